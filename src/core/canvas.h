@@ -1,0 +1,109 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include "platform/cell.h"
+
+// The shared data model of the editor: the picture being edited, its scratch
+// twin, the window onto it, the screen layout, the persisted editing state and
+// the mode variables. One instance of each, alive for the whole run.
+
+inline constexpr int kMaxCanvasLines = 1500;
+inline constexpr int kMaxPages = 9;
+
+// Line tables: entry L (1-based) is line L, canvasWidth Cells in its own block.
+struct LineTable {
+    Cell* line[kMaxCanvasLines + 1] = {};
+    Cell* operator[](int lineNumber) const { return line[lineNumber]; }
+};
+
+extern std::int32_t canvasWidth;   // 80 or 160 (0 before allocation)
+extern std::int32_t canvasLines;   // 1 to 1500 (0 before allocation)
+extern LineTable canvas;
+extern LineTable scratchCanvas;
+
+// Cell at column (1-based) and line (1-based).
+inline Cell& canvasCell(int column, int lineNumber) { return canvas.line[lineNumber][column - 1]; }
+inline Cell& scratchCell(int column, int lineNumber) {
+    return scratchCanvas.line[lineNumber][column - 1];
+}
+
+struct Viewport {
+    std::int16_t scrollX = 0;   // 0 .. canvasWidth-80
+    std::int16_t scrollY = 0;   // 0 .. canvasLines-visibleRows
+    std::int16_t cursorX = 1;   // 1 .. 80
+    std::int16_t cursorY = 1;   // 1 .. visibleRows
+};
+extern Viewport viewport;
+
+struct ScreenLayout {
+    int screenRows = 25;
+    int visibleRows = 24;
+    int canvasTop = 1;
+    int statusRow = 25;
+    int bottomRow = 24;
+};
+extern ScreenLayout layout;
+
+#pragma pack(push, 1)
+struct EditorState {
+    std::uint8_t fkeySet = 1;
+    std::uint8_t artworxMode = 0;
+    std::uint8_t statusBarHidden = 0;
+    std::uint8_t statusBarOnTop = 0;
+    std::uint8_t insertMode = 0;
+    std::uint8_t greyscaleView = 0;
+    std::uint8_t iceColors = 0;
+    std::uint8_t screenRows = 25;
+    std::uint8_t currentChar = 32;
+    std::uint8_t currentAttr = 7;
+};
+#pragma pack(pop)
+static_assert(sizeof(EditorState) == 10);
+extern EditorState editorState;
+
+inline Cell currentCell() { return Cell{editorState.currentChar, editorState.currentAttr}; }
+
+// Mode variables.
+enum BlockState : int { MarkingWithMouse = 0, MarkingWithKeys = 1, BlockFloating = 2, Editing = 3 };
+enum RedrawRequest : int { FullRedraw = 0, CanvasRedraw = 1, NoRedraw = 2 };
+enum DrawMode : int { NormalDraw = 0, AttributeDraw = 1, CharacterDraw = 2, LineDraw = 3 };
+
+extern int blockState;
+extern int redrawRequest;
+extern int drawMode;
+extern int maxBackground;       // 7, or 15 while iceColors is on
+extern bool quitRequested;
+extern bool vgaAvailable;
+extern bool mousePresent;
+extern bool xmsPagesActive;
+extern int currentPage;         // 1 .. Settings.xmsPages
+
+// Other shared state.
+extern std::string activeFkeys;      // 10 characters: FunctionKeySets[fkeySet]
+extern std::string currentFileMask;
+extern std::string lastSearchText;
+extern std::string allChars, digitChars, letterChars, fileNameChars, plainNameChars;
+
+// The current page's palette (64 RGB triples, 6-bit) directly followed by its
+// font (256 glyphs x 16 rows): 4,288 contiguous bytes that travel with the page.
+struct PaletteAndFont {
+    std::uint8_t palette[192];
+    std::uint8_t font[4096];
+};
+static_assert(sizeof(PaletteAndFont) == 4288);
+extern PaletteAndFont activeLook;
+inline std::uint8_t* const activePalette = activeLook.palette;
+inline std::uint8_t* const activeFont = activeLook.font;
+extern std::uint8_t resetPalette[192];
+extern std::uint8_t resetFont[4096];
+
+// Per-page names (up to 8 characters), indexed 1..9.
+extern std::string pageFileName[kMaxPages + 1];
+
+// Operations.
+void allocateCanvas(int width, int lines);  // lines 0: as many as memory allows
+void freeCanvas();
+void clearCanvas();
+void allocateBrowserPool();
+void freeBrowserPool();
+void resetEditingState();

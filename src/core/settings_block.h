@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include "core/canvas.h"
+#include "core/pascal_string.h"
+#include "loading/sauce_record.h"
+
+// The persisted configuration: one 5,371-byte block at the end of the
+// program's own executable, and the live copies the program works with.
+
+#pragma pack(push, 1)
+struct Settings {
+    std::uint16_t screenColumns = 80;
+    std::uint8_t allocateXms = 1;
+    std::uint8_t xmsPages = 3;
+    std::uint8_t highlightUnderCursor = 0;
+    std::uint8_t deleteFollowsInsert = 0;
+    std::uint8_t insertOnTab = 0;
+    PascalString<12> defaultFileMask;
+    std::uint8_t sortFiles = 1;
+    std::uint8_t alwaysResetMask = 0;
+    std::uint8_t showFileInfo = 1;
+    std::uint8_t showSauceDescriptions = 0;
+    std::uint8_t fileExistsAction = 1;   // 0 overwrite, 1 backup file, 2 sequential backups
+    std::uint8_t addEofChar = 1;
+    PascalString<3> extAnsi, extAscii, extBinary, extArtworx, extIcedraw, extPcboard,
+        extPipecode, extPascal, extC, extAssembler, extPalette, extFont;
+    PascalString<20> defaultAuthor;
+    PascalString<20> defaultGroup;
+    std::uint8_t addSauceByDefault = 0;
+};
+static_assert(sizeof(Settings) == 117);
+
+struct NameTableEntry {
+    PascalString<20> name;
+    std::int32_t value = 0;
+    std::uint16_t word = 0;
+    std::uint8_t flag = 0;
+};
+static_assert(sizeof(NameTableEntry) == 28);
+
+struct SettingsBlock {
+    char signature[19];
+    Settings settings;
+    EditorState editorState;
+    NameTableEntry nameTable[16];
+    std::uint8_t functionKeySets[20][10];
+    std::uint8_t tabStops[160];
+    std::uint8_t paletteTable[192];
+    std::uint8_t fontTable[4096];
+    std::uint8_t endMark;
+    SauceRecord sauce;
+};
+static_assert(sizeof(SettingsBlock) == 5371);
+#pragma pack(pop)
+
+inline constexpr int kSettingsBlockSize = 5371;
+
+// Live copies (EditorState lives in core/canvas.h).
+extern Settings settings;
+extern NameTableEntry nameTable[16];
+extern std::uint8_t functionKeySets[20][10];   // set 1 first, F1 first
+extern std::uint8_t tabStops[160];             // column 1 first; 1 = stop
+extern std::uint8_t paletteTable[192];
+extern std::uint8_t fontTable[4096];
+
+// The built-in default function-key sets (also what the editor's "default keys" restores).
+extern const std::uint8_t defaultFunctionKeySets[20][10];
+
+bool readSettingsBlock();
+void writeSettingsBlock();
+void createSettingsBlock();

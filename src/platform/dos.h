@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// DOS services of the emulated PC over the POSIX file system. Paths accept "\"
+// and "/" as separators and an optional drive letter (naming the root); a name
+// that does not exist exactly is matched case-insensitively in its directory.
+namespace platform::dos {
+
+enum Attribute : std::uint8_t {
+    ReadOnly = 0x01, Hidden = 0x02, System = 0x04, VolumeLabel = 0x08,
+    Directory = 0x10, Archive = 0x20,
+};
+
+enum class Access { Read, Write, ReadWrite };
+enum Origin { FromStart = 0, FromCurrent = 1, FromEnd = 2 };
+
+// File handles: non-negative on success, -1 on failure (see lastError()).
+int open(std::string_view path, Access access);
+int create(std::string_view path);     // creates or truncates, read/write
+int read(int handle, void* buffer, int count);         // bytes read, -1 on error
+int write(int handle, const void* buffer, int count);  // bytes written (short when the disk is full), -1 on error
+long seek(int handle, long offset, Origin origin);     // new position, -1 on error
+long size(int handle);
+bool close(int handle);
+int lastError();                       // DOS error code of the last failure
+
+bool remove(std::string_view path);
+bool rename(std::string_view from, std::string_view to);
+std::optional<std::uint8_t> attributes(std::string_view path);
+
+struct FindData {
+    std::uint8_t attributes = 0;
+    std::uint32_t size = 0;
+    std::uint16_t time = 0, date = 0;  // DOS packed time and date
+    std::string name;                  // as the file system has it
+};
+// Directory search with a DOS mask ("*.ANS", "A?T.*", "*.") and an attribute
+// mask: hidden, system and directory entries are found only when asked for.
+bool findFirst(std::string_view mask, std::uint8_t attributeMask, FindData& found);
+bool findNext(FindData& found);
+
+char currentDrive();                   // 'C'
+std::string currentDirectory();        // DOS form, e.g. "\ART\NEW" ("" at the root)
+bool changeDirectory(std::string_view path);
+
+// Runs a program (the shell when program is empty: COMSPEC, else SHELL, else
+// /bin/sh) with the display host handed over meanwhile. Returns its exit
+// code, or -1 when it could not be started.
+int run(std::string_view program, std::string_view arguments);
+std::optional<std::string> environment(std::string_view name);
+
+struct Date { int year, month, day; };
+Date today();
+
+// Standard output: teletype onto the emulated screen while a display host is
+// active, else the process's standard output.
+void writeText(std::string_view text);
+
+// The host path a DOS path resolves to (case fallback applied to every part).
+std::string hostPath(std::string_view path);
+// The program's own executable (/proc/self/exe unless overridden for tests).
+std::string ownExecutable();
+void setOwnExecutable(std::string path);
+
+}  // namespace platform::dos

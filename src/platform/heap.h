@@ -1,0 +1,14 @@
+#pragma once
+#include <cstddef>
+
+// The program's conventional-memory heap: a fixed budget, like the free
+// memory a DOS program has. The canvas, its scratch twin and the file
+// browser's pool are taken from it; "largest free block" answers from it.
+namespace platform::heap {
+
+void reset(std::size_t capacity = 560000);
+std::size_t largestFree();
+void* allocate(std::size_t bytes);     // throws std::bad_alloc past the budget
+void release(void* block, std::size_t bytes);
+
+}  // namespace platform::heap

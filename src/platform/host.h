@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+
+// The display host shows the emulated screen and feeds the emulated keyboard
+// and mouse. Exactly one is active; the program never sees which.
+namespace platform {
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // Show the emulated screen if it changed since the last call.
+    virtual void present() = 0;
+    // Read pending input into the keyboard and mouse; wait at most timeoutMs
+    // (0: do not wait) for some to arrive.
+    virtual void poll(int timeoutMs) = 0;
+    // Hand the real terminal or window over to a child program and take it back.
+    virtual void suspend() {}
+    virtual void resume() {}
+    // Put the terminal or window back in order; called once at exit (crash included).
+    virtual void shutdown() {}
+    // The user's side went away (terminal hang-up, end of scripted input).
+    virtual bool closed() const { return false; }
+};
+
+void setHost(std::unique_ptr<Host> host);   // replaces (and shuts down) the active one
+Host* host();                                // nullptr while none is active
+
+// Called by the keyboard and mouse services: present, then read input.
+void pump();
+// Blocks until input arrives or timeoutMs pass; presents first.
+void waitForInput(int timeoutMs);
+bool hostClosed();
+
+enum class HostChoice { Automatic, Window, Terminal, Headless };
+// Window when a display is available and SDL opens one, terminal when
+// standard input and output are a terminal, headless otherwise.
+std::unique_ptr<Host> makeHost(HostChoice choice);
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include "platform/cell.h"
+
+// BIOS video services and the colour text buffer of the emulated PC.
+// Screen positions here are 0-based (BIOS style).
+namespace platform::video {
+
+inline constexpr int kColumns = 80;
+inline constexpr int kMaxRows = 50;
+
+enum class Adapter { Vga, Cga, None };  // what display detection answers
+
+void reset();                          // power-on state: mode 3, 25 rows, VGA adapter
+void setAdapter(Adapter adapter);      // tests and /NOVGA-less hardware variants
+Adapter adapter();
+
+// INT 10h AH=00h. Mode 3 (80x25 colour text, 8x16 font, 9-dot cells) or 13h
+// (320x200x256). Clears the screen memory, resets the DAC and character
+// generator to the standard palette and font, cursor to 0,0 shape 6-7, blink on.
+void setMode(std::uint8_t mode);
+// INT 10h AX=1112h after mode 3: load the 8x8 font, giving 50 text rows.
+void loadFont8x8();
+std::uint8_t currentMode();            // INT 10h AH=0Fh
+int textRows();                        // 25 or 50 in text modes
+int fontHeight();                      // 16 or 8
+
+// The text buffer at B800:0000: 80 x 50 Cells, row-major, row 0 first.
+Cell* textMemory();
+Cell& cellAt(int column, int row);
+
+void setCursorPosition(int column, int row);  // INT 10h AH=02h
+int cursorColumn();
+int cursorRow();
+void setCursorShape(std::uint8_t start, std::uint8_t end);  // INT 10h AH=01h
+std::uint8_t cursorStart();
+std::uint8_t cursorEnd();
+bool cursorVisible();                  // false for start bit 5 (e.g. 26h/07h)
+
+void setBlink(bool blink);             // INT 10h AX=1003h: BL 1 blink, 0 bright backgrounds
+bool blinkEnabled();
+
+// INT 10h AX=1A00h: true when the call is supported (AL=1Ah); bl receives
+// the active display code (8 VGA colour, 2 CGA, 0 none).
+bool readDisplayCombination(std::uint8_t& bl);
+// INT 10h AH=12h BL=10h: false when no EGA answers; bh 0 colour.
+bool egaInformation(std::uint8_t& bh);
+std::uint16_t equipmentWord();         // INT 11h
+
+// Teletype output at the cursor (INT 10h AH=0Eh) in the given attribute:
+// CR, LF, BS and BEL act as on the PC; the screen scrolls at the bottom.
+void teletype(std::uint8_t ch, std::uint8_t attr = 7);
+void clearScreen(std::uint8_t attr = 7);  // every cell blank in attr, cursor 0,0
+
+}  // namespace platform::video
