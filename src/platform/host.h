@@ -25,9 +25,17 @@ public:
 void setHost(std::unique_ptr<Host> host);   // replaces (and shuts down) the active one
 Host* host();                                // nullptr while none is active
 
-// Called by the keyboard and mouse services: present, then read input.
+// Thrown by waitForInput when no input can ever arrive: the host went away
+// (hang-up, end of a script) or no host is active. The program ends as on an
+// orderly exit when it sees this.
+struct HostClosed {};
+
+// Called by the keyboard and mouse services: present, then read input
+// without waiting. Does nothing without a host.
 void pump();
-// Blocks until input arrives or timeoutMs pass; presents first.
+// Blocks until input arrives or timeoutMs pass; presents first. Every loop
+// that waits for a key or the mouse calls this between its polls, so an idle
+// editor uses no CPU. Throws HostClosed as described above.
 void waitForInput(int timeoutMs);
 bool hostClosed();
 
