@@ -11,8 +11,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#include "console/vga_look.h"
 #include "platform/dos.h"
-#include "platform/vga.h"
 #include "platform/video.h"
 
 Settings settings;
@@ -132,39 +132,6 @@ void copyLiveCopiesIntoBlock() {
     std::memcpy(block.fontTable, fontTable, sizeof fontTable);
 }
 
-// The DAC registers 0-63, read through the DAC read index and data ports.
-void readHardwarePalette(std::uint8_t* palette) {
-    platform::vga::out(0x3C7, 0);
-    for (int i = 0; i < 192; ++i) palette[i] = platform::vga::in(0x3C9);
-}
-
-// The 256 glyphs of the character generator (font plane 2), 16 rows each.
-void readHardwareFont(std::uint8_t* font) {
-    using platform::vga::outWord;
-    for (int glyph = 0; glyph < 256; ++glyph) {
-        outWord(0x3C4, 0x0402); outWord(0x3C4, 0x0704);
-        outWord(0x3CE, 0x0204); outWord(0x3CE, 0x0005); outWord(0x3CE, 0x0006);
-        for (int row = 0; row < 16; ++row)
-            font[glyph * 16 + row] = platform::vga::readMemory(static_cast<std::uint32_t>(glyph * 32 + row));
-        outWord(0x3C4, 0x0302); outWord(0x3C4, 0x0304);
-        outWord(0x3CE, 0x0004); outWord(0x3CE, 0x1005); outWord(0x3CE, 0x0E06);
-    }
-}
-
-// Glyphs 7, 8 and 9 carry the program's interface images in rows 1 to 14.
-void stampGlyphs(std::uint8_t* font) {
-    static constexpr std::uint8_t images[3][14] = {
-        {0x7F, 0x7F, 0x5F, 0x2F, 0x55, 0x2A, 0x55, 0x2A, 0x55, 0x2A, 0x55, 0x2A, 0x55, 0x2A},
-        {0xFF, 0xDF, 0x7F, 0xED, 0x5F, 0xEE, 0x55, 0xAE, 0x55, 0xAB, 0x55, 0xAA, 0x55, 0xAA},
-        {0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xEE, 0xBE, 0x74, 0xAE, 0x76, 0xAA, 0x54, 0xAE},
-    };
-    for (int i = 0; i < 3; ++i) {
-        std::uint8_t* glyph = font + (7 + i) * 16;
-        std::memset(glyph, 0, 16);
-        std::memcpy(glyph + 1, images[i], 14);
-    }
-}
-
 void padded(char* field, std::size_t size, const char* text) {
     std::memset(field, ' ', size);
     std::memcpy(field, text, std::min(size, std::strlen(text)));
@@ -239,9 +206,9 @@ bool createSettingsBlock() {
     }
     std::memcpy(functionKeySets, defaultFunctionKeySets, sizeof functionKeySets);
     for (int column = 1; column <= 160; ++column) tabStops[column - 1] = (column % 8 == 1) ? 1 : 0;
-    readHardwarePalette(paletteTable);
-    readHardwareFont(fontTable);
-    stampGlyphs(fontTable);
+    readPalette(paletteTable);
+    readFont(fontTable);
+    stampInterfaceGlyphs(fontTable);
     copyLiveCopiesIntoBlock();
 
     const std::string& path = executablePath();

@@ -5,7 +5,7 @@
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
-#include "console/packed_images.h"
+#include "console/packed_image.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "core/crash_handler.h"
