@@ -38,7 +38,7 @@ constexpr int kBrowserPoolMax = 2000;
 constexpr std::size_t kBrowserEntryBytes = 18;
 void* browserPool[kBrowserPoolMax + 1];
 int browserPoolCount = 0;
-bool browserPoolAllocated = false;
+bool browserPoolIsAllocated = false;
 
 std::size_t lineBytes() { return static_cast<std::size_t>(canvasWidth) * sizeof(Cell); }
 
@@ -81,24 +81,26 @@ void clearCanvas() {
 }
 
 void allocateBrowserPool() {
-    if (browserPoolAllocated) return;
+    if (browserPoolIsAllocated) return;
     browserPoolCount = 0;
     do {
         ++browserPoolCount;
         browserPool[browserPoolCount] = platform::heap::allocate(kBrowserEntryBytes);
     } while (platform::heap::largestFree() > 35 && browserPoolCount != kBrowserPoolMax);
-    browserPoolAllocated = true;
+    browserPoolIsAllocated = true;
 }
 
 void freeBrowserPool() {
-    if (!browserPoolAllocated) return;
+    if (!browserPoolIsAllocated) return;
     for (int i = 1; i <= browserPoolCount; ++i) {
         platform::heap::release(browserPool[i], kBrowserEntryBytes);
         browserPool[i] = nullptr;
     }
     browserPoolCount = 0;
-    browserPoolAllocated = false;
+    browserPoolIsAllocated = false;
 }
+
+bool browserPoolAllocated() { return browserPoolIsAllocated; }
 
 namespace {
 bool excludedFromFileNames(int code) {

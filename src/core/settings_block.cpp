@@ -1,4 +1,19 @@
 #include "core/settings_block.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+#include "platform/dos.h"
+#include "platform/vga.h"
+#include "platform/video.h"
 
 Settings settings;
 NameTableEntry nameTable[16];
@@ -29,3 +44,229 @@ const std::uint8_t defaultFunctionKeySets[20][10] = {
     {68, 254, 254, 254, 254, 254, 254, 254, 254, 254},
     {69, 254, 254, 254, 254, 254, 254, 254, 254, 254},
 };
+
+namespace {
+
+constexpr char kSignature[19] = {'t', 's', 'y', '_', 'v', '0', '.', '2', '0', 'b',
+                                 '[', 'd', 'a', 't', 'a', ']', 13, 10, 26};
+
+// The block as last read or created; its end mark and SAUCE record are
+// written back unchanged.
+SettingsBlock block;
+
+// The executable as a real path, resolved once per reported path: after the
+// first write the running program's own link names a deleted file, while the
+// settings live on in the file that replaced it.
+const std::string& executablePath() {
+    static std::string reported;
+    static std::string resolved;
+    const std::string current = platform::dos::ownExecutable();
+    if (current != reported || resolved.empty()) {
+        reported = current;
+        std::error_code error;
+        auto real = std::filesystem::canonical(current, error);
+        resolved = error ? current : real.string();
+    }
+    return resolved;
+}
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& contents) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    contents.clear();
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        contents.insert(contents.end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    return true;
+}
+
+enum class ReplaceResult { Replaced, NotOpened };
+
+// Writes contents into a new file beside path and renames it over path, so a
+// running program can be replaced and a failed write leaves path as it was.
+// A temporary file that cannot be created counts as "cannot be opened";
+// failures after that are run-time errors.
+ReplaceResult replaceFile(const std::string& path, const std::vector<std::uint8_t>& contents,
+                          mode_t mode) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return ReplaceResult::NotOpened;
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < contents.size()) {
+        const ssize_t put = ::write(fd, contents.data() + done, contents.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) { ok = false; break; }
+        done += static_cast<std::size_t>(put);
+    }
+    const int savedErrno = errno;
+    ok = ok && ::fchmod(fd, mode & 07777) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        const int error = errno ? errno : savedErrno;
+        ::unlink(temporary.c_str());
+        throw std::system_error(error, std::generic_category(),
+                                "writing the settings block into " + path);
+    }
+    return ReplaceResult::Replaced;
+}
+
+void copyLiveCopiesIntoBlock() {
+    std::memcpy(block.signature, kSignature, sizeof kSignature);
+    block.settings = settings;
+    block.editorState = editorState;
+    std::memcpy(block.nameTable, nameTable, sizeof nameTable);
+    std::memcpy(block.functionKeySets, functionKeySets, sizeof functionKeySets);
+    std::memcpy(block.tabStops, tabStops, sizeof tabStops);
+    std::memcpy(block.paletteTable, paletteTable, sizeof paletteTable);
+    std::memcpy(block.fontTable, fontTable, sizeof fontTable);
+}
+
+// The DAC registers 0-63, read through the DAC read index and data ports.
+void readHardwarePalette(std::uint8_t* palette) {
+    platform::vga::out(0x3C7, 0);
+    for (int i = 0; i < 192; ++i) palette[i] = platform::vga::in(0x3C9);
+}
+
+// The 256 glyphs of the character generator (font plane 2), 16 rows each.
+void readHardwareFont(std::uint8_t* font) {
+    using platform::vga::outWord;
+    for (int glyph = 0; glyph < 256; ++glyph) {
+        outWord(0x3C4, 0x0402); outWord(0x3C4, 0x0704);
+        outWord(0x3CE, 0x0204); outWord(0x3CE, 0x0005); outWord(0x3CE, 0x0006);
+        for (int row = 0; row < 16; ++row)
+            font[glyph * 16 + row] = platform::vga::readMemory(static_cast<std::uint32_t>(glyph * 32 + row));
+        outWord(0x3C4, 0x0302); outWord(0x3C4, 0x0304);
+        outWord(0x3CE, 0x0004); outWord(0x3CE, 0x1005); outWord(0x3CE, 0x0E06);
+    }
+}
+
+// Glyphs 7, 8 and 9 carry the program's interface images in rows 1 to 14.
+void stampGlyphs(std::uint8_t* font) {
+    static constexpr std::uint8_t images[3][14] = {
+        {0x7F, 0x7F, 0x5F, 0x2F, 0x55, 0x2A, 0x55, 0x2A, 0x55, 0x2A, 0x55, 0x2A, 0x55, 0x2A},
+        {0xFF, 0xDF, 0x7F, 0xED, 0x5F, 0xEE, 0x55, 0xAE, 0x55, 0xAB, 0x55, 0xAA, 0x55, 0xAA},
+        {0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xEE, 0xBE, 0x74, 0xAE, 0x76, 0xAA, 0x54, 0xAE},
+    };
+    for (int i = 0; i < 3; ++i) {
+        std::uint8_t* glyph = font + (7 + i) * 16;
+        std::memset(glyph, 0, 16);
+        std::memcpy(glyph + 1, images[i], 14);
+    }
+}
+
+void padded(char* field, std::size_t size, const char* text) {
+    std::memset(field, ' ', size);
+    std::memcpy(field, text, std::min(size, std::strlen(text)));
+}
+
+void putDigits(char* out, int value, int width) {
+    value = std::abs(value);
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+bool readSettingsBlock() {
+    const int fd = ::open(executablePath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && info.st_size >= kSettingsBlockSize &&
+              ::pread(fd, &block, kSettingsBlockSize, info.st_size - kSettingsBlockSize) ==
+                  kSettingsBlockSize;
+    ::close(fd);
+    if (!ok || std::memcmp(block.signature, kSignature, sizeof kSignature) != 0) return false;
+
+    settings = block.settings;
+    editorState = block.editorState;
+    std::memcpy(nameTable, block.nameTable, sizeof nameTable);
+    std::memcpy(functionKeySets, block.functionKeySets, sizeof functionKeySets);
+    std::memcpy(tabStops, block.tabStops, sizeof tabStops);
+    std::memcpy(paletteTable, block.paletteTable, sizeof paletteTable);
+    std::memcpy(fontTable, block.fontTable, sizeof fontTable);
+    return true;
+}
+
+void writeSettingsBlock() {
+    copyLiveCopiesIntoBlock();
+    const std::string& path = executablePath();
+    std::vector<std::uint8_t> contents;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !readWholeFile(path, contents)) return;
+    if (contents.size() < static_cast<std::size_t>(kSettingsBlockSize)) return;
+    std::memcpy(contents.data() + contents.size() - kSettingsBlockSize, &block, kSettingsBlockSize);
+    replaceFile(path, contents, info.st_mode);
+}
+
+bool createSettingsBlock() {
+    platform::video::setMode(3);
+
+    block = SettingsBlock{};
+    settings = Settings{};
+    settings.defaultFileMask.set("*.*");
+    settings.extAnsi.set("ANS");
+    settings.extAscii.set("TXT");
+    settings.extBinary.set("BIN");
+    settings.extArtworx.set("ADF");
+    settings.extIcedraw.set("IDF");
+    settings.extPcboard.set("PCB");
+    settings.extPipecode.set("AN1");
+    settings.extPascal.set("PAS");
+    settings.extC.set("H");
+    settings.extAssembler.set("ASM");
+    settings.extPalette.set("PAL");
+    settings.extFont.set("FNT");
+    settings.defaultAuthor.set("VORNMALEK");
+    settings.defaultGroup.set("KELPO");
+    editorState = EditorState{};
+    drawMode = NormalDraw;
+    for (int i = 1; i <= 16; ++i) {
+        nameTable[i - 1] = NameTableEntry{};
+        nameTable[i - 1].name.set("quillfern");
+        nameTable[i - 1].value = 17000 - 1000 * i;
+        nameTable[i - 1].word = 0;
+        nameTable[i - 1].flag = 1;
+    }
+    std::memcpy(functionKeySets, defaultFunctionKeySets, sizeof functionKeySets);
+    for (int column = 1; column <= 160; ++column) tabStops[column - 1] = (column % 8 == 1) ? 1 : 0;
+    readHardwarePalette(paletteTable);
+    readHardwareFont(fontTable);
+    stampGlyphs(fontTable);
+    copyLiveCopiesIntoBlock();
+
+    const std::string& path = executablePath();
+    std::vector<std::uint8_t> contents;
+    struct stat info {};
+    mode_t mode = 0755;
+    if (::stat(path.c_str(), &info) == 0) {
+        mode = info.st_mode;
+        if (!readWholeFile(path, contents)) return false;
+    }
+
+    block.endMark = 26;
+    block.sauce = SauceRecord{};
+    padded(block.sauce.title, sizeof block.sauce.title, "Tessary v0.20Beta");
+    padded(block.sauce.author, sizeof block.sauce.author, "VORNMALEK");
+    padded(block.sauce.group, sizeof block.sauce.group, "KELPO");
+    const platform::dos::Date date = platform::dos::today();
+    putDigits(block.sauce.date, date.year, 4);
+    putDigits(block.sauce.date + 4, date.month, 2);
+    putDigits(block.sauce.date + 6, date.day, 2);
+    block.sauce.fileSize = static_cast<std::uint32_t>(contents.size() + kSettingsBlockSize - 128);
+    block.sauce.dataType = 8;
+    block.sauce.fileType = 0;
+
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
+    contents.insert(contents.end(), bytes, bytes + kSettingsBlockSize);
+    return replaceFile(path, contents, mode) == ReplaceResult::Replaced;
+}
