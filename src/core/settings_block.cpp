@@ -54,20 +54,16 @@ constexpr char kSignature[19] = {'t', 's', 'y', '_', 'v', '0', '.', '2', '0', 'b
 // written back unchanged.
 SettingsBlock block;
 
-// The executable as a real path, resolved once per reported path: after the
-// first write the running program's own link names a deleted file, while the
-// settings live on in the file that replaced it.
-const std::string& executablePath() {
-    static std::string reported;
-    static std::string resolved;
-    const std::string current = platform::dos::ownExecutable();
-    if (current != reported || resolved.empty()) {
-        reported = current;
-        std::error_code error;
-        auto real = std::filesystem::canonical(current, error);
-        resolved = error ? current : real.string();
-    }
-    return resolved;
+// The executable as a real path. After the first write the running program's
+// own link names a deleted file, while the settings live on in the file that
+// replaced it under the same name.
+std::string executablePath() {
+    std::string path = platform::dos::ownExecutable();
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.ends_with(deleted)) path.resize(path.size() - deleted.size());
+    std::error_code error;
+    auto real = std::filesystem::canonical(path, error);
+    return error ? path : real.string();
 }
 
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& contents) {
@@ -166,7 +162,7 @@ bool readSettingsBlock() {
 
 void writeSettingsBlock() {
     copyLiveCopiesIntoBlock();
-    const std::string& path = executablePath();
+    const std::string path = executablePath();
     std::vector<std::uint8_t> contents;
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !readWholeFile(path, contents)) return;
@@ -211,7 +207,7 @@ bool createSettingsBlock() {
     stampInterfaceGlyphs(fontTable);
     copyLiveCopiesIntoBlock();
 
-    const std::string& path = executablePath();
+    const std::string path = executablePath();
     std::vector<std::uint8_t> contents;
     struct stat info {};
     mode_t mode = 0755;

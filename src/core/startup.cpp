@@ -9,6 +9,7 @@
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "core/crash_handler.h"
+#include "core/main_loop.h"
 #include "core/page_store.h"
 #include "core/settings_block.h"
 #include "loading/load_file.h"
@@ -51,7 +52,7 @@ void showTitleScreen() {
 
 void writeLine(std::string_view text) {
     std::string line(text);
-    line += platform::host() ? "\r\n" : "\n";
+    line += '\n';
     platform::dos::writeText(line);
 }
 
@@ -257,6 +258,17 @@ void orderlyExit() {
     drawExitScreen();
     platform::video::setCursorPosition(0, 18);
     exitProgram(0);
+}
+
+void runEditor() {
+    try {
+        initialise();
+        mainLoop();
+    } catch (const platform::HostClosed&) {
+        orderlyExit();
+    } catch (...) {
+        crashHandler();
+    }
 }
 
 void shellToDos() {

@@ -43,5 +43,10 @@ void shellToDos();
 // (on standard output, if not empty) and exits with code.
 [[noreturn]] void exitProgram(int code, std::string_view message = {});
 
-// Line end for standard output: CR LF on the emulated screen, LF on a host terminal.
+// initialise, then the main loop until the user quits or the display host
+// goes away (both end as an orderly exit); a run-time error ends in the
+// crash handler. Never returns.
+[[noreturn]] void runEditor();
+
+// Writes text and a line end on standard output.
 void writeLine(std::string_view text);
