@@ -196,7 +196,7 @@ TEST_F(MainLoopTest, MousePastTheEdgesScrollsTheView) {
         {10, 5, 40, 40, 40, 40, 10, 5},     // inside the window: the cursor follows
         {0, 5, 10, 0, 9, 0, 1, 5},          // 1 past the left edge: back 1
         {-2, 5, 10, 0, 5, 0, 1, 5},         // 3 past the left edge: back 5
-        {-2, 5, 2, 0, 0, 5, 1, 5},          // never below 0
+        {-2, 5, 2, 0, 0, 0, 1, 5},          // never below 0
         {83, 5, 0, 0, 3, 0, 80, 5},         // 3 past the right edge: forward 3
         {83, 5, 79, 0, 80, 0, 80, 5},       // never past the last column
         {10, -1, 0, 10, 0, 7, 10, 1},       // 2 past the top: back 3

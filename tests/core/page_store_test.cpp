@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(PageStoreTest, StandardCanvasesNeed161KbPerPage) {
-    for (const auto [width, lines] : {std::pair{80, 1000}, std::pair{160, 500}}) {
+    for (const auto& [width, lines] : {std::pair{80, 1000}, std::pair{160, 500}}) {
         allocateCanvas(width, lines);
         EXPECT_EQ(pageImageKb(), 161) << width;
         freeCanvas();

@@ -144,25 +144,27 @@ TEST_F(SettingsBlockTest, EverySignatureByteCounts) {
     EXPECT_FALSE(readSettingsBlock()) << "no file";
 }
 
+// Writes the block while no file may grow past limit bytes; exits with 3
+// when the write ended in a run-time error.
+[[noreturn]] void writeWithFileSizeLimit(rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    try {
+        writeSettingsBlock();
+    } catch (const std::system_error&) {
+        std::_Exit(3);
+    }
+    std::_Exit(0);
+}
+
 TEST_F(SettingsBlockTest, AFailedWriteLeavesTheProgramUntouched) {
     const auto original = readBytes(program);
     ASSERT_TRUE(readSettingsBlock());
     editorState.currentChar = 'W';
 
     // The disk fills up while the new file is written: a run-time error.
-    EXPECT_EXIT(
-        {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{4096, 4096};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            try {
-                writeSettingsBlock();
-            } catch (const std::system_error&) {
-                std::_Exit(3);
-            }
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(writeWithFileSizeLimit(4096), ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(readBytes(program), original);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 

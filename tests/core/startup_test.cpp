@@ -145,24 +145,27 @@ TEST(CrashTest, RunTimeErrorLeavesTheScreenInFailscrnBin) {
     EXPECT_EQ(std::string(out.begin(), out.end()), crashMessage(true));
 }
 
+// Fills a 50-row screen (row r: character '0'+r, attribute = column) and
+// crashes with a fatal signal in dir.
+[[noreturn]] void crashBySignalIn(const fs::path& dir) {
+    ::chdir(dir.c_str());
+    const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    armCrashHandler();
+    platform::video::setMode(3);
+    platform::video::loadFont8x8();
+    for (int row = 0; row < 50; ++row)
+        for (int column = 0; column < 80; ++column)
+            platform::video::cellAt(column, row) =
+                Cell{static_cast<std::uint8_t>('0' + row % 40), static_cast<std::uint8_t>(column)};
+    std::raise(SIGSEGV);
+    std::_Exit(2);
+}
+
 // The dump is the first 25 rows even in 50-row mode; fatal signals take the same path.
 TEST(CrashTest, FatalSignalDumpsTwentyFiveRows) {
     TempDir dir;
-    EXPECT_EXIT(
-        {
-            ::chdir(dir.path.c_str());
-            const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(out, STDOUT_FILENO);
-            armCrashHandler();
-            platform::video::setMode(3);
-            platform::video::loadFont8x8();
-            for (int row = 0; row < 50; ++row)
-                for (int column = 0; column < 80; ++column)
-                    platform::video::cellAt(column, row) =
-                        Cell{static_cast<std::uint8_t>('0' + row % 40), static_cast<std::uint8_t>(column)};
-            std::raise(SIGSEGV);
-        },
-        ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(crashBySignalIn(dir.path), ::testing::ExitedWithCode(1), "");
     const auto dump = readBytes(dir.path / "FAILSCRN.BIN");
     ASSERT_EQ(dump.size(), 4000u);
     EXPECT_EQ(dump[0], '0');
