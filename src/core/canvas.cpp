@@ -1,6 +1,8 @@
 #include "core/canvas.h"
 #include <algorithm>
+#include "blocks/block_state.h"
 #include "core/settings_block.h"
+#include "loading/sauce.h"
 #include "loading/sauce.h"
 #include "platform/heap.h"
 
@@ -119,12 +121,16 @@ void resetEditingState() {
     canvasWidth = 0;
     canvasLines = 0;
     viewport = Viewport{};
+    resetBlockState();
     drawMode = NormalDraw;
     lastSearchText.clear();
     blockState = Editing;
     int set = std::clamp<int>(editorState.fkeySet, 1, 20);
     activeFkeys.assign(reinterpret_cast<const char*>(functionKeySets[set - 1]), 10);
     currentFileMask = settings.defaultFileMask.str();
+
+    // The file browser's list position and the font editor's glyph and view
+    // mode are put back by their own resets, called here as they join.
 
     allChars.clear(); digitChars.clear(); letterChars.clear();
     fileNameChars.clear(); plainNameChars.clear();
