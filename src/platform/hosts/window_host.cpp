@@ -291,6 +291,13 @@ void WindowHost::cellAt(int x, int y, int& column, int& row) const {
 void WindowHost::pointerMoved(int x, int y) {
     int column = 0, row = 0;
     cellAt(x, y, column, row);
+    // A new mode or window size lays a new grid under the pointer: start over.
+    const SDL_Rect area = screenArea();
+    const std::array<int, 6> grid = {video::currentMode(), gridRows(), area.x, area.y, area.w, area.h};
+    if (grid != pointerGrid_) {
+        pointerGrid_ = grid;
+        havePointerCell_ = false;
+    }
     if (!havePointerCell_) {
         havePointerCell_ = true;
         pointerColumn_ = column;

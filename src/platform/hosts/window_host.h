@@ -78,6 +78,7 @@ private:
     std::uint16_t buttons_ = 0;
     bool havePointerCell_ = false;     // the pointer's cell below is known
     int pointerColumn_ = 0, pointerRow_ = 0;
+    std::array<int, 6> pointerGrid_{};  // mode, rows and screen area of that cell
     int driverX_ = 0, driverY_ = 0;    // the driver position after the last report
     bool pointerShown_ = true;
     bool captured_ = false;
