@@ -290,6 +290,10 @@ private:
     int cursorStyle_ = -1;
     std::string out_;
 
+    bool havePointer_ = false;
+    int pointerX_ = 0, pointerY_ = 0;           // last reported cell, screen-relative
+    int cursorAtReportX_ = 0, cursorAtReportY_ = 0;
+
     terminal::InputDecoder decoder_;
     Clock::time_point lastInput_{};
     bool keyDown_ = false;
@@ -535,7 +539,27 @@ void TerminalHost::releaseKey() {
 
 void TerminalHost::deliver(const terminal::InputEvent& e) {
     if (e.kind == terminal::InputEvent::Kind::Mouse) {
-        mouse::hostMoveTo((e.column - left_) * unitsX_, (e.row - top_) * unitsY_);
+        // The driver keeps its own position (the editor confines it to a
+        // shifted range and moves it after the cursor), so the pointer is
+        // reported as motion. The text cursor is the pointer's visible mark:
+        // when the program moved it since the last report, motion counts from
+        // the cursor, so the cursor lands on the cell under the pointer;
+        // otherwise from the last reported cell. Cells beyond the emulated
+        // screen keep moving the driver, so the view scrolls at the edges.
+        int x = e.column - left_, y = e.row - top_;
+        bool cursorShown = view_ == View::Text && video::cursorVisible();
+        int cursorX = video::cursorColumn(), cursorY = video::cursorRow();
+        bool fromCursor = cursorShown && (!havePointer_ || cursorX != cursorAtReportX_ || cursorY != cursorAtReportY_);
+        if (fromCursor || havePointer_) {
+            int dx = x - (fromCursor ? cursorX : pointerX_);
+            int dy = y - (fromCursor ? cursorY : pointerY_);
+            if (dx != 0 || dy != 0) mouse::hostMoveBy(dx * unitsX_, dy * unitsY_);
+        }
+        havePointer_ = true;
+        pointerX_ = x;
+        pointerY_ = y;
+        cursorAtReportX_ = cursorX;
+        cursorAtReportY_ = cursorY;
         mouse::hostButtons(e.buttons);
         return;
     }

@@ -9,6 +9,10 @@
 // exit and on SIGTERM/SIGHUP; after shutdown the emulated screen's rows up
 // to the cursor are printed on the normal screen, as they would stay on a PC.
 //
+// Mouse reports become driver motion: the pointer's cell against the text
+// cursor (when the program moved it since the last report) or against the
+// last reported cell, in units per cell of the current mode.
+//
 // Input comes from inFd and output goes to outFd; the terminal size is read
 // from outFd (or inFd when outFd is no terminal, e.g. a pipe in tests).
 namespace platform {

@@ -220,19 +220,31 @@ TEST_F(TerminalHostTest, RawHookSeesMakeThenBreakAndAltIsReleased) {
     keyboard::removeRawHandler();
 }
 
-TEST_F(TerminalHostTest, MouseInCellsOfTheCentredScreen) {
-    resizeTerminal(100, 30);  // screen at columns 10-89, rows 2-26
+TEST_F(TerminalHostTest, MouseMovesTheDriverFromTheCursorOrTheLastCell) {
+    resizeTerminal(100, 30);  // screen centred at columns 10-89, rows 2-26
     start();
     frame();
     EXPECT_EQ(cell(10, 2).ch, U' ');
-    mouse::driverReset();
-    type("\x1b[<0;16;8M");  // cell 15,7 (0-based), left button down
-    mouse::Status s = mouse::status();
-    EXPECT_EQ(s.x, 5 * 8);
-    EXPECT_EQ(s.y, 5 * 8);
-    EXPECT_EQ(s.buttons, 1);
-    type("\x1b[<0;16;8m");
-    EXPECT_EQ(mouse::status().buttons, 0);
+    mouse::driverReset();  // 320, 100; the cursor stands at 0,0
+    struct Step { const char* bytes; int cursorColumn, cursorRow; int x, y; std::uint16_t buttons; };
+    const Step steps[] = {
+        {"\x1b[<35;16;8M", 0, 0, 320 + 5 * 8, 100 + 5 * 8, 0},  // cell 5,5: from the cursor
+        {"\x1b[<35;17;8M", 0, 0, 320 + 6 * 8, 100 + 5 * 8, 0},  // cursor unmoved: from the last cell
+        {"\x1b[<0;17;8M", 0, 0, 320 + 6 * 8, 100 + 5 * 8, 1},
+        {"\x1b[<0;17;8m", 0, 0, 320 + 6 * 8, 100 + 5 * 8, 0},
+        // The cursor moved by keys to 20,10: cell 3,5 counts from it.
+        {"\x1b[<35;14;8M", 20, 10, 368 - 17 * 8, 140 - 5 * 8, 0},
+        // Beyond the screen's corner (cell -10,-2): still motion.
+        {"\x1b[<35;1;1M", 20, 10, 232 - 13 * 8, 100 - 7 * 8, 0},
+    };
+    for (const Step& st : steps) {
+        video::setCursorPosition(st.cursorColumn, st.cursorRow);
+        type(st.bytes);
+        mouse::Status s = mouse::status();
+        EXPECT_EQ(s.x, st.x) << testing::PrintToString(st.bytes);
+        EXPECT_EQ(s.y, st.y) << testing::PrintToString(st.bytes);
+        EXPECT_EQ(s.buttons, st.buttons) << testing::PrintToString(st.bytes);
+    }
 }
 
 TEST_F(TerminalHostTest, TooSmallTerminalSaysSoAndRedrawsWhenItGrows) {
