@@ -247,10 +247,5 @@ int detectDisplay() {
 
 void setBlinkMode(bool ice) { platform::video::setBlink(!ice); }
 
-void waitRetrace() {
-    constexpr std::uint8_t kRetrace = 0x08;
-    while (platform::vga::in(0x3DA) & kRetrace) {
-    }
-    while (!(platform::vga::in(0x3DA) & kRetrace)) {
-    }
-}
+// Until bit 3 of port 3DAh is clear, then until it is set.
+void waitRetrace() { platform::vga::waitRetrace(); }

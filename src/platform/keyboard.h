@@ -17,6 +17,8 @@ void reset();
 void keyEvent(std::uint8_t scanCode, std::uint16_t biosCode);
 bool push(std::uint16_t biosCode);     // into the buffer; false when it is full
 void setShiftFlags(std::uint8_t flags);
+// Keys waiting (the byte a DOS read still owes counts as one); no pumping.
+int buffered();
 
 // Program side. Each call first pumps the display host (present, read input).
 std::uint16_t peek();                  // INT 16h AH=11h: waiting code or 0

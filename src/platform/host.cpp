@@ -1,0 +1,34 @@
+#include "platform/host.h"
+#include "platform/keyboard.h"
+
+namespace platform {
+namespace {
+std::unique_ptr<Host> activeHost;
+}  // namespace
+
+void setHost(std::unique_ptr<Host> host) {
+    if (activeHost) activeHost->shutdown();
+    activeHost = std::move(host);
+}
+
+Host* host() { return activeHost.get(); }
+
+void pump() {
+    if (!activeHost) return;
+    activeHost->present();
+    activeHost->poll(0);
+}
+
+void waitForInput(int timeoutMs) {
+    if (keyboard::buffered() > 0) {
+        pump();
+        return;
+    }
+    if (!activeHost || activeHost->closed()) throw HostClosed{};
+    activeHost->present();
+    activeHost->poll(timeoutMs > 0 ? timeoutMs : 1);
+}
+
+bool hostClosed() { return !activeHost || activeHost->closed(); }
+
+}  // namespace platform
