@@ -14,7 +14,7 @@ TEST_F(StatusBar, ShowsEveryFieldInItsColours) {
     const std::pair<int, int> colours[] = {
         {1, 8}, {4, 3}, {7, 8}, {8, 3}, {12, 8}, {14, 8}, {15, 7}, {21, 7}, {22, 1}, {23, 1}, {26, 8},
         {27, 8}, {29, 8}, {30, 7}, {31, 7}, {32, 0x47}, {35, 0x47}, {36, 0x47}, {37, 0x48}, {38, 0x4F},
-        {71, 0x47}, {72, 0x47}, {73, 0x48}, {75, 0x4F}, {76, 0x4F}, {77, 4}, {79, 4}, {80, 7},
+        {71, 0x4F}, {72, 0x47}, {73, 0x47}, {74, 0x48}, {75, 0x4F}, {76, 0x4F}, {77, 4}, {79, 4}, {80, 7},
     };
     for (const auto& [column, attr] : colours) EXPECT_EQ(attrAt(column, 25), attr) << "column " << column;
 }
@@ -197,9 +197,7 @@ TEST_F(CanvasView, HighlightFlipsTheForegroundIntensityUnderTheCursor) {
         EXPECT_EQ(platform::video::cellAt(4, 1).attr, c.shown) << int(c.cell.ch) << " " << int(c.cell.attr);
         EXPECT_EQ(canvasCell(5, 2), c.cell);
     }
-    blockState = MarkingWithKeys;
-    blockRect.left = 1;
-    blockRect.top = 50;
+    blockState = BlockFloating;
     canvasCell(5, 2) = Cell{'A', 0x07};
     redrawCanvas();
     EXPECT_EQ(platform::video::cellAt(4, 1).attr, 0x07);  // only while editing

@@ -22,9 +22,10 @@ protected:
         platform::mouse::reset();
         platform::heap::reset();
         editorState = EditorState{};
+        settings = Settings{};
+        resetEditingState();
         viewport = Viewport{};
         layout = ScreenLayout{};
-        settings = Settings{};
         blockState = Editing;
         drawMode = NormalDraw;
         vgaAvailable = true;
