@@ -62,6 +62,7 @@ protected:
         return p;
     }
 
+public:
     static std::string readFile(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
