@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <vector>
+#include "platform/host.h"
+
+// The headless display: no screen, input from a script. Events are delivered
+// one per poll() that waits (timeoutMs > 0) and only while the keyboard buffer
+// is empty, so a scripted session runs the same way every time. When the
+// script is used up the host reports closed().
+//
+// Script text, one event per line; blank lines and text after "#" are ignored
+// (a "text" line takes the rest of its line as it is). Numbers are decimal or
+// hexadecimal with "0x".
+//   key CODE|NAME     a key as its BIOS code ("key 0x2D00") or by name:
+//                     esc enter tab shift-tab backspace space up down left
+//                     right home end pgup pgdn ins del (grey block), f1-f12,
+//                     shift-/ctrl-/alt-f1..f10, ctrl-/alt-a..z, alt-0..9,
+//                     ctrl-left/right/up/down/home/end/pgup/pgdn,
+//                     alt-up/down/left/right; names ignore case
+//   text STRING       each character of the rest of the line as a key of a US
+//                     layout; "\\" is a backslash, "\xNN" any byte (scan 0)
+//   scan BYTE [CODE]  a raw make code (or break code with bit 7) and the BIOS
+//                     code it produces (default 0); seen by the raw hook
+//   mouse COL ROW     pointer to that text cell (driver units = cell x units
+//                     per cell of the current mode), clamped to the ranges
+//   mouseunits X Y    pointer to a position in driver units
+//   mouseby DCOL DROW pointer moved by whole cells
+//   button MASK       button state: bit 0 left, 1 right, 2 middle (0 releases)
+//   shift FLAGS       the BIOS shift-flags byte (e.g. 0x08 Alt held)
+//   idle              a wait that brings nothing
+namespace platform {
+
+struct ScriptEvent {
+    enum class Kind { Key, Scan, MouseCell, MouseUnits, MouseBy, Buttons, Shift, Idle };
+    Kind kind = Kind::Idle;
+    int a = 0, b = 0;
+    friend bool operator==(const ScriptEvent&, const ScriptEvent&) = default;
+};
+
+// Throws std::invalid_argument naming the line for anything it cannot read.
+std::vector<ScriptEvent> parseScript(std::istream& in);
+// The BIOS code a US keyboard gives for a character (scan code 0 for bytes
+// that have no key of their own).
+std::uint16_t keyCodeForCharacter(std::uint8_t ch);
+
+class HeadlessHost : public Host {
+public:
+    explicit HeadlessHost(std::vector<ScriptEvent> script) : script_(std::move(script)) {}
+    void present() override { ++presents_; }
+    void poll(int timeoutMs) override;
+    bool closed() const override { return next_ >= script_.size(); }
+    std::size_t presents() const { return presents_; }
+    std::size_t remaining() const { return script_.size() - next_; }
+
+private:
+    std::vector<ScriptEvent> script_;
+    std::size_t next_ = 0;
+    std::size_t presents_ = 0;
+};
+
+std::unique_ptr<Host> makeHeadlessHost(std::vector<ScriptEvent> script);
+
+}  // namespace platform
