@@ -10,6 +10,7 @@
 #include "core/program_files.h"
 #include "core/settings_block.h"
 #include "platform/dos.h"
+#include "platform/heap.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/video.h"
 
@@ -81,6 +82,49 @@ TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
     parseCommandLine(parameters);
     platform::setHost(std::move(host));
     runEditor();
+}
+
+struct FatalStartCase {
+    platform::video::Adapter adapter;
+    std::size_t heapBytes;
+    std::vector<std::string> parameters;
+    bool withoutBlock;
+    int exitCode;
+    const char* output;
+};
+
+[[noreturn]] void startWith(const fs::path& dir, const FatalStartCase& c) {
+    platform::video::setAdapter(c.adapter);
+    platform::heap::reset(c.heapBytes);
+    runEditorIn(dir, c.parameters, platform::makeHeadlessHost({}));
+}
+
+TEST(StartupTest, FatalConditionsEndWithTheirCodeAndMessage) {
+    using platform::video::Adapter;
+    const char* const noMemory =
+        "this program requires about 530kb of base memory.\n"
+        "try with the /MAX parameter. might work if you're lucky.\n";
+    const FatalStartCase cases[] = {
+        {Adapter::None, 560000, {}, false, 10, "this version of Tessary requires a CGA video card.\n"},
+        {Adapter::Vga, 328999, {}, false, 11, noMemory},
+        {Adapter::Vga, 328999, {}, true, 11, noMemory},   // memory is checked before the block
+        {Adapter::Vga, 40999, {"/max"}, false, 11,
+         "you dont have enough memory to run this program.\n"
+         "you are probably shelling. exit some appls and try again.\n"},
+        {Adapter::Cga, 560000, {}, true, 12,
+         "it seems like this copy of Tessary has been modified.\n"
+         "please replace it with another copy. it world probably\n"
+         "be a good idea to check your drive for evil viruses, too.\n"},
+    };
+    for (const FatalStartCase& c : cases) {
+        SCOPED_TRACE(c.output);
+        TempDir dir;
+        const fs::path program = copyProgram(dir.path);
+        if (c.withoutBlock) fs::resize_file(program, fs::file_size(program) - kSettingsBlockSize);
+        EXPECT_EXIT(startWith(dir.path, c), ::testing::ExitedWithCode(c.exitCode), "");
+        const auto out = readBytes(dir.path / "out.txt");
+        EXPECT_EQ(std::string(out.begin(), out.end()), c.output);
+    }
 }
 
 std::unique_ptr<platform::Host> scripted(const char* script) {
