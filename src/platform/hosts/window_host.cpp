@@ -77,7 +77,6 @@ void WindowHost::shutdown() {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    SDL_ShowCursor(SDL_ENABLE);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -185,7 +184,6 @@ void WindowHost::draw() {
 
 void WindowHost::poll(int timeoutMs) {
     if (!open_) return;
-    followProgramPointer();
     SDL_Event event;
     bool got = false;
     if (timeoutMs > 0) {
@@ -205,16 +203,7 @@ void WindowHost::poll(int timeoutMs) {
         handleEvent(event);
         got = SDL_PollEvent(&event) == 1;
     }
-    updatePointerVisibility();
     present();
-}
-
-// The program hides the driver's pointer: the text cursor is the mouse's mark.
-void WindowHost::updatePointerVisibility() {
-    const bool show = mouse::pointerVisible();
-    if (show == pointerShown_) return;
-    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-    pointerShown_ = show;
 }
 
 void WindowHost::handleEvent(const SDL_Event& event) {
@@ -284,10 +273,14 @@ void WindowHost::cellAt(int x, int y, int& column, int& row) const {
 }
 
 // The mouse driver keeps its own position (the program confines it to ranges
-// of its own choosing and sets it when the cursor moves by key), so the
-// pointer reports how many cells it moved. Beyond the screen's edge, and
-// beyond the window's while a button holds the pointer, the motion goes on
-// moving the driver, so a drag past the edge scrolls the view.
+// of its own choosing and moves it after the cursor), so the pointer is
+// reported as motion between cells. The text cursor is the pointer's mark:
+// when the program moved it since the last report (a key moved the cursor)
+// and the pointer is over the screen, motion counts from the cursor, so the
+// cursor lands on the cell under the pointer; otherwise from the last
+// reported cell. Beyond the screen's edge, and beyond the window's while a
+// button holds the pointer, the motion goes on moving the driver, so a drag
+// past the edge scrolls the view.
 void WindowHost::pointerMoved(int x, int y) {
     int column = 0, row = 0;
     cellAt(x, y, column, row);
@@ -298,40 +291,23 @@ void WindowHost::pointerMoved(int x, int y) {
         pointerGrid_ = grid;
         havePointerCell_ = false;
     }
-    if (!havePointerCell_) {
-        havePointerCell_ = true;
-        pointerColumn_ = column;
-        pointerRow_ = row;
-        return;
+    const int cursorColumn = video::cursorColumn(), cursorRow = video::cursorRow();
+    const bool overScreen =
+        column >= 0 && column < gridColumns() && row >= 0 && row < gridRows();
+    const bool fromCursor = overScreen && !graphicsMode() && video::cursorVisible() &&
+                            (!havePointerCell_ || cursorColumn != cursorAtReportColumn_ ||
+                             cursorRow != cursorAtReportRow_);
+    if (fromCursor || havePointerCell_) {
+        const int dx = column - (fromCursor ? cursorColumn : pointerColumn_);
+        const int dy = row - (fromCursor ? cursorRow : pointerRow_);
+        if (dx != 0 || dy != 0)
+            mouse::hostMoveBy(dx * mouse::unitsPerColumn(), dy * mouse::unitsPerRow());
     }
-    const int dx = column - pointerColumn_, dy = row - pointerRow_;
+    havePointerCell_ = true;
     pointerColumn_ = column;
     pointerRow_ = row;
-    if (dx == 0 && dy == 0) return;
-    mouse::hostMoveBy(dx * mouse::unitsPerColumn(), dy * mouse::unitsPerRow());
-    const mouse::Status status = mouse::hostStatus();
-    driverX_ = status.x;
-    driverY_ = status.y;
-}
-
-// When the program moves the driver's position (it puts the mouse on the
-// text cursor after a key moved it), the pointer follows, so that the
-// window's edges stay the view's edges.
-void WindowHost::followProgramPointer() {
-    const mouse::Status status = mouse::hostStatus();
-    const int dx = (status.x - driverX_) / mouse::unitsPerColumn();
-    const int dy = (status.y - driverY_) / mouse::unitsPerRow();
-    driverX_ = status.x;
-    driverY_ = status.y;
-    if ((dx == 0 && dy == 0) || !havePointerCell_ || captured_) return;
-    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_MOUSE_FOCUS)) return;
-    pointerColumn_ = std::clamp(pointerColumn_ + dx, 0, gridColumns() - 1);
-    pointerRow_ = std::clamp(pointerRow_ + dy, 0, gridRows() - 1);
-    const SDL_Rect area = screenArea();
-    const int s = scale();
-    const int cellWidth = area.w / s / gridColumns(), cellHeight = area.h / s / gridRows();
-    SDL_WarpMouseInWindow(window_, area.x + (pointerColumn_ * cellWidth + cellWidth / 2) * s,
-                          area.y + (pointerRow_ * cellHeight + cellHeight / 2) * s);
+    cursorAtReportColumn_ = cursorColumn;
+    cursorAtReportRow_ = cursorRow;
 }
 
 void WindowHost::updateCapture() {

@@ -197,16 +197,30 @@ TEST_F(WindowHostTest, KeysTextAndCloseReachTheKeyboard) {
 TEST_F(WindowHostTest, PointerMovesTheDriverByCells) {
     resize(1440, 800);   // scale 2
     mouse::driverReset();   // 640x200 range, centred at 320,100
-    const SDL_Point from = cellCentre(10, 5), to = cellCentre(12, 8);
-    pushMotion(from.x, from.y);
-    pushMotion(to.x, to.y);
+    video::setCursorPosition(4, 2);
+    // The first report counts from the text cursor, the next from the pointer's last cell.
+    const SDL_Point first = cellCentre(10, 5), second = cellCentre(12, 8);
+    pushMotion(first.x, first.y);
     window->poll(0);
     mouse::Status status = mouse::hostStatus();
-    EXPECT_EQ(status.x, 320 + 2 * 8);
+    EXPECT_EQ(status.x, 320 + 6 * 8);
     EXPECT_EQ(status.y, 100 + 3 * 8);
+    pushMotion(second.x, second.y);
+    window->poll(0);
+    status = mouse::hostStatus();
+    EXPECT_EQ(status.x, 320 + 8 * 8);
+    EXPECT_EQ(status.y, 100 + 6 * 8);
+    // A key moved the cursor: the cursor comes to the cell under the pointer.
+    video::setCursorPosition(30, 20);
+    const int xBefore = mouse::hostStatus().x, yBefore = mouse::hostStatus().y;
+    pushMotion(second.x + 18, second.y);
+    window->poll(0);
+    EXPECT_EQ(mouse::hostStatus().x, xBefore + (13 - 30) * 8);
+    EXPECT_EQ(mouse::hostStatus().y, yBefore + (8 - 20) * 8);
 
     // A drag past the window's right edge keeps moving the driver.
     mouse::setHorizontalRange(0, 2000);
+    mouse::setVerticalRange(0, 2000);
     const SDL_Point edge = cellCentre(79, 8);
     pushMotion(edge.x, edge.y);
     pushButton(SDL_MOUSEBUTTONDOWN, edge.x, edge.y);
