@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/hosts/scoped_environment.h"
 #include "platform/hosts/window_host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -30,8 +30,7 @@ protected:
         setHost(nullptr);
         resetMachine();
         // No display in the test: SDL draws into memory.
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);   // keeps the frame readable after presenting
+        environment.set("SDL_VIDEODRIVER", "dummy");
         window = WindowHost::open();
         ASSERT_NE(window, nullptr) << SDL_GetError();
     }
@@ -115,6 +114,7 @@ protected:
                 area.y + row * cellHeight + cellHeight / 2};
     }
 
+    ScopedEnvironment environment;
     std::unique_ptr<WindowHost> window;
 };
 
