@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,7 @@ constexpr char kLeaveModes[] =
 // the shift flags (terminals report no key releases).
 constexpr int kEscapeWaitMs = 25;
 constexpr int kKeyHoldMs = 30;
+constexpr int kBiosBufferSize = 16;
 
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gTerminated = 0;
@@ -260,6 +263,7 @@ private:
     void handleSignals();
     void deliver(const terminal::InputEvent& e);
     void releaseKey();
+    void deliverPending();
     void printScreen();
     template <class Sink> void moveTo(Sink& out, int x, int y);
 
@@ -295,6 +299,7 @@ private:
     int cursorAtReportX_ = 0, cursorAtReportY_ = 0;
 
     terminal::InputDecoder decoder_;
+    std::deque<terminal::InputEvent> pending_;
     Clock::time_point lastInput_{};
     bool keyDown_ = false;
     std::uint8_t downScan_ = 0;
@@ -581,6 +586,7 @@ void TerminalHost::poll(int timeoutMs) {
     };
     int wait = std::max(timeoutMs, 0);
     if (keyDown_) wait = std::min(wait, msUntil(releaseAt_));
+    if (!pending_.empty() && !keyDown_) wait = 0;
     if (decoder_.waiting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kEscapeWaitMs)));
     if (keyDown_ && now >= releaseAt_) releaseKey();
 
@@ -604,8 +610,24 @@ void TerminalHost::poll(int timeoutMs) {
     handleSignals();
     now = Clock::now();
     if (decoder_.waiting() && now - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) decoder_.flush();
-    while (auto e = decoder_.next()) deliver(*e);
-    if (keyDown_ && Clock::now() >= releaseAt_ && keyboard::buffered() == 0) releaseKey();
+    while (auto e = decoder_.next()) pending_.push_back(*e);
+    deliverPending();
+    if (keyDown_ && Clock::now() >= releaseAt_) releaseKey();
+    deliverPending();
+}
+
+void TerminalHost::deliverPending() {
+    // Keys wait while the BIOS buffer is full (a paste), and for the raw
+    // keyboard hook one key at a time, after the previous one was released,
+    // so each make code is seen before the next.
+    while (!pending_.empty()) {
+        const terminal::InputEvent& e = pending_.front();
+        if (e.kind == terminal::InputEvent::Kind::Key) {
+            if (keyboard::rawHandlerInstalled() ? keyDown_ : keyboard::buffered() >= kBiosBufferSize) break;
+        }
+        deliver(e);
+        pending_.pop_front();
+    }
 }
 
 void TerminalHost::suspend() {
