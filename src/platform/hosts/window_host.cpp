@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint64_t kFramesPerSecond = 70;
 constexpr std::uint64_t kCursorFrames = 8;
 constexpr std::uint64_t kCharacterFrames = 16;
+constexpr std::uint64_t kFrameMs = (1000 + kFramesPerSecond - 1) / kFramesPerSecond;
 constexpr int kStandardWidth = 720, kStandardHeight = 400;
 constexpr std::uint16_t kQuitKey = 0x2D00;  // Alt+X: the editor asks before it quits
 
@@ -152,14 +153,22 @@ bool WindowHost::updatePhases() {
     return flipped;
 }
 
+// Draws at most once per VGA frame: a program that changes the screen between
+// every two input checks (the graphics preview filling in line by line) is
+// not held up by drawing; the last change shows when the frame is due.
 void WindowHost::present() {
     if (!open_ || suspended_) return;
     const bool flipped = updatePhases() && phasesShow();
-    Screen now;
-    captureScreen(now);
-    if (!dirty_ && !flipped && now == shown_) return;
-    shown_ = std::move(now);
+    captureScreen(candidate_);
+    if (!dirty_ && !flipped && candidate_ == shown_) return;
+    const std::uint64_t now = SDL_GetTicks64();
+    if (drawnAt_ != 0 && now < drawnAt_ + kFrameMs) {
+        dirty_ = true;  // drawn when the frame is due (poll wakes for it)
+        return;
+    }
+    std::swap(shown_, candidate_);
     draw();
+    drawnAt_ = now;
     dirty_ = false;
 }
 
@@ -189,6 +198,10 @@ void WindowHost::poll(int timeoutMs) {
     if (timeoutMs > 0) {
         // Wake no later than the next blink flip that shows on screen.
         int wait = timeoutMs;
+        if (dirty_ && !suspended_) {
+            const std::uint64_t now = SDL_GetTicks64();
+            wait = std::min<std::uint64_t>(wait, drawnAt_ + kFrameMs > now ? drawnAt_ + kFrameMs - now : 0);
+        }
         if (phasesShow() && !suspended_) {
             const std::uint64_t next = (frameNumber() / kCursorFrames + 1) * kCursorFrames;
             const std::uint64_t due = (next * 1000 + kFramesPerSecond - 1) / kFramesPerSecond;

@@ -69,7 +69,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
     raster::Image image_;
-    Screen shown_;
+    Screen shown_, candidate_;
+    std::uint64_t drawnAt_ = 0;  // SDL ticks of the last drawing
     bool dirty_ = true;  // the window needs drawing whatever the screen holds
     bool characterPhase_ = true, cursorPhase_ = true;
     window::KeyboardFeed keys_;

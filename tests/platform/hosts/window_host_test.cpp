@@ -39,6 +39,12 @@ protected:
         resetMachine();
     }
 
+    // Presents once the frame after the last drawing is due.
+    void presentFrame() {
+        SDL_Delay(1000 / 70 + 2);
+        window->present();
+    }
+
     void resize(int width, int height) {
         SDL_SetWindowSize(window->window(), width, height);
         window->poll(0);
@@ -129,7 +135,7 @@ TEST_F(WindowHostTest, ShowsTheRasterScaledAndCentred) {
     struct Size { int width, height; };
     for (const Size size : {Size{720, 400}, Size{1500, 900}, Size{2200, 1250}}) {
         resize(size.width, size.height);
-        window->present();
+        presentFrame();
         SCOPED_TRACE(size.width);
         expectWindowShowsRaster();
     }
@@ -139,11 +145,11 @@ TEST_F(WindowHostTest, ShowsTheRasterScaledAndCentred) {
     video::loadFont8x8();
     vga::outWord(0x3C4, 0x0101);   // sequencer clocking mode: 8-dot cells
     video::cellAt(3, 49) = {'Z', 0x70};
-    window->present();
+    presentFrame();
     expectWindowShowsRaster();
     video::setMode(0x13);
     vga::frame13h()[100 * 320 + 160] = 4;
-    window->present();
+    presentFrame();
     expectWindowShowsRaster();
 }
 
@@ -160,14 +166,22 @@ TEST_F(WindowHostTest, PresentsOnlyWhatChanged) {
         SDL_SetRenderDrawColor(window->renderer(), 255, 0, 0, 255);
         SDL_RenderClear(window->renderer());
         SDL_RenderPresent(window->renderer());
-        window->present();
+        presentFrame();
         int width = 0, height = 0;
         EXPECT_EQ(readWindow(width, height)[0] & 0xFFFFFF, 0xFF0000u) << i;
         changes[i]();
-        window->present();
+        presentFrame();
         SCOPED_TRACE(i);
         expectWindowShowsRaster();
     }
+    // A change right after a drawing shows when the next frame is due, without input.
+    window->poll(0);   // the window's own events from its creation
+    video::cellAt(0, 0) = {'!', 0x4F};
+    window->present();
+    video::cellAt(0, 0) = {'?', 0x2F};
+    window->present();
+    window->poll(200);
+    expectWindowShowsRaster();
 }
 
 TEST_F(WindowHostTest, KeysTextAndCloseReachTheKeyboard) {
