@@ -44,7 +44,6 @@ std::unique_ptr<WindowHost> WindowHost::open() {
     // The program has its own crash handler and Ctrl+Break handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     std::unique_ptr<WindowHost> host(new WindowHost);
     host->open_ = true;  // from here shutdown undoes the initialisation
@@ -196,7 +195,7 @@ void WindowHost::poll(int timeoutMs) {
     SDL_Event event;
     bool got = false;
     if (timeoutMs > 0) {
-        // Wake no later than the next blink flip that shows on screen.
+        // Wake no later than a deferred drawing or the next blink flip that shows.
         int wait = timeoutMs;
         if (dirty_ && !suspended_) {
             const std::uint64_t now = SDL_GetTicks64();
