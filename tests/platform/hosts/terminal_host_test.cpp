@@ -308,6 +308,9 @@ TEST_F(TerminalHostTest, ShutdownRestoresTheTerminalAndLeavesTheScreenVisible) {
     EXPECT_EQ(cell(0, 0).ch, U'B');
     EXPECT_EQ(cell(0, 0).fg, kYellow);
     EXPECT_EQ(cell(0, 1).ch, U'☺');
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    EXPECT_EQ(pos.row, 2);  // the empty cursor row is where the shell goes on
 }
 
 TEST_F(TerminalHostTest, SuspendAndResume) {
@@ -332,6 +335,12 @@ TEST_F(TerminalHostTest, HangUpAndTerminationClose) {
     start();
     EXPECT_FALSE(host_->closed());
     raise(SIGTERM);
+    host_->poll(0);
+    EXPECT_TRUE(host_->closed());
+    host_.reset();
+
+    start();
+    raise(SIGINT);  // from outside: in raw mode Ctrl+C is a key
     host_->poll(0);
     EXPECT_TRUE(host_->closed());
     host_.reset();
