@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <sstream>
+#include <stdexcept>
+#include "platform/host.h"
+#include "platform/hosts/headless_host.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/video.h"
+
+using namespace platform;
+using Kind = ScriptEvent::Kind;
+
+namespace {
+class Headless : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        setHost(nullptr);
+        keyboard::reset();
+        mouse::reset();
+        video::reset();
+    }
+    static void run(const std::string& script) {
+        std::istringstream in(script);
+        setHost(makeHeadlessHost(parseScript(in)));
+    }
+};
+
+std::uint8_t lastRaw = 0;
+void keepRaw(std::uint8_t scan) { lastRaw = scan; }
+}  // namespace
+
+TEST_F(Headless, ScriptLinesBecomeEvents) {
+    std::istringstream in(
+        "# a session\n"
+        "key 0x2D00\n"
+        "  KEY Alt-X   # by name\n"
+        "key up\n"
+        "key f12\n"
+        "key ctrl-a\n"
+        "key alt-0\n"
+        "text aB \\\\\\xB0\n"
+        "scan 0x38\n"
+        "scan 0xB8 0\n"
+        "mouse 12 5\n"
+        "mouseunits 800 -3\n"
+        "mouseby -1 2\n"
+        "button 1\n"
+        "shift 0x08\n"
+        "\n"
+        "idle\r\n");
+    const std::vector<ScriptEvent> expected = {
+        {Kind::Key, 0x2D00, 0}, {Kind::Key, 0x2D00, 0}, {Kind::Key, 0x48E0, 0},
+        {Kind::Key, 0x8600, 0}, {Kind::Key, 0x1E01, 0}, {Kind::Key, 0x8100, 0},
+        {Kind::Key, 0x1E61, 0}, {Kind::Key, 0x3042, 0}, {Kind::Key, 0x3920, 0},
+        {Kind::Key, 0x2B5C, 0}, {Kind::Key, 0x00B0, 0},
+        {Kind::Scan, 0x38, 0}, {Kind::Scan, 0xB8, 0},
+        {Kind::MouseCell, 12, 5}, {Kind::MouseUnits, 800, -3}, {Kind::MouseBy, -1, 2},
+        {Kind::Buttons, 1, 0}, {Kind::Shift, 8, 0}, {Kind::Idle, 0, 0},
+    };
+    EXPECT_EQ(parseScript(in), expected);
+}
+
+TEST_F(Headless, BadLinesAreReportedWithTheirNumber) {
+    for (const char* bad : {"key nosuchkey", "key 0x10000", "mouse 1", "button x", "jump 3", "scan 0x100"}) {
+        std::istringstream in(std::string("idle\n") + bad + "\n");
+        try {
+            parseScript(in);
+            ADD_FAILURE() << bad;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(Headless, EventsArriveOnlyWhileTheProgramWaitsWithAnEmptyBuffer) {
+    run("text ab\nmouse 12 5\nbutton 1\n");
+    pump();                                   // no waiting: nothing delivered
+    EXPECT_EQ(keyboard::peek(), 0);
+    waitForInput(10);
+    waitForInput(10);                         // 'a' still buffered: nothing more
+    EXPECT_EQ(keyboard::read(), 0x1E61);
+    EXPECT_EQ(keyboard::read(), 0x3062);      // read waits and gets 'b'
+    waitForInput(10);
+    auto s = mouse::status();
+    EXPECT_EQ(s.x, 12 * 8);
+    EXPECT_EQ(s.y, 5 * 8);
+    EXPECT_FALSE(hostClosed());
+    waitForInput(10);
+    EXPECT_EQ(mouse::status().buttons, 1);
+    EXPECT_TRUE(hostClosed());
+    EXPECT_THROW(waitForInput(10), HostClosed);
+}
+
+TEST_F(Headless, ScanEventsReachTheRawHook) {
+    run("scan 0x48\nkey down\nscan 0xC8\n");
+    keyboard::installRawHandler(keepRaw);
+    waitForInput(10);
+    EXPECT_EQ(lastRaw, 0x48);
+    waitForInput(10);
+    EXPECT_EQ(lastRaw, 0x50);
+    waitForInput(10);
+    EXPECT_EQ(lastRaw, 0xC8);
+    keyboard::removeRawHandler();
+    EXPECT_EQ(keyboard::peek(), 0);
+}
+
+TEST_F(Headless, ReplacingTheHostShutsTheOldOneDown) {
+    struct Recording : Host {
+        bool* down;
+        explicit Recording(bool* flag) : down(flag) {}
+        void present() override {}
+        void poll(int) override {}
+        void shutdown() override { *down = true; }
+    };
+    bool down = false;
+    setHost(std::make_unique<Recording>(&down));
+    EXPECT_FALSE(hostClosed());
+    setHost(nullptr);
+    EXPECT_TRUE(down);
+    EXPECT_TRUE(hostClosed());
+    keyboard::push(0x011B);
+    EXPECT_NO_THROW(waitForInput(10));        // a buffered key is input enough
+}
