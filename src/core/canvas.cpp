@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "blocks/block_state.h"
 #include "core/settings_block.h"
+#include "loading/sauce.h"
 #include "platform/heap.h"
 
 std::int32_t canvasWidth = 0;
@@ -137,6 +138,10 @@ void resetEditingState() {
             if (code != 58 && code != 92) plainNameChars += c;
         }
     }
-    for (int page = 1; page <= kMaxPages; ++page) pageFileName[page].clear();
+    for (int page = 1; page <= kMaxPages; ++page) {
+        pageFileName[page].clear();
+        defaultSauce(pageSauce[page]);
+        pageAddSauce[page] = settings.addSauceByDefault != 0;
+    }
     quitRequested = false;
 }
