@@ -44,6 +44,12 @@ TEST(CommandLineTest, HelpEndsTheProgramWithCodeZero) {
         EXPECT_EQ(result.output, kHelp) << arguments;
     }
     EXPECT_EQ(fs::file_size(program), size) << "an intact block gets no second one";
+
+    // A forced display that cannot start is reported instead of falling back.
+    const RunResult noTerminal = run(program, "/terminal", dir.path);
+    EXPECT_EQ(noTerminal.exitCode, 10);
+    EXPECT_EQ(noTerminal.output,
+              "Tessary needs a terminal for /TERMINAL: standard input and output must be one.\n");
 }
 
 TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
