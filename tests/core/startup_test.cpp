@@ -11,6 +11,8 @@
 #include "core/settings_block.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
+#include "platform/xms.h"
+#include "core/page_store.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/video.h"
 
@@ -234,6 +236,57 @@ TEST(CrashTest, UnwritableDumpIsReportedHonestly) {
     const auto out = readBytes(dir.path / "out.txt");
     EXPECT_EQ(std::string(out.begin(), out.end()), crashMessage(false));
     EXPECT_TRUE(fs::is_directory(dir.path / "FAILSCRN.BIN"));
+}
+
+}  // namespace
+
+namespace {
+
+// The k-th name that matches a file goes to page k; names that match nothing
+// are dropped and the rest move up; names past the page count stay unloaded.
+TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
+    TempDir dir;
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path);
+    for (const char* name : {"a.ans", "b.ans", "c.ans", "d.ans"})
+        writeBytes(dir.path / name, {static_cast<char>(std::toupper(name[0])), '!'});
+
+    platform::heap::reset();
+    platform::xms::reset();
+    resetPageStore();
+    settings = Settings{};
+    settings.extAnsi.set("ANS");
+    settings.xmsPages = 3;
+    resetEditingState();
+    allocateCanvas(80, 1000);
+    clearCanvas();
+    ASSERT_TRUE(allocatePages(3));
+    xmsPagesActive = true;
+    for (int page = 1; page <= 3; ++page) storePage(page, true);
+    parseCommandLine({"a", "missing", "B.ANS", "C", "D"});
+
+    loadCommandLineFiles();
+
+    EXPECT_EQ(commandLine.fileNames[1], "a.ans") << "found as A.*";
+    EXPECT_EQ(commandLine.fileNames[2], "B.ANS");
+    EXPECT_EQ(commandLine.fileNames[4], "D");
+    EXPECT_EQ(commandLine.fileNames[5], "");
+    EXPECT_EQ(currentPage, 1);
+    for (int page = 1; page <= 3; ++page) {
+        fetchPage(page, true);
+        EXPECT_EQ(canvasCell(1, 1).ch, 'A' + page - 1) << page;
+        EXPECT_EQ(canvasCell(2, 1).ch, '!') << page;
+    }
+
+    fs::current_path(previous);
+    freePages(3);
+    freeCanvas();
+    canvasWidth = canvasLines = 0;
+    resetPageStore();
+    settings = Settings{};
+    commandLine = CommandLineOptions{};
+    resetEditingState();
+    platform::heap::reset();
 }
 
 }  // namespace
