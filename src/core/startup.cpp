@@ -1,4 +1,5 @@
 #include "core/startup.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
