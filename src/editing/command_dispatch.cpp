@@ -24,7 +24,10 @@ struct CodeRow {
     void (*run)(int n);
 };
 
-void typeFunctionKey(int n) { typedChar = static_cast<std::uint8_t>(activeFkeys[n - 1]); }
+void typeFunctionKey(int n) {
+    if (static_cast<std::size_t>(n) <= activeFkeys.size())
+        typedChar = static_cast<std::uint8_t>(activeFkeys[n - 1]);
+}
 void fkeySetLow(int n) { selectFunctionKeySet(n); }
 void fkeySetHigh(int n) { selectFunctionKeySet(n + 10); }
 

@@ -105,8 +105,10 @@ void removeTab() {
 
 void act(Move move) {
     const int vis = layout.visibleRows;
+    // Home and End treat the line as text only while editing; Tab and
+    // Shift+Tab insert and remove in every state.
     const bool textKeys = editorState.insertMode && blockState == Editing;
-    const bool tabInserts = textKeys && settings.insertOnTab;
+    const bool tabInserts = editorState.insertMode && settings.insertOnTab;
     switch (move) {
         case Move::Up: stepUp(); break;
         case Move::Down: stepDown(); break;
