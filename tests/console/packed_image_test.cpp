@@ -270,8 +270,8 @@ bool screenHas(const std::string& text, int fromRow, int toRow) {
 
 TEST_F(PackedImage, ArtworkLeavesTheDialogsTheirCells) {
     drawColourDialogScreen();
-    EXPECT_EQ(rowText(8, 15, 11), "Foreground:");
-    EXPECT_EQ(rowText(9, 15, 11), "Background:");
+    EXPECT_EQ(rowText(8, 14, 11), "Foreground:");
+    EXPECT_EQ(rowText(9, 14, 11), "Background:");
     for (int r = 1; r <= 16; ++r) expectFree(r, 2, 10);  // colour list and markers
     for (int r = 8; r <= 9; ++r) expectFree(r, 26, 29);  // typed digits and the cursor
 
