@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "blocks/block_state.h"
 #include "core/settings_block.h"
+#include "editing/line_drawing.h"
 #include "loading/sauce.h"
 #include "loading/sauce.h"
 #include "platform/heap.h"
@@ -123,6 +124,7 @@ void resetEditingState() {
     viewport = Viewport{};
     resetBlockState();
     drawMode = NormalDraw;
+    lastLineDirection = NoDirection;
     lastSearchText.clear();
     blockState = Editing;
     int set = std::clamp<int>(editorState.fkeySet, 1, 20);
