@@ -1,6 +1,7 @@
 #include "core/canvas.h"
 #include <algorithm>
 #include "core/settings_block.h"
+#include "loading/sauce.h"
 #include "platform/heap.h"
 
 std::int32_t canvasWidth = 0;
@@ -135,6 +136,10 @@ void resetEditingState() {
             if (code != 58 && code != 92) plainNameChars += c;
         }
     }
-    for (int page = 1; page <= kMaxPages; ++page) pageFileName[page].clear();
+    for (int page = 1; page <= kMaxPages; ++page) {
+        pageFileName[page].clear();
+        defaultSauce(pageSauce[page]);
+        pageAddSauce[page] = settings.addSauceByDefault != 0;
+    }
     quitRequested = false;
 }

@@ -27,8 +27,22 @@ long size(int handle);
 bool close(int handle);
 int lastError();                       // DOS error code of the last failure
 
+// DOS error codes as lastError() reports them.
+enum Error : int {
+    InvalidFunction = 1, FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4,
+    AccessDenied = 5, InvalidHandle = 6, OutOfMemory = 8, NotSameDevice = 17,
+    NoMoreFiles = 18, GeneralFailure = 31, DiskFull = 39,
+};
+
 bool remove(std::string_view path);
-bool rename(std::string_view from, std::string_view to);
+bool rename(std::string_view from, std::string_view to);  // fails when "to" exists
+// Renames over an existing target in one step (the target keeps its permission
+// bits): how a completely written temporary file takes the place of the old one.
+bool replace(std::string_view from, std::string_view to);
+// Creates a new empty file, read/write, beside the given path (in the same
+// directory, so replace() can move it into place); hostPathOut receives its
+// path. A hidden name, so a left-over temporary file stays out of listings.
+int createTemporary(std::string_view beside, std::string& hostPathOut);
 std::optional<std::uint8_t> attributes(std::string_view path);
 
 struct FindData {
@@ -41,9 +55,15 @@ struct FindData {
 // mask: hidden, system and directory entries are found only when asked for.
 bool findFirst(std::string_view mask, std::uint8_t attributeMask, FindData& found);
 bool findNext(FindData& found);
+// The name rules of findFirst, case-insensitive: "*" any run of characters;
+// "?" one character other than ".", where a run of "?" stands at the name's
+// "." or end it matches nothing ("A?.ANS" finds "A.ANS"); a "." followed by
+// nothing but "*" and "?" also matches a name's end ("*.*" and "ART.*" find
+// names without an extension); a mask ending in "." finds only names without one.
+bool maskMatches(std::string_view mask, std::string_view name);
 
 char currentDrive();                   // 'C'
-std::string currentDirectory();        // DOS form, e.g. "\ART\NEW" ("" at the root)
+std::string currentDirectory();        // DOS form, e.g. "\ART\NEW" ("\" at the root)
 bool changeDirectory(std::string_view path);
 
 // Runs a program (the shell when program is empty: COMSPEC, else SHELL, else
@@ -56,13 +76,14 @@ struct Date { int year, month, day; };
 Date today();
 
 // Standard output: teletype onto the emulated screen while a display host is
-// active, else the process's standard output.
+// active (a "\n" there moves to the start of the next line), else the
+// process's standard output.
 void writeText(std::string_view text);
 
 // The host path a DOS path resolves to (case fallback applied to every part).
 std::string hostPath(std::string_view path);
 // The program's own executable (/proc/self/exe unless overridden for tests).
 std::string ownExecutable();
-void setOwnExecutable(std::string path);
+void setOwnExecutable(std::string path);  // "" ends the override
 
 }  // namespace platform::dos

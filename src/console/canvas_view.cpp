@@ -1,0 +1,251 @@
+#include "console/canvas_view.h"
+#include <algorithm>
+#include "blocks/block_state.h"
+#include "console/mouse_input.h"
+#include "console/pipe_text.h"
+#include "console/text_helpers.h"
+#include "console/vga_look.h"
+#include "core/canvas.h"
+#include "core/settings_block.h"
+#include "platform/vga.h"
+
+Cell screenBuffer[platform::video::kMaxRows][platform::video::kColumns];
+
+namespace {
+
+constexpr int kWindowColumns = platform::video::kColumns;
+constexpr std::uint8_t kMarkedAttr = 112;
+constexpr std::uint8_t kDarkGrey = 8, kCyan = 3, kBlue = 1, kLightGrey = 7;
+constexpr int kColumnField = 4, kLineField = 8, kColourField = 15, kInsertField = 23, kPageField = 30,
+              kFkeysField = 36;
+
+// Rows of the window that screenBuffer holds.
+int windowRows() { return std::clamp(layout.visibleRows, 0, platform::video::kMaxRows); }
+
+bool blankOnBlack(const Cell& cell) { return cell.ch == 32 && cell.attr < 16; }
+
+int cursorCanvasColumn() { return viewport.scrollX + viewport.cursorX; }
+int cursorCanvasLine() { return viewport.scrollY + viewport.cursorY; }
+
+void compose() {
+    for (int r = 1; r <= windowRows(); ++r) {
+        Cell* row = screenBuffer[r - 1];
+        const int lineNumber = viewport.scrollY + r;
+        const int first = viewport.scrollX + 1;
+        if (lineNumber < 1 || lineNumber > canvasLines || canvas[lineNumber] == nullptr || first < 1 ||
+            first + kWindowColumns - 1 > canvasWidth) {
+            std::fill_n(row, kWindowColumns, blankCell);
+            continue;
+        }
+        std::copy_n(canvas[lineNumber] + first - 1, kWindowColumns, row);
+    }
+}
+
+void greyscale() {
+    for (int r = 0; r < windowRows(); ++r)
+        for (Cell& cell : screenBuffer[r]) cell.attr = editorState.currentAttr;
+}
+
+void highlightCursorCell() {
+    if (viewport.cursorX < 1 || viewport.cursorX > kWindowColumns || viewport.cursorY < 1 ||
+        viewport.cursorY > windowRows())
+        return;
+    Cell& cell = screenBuffer[viewport.cursorY - 1][viewport.cursorX - 1];
+    if (blankOnBlack(cell)) return;
+    const int a = cell.attr;
+    const int flipped = a % 16 <= 7 ? a + 8 : a - 8;
+    if ((flipped >> 4) != (flipped & 15)) cell.attr = static_cast<std::uint8_t>(flipped);
+}
+
+void drawFloatingBlock() {
+    const int lastX = std::min(viewport.cursorX + blockRect.width - 1, kWindowColumns);
+    const int lastY = std::min(viewport.cursorY + blockRect.height - 1, windowRows());
+    for (int y = std::max<int>(viewport.cursorY, 1); y <= lastY; ++y) {
+        const int sourceLine = y - viewport.cursorY + 1;
+        if (sourceLine > canvasLines || scratchCanvas[sourceLine] == nullptr) break;
+        for (int x = std::max<int>(viewport.cursorX, 1); x <= lastX; ++x) {
+            const int sourceColumn = x - viewport.cursorX + 1;
+            if (sourceColumn > canvasWidth) break;
+            Cell& cell = screenBuffer[y - 1][x - 1];
+            if (blockAboveMode || blankOnBlack(cell)) cell = scratchCell(sourceColumn, sourceLine);
+        }
+    }
+}
+
+void drawMarkedRectangle() {
+    const int left = std::max({std::min<int>(blockRect.left, cursorCanvasColumn()), viewport.scrollX + 1});
+    const int right = std::min(std::max<int>(blockRect.left, cursorCanvasColumn()), viewport.scrollX + kWindowColumns);
+    const int top = std::max(std::min<int>(blockRect.top, cursorCanvasLine()), viewport.scrollY + 1);
+    const int bottom = std::min(std::max<int>(blockRect.top, cursorCanvasLine()), viewport.scrollY + windowRows());
+    for (int line = top; line <= bottom; ++line)
+        for (int column = left; column <= right; ++column)
+            screenBuffer[line - viewport.scrollY - 1][column - viewport.scrollX - 1].attr = kMarkedAttr;
+}
+
+bool barShown() { return !editorState.statusBarHidden; }
+
+std::string columnText() { return padLeft(numberText(cursorCanvasColumn()), 3, ' '); }
+std::string lineText() { return padLeft(numberText(cursorCanvasLine()), 4, ' '); }
+std::string colourLabel() { return editorState.iceColors ? " -iCE- " : " Color "; }
+std::string insertLabel() { return editorState.insertMode ? "ins" : "ovr"; }
+
+char drawModeGlyph() {
+    switch (drawMode) {
+        case AttributeDraw: return 43;
+        case CharacterDraw: return 22;
+        case LineDraw: return static_cast<char>(169);
+        default: return 37;
+    }
+}
+
+// A function key's character inside pipe text: a bar is doubled so that it
+// shows as itself instead of starting a colour code.
+std::string fkeyChar(int k) {
+    const char c = k <= static_cast<int>(activeFkeys.size()) ? activeFkeys[k - 1] : ' ';
+    return c == '|' ? "||" : std::string(1, c);
+}
+
+// " 1=c" .. " 10=c" from the first key's number on, without the leading space.
+std::string fkeyFields() {
+    std::string text;
+    for (int k = 1; k <= 10; ++k) {
+        if (k > 1) text += ' ';
+        text += "|07" + numberText(k) + "|08=|15" + fkeyChar(k);
+    }
+    return text;
+}
+
+void applyCursorShape() {
+    setCursorShape(10, editorState.insertMode ? 14 : 12);
+}
+
+}  // namespace
+
+void placeEditCursor() { placeCursor(viewport.cursorX, layout.canvasTop + viewport.cursorY - 1); }
+
+void redrawCanvas() {
+    compose();
+    if (editorState.greyscaleView) greyscale();
+    if (blockState == Editing && settings.highlightUnderCursor) highlightCursorCell();
+    if (blockState == BlockFloating)
+        drawFloatingBlock();
+    else if (blockState == MarkingWithMouse || blockState == MarkingWithKeys)
+        drawMarkedRectangle();
+    const int rows = std::clamp(windowRows(), 0, platform::video::kMaxRows - layout.canvasTop + 1);
+    std::copy_n(&screenBuffer[0][0], rows * kWindowColumns,
+                platform::video::textMemory() + (layout.canvasTop - 1) * kWindowColumns);
+}
+
+std::string statusBarText() {
+    std::string text = "|08::(|03" + columnText() + "|08,|03" + lineText() + "|08)";
+    text += "  |A";
+    text += static_cast<char>(editorState.currentAttr);
+    text += colourLabel() + "|B0|01 " + insertLabel() + "|08 ";
+    text += drawModeGlyph();
+    text += " #|07" + numberText(currentPage) + " |B4 F: " + fkeyFields();
+    text += " |B0|04 ";
+    text += std::string(2, static_cast<char>(176));
+    return text;
+}
+
+void drawStatusBar() {
+    if (barShown()) writePrompt(statusBarText(), 1, layout.statusRow, false);
+}
+
+void showColumn() {
+    if (barShown()) writeAt(kColumnField, layout.statusRow, kCyan, columnText());
+    placeEditCursor();
+}
+
+void showPosition() {
+    if (barShown()) {
+        writeAt(kColumnField, layout.statusRow, kCyan, columnText());
+        writeAt(kLineField, layout.statusRow, kCyan, lineText());
+    }
+    placeEditCursor();
+}
+
+void showColourMode() {
+    if (barShown()) writeAt(kColourField, layout.statusRow, editorState.currentAttr, colourLabel());
+}
+
+void showInsertMode() {
+    if (barShown()) writeAt(kInsertField, layout.statusRow, kBlue, insertLabel());
+    applyCursorShape();
+}
+
+void showPage() {
+    if (barShown()) writeAt(kPageField, layout.statusRow, kLightGrey, numberText(currentPage));
+}
+
+void showFkeys() {
+    if (barShown()) writePipe("|B4" + fkeyFields(), kFkeysField, layout.statusRow, false);
+}
+
+void fullRedraw() {
+    applyCursorShape();
+    placeEditCursor();
+    redrawCanvas();
+    drawStatusBar();
+}
+
+void computeLayout() {
+    layout.screenRows = editorState.screenRows;
+    layout.visibleRows = editorState.statusBarHidden ? layout.screenRows : layout.screenRows - 1;
+    if (editorState.statusBarHidden) {
+        layout.bottomRow = layout.screenRows;
+        layout.canvasTop = 1;
+    } else if (editorState.statusBarOnTop) {
+        layout.statusRow = 1;
+        layout.bottomRow = layout.screenRows;
+        layout.canvasTop = 2;
+    } else {
+        layout.statusRow = layout.screenRows;
+        layout.bottomRow = layout.screenRows - 1;
+        layout.canvasTop = 1;
+    }
+    mouseResetToView();
+    redrawRequest = FullRedraw;
+}
+
+void applyScreenMode(int rows) {
+    waitRetrace();
+    if (!vgaAvailable) rows = 25;
+    editorState.screenRows = static_cast<std::uint8_t>(rows == 25 || rows == 50 ? rows : 25);
+    platform::video::setMode(0x03);
+    if (editorState.screenRows == 50) platform::video::loadFont8x8();
+    showCursor(false);
+    computeLayout();
+    mouseShow(false);
+    setBlinkMode(editorState.iceColors);
+    if (editorState.screenRows != 25) editorState.artworxMode = 0;
+    if (editorState.artworxMode) {
+        setEightDotMode();
+        loadPalette(activePalette);
+        loadFont(activeFont);
+    }
+}
+
+int detectDisplay() {
+    std::uint8_t code = 0;
+    if (platform::video::readDisplayCombination(code)) {
+        switch (code) {
+            case 0x00: case 0x01: case 0x05: case 0x07: case 0x0B: return 0;
+            case 0x02: case 0x04: return 1;
+            case 0x08: case 0x0A: case 0x0C: return 2;
+            default: return 1;
+        }
+    }
+    std::uint8_t bh = 0;
+    if (!platform::video::egaInformation(bh)) {
+        const int initialMode = (platform::video::equipmentWord() >> 4) & 3;
+        return initialMode == 3 ? 0 : 1;
+    }
+    platform::video::egaInformation(bh);
+    return bh == 0 ? 1 : 0;
+}
+
+void setBlinkMode(bool ice) { platform::video::setBlink(!ice); }
+
+// Until bit 3 of port 3DAh is clear, then until it is set.
+void waitRetrace() { platform::vga::waitRetrace(); }

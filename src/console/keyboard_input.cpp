@@ -1,0 +1,49 @@
+#include "console/keyboard_input.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+
+KeyEvent keyEvent;
+KeyEvent mainKey;
+std::uint8_t rawScanCode = 0;
+
+namespace {
+constexpr int kWaitSliceMs = 50;
+
+void rawHandler(std::uint8_t scanCode) { rawScanCode = scanCode; }
+}  // namespace
+
+std::uint16_t keyAvailable() { return platform::keyboard::peek(); }
+
+bool readKey() {
+    keyEvent.keyCode = keyAvailable();
+    keyEvent.keyChar = 0;
+    keyEvent.keyScan = 0;
+    if (keyEvent.keyCode != 0 && platform::keyboard::charReady()) {
+        keyEvent.keyChar = platform::keyboard::readChar();
+        if (keyEvent.keyChar == 0 && platform::keyboard::charReady())
+            keyEvent.keyScan = platform::keyboard::readChar();
+    }
+    return keyEvent.keyCode != 0;
+}
+
+void waitKey() {
+    while (!readKey()) platform::waitForInput(kWaitSliceMs);
+}
+
+std::uint8_t mainKeyChar() { return mainKey.keyChar; }
+std::uint8_t mainKeyScan() { return mainKey.keyScan; }
+std::uint8_t keyCharOf() { return keyEvent.keyChar; }
+std::uint8_t keyScanOf() { return keyEvent.keyScan; }
+
+void installRawKeyboard() {
+    rawScanCode = 0;
+    platform::keyboard::installRawHandler(rawHandler);
+}
+
+void removeRawKeyboard() { platform::keyboard::removeRawHandler(); }
+
+void resetKeyboardInput() {
+    keyEvent = KeyEvent{};
+    mainKey = KeyEvent{};
+    rawScanCode = 0;
+}

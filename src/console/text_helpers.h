@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Small string, number, attribute and file-name helpers shared by the dialogs,
+// readers and writers.
+
+std::string numberText(std::int32_t n);           // decimal, no leading spaces
+std::int32_t textNumber(std::string_view s);      // 0 unless s is a valid decimal number
+std::string hexByte(std::uint8_t b);              // two upper-case hex digits
+std::string repeatChar(char c, int n);            // n copies of c (none when n <= 0)
+std::string fitText(std::string_view s, int n);   // cut or right-padded with spaces to n
+std::string padLeft(std::string_view s, int n, char c);  // prefixed with c up to length n
+
+// Case change of a-z and of the accented code page 437 pairs.
+char upperChar(char c);
+char lowerChar(char c);
+std::string upperCase(std::string_view s);
+std::string lowerCase(std::string_view s);
+
+// Attributes. blinkMode is true while iCE colours are off: bit 7 then means
+// blink and counts as foreground 16-31 rather than as a bright background.
+int foregroundOf(std::uint8_t attr);
+int foregroundColour(std::uint8_t attr, bool blinkMode);   // 0-15, or 16-31 for blinking
+int backgroundColour(std::uint8_t attr, bool blinkMode);   // 0-7 with blinkMode, else 0-15
+void setForeground(std::uint8_t& attr, int fg, bool blinkMode);
+void setBackground(std::uint8_t& attr, int bg, bool blinkMode);
+
+// File names. "\" and "/" both separate directories.
+bool fileExists(std::string_view path);           // attributes readable and archive set
+std::string fileNamePart(std::string_view path);  // after the last separator
+std::string directoryPart(std::string_view path); // up to and including the last separator
+std::string baseName(std::string_view path);      // file name without its first "." onwards
