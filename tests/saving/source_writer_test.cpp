@@ -91,7 +91,6 @@ TEST_F(SourceWriter, PascalPaletteHasSixteenLinesOfTwelve) {
     for (int l = 4; l < 19; ++l) EXPECT_TRUE(std::regex_match(file[static_cast<std::size_t>(l)], dataLine)) << file[static_cast<std::size_t>(l)];
     EXPECT_EQ(file[19], "  #052,#053,#054,#055,#056,#057,#058,#059,#060,#061,#062,#063);");
     EXPECT_EQ(file[20], "");
-    EXPECT_EQ(save(SaveFormat::PascalPalette, 5).substr(0, 0), "");
 }
 
 TEST_F(SourceWriter, CFontHas256LinesOfSixteen) {
