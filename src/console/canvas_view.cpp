@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kWindowColumns = platform::video::kColumns;
 constexpr std::uint8_t kMarkedAttr = 112;
-constexpr std::uint8_t kDarkGrey = 8, kCyan = 3, kBlue = 1, kLightGrey = 7;
+constexpr std::uint8_t kCyan = 3, kBlue = 1, kLightGrey = 7;
 constexpr int kColumnField = 4, kLineField = 8, kColourField = 15, kInsertField = 23, kPageField = 30,
               kFkeysField = 36;
 
@@ -73,7 +73,7 @@ void drawFloatingBlock() {
 }
 
 void drawMarkedRectangle() {
-    const int left = std::max({std::min<int>(blockRect.left, cursorCanvasColumn()), viewport.scrollX + 1});
+    const int left = std::max(std::min<int>(blockRect.left, cursorCanvasColumn()), viewport.scrollX + 1);
     const int right = std::min(std::max<int>(blockRect.left, cursorCanvasColumn()), viewport.scrollX + kWindowColumns);
     const int top = std::max(std::min<int>(blockRect.top, cursorCanvasLine()), viewport.scrollY + 1);
     const int bottom = std::min(std::max<int>(blockRect.top, cursorCanvasLine()), viewport.scrollY + windowRows());

@@ -1,5 +1,6 @@
 #include "core/canvas.h"
 #include <algorithm>
+#include "blocks/block_state.h"
 #include "core/settings_block.h"
 #include "loading/sauce.h"
 #include "platform/heap.h"
@@ -117,6 +118,7 @@ void resetEditingState() {
     canvasWidth = 0;
     canvasLines = 0;
     viewport = Viewport{};
+    resetBlockState();
     drawMode = NormalDraw;
     lastSearchText.clear();
     blockState = Editing;

@@ -407,7 +407,8 @@ bool replace(std::string_view from, std::string_view to) {
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(source.c_str(), st.st_mode & 07777);
     if (::rename(source.c_str(), target.c_str()) != 0) {
-        fail(errno, entryExists(source) ? target : source);
+        int error = errno;
+        fail(error, entryExists(source) ? target : source);
         return false;
     }
     return true;

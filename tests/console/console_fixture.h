@@ -32,7 +32,6 @@ protected:
         mousePresent = false;
         currentPage = 1;
         activeFkeys = "abcdefghij";
-        resetBlockState();
         resetKeyboardInput();
     }
     void TearDown() override {

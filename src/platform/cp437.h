@@ -1,0 +1,30 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Code page 437, the character set of the PC text screen, and Unicode.
+// Every code 0-255 has a display glyph: the control codes show their
+// pictures (1 is a smiling face, 0x1B a left arrow), 0 shows as a space,
+// 0x7F as a house and 0xFF as a no-break space.
+namespace platform::cp437 {
+
+// Display glyph of a code as a Unicode code point.
+char32_t toUnicode(std::uint8_t code);
+// The same glyph encoded in UTF-8 (1 to 3 bytes; never a byte below 32).
+std::string_view utf8(std::uint8_t code);
+void appendUtf8(std::string& out, std::uint8_t code);
+
+// Code for a typed or read Unicode character: ASCII maps to itself, every
+// display glyph to its code, a few look-alikes (Greek small beta, micro sign,
+// ohm sign, n-ary sum ...) to the code showing them. Characters that code
+// page 437 cannot show give no code.
+std::optional<std::uint8_t> fromUnicode(char32_t codePoint);
+
+// UTF-8 encoding of any code point (surrogates and values above U+10FFFF
+// become U+FFFD). Returns the number of bytes written to out (1-4).
+std::size_t encodeUtf8(char32_t codePoint, char out[4]);
+
+}  // namespace platform::cp437
