@@ -25,6 +25,14 @@ protected:
         settings.extBinary.set("BIN");
         settings.extPalette.set("PAL");
         settings.extFont.set("FNT");
+        settings.extArtworx.set("ADF");
+        settings.extIcedraw.set("IDF");
+        settings.extPcboard.set("PCB");
+        settings.extPipecode.set("AN1");
+        settings.extAscii.set("TXT");
+        settings.extPascal.set("PAS");
+        settings.extC.set("H");
+        settings.extAssembler.set("ASM");
         settings.defaultAuthor.set("AUTHOR");
         settings.defaultGroup.set("GROUP");
         for (int column = 1; column <= 160; ++column) tabStops[column - 1] = column % 8 == 1;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The save dialog's data model: what is saved, in which format, and the file
 // being written.
@@ -43,6 +44,10 @@ inline bool isFontOnlyFormat(SaveFormat f) {
     return f == SaveFormat::ArtworxFont || f == SaveFormat::AsmFont ||
            f == SaveFormat::PascalFont || f == SaveFormat::CFont;
 }
+
+// The identifier the source-code writers put in front of their names: upper
+// case letters, up to 20.
+extern std::string imageId;
 
 // How an ANSI file prepares the screen before the picture.
 enum class VideoPreparation : std::uint8_t { None, HomeCursor, ClearScreen, Ask };
