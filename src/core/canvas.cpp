@@ -2,6 +2,8 @@
 #include <algorithm>
 #include "blocks/block_state.h"
 #include "core/settings_block.h"
+#include "loading/sauce.h"
+#include "loading/sauce.h"
 #include "platform/heap.h"
 
 std::int32_t canvasWidth = 0;
@@ -38,7 +40,7 @@ constexpr int kBrowserPoolMax = 2000;
 constexpr std::size_t kBrowserEntryBytes = 18;
 void* browserPool[kBrowserPoolMax + 1];
 int browserPoolCount = 0;
-bool browserPoolAllocated = false;
+bool browserPoolIsAllocated = false;
 
 std::size_t lineBytes() { return static_cast<std::size_t>(canvasWidth) * sizeof(Cell); }
 
@@ -81,24 +83,26 @@ void clearCanvas() {
 }
 
 void allocateBrowserPool() {
-    if (browserPoolAllocated) return;
+    if (browserPoolIsAllocated) return;
     browserPoolCount = 0;
     do {
         ++browserPoolCount;
         browserPool[browserPoolCount] = platform::heap::allocate(kBrowserEntryBytes);
     } while (platform::heap::largestFree() > 35 && browserPoolCount != kBrowserPoolMax);
-    browserPoolAllocated = true;
+    browserPoolIsAllocated = true;
 }
 
 void freeBrowserPool() {
-    if (!browserPoolAllocated) return;
+    if (!browserPoolIsAllocated) return;
     for (int i = 1; i <= browserPoolCount; ++i) {
         platform::heap::release(browserPool[i], kBrowserEntryBytes);
         browserPool[i] = nullptr;
     }
     browserPoolCount = 0;
-    browserPoolAllocated = false;
+    browserPoolIsAllocated = false;
 }
+
+bool browserPoolAllocated() { return browserPoolIsAllocated; }
 
 namespace {
 bool excludedFromFileNames(int code) {
@@ -125,6 +129,9 @@ void resetEditingState() {
     activeFkeys.assign(reinterpret_cast<const char*>(functionKeySets[set - 1]), 10);
     currentFileMask = settings.defaultFileMask.str();
 
+    // The file browser's list position and the font editor's glyph and view
+    // mode are put back by their own resets, called here as they join.
+
     allChars.clear(); digitChars.clear(); letterChars.clear();
     fileNameChars.clear(); plainNameChars.clear();
     for (int code = 1; code <= 255; ++code) {
@@ -137,6 +144,10 @@ void resetEditingState() {
             if (code != 58 && code != 92) plainNameChars += c;
         }
     }
-    for (int page = 1; page <= kMaxPages; ++page) pageFileName[page].clear();
+    for (int page = 1; page <= kMaxPages; ++page) {
+        pageFileName[page].clear();
+        defaultSauce(pageSauce[page]);
+        pageAddSauce[page] = settings.addSauceByDefault != 0;
+    }
     quitRequested = false;
 }

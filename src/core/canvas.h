@@ -106,4 +106,5 @@ void freeCanvas();
 void clearCanvas();
 void allocateBrowserPool();
 void freeBrowserPool();
+bool browserPoolAllocated();
 void resetEditingState();

@@ -1,4 +1,19 @@
 #include "core/settings_block.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+#include "console/vga_look.h"
+#include "platform/dos.h"
+#include "platform/video.h"
 
 Settings settings;
 NameTableEntry nameTable[16];
@@ -29,3 +44,192 @@ const std::uint8_t defaultFunctionKeySets[20][10] = {
     {68, 254, 254, 254, 254, 254, 254, 254, 254, 254},
     {69, 254, 254, 254, 254, 254, 254, 254, 254, 254},
 };
+
+namespace {
+
+constexpr char kSignature[19] = {'t', 's', 'y', '_', 'v', '0', '.', '2', '0', 'b',
+                                 '[', 'd', 'a', 't', 'a', ']', 13, 10, 26};
+
+// The block as last read or created; its end mark and SAUCE record are
+// written back unchanged.
+SettingsBlock block;
+
+// The executable as a real path. After the first write the running program's
+// own link names a deleted file, while the settings live on in the file that
+// replaced it under the same name.
+std::string executablePath() {
+    std::string path = platform::dos::ownExecutable();
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.ends_with(deleted)) path.resize(path.size() - deleted.size());
+    std::error_code error;
+    auto real = std::filesystem::canonical(path, error);
+    return error ? path : real.string();
+}
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& contents) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    contents.clear();
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        contents.insert(contents.end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    return true;
+}
+
+enum class ReplaceResult { Replaced, NotOpened };
+
+// Writes contents into a new file beside path and renames it over path, so a
+// running program can be replaced and a failed write leaves path as it was.
+// A temporary file that cannot be created counts as "cannot be opened";
+// failures after that are run-time errors.
+ReplaceResult replaceFile(const std::string& path, const std::vector<std::uint8_t>& contents,
+                          mode_t mode) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return ReplaceResult::NotOpened;
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < contents.size()) {
+        const ssize_t put = ::write(fd, contents.data() + done, contents.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) { ok = false; break; }
+        done += static_cast<std::size_t>(put);
+    }
+    const int savedErrno = errno;
+    ok = ok && ::fchmod(fd, mode & 07777) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        const int error = errno ? errno : savedErrno;
+        ::unlink(temporary.c_str());
+        throw std::system_error(error, std::generic_category(),
+                                "writing the settings block into " + path);
+    }
+    return ReplaceResult::Replaced;
+}
+
+void copyLiveCopiesIntoBlock() {
+    std::memcpy(block.signature, kSignature, sizeof kSignature);
+    block.settings = settings;
+    block.editorState = editorState;
+    std::memcpy(block.nameTable, nameTable, sizeof nameTable);
+    std::memcpy(block.functionKeySets, functionKeySets, sizeof functionKeySets);
+    std::memcpy(block.tabStops, tabStops, sizeof tabStops);
+    std::memcpy(block.paletteTable, paletteTable, sizeof paletteTable);
+    std::memcpy(block.fontTable, fontTable, sizeof fontTable);
+}
+
+void padded(char* field, std::size_t size, const char* text) {
+    std::memset(field, ' ', size);
+    std::memcpy(field, text, std::min(size, std::strlen(text)));
+}
+
+void putDigits(char* out, int value, int width) {
+    value = std::abs(value);
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+bool readSettingsBlock() {
+    const int fd = ::open(executablePath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && info.st_size >= kSettingsBlockSize &&
+              ::pread(fd, &block, kSettingsBlockSize, info.st_size - kSettingsBlockSize) ==
+                  kSettingsBlockSize;
+    ::close(fd);
+    if (!ok || std::memcmp(block.signature, kSignature, sizeof kSignature) != 0) return false;
+
+    settings = block.settings;
+    editorState = block.editorState;
+    std::memcpy(nameTable, block.nameTable, sizeof nameTable);
+    std::memcpy(functionKeySets, block.functionKeySets, sizeof functionKeySets);
+    std::memcpy(tabStops, block.tabStops, sizeof tabStops);
+    std::memcpy(paletteTable, block.paletteTable, sizeof paletteTable);
+    std::memcpy(fontTable, block.fontTable, sizeof fontTable);
+    return true;
+}
+
+void writeSettingsBlock() {
+    copyLiveCopiesIntoBlock();
+    const std::string path = executablePath();
+    std::vector<std::uint8_t> contents;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !readWholeFile(path, contents)) return;
+    if (contents.size() < static_cast<std::size_t>(kSettingsBlockSize)) return;
+    std::memcpy(contents.data() + contents.size() - kSettingsBlockSize, &block, kSettingsBlockSize);
+    replaceFile(path, contents, info.st_mode);
+}
+
+bool createSettingsBlock() {
+    platform::video::setMode(3);
+
+    block = SettingsBlock{};
+    settings = Settings{};
+    settings.defaultFileMask.set("*.*");
+    settings.extAnsi.set("ANS");
+    settings.extAscii.set("TXT");
+    settings.extBinary.set("BIN");
+    settings.extArtworx.set("ADF");
+    settings.extIcedraw.set("IDF");
+    settings.extPcboard.set("PCB");
+    settings.extPipecode.set("AN1");
+    settings.extPascal.set("PAS");
+    settings.extC.set("H");
+    settings.extAssembler.set("ASM");
+    settings.extPalette.set("PAL");
+    settings.extFont.set("FNT");
+    settings.defaultAuthor.set("VORNMALEK");
+    settings.defaultGroup.set("KELPO");
+    editorState = EditorState{};
+    drawMode = NormalDraw;
+    for (int i = 1; i <= 16; ++i) {
+        nameTable[i - 1] = NameTableEntry{};
+        nameTable[i - 1].name.set("quillfern");
+        nameTable[i - 1].value = 17000 - 1000 * i;
+        nameTable[i - 1].word = 0;
+        nameTable[i - 1].flag = 1;
+    }
+    std::memcpy(functionKeySets, defaultFunctionKeySets, sizeof functionKeySets);
+    for (int column = 1; column <= 160; ++column) tabStops[column - 1] = (column % 8 == 1) ? 1 : 0;
+    readPalette(paletteTable);
+    readFont(fontTable);
+    stampInterfaceGlyphs(fontTable);
+    copyLiveCopiesIntoBlock();
+
+    const std::string path = executablePath();
+    std::vector<std::uint8_t> contents;
+    struct stat info {};
+    mode_t mode = 0755;
+    if (::stat(path.c_str(), &info) == 0) {
+        mode = info.st_mode;
+        if (!readWholeFile(path, contents)) return false;
+    }
+
+    block.endMark = 26;
+    block.sauce = SauceRecord{};
+    padded(block.sauce.title, sizeof block.sauce.title, "Tessary v0.20Beta");
+    padded(block.sauce.author, sizeof block.sauce.author, "VORNMALEK");
+    padded(block.sauce.group, sizeof block.sauce.group, "KELPO");
+    const platform::dos::Date date = platform::dos::today();
+    putDigits(block.sauce.date, date.year, 4);
+    putDigits(block.sauce.date + 4, date.month, 2);
+    putDigits(block.sauce.date + 6, date.day, 2);
+    block.sauce.fileSize = static_cast<std::uint32_t>(contents.size() + kSettingsBlockSize - 128);
+    block.sauce.dataType = 8;
+    block.sauce.fileType = 0;
+
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
+    contents.insert(contents.end(), bytes, bytes + kSettingsBlockSize);
+    return replaceFile(path, contents, mode) == ReplaceResult::Replaced;
+}

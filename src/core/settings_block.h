@@ -68,4 +68,6 @@ extern const std::uint8_t defaultFunctionKeySets[20][10];
 
 bool readSettingsBlock();
 void writeSettingsBlock();
-void createSettingsBlock();
+// Appends a block with every default; false when the new file could not be
+// created beside the executable (other write failures throw).
+bool createSettingsBlock();

@@ -95,6 +95,8 @@ void hostMoveBy(int dx, int dy) { hostMoveTo(state.x + dx, state.y + dy); }
 
 void hostButtons(std::uint16_t buttons) { state.buttons = buttons & 0x07; }
 
+Status hostStatus() { return {state.x, state.y, state.buttons}; }
+
 int unitsPerColumn() { return video::currentMode() == 0x13 ? 2 : 8; }
 int unitsPerRow() { return video::currentMode() == 0x13 ? 1 : 8; }
 

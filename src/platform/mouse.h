@@ -25,6 +25,8 @@ bool pointerVisible();
 void hostMoveTo(int x, int y);
 void hostMoveBy(int dx, int dy);
 void hostButtons(std::uint16_t buttons);
+// Position and buttons as they stand, without pumping the host (for hosts).
+Status hostStatus();
 // Units per text cell or pixel for the current video mode.
 int unitsPerColumn();
 int unitsPerRow();

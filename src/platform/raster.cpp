@@ -37,7 +37,7 @@ std::uint32_t textColour(int colour) {
     return dacColour(vga::attributePalette(colour) & 0x3F);
 }
 
-void renderText(Image& out, bool blinkPhase) {
+void renderText(Image& out, bool blinkPhase, bool cursorPhase) {
     const int cellWidth = vga::eightDotCells() ? 8 : 9;
     const int rows = video::textRows();
     const int cellHeight = video::fontHeight();
@@ -53,7 +53,7 @@ void renderText(Image& out, bool blinkPhase) {
     for (int c = 0; c < 16; ++c) colours[c] = textColour(c);
 
     int cursorFirst = 0, cursorLast = -1;
-    bool cursorShown = blinkPhase && video::cursorVisible() &&
+    bool cursorShown = cursorPhase && video::cursorVisible() &&
                        cursorLines(cellHeight, video::cursorStart(), video::cursorEnd(),
                                    cursorFirst, cursorLast);
 
@@ -98,9 +98,11 @@ void renderFrame13h(Image& out) {
 
 }  // namespace
 
-void render(Image& out, bool blinkPhase) {
+void render(Image& out, bool blinkPhase) { render(out, blinkPhase, blinkPhase); }
+
+void render(Image& out, bool blinkPhase, bool cursorPhase) {
     if (video::currentMode() == 0x13) renderFrame13h(out);
-    else renderText(out, blinkPhase);
+    else renderText(out, blinkPhase, cursorPhase);
 }
 
 std::uint32_t dacColour(int index) {

@@ -16,6 +16,9 @@ struct Image {
 // hides blinking characters (blink mode) and the hardware cursor when false.
 // Mode 13h: the 320x200 frame doubled to 640x400.
 void render(Image& out, bool blinkPhase);
+// The same with the cursor's phase apart: on the VGA the cursor blinks twice
+// as fast as the characters.
+void render(Image& out, bool blinkPhase, bool cursorPhase);
 
 std::uint32_t dacColour(int index);    // DAC entry as 0x00RRGGBB
 

@@ -1,0 +1,71 @@
+// Bytes and time the terminal host spends per frame: one changed cell (a
+// typed character) and a whole screen changed.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/hosts/terminal_host.h"
+#include "platform/video.h"
+
+namespace {
+
+struct Output {
+    int in = -1, read = -1, write = -1;
+    Output() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        read = fds[0];
+        write = fds[1];
+        fcntl(read, F_SETPIPE_SZ, 1 << 20);
+        fcntl(read, F_SETFL, O_NONBLOCK);
+        in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+    ~Output() {
+        for (int fd : {in, read, write})
+            if (fd >= 0) close(fd);
+    }
+    std::size_t drain() const {
+        char buf[65536];
+        std::size_t total = 0;
+        ssize_t n;
+        while ((n = ::read(read, buf, sizeof buf)) > 0) total += static_cast<std::size_t>(n);
+        return total;
+    }
+};
+
+void runFrames(benchmark::State& state, bool wholeScreen) {
+    platform::video::reset();
+    Output out;
+    auto host = platform::makeTerminalHost(out.in, out.write);
+    host->present();
+    out.drain();
+    std::size_t bytes = 0;
+    std::uint8_t step = 0;
+    for (auto _ : state) {
+        ++step;
+        if (wholeScreen) {
+            for (int y = 0; y < 25; ++y)
+                for (int x = 0; x < 80; ++x)
+                    platform::video::cellAt(x, y) = Cell{static_cast<std::uint8_t>(x + y + step),
+                                                         static_cast<std::uint8_t>(x * 7 + y + step)};
+        } else {
+            platform::video::cellAt(40, 12) = Cell{static_cast<std::uint8_t>('a' + step % 26), 7};
+            platform::video::setCursorPosition(41, 12);
+        }
+        host->present();
+        bytes += out.drain();
+    }
+    state.counters["bytes_per_frame"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    host->shutdown();
+    out.drain();
+}
+
+void BM_TerminalOneCellChange(benchmark::State& state) { runFrames(state, false); }
+void BM_TerminalFullFrame(benchmark::State& state) { runFrames(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_TerminalOneCellChange);
+BENCHMARK(BM_TerminalFullFrame);

@@ -1,0 +1,144 @@
+#include "core/main_loop.h"
+#include <algorithm>
+#include "console/canvas_view.h"
+#include "console/keyboard_input.h"
+#include "console/mouse_input.h"
+#include "core/canvas.h"
+#include "core/page_store.h"
+#include "core/startup.h"
+#include "platform/host.h"
+
+KeyHandlers keyHandlers;
+std::uint8_t typedChar = 0;
+
+namespace {
+
+// Longest sleep between two checks of the wait condition; input wakes the
+// wait at once, so this only bounds how late a host-side change is seen.
+constexpr int kWaitSliceMs = 100;
+
+// The mouse has moved off the cursor cell, or the left button is in the state
+// that asks for a block action.
+bool mouseWantsAttention() {
+    if (mouseX() - 100 != viewport.cursorX || mouseY() - 100 != viewport.cursorY) return true;
+    return leftButton() ? blockState != MarkingWithMouse : blockState == MarkingWithMouse;
+}
+
+bool eventWaiting() {
+    if (keyAvailable() != 0) return true;
+    return mousePresent && mouseWantsAttention();
+}
+
+void call(void (*handler)()) {
+    if (handler) handler();
+}
+
+void typeCharacter() {
+    if (xmsPagesActive) undoAvailable[currentPage] = false;
+    editorState.currentChar = typedChar;
+    const int column = viewport.scrollX + viewport.cursorX;
+    Cell* line = canvas.line[viewport.scrollY + viewport.cursorY];
+    if (editorState.insertMode && drawMode != CharacterDraw)
+        std::copy_backward(line + column - 1, line + canvasWidth - 1, line + canvasWidth);
+    line[column - 1] = currentCell();
+    if (drawMode != CharacterDraw) {
+        if (viewport.cursorX < 80)
+            ++viewport.cursorX;
+        else if (viewport.scrollX < canvasWidth - 80)
+            ++viewport.scrollX;
+    }
+    showColumn();
+}
+
+}  // namespace
+
+bool isTypeable(std::uint8_t ch) {
+    switch (ch) {
+        case 0: case 7: case 8: case 9: case 10: case 13: case 26:
+            return false;
+        default:
+            return true;
+    }
+}
+
+void handleKeyEvent() {
+    typedChar = 0;
+    mainKey = keyEvent;
+    if (blockState == Editing && mainKey.keyChar >= 32) {
+        typedChar = mainKey.keyChar;
+    } else if (!(keyHandlers.movement && keyHandlers.movement())) {
+        switch (blockState) {
+            case Editing: call(keyHandlers.editing); break;
+            case BlockFloating: call(keyHandlers.floating); break;
+            default: call(keyHandlers.marking); break;
+        }
+    }
+    if (isTypeable(typedChar)) typeCharacter();
+    if (mousePresent &&
+        (mouseX() != viewport.cursorX + 100 || mouseY() != viewport.cursorY + 100))
+        mouseMoveTo(viewport.cursorX + 100, viewport.cursorY + 100);
+}
+
+void handleMouseEvent() {
+    const int column = mouseX() - 100;
+    const int row = mouseY() - 100;
+    if (column != viewport.cursorX || row != viewport.cursorY) {
+        int cursorX = column, cursorY = row;
+        int scrollX = viewport.scrollX, scrollY = viewport.scrollY;
+        if (cursorX < 1) {
+            scrollX += 2 * cursorX - 1;
+            cursorX = 1;
+        } else if (cursorX > 80) {
+            scrollX += cursorX - 80;
+            cursorX = 80;
+        }
+        if (cursorY < 1) {
+            scrollY += 2 * cursorY - 1;
+            cursorY = 1;
+        } else if (cursorY > layout.visibleRows) {
+            scrollY += cursorY - layout.visibleRows;
+            cursorY = layout.visibleRows;
+        }
+        viewport.scrollX = static_cast<std::int16_t>(std::clamp(scrollX, 0, std::max(0, canvasWidth - 80)));
+        viewport.scrollY = static_cast<std::int16_t>(
+            std::clamp(scrollY, 0, std::max(0, canvasLines - layout.visibleRows)));
+        viewport.cursorX = static_cast<std::int16_t>(cursorX);
+        viewport.cursorY = static_cast<std::int16_t>(cursorY);
+        mouseMoveTo(viewport.cursorX + 100, viewport.cursorY + 100);
+        showPosition();
+        return;
+    }
+    const bool left = leftButton();
+    if (left && blockState == Editing) {
+        blockState = MarkingWithMouse;
+        call(keyHandlers.startBlockSelection);
+    } else if ((left && blockState == MarkingWithKeys) || (!left && blockState == MarkingWithMouse)) {
+        if (keyHandlers.waitBlockCommand)
+            keyHandlers.waitBlockCommand();
+        else
+            blockState = Editing;   // nothing can act on the marked block
+    } else if (left && blockState == BlockFloating) {
+        blockState = Editing;
+        ++layout.visibleRows;
+        call(keyHandlers.placeBlock);
+        computeLayout();
+    }
+}
+
+void mainLoopPass() {
+    if (redrawRequest == FullRedraw)
+        fullRedraw();
+    else if (redrawRequest == CanvasRedraw)
+        redrawCanvas();
+    redrawRequest = CanvasRedraw;
+    while (!eventWaiting()) platform::waitForInput(kWaitSliceMs);
+    if (readKey())
+        handleKeyEvent();
+    else
+        handleMouseEvent();
+}
+
+void mainLoop() {
+    while (!quitRequested) mainLoopPass();
+    orderlyExit();
+}

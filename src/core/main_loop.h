@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+// The editor's event loop: redraw what was asked for, wait for a key or the
+// mouse, hand keys to the handler for the current blockState, type printable
+// characters onto the canvas, and turn mouse motion and clicks into cursor
+// movement and block selection.
+
+// Handlers of the editing, movement and block subsystems, filled in by them at
+// start-up. An empty entry consumes the key (or mouse action) and does nothing.
+struct KeyHandlers {
+    bool (*movement)() = nullptr;             // cursor-movement keys; true when it used mainKey
+    void (*editing)() = nullptr;              // editing dispatcher (blockState 3)
+    void (*marking)() = nullptr;              // block-marking keys (blockState 0 and 1)
+    void (*floating)() = nullptr;             // floating-block keys (blockState 2)
+    void (*startBlockSelection)() = nullptr;  // left button pressed while editing
+    void (*waitBlockCommand)() = nullptr;     // marking finished: wait for the block command key
+    void (*placeBlock)() = nullptr;           // left button pressed while a block floats
+};
+extern KeyHandlers keyHandlers;
+
+// The character this key event places on the canvas (0: none). The editing
+// dispatcher sets it for keys that produce a character.
+extern std::uint8_t typedChar;
+
+// Whether typedChar places a character: every code but 0, 7, 8, 9, 10, 13 and 26.
+bool isTypeable(std::uint8_t ch);
+
+// Runs passes until quitRequested is set, then ends through orderlyExit.
+[[noreturn]] void mainLoop();
+// One pass: redraw, wait for an event, handle it.
+void mainLoopPass();
+void handleKeyEvent();     // the key just read (keyEvent)
+void handleMouseEvent();

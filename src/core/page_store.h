@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include "core/canvas.h"
+
+// The page store: one extended-memory image per page (every Canvas line, then
+// the page's palette and font), the view saved with it, and whether the image
+// is a valid undo copy of the current page.
+
+struct PageRecord {
+    std::uint16_t xmsHandle = 0;
+    std::uint8_t cursorX = 1;
+    std::uint8_t cursorY = 1;
+    std::uint16_t scrollX = 0;
+    std::uint16_t scrollY = 0;
+};
+
+extern PageRecord pageRecords[kMaxPages + 1];   // indexed 1..9
+extern bool undoAvailable[kMaxPages + 1];       // indexed 1..9
+extern std::uint8_t xmsLastError;               // recorded only, never shown
+
+// XMS layer: each detects the driver first and fails without one.
+void xmsReset();
+bool xmsDetect();
+std::uint16_t xmsLargestFree();                 // KB, 0 on failure
+std::uint16_t xmsAllocate(std::uint16_t kb);    // handle, 0 on failure
+bool xmsFree(std::uint16_t handle);
+bool xmsToExtended(const void* source, std::uint32_t length, std::uint16_t handle,
+                   std::uint32_t offset);
+bool xmsFromExtended(std::uint16_t handle, std::uint32_t offset, std::uint32_t length,
+                     void* destination);
+
+// KB of one page image for the current canvas size.
+std::uint16_t pageImageKb();
+
+// Page layer.
+bool allocatePages(int count);
+void freePages(int count);
+void storePage(int page, bool withView);
+void fetchPage(int page, bool withView);
+
+// Puts the page store back to its start state (no driver known, nothing held).
+void resetPageStore();

@@ -1,0 +1,291 @@
+#include "core/startup.h"
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include "console/canvas_view.h"
+#include "console/keyboard_input.h"
+#include "console/mouse_input.h"
+#include "console/packed_image.h"
+#include "console/pipe_text.h"
+#include "console/text_helpers.h"
+#include "core/crash_handler.h"
+#include "core/main_loop.h"
+#include "core/page_store.h"
+#include "core/settings_block.h"
+#include "loading/load_file.h"
+#include "platform/dos.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+CommandLineOptions commandLine;
+void (*startupConfiguration)() = nullptr;
+
+namespace {
+
+constexpr int kWaitSliceMs = 100;
+constexpr std::size_t kMemoryNeeded = 329000;
+constexpr std::size_t kMemoryNeededUnlimited = 41000;
+
+// Screen position of the next mark on the progress track (1-based).
+int progressColumn = 1;
+int progressRow = 1;
+
+bool anyButtonDown() { return leftButton() || rightButton() || middleButton(); }
+
+void waitForLeftRelease() {
+    while (leftButton()) platform::waitForInput(kWaitSliceMs);
+}
+
+void showTitleScreen() {
+    platform::keyboard::flush();
+    waitForLeftRelease();
+    platform::video::setMode(3);
+    showCursor(false);
+    drawTitleScreen();
+    while (keyAvailable() == 0 && !anyButtonDown()) platform::waitForInput(kWaitSliceMs);
+    readKey();
+    waitForLeftRelease();
+}
+
+}  // namespace
+
+void writeLine(std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    platform::dos::writeText(line);
+}
+
+void exitProgram(int code, std::string_view message) {
+    platform::setHost(nullptr);
+    if (!message.empty()) platform::dos::writeText(message);
+    std::fflush(stdout);
+    std::exit(code);
+}
+
+void printBanner() {
+    writeLine("");
+    writeLine("Tessary v0.20Beta by VORNMALEK of KELPO");
+}
+
+void printSyntaxHelp() {
+    printBanner();
+    for (const char* line : {
+             "Syntax TESSARY.EXE [filename(s)] [options...]   ",
+             "",
+             "options:",
+             " /80 /160 .. Force 80 or 160 coloumn mode",
+             " /MAX ...... Do not limit memory allocations",
+             " /NOXMS .... Do not allocate any XMS memory",
+             " /NOMOUSE .. Disable all MOUSE support",
+             " /NOVGA .... Disable VGA (MCGA) features",
+             " /NOTITLE .. Disable vEy's title screen(s)",
+             " /CONFIG ... Run the configuration at startup",
+             " /WINDOW ... Show the editor in a window",
+             " /TERMINAL . Show the editor in this terminal",
+         })
+        writeLine(line);
+}
+
+void parseCommandLine(const std::vector<std::string>& parameters) {
+    commandLine = CommandLineOptions{};
+    int names = 0;
+    for (const std::string& parameter : parameters) {
+        const bool option = !parameter.empty() && (parameter[0] == '-' || parameter[0] == '/');
+        if (option || parameter == "?") {
+            const std::string name = upperCase(std::string_view(parameter).substr(1));
+            if (name == "CFG" && !readSettingsBlock()) {
+                if (!createSettingsBlock())
+                    exitProgram(12, "the settings block could not be written beside the program.\n");
+                exitProgram(0);
+            }
+            if (name == "80") commandLine.optionColumns = 80;
+            else if (name == "160") commandLine.optionColumns = 160;
+            else if (name == "MAX") commandLine.unlimitedMemory = true;
+            else if (name == "NOVGA") commandLine.vgaAllowed = false;
+            else if (name == "NOXMS") commandLine.xmsAllowed = false;
+            else if (name == "NOMOUSE") commandLine.mouseAllowed = false;
+            else if (name == "NOTITLE") commandLine.titleAllowed = false;
+            else if (name == "CONFIG") commandLine.skipConfiguration = false;
+            else if (name == "WINDOW") commandLine.hostChoice = platform::HostChoice::Window;
+            else if (name == "TERMINAL") commandLine.hostChoice = platform::HostChoice::Terminal;
+            else {
+                printSyntaxHelp();
+                exitProgram(0);
+            }
+        } else if (names < kMaxPages) {
+            commandLine.fileNames[++names] = upperCase(parameter).substr(0, 64);
+        }
+    }
+}
+
+void progressStep() {
+    writeAt(progressColumn, progressRow, 15, "\xFE");
+    ++progressColumn;
+}
+
+void initialise() {
+    // Ctrl+Break cannot reach the editor: the hosts deliver it as a key.
+    armCrashHandler();
+
+    const int display = detectDisplay();
+    if (display == 0) {
+        platform::video::clearScreen(7);
+        exitProgram(10, "this version of Tessary requires a CGA video card.\n");
+    }
+    vgaAvailable = display == 2 && commandLine.vgaAllowed;
+
+    platform::video::clearScreen(7);
+    printBanner();
+    platform::dos::writeText("++%+ initializing : ");
+    progressColumn = platform::video::cursorColumn() + 1;
+    progressRow = platform::video::cursorRow() + 1;
+    for (int i = 0; i < 7; ++i) platform::video::teletype(250, 8);
+    writeLine("");
+    writeLine("");
+
+    freeBrowserPool();
+    const std::size_t largest = platform::heap::largestFree();
+    if (largest < kMemoryNeeded && !commandLine.unlimitedMemory)
+        exitProgram(11,
+                    "this program requires about 530kb of base memory.\n"
+                    "try with the /MAX parameter. might work if you're lucky.\n");
+    if (largest < kMemoryNeededUnlimited && commandLine.unlimitedMemory)
+        exitProgram(11,
+                    "you dont have enough memory to run this program.\n"
+                    "you are probably shelling. exit some appls and try again.\n");
+
+    progressStep();
+    if (!readSettingsBlock())
+        exitProgram(12,
+                    "it seems like this copy of Tessary has been modified.\n"
+                    "please replace it with another copy. it world probably\n"
+                    "be a good idea to check your drive for evil viruses, too.\n");
+
+    progressStep();
+    if (!commandLine.skipConfiguration) {
+        if (startupConfiguration) startupConfiguration();
+        orderlyExit();
+    }
+
+    resetEditingState();
+    progressStep();
+
+    int width = commandLine.optionColumns;
+    if (width != 80 && width != 160) width = settings.screenColumns == 160 ? 160 : 80;
+    if (commandLine.unlimitedMemory)
+        allocateCanvas(width, 0);
+    else
+        allocateCanvas(width, width == 160 ? 500 : 1000);
+    allocateBrowserPool();
+    clearCanvas();
+    progressStep();
+
+    std::copy_n(paletteTable, sizeof activeLook.palette, activePalette);
+    std::copy_n(fontTable, sizeof activeLook.font, activeFont);
+    std::copy_n(activePalette, sizeof resetPalette, resetPalette);
+    std::copy_n(activeFont, sizeof resetFont, resetFont);
+    progressStep();
+
+    currentPage = 1;
+    xmsPagesActive = false;
+    if (commandLine.xmsAllowed && settings.allocateXms) {
+        xmsPagesActive = allocatePages(settings.xmsPages);
+        if (xmsPagesActive)
+            for (int page = 1; page <= settings.xmsPages; ++page) storePage(page, true);
+    }
+    progressStep();
+
+    mousePresent = false;
+    if (commandLine.mouseAllowed) {
+        mouseInit();
+        if (mousePresent) mouseResetToView();
+    }
+    progressStep();
+
+    platform::keyboard::flush();
+    while (anyButtonDown()) platform::waitForInput(kWaitSliceMs);
+
+    if (xmsPagesActive)
+        loadCommandLineFiles();
+    else if (fileExists(commandLine.fileNames[1]))
+        loadFile(commandLine.fileNames[1]);
+
+    if (commandLine.titleAllowed && commandLine.fileNames[1].empty()) showTitleScreen();
+
+    applyScreenMode(editorState.screenRows);
+}
+
+void loadCommandLineFiles() {
+    const int pages = settings.xmsPages;
+    std::string* names = commandLine.fileNames;
+    for (int i = 1; i <= pages; ++i) {
+        while (!names[i].empty() && !fileExists(names[i])) {
+            std::string mask = names[i];
+            if (fileNamePart(mask).find('.') == std::string::npos) mask += ".*";
+            platform::dos::FindData found;
+            constexpr std::uint8_t kSearched =
+                platform::dos::Hidden | platform::dos::System | platform::dos::Archive;
+            if (platform::dos::findFirst(mask, kSearched, found)) {
+                names[i] = directoryPart(names[i]) + found.name;
+                break;
+            }
+            for (int k = i; k < kMaxPages; ++k) names[k] = names[k + 1];
+            names[kMaxPages].clear();
+        }
+    }
+    for (int i = 1; i <= pages; ++i) {
+        if (names[i].empty()) continue;
+        if (currentPage != i) {
+            storePage(currentPage, true);
+            fetchPage(i, true);
+        }
+        loadFile(names[i]);
+    }
+    if (currentPage != 1) {
+        storePage(currentPage, true);
+        fetchPage(1, true);
+    }
+}
+
+void orderlyExit() {
+    writeSettingsBlock();
+    platform::video::clearScreen(7);
+    if (canvasWidth > 0) freeCanvas();
+    if (xmsPagesActive) freePages(settings.xmsPages);
+    freeBrowserPool();
+    platform::video::setMode(3);
+    drawExitScreen();
+    platform::video::setCursorPosition(0, 18);
+    exitProgram(0);
+}
+
+void runEditor() {
+    try {
+        initialise();
+        mainLoop();
+    } catch (const platform::HostClosed&) {
+        orderlyExit();
+    } catch (...) {
+        crashHandler();
+    }
+}
+
+void shellToDos() {
+    if (xmsPagesActive) {
+        storePage(currentPage, true);
+        freeCanvas();
+    }
+    const bool poolWasAllocated = browserPoolAllocated();
+    freeBrowserPool();
+    platform::video::setMode(3);
+    platform::video::clearScreen(7);
+    showCursor(true);
+    writeLine("(Type \"EXIT\" to return)");
+    platform::dos::run("", "");
+    if (xmsPagesActive) {
+        allocateCanvas(canvasWidth, canvasLines);
+        fetchPage(currentPage, true);
+    }
+    if (poolWasAllocated) allocateBrowserPool();
+}

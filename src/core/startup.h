@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+#include "core/canvas.h"
+#include "platform/host.h"
+
+// From the first instruction to the main loop and back out: the command line,
+// the start-up checks and allocations, the orderly exit and the DOS shell.
+
+struct CommandLineOptions {
+    int optionColumns = 0;              // 80 or 160; 0 uses Settings.screenColumns
+    bool unlimitedMemory = false;       // "MAX"
+    bool vgaAllowed = true;             // "NOVGA" clears it
+    bool xmsAllowed = true;             // "NOXMS"
+    bool mouseAllowed = true;           // "NOMOUSE"
+    bool titleAllowed = true;           // "NOTITLE"
+    bool skipConfiguration = true;      // "CONFIG" clears it
+    platform::HostChoice hostChoice = platform::HostChoice::Automatic;  // "WINDOW", "TERMINAL"
+    std::string fileNames[kMaxPages + 1];  // 1..9, upper-cased, at most 64 characters
+};
+extern CommandLineOptions commandLine;
+
+// The configuration dialog in its start-up form ("CONFIG"), filled in by the
+// settings dialogs. Without it a "CONFIG" run ends at once.
+extern void (*startupConfiguration)();
+
+// Parses the parameters (without the program name). Shows the syntax help
+// and ends with code 0 for "?" and unknown options; "CFG" on an executable
+// without a valid settings block appends one and ends with code 0.
+void parseCommandLine(const std::vector<std::string>& parameters);
+void printBanner();
+void printSyntaxHelp();
+
+// Sets everything up for editing, or ends the program with 10, 11 or 12.
+void initialise();
+void progressStep();
+void loadCommandLineFiles();
+[[noreturn]] void orderlyExit();
+void shellToDos();
+
+// Ends the program: puts the display host away first, then prints message
+// (on standard output, if not empty) and exits with code.
+[[noreturn]] void exitProgram(int code, std::string_view message = {});
+
+// initialise, then the main loop until the user quits or the display host
+// goes away (both end as an orderly exit); a run-time error ends in the
+// crash handler. Never returns.
+[[noreturn]] void runEditor();
+
+// Writes text and a line end on standard output.
+void writeLine(std::string_view text);

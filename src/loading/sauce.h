@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include "core/canvas.h"
+#include "loading/sauce_record.h"
+
+// Per-page SAUCE bookkeeping, indexed by page 1..9.
+extern SauceRecord pageSauce[kMaxPages + 1];
+extern bool pageAddSauce[kMaxPages + 1];          // append a record when the page is saved
+extern std::uint32_t pageDataSize[kMaxPages + 1];  // picture bytes of the file last loaded
+
+// The record of the file highlighted in the file browser.
+extern SauceRecord browserSauce;
+extern bool browserSauceValid;
+
+// Reads the record at the end of the open load file into record, sets
+// pageDataSize of the current page and leaves the file at offset 0. True when
+// the file ends with a record.
+bool readSauce(SauceRecord& record);
+
+// Title, author and group become spaces with the default author and group in front.
+void defaultSauce(SauceRecord& record);
+
+// Completes pageSauce of the current page for the chosen save format and
+// appends the end-of-file mark and the record to the open save file.
+void writeSauce();
+
+// Reads the last 128 bytes of the named file into browserSauce;
+// browserSauceValid tells whether they are a record.
+void probeSauce(const std::string& fileName);

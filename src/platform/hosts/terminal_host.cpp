@@ -1,0 +1,664 @@
+#include "platform/hosts/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/hosts/terminal_input.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/raster.h"
+#include "platform/vga.h"
+#include "platform/video.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Terminal modes for the session: alternate screen, no autowrap (so the last
+// cell of the last row does not scroll), hidden cursor, mouse reports with
+// motion in SGR form, no bracketed paste, application keypad (the numeric pad
+// keys come apart from the main ones), xterm's modifyOtherKeys and the kitty
+// keyboard protocol (Ctrl+I apart from Tab, Ctrl with the numeric pad).
+constexpr char kEnterModes[] =
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h\x1b[?2004l\x1b=\x1b[>4;2m\x1b[>1u"
+    "\x1b[0m\x1b[2J";
+constexpr char kLeaveModes[] =
+    "\x1b[<u\x1b[>4m\x1b>\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+// Time after a lone ESC (or another cut-off sequence) before it is taken as
+// it stands, and how long a key stays "down" for the raw keyboard hook and
+// the shift flags (terminals report no key releases).
+constexpr int kEscapeWaitMs = 25;
+constexpr int kKeyHoldMs = 30;
+
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gTerminated = 0;
+volatile sig_atomic_t gContinued = 0;
+int gWakeFd = -1;
+
+void wake() {
+    if (gWakeFd >= 0) {
+        int saved = errno;
+        char b = 0;
+        ssize_t ignored = ::write(gWakeFd, &b, 1);
+        (void)ignored;
+        errno = saved;
+    }
+}
+
+void onResize(int) { gResized = 1; wake(); }
+void onTerminate(int) { gTerminated = 1; wake(); }
+void onContinue(int) { gContinued = 1; wake(); }
+
+void writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd p{fd, POLLOUT, 0};
+                ::poll(&p, 1, 100);
+                continue;
+            }
+            return;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// Output sinks: a growing string for frames, a fixed buffer that flushes to
+// the terminal for the screen print-out at shutdown (which may run in a
+// signal handler and must not allocate).
+struct StringSink {
+    std::string& s;
+    void put(const char* p, std::size_t n) { s.append(p, n); }
+};
+struct FixedSink {
+    int fd;
+    char buf[8192];
+    std::size_t used = 0;
+    void put(const char* p, std::size_t n) {
+        if (used + n > sizeof buf) flush();
+        std::memcpy(buf + used, p, n);
+        used += n;
+    }
+    void flush() {
+        writeAll(fd, buf, used);
+        used = 0;
+    }
+};
+
+template <class Sink> void putText(Sink& out, const char* text) { out.put(text, std::strlen(text)); }
+
+template <class Sink> void putNumber(Sink& out, unsigned value) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    char text[12];
+    for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+    out.put(text, static_cast<std::size_t>(n));
+}
+
+// One cell as the terminal shows it.
+struct Shown {
+    std::uint32_t fg = 0, bg = 0;   // 0x00RRGGBB
+    std::uint8_t ch = 0;
+    bool blink = false;
+    friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+constexpr std::uint32_t kUnknownColour = 0xFFFFFFFF;
+
+// The terminal's current drawing colours, so only changes are sent.
+struct Pen {
+    std::uint32_t fg = kUnknownColour, bg = kUnknownColour;
+    int blink = -1;
+};
+
+template <class Sink> void putColour(Sink& out, const char* prefix, std::uint32_t rgb) {
+    putText(out, prefix);
+    putNumber(out, (rgb >> 16) & 0xFF);
+    out.put(";", 1);
+    putNumber(out, (rgb >> 8) & 0xFF);
+    out.put(";", 1);
+    putNumber(out, rgb & 0xFF);
+}
+
+template <class Sink> void putPen(Sink& out, Pen& pen, const Shown& cell) {
+    bool any = false;
+    auto sep = [&] {
+        out.put(any ? ";" : "\x1b[", any ? 1 : 2);
+        any = true;
+    };
+    if (pen.blink != static_cast<int>(cell.blink)) {
+        sep();
+        putText(out, cell.blink ? "5" : "25");
+        pen.blink = cell.blink;
+    }
+    if (pen.fg != cell.fg) {
+        sep();
+        putColour(out, "38;2;", cell.fg);
+        pen.fg = cell.fg;
+    }
+    if (pen.bg != cell.bg) {
+        sep();
+        putColour(out, "48;2;", cell.bg);
+        pen.bg = cell.bg;
+    }
+    if (any) out.put("m", 1);
+}
+
+template <class Sink> void putCell(Sink& out, Pen& pen, const Shown& cell) {
+    putPen(out, pen, cell);
+    out.put(cp437::utf8(cell.ch).data(), cp437::utf8(cell.ch).size());
+}
+
+// Text cell as shown: colours through the attribute palette and the DAC,
+// bit 7 blinking (blink mode) or bright background (intensity mode).
+struct TextColours {
+    std::uint32_t rgb[16];
+    bool blinkMode;
+    TextColours() : blinkMode(video::blinkEnabled()) {
+        for (int i = 0; i < 16; ++i) rgb[i] = raster::dacColour(vga::attributePalette(i) & 0x3F);
+    }
+    Shown shown(Cell c) const {
+        Shown s;
+        s.ch = c.ch;
+        s.fg = rgb[c.attr & 0x0F];
+        if (blinkMode) {
+            s.bg = rgb[(c.attr >> 4) & 7];
+            s.blink = c.attr & 0x80;
+        } else {
+            s.bg = rgb[c.attr >> 4];
+        }
+        return s;
+    }
+};
+
+bool blankForPrintOut(const Shown& s, std::uint32_t black) {
+    return (s.ch == 0 || s.ch == 32 || s.ch == 255) && s.bg == black;
+}
+
+enum class View { None, Text, Graphics, TooSmall };
+
+class TerminalHost;
+TerminalHost* gActive = nullptr;
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+void onFatal(int sig);
+void restoreAtExit();
+
+class TerminalHost : public Host {
+public:
+    TerminalHost(int inFd, int outFd) : inFd_(inFd), outFd_(outFd) {
+        cp437::utf8(0);  // build the tables now, not in a signal handler
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) fds[0] = fds[1] = -1;
+        wakeRead_ = fds[0];
+        wakeWrite_ = fds[1];
+        haveTermios_ = ::tcgetattr(inFd_, &original_) == 0;
+        if (gActive) gActive->shutdown();
+        gActive = this;
+        gWakeFd = wakeWrite_;
+        gResized = 0;
+        gTerminated = 0;
+        gContinued = 0;
+        installSignals();
+        static bool atexitRegistered = false;
+        if (!atexitRegistered) {
+            std::atexit(restoreAtExit);
+            atexitRegistered = true;
+        }
+        enterTerminal();
+        readSize();
+    }
+
+    ~TerminalHost() override {
+        shutdown();
+        if (wakeRead_ >= 0) ::close(wakeRead_);
+        if (wakeWrite_ >= 0) ::close(wakeWrite_);
+    }
+
+    void present() override;
+    void poll(int timeoutMs) override;
+    void suspend() override;
+    void resume() override;
+    void shutdown() override;
+    bool closed() const override { return closed_ || gTerminated; }
+
+    // Puts the terminal back without touching anything else; safe in a
+    // signal handler.
+    void restoreTerminal() {
+        if (!inTerminal_.exchange(false)) return;
+        writeAll(outFd_, kLeaveModes, sizeof kLeaveModes - 1);
+        if (haveTermios_) ::tcsetattr(inFd_, TCSAFLUSH, &original_);
+    }
+
+private:
+    void enterTerminal();
+    void installSignals();
+    void restoreSignals();
+    void readSize();
+    void handleSignals();
+    void deliver(const terminal::InputEvent& e);
+    void releaseKey();
+    void printScreen();
+    template <class Sink> void moveTo(Sink& out, int x, int y);
+
+    int inFd_, outFd_;
+    int wakeRead_ = -1, wakeWrite_ = -1;
+    termios original_{};
+    bool haveTermios_ = false;
+    std::atomic<bool> inTerminal_{false};
+    std::atomic<bool> shutDown_{false};
+    bool closed_ = false;
+    bool suspended_ = false;
+    struct sigaction savedSignals_[4]{};
+    struct sigaction savedFatal_[std::size(kFatalSignals)]{};
+    bool fatalInstalled_[std::size(kFatalSignals)]{};
+
+    int termColumns_ = 80, termRows_ = 25;
+    bool sizeKnown_ = false;
+
+    // The frame on the terminal.
+    View view_ = View::None;
+    int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
+    int unitsX_ = 8, unitsY_ = 8;   // mouse driver units per terminal cell
+    std::vector<Shown> shown_;
+    bool repaint_ = true;
+    Pen pen_;
+    int cursorX_ = -1, cursorY_ = -1;
+    bool cursorShown_ = false;
+    int cursorStyle_ = -1;
+    std::string out_;
+
+    bool havePointer_ = false;
+    int pointerX_ = 0, pointerY_ = 0;           // last reported cell, screen-relative
+    int cursorAtReportX_ = 0, cursorAtReportY_ = 0;
+
+    terminal::InputDecoder decoder_;
+    Clock::time_point lastInput_{};
+    bool keyDown_ = false;
+    std::uint8_t downScan_ = 0;
+    Clock::time_point releaseAt_{};
+};
+
+void onFatal(int sig) {
+    if (gActive) gActive->restoreTerminal();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void restoreAtExit() {
+    if (gActive) gActive->shutdown();
+}
+
+void TerminalHost::enterTerminal() {
+    if (haveTermios_) {
+        termios raw = original_;
+        raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+        raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+        raw.c_cflag |= CS8;
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        ::tcsetattr(inFd_, TCSAFLUSH, &raw);
+    }
+    writeAll(outFd_, kEnterModes, sizeof kEnterModes - 1);
+    inTerminal_ = true;
+    repaint_ = true;
+}
+
+void TerminalHost::installSignals() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    const int sigs[4] = {SIGWINCH, SIGTERM, SIGHUP, SIGCONT};
+    void (*handlers[4])(int) = {onResize, onTerminate, onTerminate, onContinue};
+    for (int i = 0; i < 4; ++i) {
+        sa.sa_handler = handlers[i];
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(sigs[i], &sa, &savedSignals_[i]);
+    }
+    // A safety net for fatal signals when no crash handler has claimed them.
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        struct sigaction current {};
+        ::sigaction(kFatalSignals[i], nullptr, &current);
+        if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO)) continue;
+        sa.sa_handler = onFatal;
+        sa.sa_flags = SA_RESETHAND;
+        ::sigaction(kFatalSignals[i], &sa, &savedFatal_[i]);
+        fatalInstalled_[i] = true;
+    }
+}
+
+void TerminalHost::restoreSignals() {
+    const int sigs[4] = {SIGWINCH, SIGTERM, SIGHUP, SIGCONT};
+    for (int i = 0; i < 4; ++i) ::sigaction(sigs[i], &savedSignals_[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        if (!fatalInstalled_[i]) continue;
+        struct sigaction current {};
+        ::sigaction(kFatalSignals[i], nullptr, &current);
+        if (current.sa_handler == onFatal) ::sigaction(kFatalSignals[i], &savedFatal_[i], nullptr);
+        fatalInstalled_[i] = false;
+    }
+}
+
+void TerminalHost::readSize() {
+    winsize ws{};
+    sizeKnown_ = (::ioctl(outFd_, TIOCGWINSZ, &ws) == 0 || ::ioctl(inFd_, TIOCGWINSZ, &ws) == 0) &&
+                 ws.ws_col > 0 && ws.ws_row > 0;
+    if (sizeKnown_) {
+        termColumns_ = ws.ws_col;
+        termRows_ = ws.ws_row;
+    }
+}
+
+void TerminalHost::handleSignals() {
+    if (gResized) {
+        gResized = 0;
+        readSize();
+        repaint_ = true;
+    }
+    if (gContinued) {
+        // Back from a stop: the shell may have reset the terminal modes.
+        gContinued = 0;
+        if (!suspended_ && !shutDown_) {
+            inTerminal_ = false;
+            enterTerminal();
+            readSize();
+        }
+    }
+}
+
+template <class Sink> void TerminalHost::moveTo(Sink& out, int x, int y) {
+    if (cursorY_ == y && cursorX_ == x) return;
+    if (cursorY_ == y && cursorX_ >= 0 && x > cursorX_) {
+        putText(out, "\x1b[");
+        if (x - cursorX_ > 1) putNumber(out, static_cast<unsigned>(x - cursorX_));
+        out.put("C", 1);
+    } else {
+        putText(out, "\x1b[");
+        if (y > 0 || x > 0) putNumber(out, static_cast<unsigned>(y + 1));
+        if (x > 0) {
+            out.put(";", 1);
+            putNumber(out, static_cast<unsigned>(x + 1));
+        }
+        out.put("H", 1);
+    }
+    cursorX_ = x;
+    cursorY_ = y;
+}
+
+void TerminalHost::present() {
+    if (!inTerminal_ || suspended_) return;
+    handleSignals();
+    out_.clear();
+    StringSink out{out_};
+
+    // What to show, and where.
+    const bool graphics = video::currentMode() == 0x13;
+    View view;
+    int width, height, scale = 1;
+    if (graphics) {
+        // Two pixel rows per cell with the upper half block, scaled down.
+        scale = 1;
+        while (scale < 4 && (320 / scale > termColumns_ || 100 / scale > termRows_)) scale *= 2;
+        width = 320 / scale;
+        height = 100 / scale;
+        view = View::Graphics;
+    } else {
+        width = video::kColumns;
+        height = video::textRows();
+        view = View::Text;
+    }
+    if (sizeKnown_ && (width > termColumns_ || height > termRows_)) view = View::TooSmall;
+    int left = sizeKnown_ ? (termColumns_ - width) / 2 : 0;
+    int top = sizeKnown_ ? (termRows_ - height) / 2 : 0;
+    if (view == View::TooSmall) left = top = 0;
+
+    if (repaint_ || view != view_ || width != width_ || height != height_ || left != left_ || top != top_) {
+        putText(out, "\x1b[0m\x1b[2J");
+        pen_ = Pen{};
+        cursorX_ = cursorY_ = -1;
+        view_ = view;
+        width_ = width;
+        height_ = height;
+        left_ = left;
+        top_ = top;
+        shown_.assign(static_cast<std::size_t>(width * height), Shown{});
+        for (Shown& s : shown_) s.fg = kUnknownColour;  // nothing matches: all cells are sent
+        repaint_ = false;
+        if (view == View::TooSmall) {
+            char need[64];
+            int n = std::snprintf(need, sizeof need, "Tessary needs a terminal of at least 80 x %d characters.",
+                                  graphics ? 25 : height);
+            char have[64];
+            int m = std::snprintf(have, sizeof have, "This one has %d x %d. Enlarge it to continue.",
+                                  termColumns_, termRows_);
+            const std::string lines[2] = {std::string(need, static_cast<std::size_t>(n)),
+                                          std::string(have, static_cast<std::size_t>(m))};
+            for (int i = 0; i < 2; ++i) {
+                std::string line = lines[i].substr(0, static_cast<std::size_t>(termColumns_));
+                int y = termRows_ / 2 - 1 + i;
+                if (y < 0 || y >= termRows_) continue;
+                moveTo(out, (termColumns_ - static_cast<int>(line.size())) / 2, y);
+                out.put(line.data(), line.size());
+                cursorX_ = -1;
+            }
+        }
+    }
+    if (view == View::TooSmall) {
+        unitsX_ = mouse::unitsPerColumn();
+        unitsY_ = mouse::unitsPerRow();
+        if (cursorShown_) {
+            putText(out, "\x1b[?25l");
+            cursorShown_ = false;
+        }
+        if (!out_.empty()) writeAll(outFd_, out_.data(), out_.size());
+        return;
+    }
+
+    auto emit = [&](int x, int y, const Shown& s) {
+        Shown& old = shown_[static_cast<std::size_t>(y * width_ + x)];
+        if (old == s) return;
+        old = s;
+        moveTo(out, left_ + x, top_ + y);
+        putCell(out, pen_, s);
+        cursorX_ = left_ + x + 1 < termColumns_ ? cursorX_ + 1 : -1;  // no wrap: stays at the edge
+    };
+    if (view == View::Text) {
+        unitsX_ = mouse::unitsPerColumn();
+        unitsY_ = mouse::unitsPerRow();
+        TextColours colours;
+        const Cell* cells = video::textMemory();
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) emit(x, y, colours.shown(cells[y * video::kColumns + x]));
+    } else {
+        unitsX_ = 2 * scale;      // two driver units per pixel across
+        unitsY_ = 2 * scale;      // a cell holds two pixel rows of `scale` lines
+        std::uint32_t dac[256];
+        for (int i = 0; i < 256; ++i) dac[i] = raster::dacColour(i);
+        const std::uint8_t* frame = vga::frame13h();
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                Shown s;
+                s.ch = 0xDF;  // upper half block
+                s.fg = dac[frame[(2 * y * scale) * 320 + x * scale]];
+                s.bg = dac[frame[((2 * y + 1) * scale) * 320 + x * scale]];
+                emit(x, y, s);
+            }
+    }
+
+    // The real cursor stands where the emulated one is, in its shape.
+    bool visible = view == View::Text && video::cursorVisible() && video::cursorColumn() >= 0 &&
+                   video::cursorColumn() < width_ && video::cursorRow() >= 0 && video::cursorRow() < height_;
+    if (visible) {
+        int start = video::cursorStart() & 0x1F, end = video::cursorEnd() & 0x1F;
+        int style = (end < start || end - start + 1 >= 4) ? 1 : 3;  // blinking block or underline
+        if (style != cursorStyle_) {
+            putText(out, "\x1b[");
+            putNumber(out, static_cast<unsigned>(style));
+            putText(out, " q");
+            cursorStyle_ = style;
+        }
+        moveTo(out, left_ + video::cursorColumn(), top_ + video::cursorRow());
+        if (!cursorShown_) putText(out, "\x1b[?25h");
+        cursorShown_ = true;
+    } else if (cursorShown_) {
+        putText(out, "\x1b[?25l");
+        cursorShown_ = false;
+    }
+    if (!out_.empty()) writeAll(outFd_, out_.data(), out_.size());
+}
+
+void TerminalHost::releaseKey() {
+    if (!keyDown_) return;
+    keyDown_ = false;
+    keyboard::setShiftFlags(0);
+    keyboard::keyEvent(static_cast<std::uint8_t>(downScan_ | 0x80), 0);
+}
+
+void TerminalHost::deliver(const terminal::InputEvent& e) {
+    if (e.kind == terminal::InputEvent::Kind::Mouse) {
+        // The driver keeps its own position (the editor confines it to a
+        // shifted range and moves it after the cursor), so the pointer is
+        // reported as motion. The text cursor is the pointer's visible mark:
+        // when the program moved it since the last report, motion counts from
+        // the cursor, so the cursor lands on the cell under the pointer;
+        // otherwise from the last reported cell. Cells beyond the emulated
+        // screen keep moving the driver, so the view scrolls at the edges.
+        int x = e.column - left_, y = e.row - top_;
+        bool cursorShown = view_ == View::Text && video::cursorVisible();
+        int cursorX = video::cursorColumn(), cursorY = video::cursorRow();
+        bool fromCursor = cursorShown && (!havePointer_ || cursorX != cursorAtReportX_ || cursorY != cursorAtReportY_);
+        if (fromCursor || havePointer_) {
+            int dx = x - (fromCursor ? cursorX : pointerX_);
+            int dy = y - (fromCursor ? cursorY : pointerY_);
+            if (dx != 0 || dy != 0) mouse::hostMoveBy(dx * unitsX_, dy * unitsY_);
+        }
+        havePointer_ = true;
+        pointerX_ = x;
+        pointerY_ = y;
+        cursorAtReportX_ = cursorX;
+        cursorAtReportY_ = cursorY;
+        mouse::hostButtons(e.buttons);
+        return;
+    }
+    releaseKey();
+    keyboard::setShiftFlags(e.key.shiftFlags);
+    keyboard::keyEvent(e.key.scanCode, e.key.code);
+    keyDown_ = true;
+    downScan_ = e.key.scanCode;
+    releaseAt_ = Clock::now() + std::chrono::milliseconds(kKeyHoldMs);
+}
+
+void TerminalHost::poll(int timeoutMs) {
+    if (!inTerminal_ || suspended_) return;
+    handleSignals();
+    auto now = Clock::now();
+    auto msUntil = [&](Clock::time_point t) {
+        return static_cast<int>(std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count() + 1));
+    };
+    int wait = std::max(timeoutMs, 0);
+    if (keyDown_) wait = std::min(wait, msUntil(releaseAt_));
+    if (decoder_.waiting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kEscapeWaitMs)));
+    if (keyDown_ && now >= releaseAt_) releaseKey();
+
+    pollfd fds[2] = {{inFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    int ready = closed_ ? 0 : ::poll(fds, wakeRead_ >= 0 ? 2 : 1, wait);
+    if (ready > 0 && wakeRead_ >= 0 && (fds[1].revents & POLLIN)) {
+        char drain[64];
+        while (::read(wakeRead_, drain, sizeof drain) > 0) {}
+    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        char buf[4096];
+        ssize_t n = ::read(inFd_, buf, sizeof buf);
+        if (n > 0) {
+            decoder_.push(std::string_view(buf, static_cast<std::size_t>(n)));
+            lastInput_ = Clock::now();
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            closed_ = true;  // hang-up or end of input
+            decoder_.flush();
+        }
+    }
+    handleSignals();
+    now = Clock::now();
+    if (decoder_.waiting() && now - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) decoder_.flush();
+    while (auto e = decoder_.next()) deliver(*e);
+    if (keyDown_ && Clock::now() >= releaseAt_ && keyboard::buffered() == 0) releaseKey();
+}
+
+void TerminalHost::suspend() {
+    if (suspended_ || !inTerminal_) return;
+    releaseKey();
+    restoreTerminal();
+    suspended_ = true;
+}
+
+void TerminalHost::resume() {
+    if (!suspended_ || shutDown_) return;
+    suspended_ = false;
+    enterTerminal();
+    readSize();
+    cursorShown_ = false;
+    cursorStyle_ = -1;
+}
+
+void TerminalHost::printScreen() {
+    if (video::currentMode() == 0x13) return;
+    static FixedSink sink;
+    sink.fd = outFd_;
+    sink.used = 0;
+    TextColours colours;
+    const std::uint32_t black = colours.rgb[0];
+    int lastRow = std::min(video::cursorRow(), video::textRows() - 1);
+    const Cell* cells = video::textMemory();
+    for (int y = 0; y <= lastRow; ++y) {
+        Pen pen;
+        int end = video::kColumns;
+        while (end > 0 && blankForPrintOut(colours.shown(cells[y * video::kColumns + end - 1]), black)) --end;
+        for (int x = 0; x < end; ++x) putCell(sink, pen, colours.shown(cells[y * video::kColumns + x]));
+        putText(sink, "\x1b[0m\r\n");
+    }
+    sink.flush();
+}
+
+void TerminalHost::shutdown() {
+    if (shutDown_.exchange(true)) return;
+    bool wasShowing = inTerminal_;
+    restoreTerminal();
+    restoreSignals();
+    if (wasShowing && !suspended_) printScreen();
+    if (gActive == this) {
+        gActive = nullptr;
+        gWakeFd = -1;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Host> makeTerminalHost(int inFd, int outFd) {
+    return std::make_unique<TerminalHost>(inFd, outFd);
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+#include <memory>
+#include "platform/host.h"
+
+// The terminal display: the emulated text screen drawn in a real terminal as
+// code page 437 glyphs in UTF-8 and 24-bit colour, keys and mouse read from
+// it. The terminal is switched to raw mode, the alternate screen and SGR
+// mouse reporting for the host's lifetime and put back by shutdown(), at
+// exit and on SIGTERM/SIGHUP; after shutdown the emulated screen's rows up
+// to the cursor are printed on the normal screen, as they would stay on a PC.
+//
+// Mouse reports become driver motion: the pointer's cell against the text
+// cursor (when the program moved it since the last report) or against the
+// last reported cell, in units per cell of the current mode.
+//
+// Input comes from inFd and output goes to outFd; the terminal size is read
+// from outFd (or inFd when outFd is no terminal, e.g. a pipe in tests).
+namespace platform {
+
+std::unique_ptr<Host> makeTerminalHost(int inFd = 0, int outFd = 1);
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <termkey.h>
+
+// Terminal input decoding for the terminal host: bytes from the terminal
+// become BIOS keys (enhanced keyboard service codes, US PC layout) and mouse
+// reports. Everything here works without a terminal, so tests feed bytes.
+namespace platform::terminal {
+
+struct BiosKey {
+    std::uint8_t scanCode = 0;     // make code for the raw keyboard hook
+    std::uint16_t code = 0;        // what INT 16h AH=10h returns
+    std::uint8_t shiftFlags = 0;   // keyboard flags while the key is down
+    friend bool operator==(const BiosKey&, const BiosKey&) = default;
+};
+
+// The BIOS key for one decoded terminal key; nothing for keys a PC keyboard
+// has no code for (e.g. Ctrl+digit) or the terminal reported as unknown.
+std::optional<BiosKey> biosKeyFor(const TermKeyKey& key);
+
+// An SGR mouse report (ESC [ < b ; x ; y M or m), cells counted from 0.
+struct MouseReport {
+    int column = 0;
+    int row = 0;
+    int buttonCode = 0;   // b: bits 0-1 button (3 none), 5 motion, 6 wheel
+    bool release = false; // final 'm'
+};
+// Parses the parameter part of a report, between "ESC [ <" and the final byte.
+std::optional<MouseReport> parseSgrMouse(std::string_view parameters, char final);
+
+struct InputEvent {
+    enum class Kind { Key, Mouse } kind = Kind::Key;
+    BiosKey key;
+    int column = 0, row = 0;       // mouse: cell under the pointer (0-based)
+    std::uint16_t buttons = 0;     // mouse: bit 0 left, 1 right, 2 middle after this report
+};
+
+// Byte stream to events. A sequence cut off at the end of the bytes pushed
+// so far waits for more; flush() decides it as it stands (a lone ESC is the
+// Esc key) and is called when the terminal sent nothing more for a moment.
+class InputDecoder {
+public:
+    InputDecoder();
+    ~InputDecoder();
+    InputDecoder(const InputDecoder&) = delete;
+    InputDecoder& operator=(const InputDecoder&) = delete;
+
+    void push(std::string_view bytes);
+    void flush();
+    bool waiting() const;          // an incomplete sequence is held
+    std::optional<InputEvent> next();
+
+private:
+    void process(bool force);
+    void drainTermKey(bool force);
+    TermKey* termKey_;
+    std::string held_;             // bytes not yet handed to the key decoder
+    std::deque<InputEvent> events_;
+    std::uint16_t buttons_ = 0;
+};
+
+// All BIOS codes in a byte sequence, as typed (test and tool helper).
+std::vector<std::uint16_t> decodeKeys(std::string_view bytes);
+
+}  // namespace platform::terminal

@@ -1,0 +1,344 @@
+#include "platform/hosts/window_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/vga.h"
+
+namespace platform {
+namespace {
+
+// The VGA's vertical refresh: the cursor changes every 8 frames, blinking
+// characters every 16.
+constexpr std::uint64_t kFramesPerSecond = 70;
+constexpr std::uint64_t kCursorFrames = 8;
+constexpr std::uint64_t kCharacterFrames = 16;
+constexpr int kStandardWidth = 720, kStandardHeight = 400;
+constexpr std::uint16_t kQuitKey = 0x2D00;  // Alt+X: the editor asks before it quits
+
+std::uint64_t frameNumber() { return SDL_GetTicks64() * kFramesPerSecond / 1000; }
+
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+bool graphicsMode() { return video::currentMode() == 0x13; }
+
+// Text cells or 13h pixels across and down the screen.
+int gridColumns() { return graphicsMode() ? 320 : video::kColumns; }
+int gridRows() { return graphicsMode() ? 200 : video::textRows(); }
+
+std::uint16_t buttonBit(std::uint8_t sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<WindowHost> WindowHost::open() {
+    // The program has its own crash handler and Ctrl+Break handling.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    std::unique_ptr<WindowHost> host(new WindowHost);
+    host->open_ = true;  // from here shutdown undoes the initialisation
+
+    int scale = 2;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        scale = std::clamp(std::min(usable.w * 9 / 10 / kStandardWidth,
+                                    usable.h * 9 / 10 / kStandardHeight), 1, 3);
+    host->window_ = SDL_CreateWindow("Tessary", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     kStandardWidth * scale, kStandardHeight * scale,
+                                     SDL_WINDOW_RESIZABLE);
+    if (host->window_ == nullptr) return nullptr;
+    SDL_SetWindowMinimumSize(host->window_, kStandardWidth, kStandardHeight);
+    host->renderer_ = SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (host->renderer_ == nullptr) host->renderer_ = SDL_CreateRenderer(host->window_, -1, 0);
+    if (host->renderer_ == nullptr) return nullptr;
+    SDL_StartTextInput();
+    return host;
+}
+
+WindowHost::~WindowHost() { shutdown(); }
+
+void WindowHost::shutdown() {
+    if (!open_) return;
+    open_ = false;
+    if (captured_) SDL_CaptureMouse(SDL_FALSE);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowHost::suspend() {
+    if (!open_ || suspended_) return;
+    suspended_ = true;
+    SDL_HideWindow(window_);
+    SDL_StopTextInput();
+}
+
+void WindowHost::resume() {
+    if (!open_ || !suspended_) return;
+    suspended_ = false;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    SDL_StartTextInput();
+    keys_.reset();
+    dirty_ = true;
+    present();
+}
+
+int WindowHost::scale() const {
+    int width = 0, height = 0;
+    if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0)
+        return 1;
+    const int imageWidth = image_.width > 0 ? image_.width : kStandardWidth;
+    const int imageHeight = image_.height > 0 ? image_.height : kStandardHeight;
+    return std::max(1, std::min(width / imageWidth, height / imageHeight));
+}
+
+SDL_Rect WindowHost::screenArea() const {
+    int width = 0, height = 0;
+    if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const int imageWidth = image_.width > 0 ? image_.width : kStandardWidth;
+    const int imageHeight = image_.height > 0 ? image_.height : kStandardHeight;
+    const int s = scale();
+    return {(width - imageWidth * s) / 2, (height - imageHeight * s) / 2, imageWidth * s,
+            imageHeight * s};
+}
+
+void WindowHost::captureScreen(Screen& screen) const {
+    std::memcpy(screen.text.data(), video::textMemory(), sizeof(screen.text));
+    screen.mode = video::currentMode();
+    if (screen.mode == 0x13) screen.frame13h.assign(vga::frame13h(), vga::frame13h() + 320 * 200);
+    else screen.frame13h.clear();
+    screen.vgaChanges = vga::changeCount();
+    screen.rows = video::textRows();
+    screen.cursorColumn = video::cursorColumn();
+    screen.cursorRow = video::cursorRow();
+    screen.cursorStart = video::cursorStart();
+    screen.cursorEnd = video::cursorEnd();
+    screen.blink = video::blinkEnabled();
+}
+
+// Whether anything on screen looks different in the two blink phases.
+bool WindowHost::phasesShow() const {
+    if (graphicsMode()) return false;
+    if (video::cursorVisible()) return true;
+    if (!video::blinkEnabled()) return false;
+    const Cell* text = video::textMemory();
+    const int cells = video::kColumns * video::textRows();
+    return std::any_of(text, text + cells, [](const Cell& cell) { return cell.attr & 0x80; });
+}
+
+// Advances the blink phases to the current frame; true when one flipped.
+bool WindowHost::updatePhases() {
+    const std::uint64_t frame = frameNumber();
+    const bool character = frame / kCharacterFrames % 2 == 0;
+    const bool cursor = frame / kCursorFrames % 2 == 0;
+    const bool flipped = character != characterPhase_ || cursor != cursorPhase_;
+    characterPhase_ = character;
+    cursorPhase_ = cursor;
+    return flipped;
+}
+
+void WindowHost::present() {
+    if (!open_ || suspended_) return;
+    const bool flipped = updatePhases() && phasesShow();
+    Screen now;
+    captureScreen(now);
+    if (!dirty_ && !flipped && now == shown_) return;
+    shown_ = std::move(now);
+    draw();
+    dirty_ = false;
+}
+
+void WindowHost::draw() {
+    raster::render(image_, characterPhase_, cursorPhase_);
+    if (texture_ == nullptr || textureWidth_ != image_.width || textureHeight_ != image_.height) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                     SDL_TEXTUREACCESS_STREAMING, image_.width, image_.height);
+        if (texture_ == nullptr) return;
+        textureWidth_ = image_.width;
+        textureHeight_ = image_.height;
+    }
+    SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(),
+                      image_.width * static_cast<int>(sizeof(std::uint32_t)));
+    const SDL_Rect area = screenArea();
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &area);
+    SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::poll(int timeoutMs) {
+    if (!open_) return;
+    followProgramPointer();
+    SDL_Event event;
+    bool got = false;
+    if (timeoutMs > 0) {
+        // Wake no later than the next blink flip that shows on screen.
+        int wait = timeoutMs;
+        if (phasesShow() && !suspended_) {
+            const std::uint64_t next = (frameNumber() / kCursorFrames + 1) * kCursorFrames;
+            const std::uint64_t due = (next * 1000 + kFramesPerSecond - 1) / kFramesPerSecond;
+            const std::uint64_t now = SDL_GetTicks64();
+            wait = std::min<std::uint64_t>(wait, due > now ? due - now : 0);
+        }
+        got = SDL_WaitEventTimeout(&event, std::max(wait, 1)) == 1;
+    } else {
+        got = SDL_PollEvent(&event) == 1;
+    }
+    while (got) {
+        handleEvent(event);
+        got = SDL_PollEvent(&event) == 1;
+    }
+    updatePointerVisibility();
+    present();
+}
+
+// The program hides the driver's pointer: the text cursor is the mouse's mark.
+void WindowHost::updatePointerVisibility() {
+    const bool show = mouse::pointerVisible();
+    if (show == pointerShown_) return;
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    pointerShown_ = show;
+}
+
+void WindowHost::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        keys_.keyDown(event.key.keysym, event.key.keysym.mod);
+        break;
+    case SDL_KEYUP:
+        keys_.keyUp(event.key.keysym, event.key.keysym.mod);
+        break;
+    case SDL_TEXTINPUT:
+        keys_.text(event.text.text);
+        break;
+    case SDL_MOUSEMOTION:
+        pointerMoved(event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        pointerMoved(event.button.x, event.button.y);
+        if (event.type == SDL_MOUSEBUTTONDOWN) buttons_ |= buttonBit(event.button.button);
+        else buttons_ &= static_cast<std::uint16_t>(~buttonBit(event.button.button));
+        mouse::hostButtons(buttons_);
+        updateCapture();
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Keys and buttons released elsewhere never reach the window.
+            keys_.reset();
+            keyboard::setShiftFlags(0);
+            buttons_ = 0;
+            mouse::hostButtons(0);
+            updateCapture();
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            if (!captured_) havePointerCell_ = false;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            dirty_ = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_QUIT:
+        keyboard::push(kQuitKey);
+        break;
+    default:
+        break;
+    }
+}
+
+// The cell (or 13h pixel) under a window position; outside the screen area
+// the grid continues beyond its edges.
+void WindowHost::cellAt(int x, int y, int& column, int& row) const {
+    const SDL_Rect area = screenArea();
+    const int s = scale();
+    const int imageWidth = image_.width > 0 ? image_.width : kStandardWidth;
+    const int imageHeight = image_.height > 0 ? image_.height : kStandardHeight;
+    const int cellWidth = std::max(1, imageWidth / gridColumns());
+    const int cellHeight = std::max(1, imageHeight / gridRows());
+    column = floorDiv(floorDiv(x - area.x, s), cellWidth);
+    row = floorDiv(floorDiv(y - area.y, s), cellHeight);
+}
+
+// The mouse driver keeps its own position (the program confines it to ranges
+// of its own choosing and sets it when the cursor moves by key), so the
+// pointer reports how many cells it moved. Beyond the screen's edge, and
+// beyond the window's while a button holds the pointer, the motion goes on
+// moving the driver, so a drag past the edge scrolls the view.
+void WindowHost::pointerMoved(int x, int y) {
+    int column = 0, row = 0;
+    cellAt(x, y, column, row);
+    // A new mode or window size lays a new grid under the pointer: start over.
+    const SDL_Rect area = screenArea();
+    const std::array<int, 6> grid = {video::currentMode(), gridRows(), area.x, area.y, area.w, area.h};
+    if (grid != pointerGrid_) {
+        pointerGrid_ = grid;
+        havePointerCell_ = false;
+    }
+    if (!havePointerCell_) {
+        havePointerCell_ = true;
+        pointerColumn_ = column;
+        pointerRow_ = row;
+        return;
+    }
+    const int dx = column - pointerColumn_, dy = row - pointerRow_;
+    pointerColumn_ = column;
+    pointerRow_ = row;
+    if (dx == 0 && dy == 0) return;
+    mouse::hostMoveBy(dx * mouse::unitsPerColumn(), dy * mouse::unitsPerRow());
+    const mouse::Status status = mouse::hostStatus();
+    driverX_ = status.x;
+    driverY_ = status.y;
+}
+
+// When the program moves the driver's position (it puts the mouse on the
+// text cursor after a key moved it), the pointer follows, so that the
+// window's edges stay the view's edges.
+void WindowHost::followProgramPointer() {
+    const mouse::Status status = mouse::hostStatus();
+    const int dx = (status.x - driverX_) / mouse::unitsPerColumn();
+    const int dy = (status.y - driverY_) / mouse::unitsPerRow();
+    driverX_ = status.x;
+    driverY_ = status.y;
+    if ((dx == 0 && dy == 0) || !havePointerCell_ || captured_) return;
+    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_MOUSE_FOCUS)) return;
+    pointerColumn_ = std::clamp(pointerColumn_ + dx, 0, gridColumns() - 1);
+    pointerRow_ = std::clamp(pointerRow_ + dy, 0, gridRows() - 1);
+    const SDL_Rect area = screenArea();
+    const int s = scale();
+    const int cellWidth = area.w / s / gridColumns(), cellHeight = area.h / s / gridRows();
+    SDL_WarpMouseInWindow(window_, area.x + (pointerColumn_ * cellWidth + cellWidth / 2) * s,
+                          area.y + (pointerRow_ * cellHeight + cellHeight / 2) * s);
+}
+
+void WindowHost::updateCapture() {
+    const bool want = buttons_ != 0;
+    if (want == captured_) return;
+    SDL_CaptureMouse(want ? SDL_TRUE : SDL_FALSE);
+    captured_ = want;
+}
+
+}  // namespace platform

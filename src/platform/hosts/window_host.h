@@ -1,0 +1,89 @@
+#pragma once
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/cell.h"
+#include "platform/host.h"
+#include "platform/hosts/window_keys.h"
+#include "platform/raster.h"
+#include "platform/video.h"
+
+// The window host: a resizable SDL window showing the emulated VGA screen at
+// the largest whole-number scale that fits, centred on black, with keys,
+// text input and the mouse fed to the emulated PC.
+namespace platform {
+
+class WindowHost final : public Host {
+public:
+    // Opens the window; nullptr when SDL has no display or cannot open one.
+    static std::unique_ptr<WindowHost> open();
+    ~WindowHost() override;
+
+    void present() override;
+    void poll(int timeoutMs) override;
+    void suspend() override;
+    void resume() override;
+    void shutdown() override;
+
+    // The part of the window's drawable area the emulated screen fills.
+    SDL_Rect screenArea() const;
+    int scale() const;
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    // Blink phases of the last presented frame: characters with the blink
+    // attribute are shown, the cursor is shown.
+    bool characterPhase() const { return characterPhase_; }
+    bool cursorPhase() const { return cursorPhase_; }
+
+    // One SDL event, as poll hands it on (tests feed events through SDL's queue).
+    void handleEvent(const SDL_Event& event);
+
+private:
+    WindowHost() = default;
+
+    // What the picture depends on, to present only when it changed.
+    struct Screen {
+        std::array<Cell, video::kColumns * video::kMaxRows> text{};
+        std::vector<std::uint8_t> frame13h;
+        std::uint32_t vgaChanges = 0;
+        std::uint8_t mode = 0;
+        int rows = 0, cursorColumn = 0, cursorRow = 0;
+        std::uint8_t cursorStart = 0, cursorEnd = 0;
+        bool blink = false;
+        bool operator==(const Screen&) const = default;
+    };
+    void captureScreen(Screen& screen) const;
+    bool updatePhases();
+    bool phasesShow() const;
+    void draw();
+    void cellAt(int x, int y, int& column, int& row) const;
+    void pointerMoved(int x, int y);
+    void followProgramPointer();
+    void updateCapture();
+    void updatePointerVisibility();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    raster::Image image_;
+    Screen shown_;
+    bool dirty_ = true;  // the window needs drawing whatever the screen holds
+    bool characterPhase_ = true, cursorPhase_ = true;
+    window::KeyboardFeed keys_;
+    std::uint16_t buttons_ = 0;
+    bool havePointerCell_ = false;     // the pointer's cell below is known
+    int pointerColumn_ = 0, pointerRow_ = 0;
+    std::array<int, 6> pointerGrid_{};  // mode, rows and screen area of that cell
+    int driverX_ = 0, driverY_ = 0;    // the driver position after the last report
+    bool pointerShown_ = true;
+    bool captured_ = false;
+    bool suspended_ = false;
+    bool open_ = false;
+};
+
+}  // namespace platform

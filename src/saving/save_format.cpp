@@ -1,0 +1,19 @@
+#include "saving/save_format.h"
+#include "core/runtime_error.h"
+#include "platform/dos.h"
+
+SaveRegionRect SaveRegion;
+SaveFormat saveFormat = SaveFormat::Ask;
+VideoPreparation videoPreparation = VideoPreparation::Ask;
+int saveHandle = -1;
+bool writeFailed = false;
+
+bool writeSaveBytes(const void* bytes, int count) {
+    const int written = platform::dos::write(saveHandle, bytes, count);
+    if (written < 0) runtimeError("write error on the save file");
+    if (written < count) {
+        writeFailed = true;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,64 @@
+#include "saving/text_stream_writer.h"
+#include <algorithm>
+#include <stdexcept>
+#include "core/canvas.h"
+#include "core/settings_block.h"
+#include "loading/sauce.h"
+
+TextStream textStream;
+
+namespace {
+
+const TextStreamMode& modeOf(SaveFormat mode) {
+    switch (mode) {
+        case SaveFormat::Ansi: return ansiTextMode;
+        default: throw std::logic_error("WriteTextStream: not a text stream format");
+    }
+}
+
+// A trailing blank: a space whose background half is 0; the foreground does not matter.
+bool isBlank(Cell c) { return c.ch == 32 && (c.attr >> 4) == 0; }
+
+int lastColumn(const Cell* row) {
+    int column = canvasWidth;
+    while (column > 0 && isBlank(row[column - 1])) --column;
+    return column;
+}
+
+bool flushBuffer() {
+    TextStream& s = textStream;
+    const bool written = writeSaveBytes(s.buffer, s.used);
+    s.used = 0;
+    return written;
+}
+
+}  // namespace
+
+void appendByte(std::uint8_t byte) { textStream.buffer[textStream.used++] = byte; }
+
+void appendText(std::string_view text) {
+    std::copy(text.begin(), text.end(), textStream.buffer + textStream.used);
+    textStream.used += static_cast<int>(text.size());
+}
+
+void WriteTextStream(SaveFormat mode) {
+    const TextStreamMode& m = modeOf(mode);
+    TextStream& s = textStream;
+    s.used = 0;
+    s.previousAttribute = 7;
+    s.blankRun = 0;
+    m.header();
+
+    const int rows = std::min<int>(SaveRegion.rows, canvasLines);
+    for (int r = 1; r <= rows; ++r) {
+        const Cell* row = scratchCanvas[r];
+        const int last = lastColumn(row);
+        for (int c = 0; c < last; ++c) m.cell(row[c]);
+        if (last < canvasWidth) appendText("\r\n");
+        if (s.used >= kTextStreamFlushAt && !flushBuffer()) return;
+    }
+
+    appendText(m.trailer);
+    if (settings.addEofChar && !pageAddSauce[currentPage]) appendByte(26);
+    if (s.used > 0) flushBuffer();
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include "platform/cell.h"
+#include "saving/save_format.h"
+
+// The text stream writer: rows 1..SaveRegion.rows of scratchCanvas, each up to
+// its last column that is not a trailing blank (a space on a black
+// background), CR LF after every row that does not fill canvasWidth, a header
+// and trailer of the mode, and the end-of-file byte 26 when the settings ask
+// for it and no SAUCE record follows. Output is collected and written in
+// pieces of at least 8,192 bytes, never splitting a row.
+
+inline constexpr int kTextStreamFlushAt = 8192;
+// Room for 8,191 bytes plus the longest row: per cell at most a blank-run
+// flush, a 12-byte colour sequence and the character, plus CR LF.
+inline constexpr int kTextStreamBufferSize = 8191 + 160 * 24 + 2 + 16;
+
+struct TextStream {
+    std::uint8_t previousAttribute = 7;   // in force for the reader of the file
+    std::uint16_t blankRun = 0;           // blanks seen but not written
+    int used = 0;                         // bytes in buffer
+    std::uint8_t buffer[kTextStreamBufferSize];
+};
+extern TextStream textStream;
+
+// A mode of the writer: what comes before the first row, how one cell is
+// written, what ends the data.
+struct TextStreamMode {
+    void (*header)();
+    void (*cell)(Cell cell);
+    std::string_view trailer;
+};
+
+// Writes the picture to the open save file in mode Ansi, Ascii, PcBoard or
+// PipeCode. A short write sets writeFailed and ends the call at once.
+void WriteTextStream(SaveFormat mode);
+
+// Appends bytes to the output buffer.
+void appendText(std::string_view text);
+void appendByte(std::uint8_t byte);
+
+// ANSI mode: writes the pending blank run (a cursor-forward sequence for more
+// than three blanks, else spaces), and the shortest colour sequence from the
+// previous attribute to a.
+void FlushBlankRun();
+void EmitAnsiAttribute(std::uint8_t a);
+
+// The ANSI mode of the writer.
+extern const TextStreamMode ansiTextMode;

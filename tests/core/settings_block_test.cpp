@@ -1,0 +1,209 @@
+#include "core/settings_block.h"
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstring>
+#include "core/program_files.h"
+#include "platform/dos.h"
+#include "platform/standard_data.h"
+
+namespace {
+
+using namespace test_files;
+
+class SettingsBlockTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path program = copyProgram(dir.path);
+
+    void SetUp() override { platform::dos::setOwnExecutable(program.string()); }
+    void TearDown() override {
+        platform::dos::setOwnExecutable("");
+        settings = Settings{};
+        editorState = EditorState{};
+    }
+    SettingsBlock blockOnDisk() const {
+        const auto bytes = readBytes(program);
+        SettingsBlock block;
+        std::memcpy(&block, bytes.data() + bytes.size() - kSettingsBlockSize, kSettingsBlockSize);
+        return block;
+    }
+};
+
+TEST_F(SettingsBlockTest, TheBuiltProgramCarriesTheDefaults) {
+    ASSERT_TRUE(readSettingsBlock());
+    EXPECT_EQ(settings.screenColumns, 80);
+    EXPECT_EQ(settings.allocateXms, 1);
+    EXPECT_EQ(settings.xmsPages, 3);
+    EXPECT_EQ(settings.defaultFileMask.str(), "*.*");
+    EXPECT_EQ(settings.sortFiles, 1);
+    EXPECT_EQ(settings.showFileInfo, 1);
+    EXPECT_EQ(settings.fileExistsAction, 1);
+    EXPECT_EQ(settings.addEofChar, 1);
+    const std::pair<const PascalString<3>&, const char*> extensions[] = {
+        {settings.extAnsi, "ANS"}, {settings.extAscii, "TXT"}, {settings.extBinary, "BIN"},
+        {settings.extArtworx, "ADF"}, {settings.extIcedraw, "IDF"}, {settings.extPcboard, "PCB"},
+        {settings.extPipecode, "AN1"}, {settings.extPascal, "PAS"}, {settings.extC, "H"},
+        {settings.extAssembler, "ASM"}, {settings.extPalette, "PAL"}, {settings.extFont, "FNT"},
+    };
+    for (const auto& [field, text] : extensions) EXPECT_EQ(field.str(), text);
+    EXPECT_EQ(settings.defaultAuthor.str(), "VORNMALEK");
+    EXPECT_EQ(settings.defaultGroup.str(), "KELPO");
+    EXPECT_EQ(settings.addSauceByDefault, 0);
+
+    const EditorState defaults;
+    EXPECT_EQ(std::memcmp(&editorState, &defaults, sizeof defaults), 0);
+    for (int i = 1; i <= 16; ++i) {
+        EXPECT_EQ(nameTable[i - 1].name.str(), "quillfern");
+        EXPECT_EQ(nameTable[i - 1].value, 17000 - 1000 * i);
+        EXPECT_EQ(nameTable[i - 1].word, 0);
+        EXPECT_EQ(nameTable[i - 1].flag, 1);
+    }
+    EXPECT_EQ(std::memcmp(functionKeySets, defaultFunctionKeySets, 200), 0);
+    for (int column = 1; column <= 160; ++column)
+        EXPECT_EQ(tabStops[column - 1], column % 8 == 1 ? 1 : 0) << column;
+    EXPECT_EQ(std::memcmp(paletteTable, vgaPalette, 192), 0);
+    for (int glyph = 0; glyph < 256; ++glyph) {
+        if (glyph >= 7 && glyph <= 9) continue;
+        EXPECT_EQ(std::memcmp(fontTable + glyph * 16, vgaFont8x16 + glyph * 16, 16), 0) << glyph;
+    }
+    const std::uint8_t glyph8[16] = {0, 0xFF, 0xDF, 0x7F, 0xED, 0x5F, 0xEE, 0x55,
+                                     0xAE, 0x55, 0xAB, 0x55, 0xAA, 0x55, 0xAA, 0};
+    EXPECT_EQ(std::memcmp(fontTable + 8 * 16, glyph8, 16), 0);
+
+    const SettingsBlock block = blockOnDisk();
+    EXPECT_EQ(std::memcmp(block.signature, "tsy_v0.20b[data]\r\n\x1A", 19), 0);
+    EXPECT_EQ(block.endMark, 26);
+    EXPECT_EQ(std::string(block.sauce.id, 7), "SAUCE00");
+    EXPECT_EQ(std::string(block.sauce.title, 35), "Tessary v0.20Beta                  ");
+    EXPECT_EQ(std::string(block.sauce.author, 20), "VORNMALEK           ");
+    EXPECT_EQ(std::string(block.sauce.group, 20), "KELPO               ");
+    for (char digit : block.sauce.date) EXPECT_TRUE(digit >= '0' && digit <= '9');
+    EXPECT_EQ(block.sauce.fileSize, fs::file_size(program) - 128);
+    EXPECT_EQ(block.sauce.dataType, 8);
+    EXPECT_EQ(block.sauce.fileType, 0);
+    const char zeros[32] = {};
+    EXPECT_EQ(std::memcmp(&block.sauce.tInfo1, zeros, 32), 0);
+}
+
+TEST_F(SettingsBlockTest, WritingKeepsTheFileAndReadsBackExactly) {
+    const auto original = readBytes(program);
+    const auto mode = fs::status(program).permissions();
+    ASSERT_TRUE(readSettingsBlock());
+    editorState.currentChar = 'Q';
+    editorState.insertMode = 1;
+    settings.xmsPages = 7;
+    settings.defaultAuthor.set("SOMEONE");
+    tabStops[4] = 1;
+    functionKeySets[19][9] = 42;
+    paletteTable[5] = 63;
+    fontTable[4095] = 0x81;
+    nameTable[15].value = -5;
+    writeSettingsBlock();
+
+    const auto written = readBytes(program);
+    ASSERT_EQ(written.size(), original.size());
+    EXPECT_EQ(fs::status(program).permissions(), mode);
+    EXPECT_TRUE(std::equal(original.begin(), original.end() - kSettingsBlockSize, written.begin()))
+        << "only the block may change";
+    EXPECT_TRUE(std::equal(original.end() - 129, original.end(), written.end() - 129))
+        << "the end mark and the SAUCE record stay as they were";
+
+    editorState = EditorState{};
+    settings = Settings{};
+    tabStops[4] = 0;
+    ASSERT_TRUE(readSettingsBlock());
+    EXPECT_EQ(editorState.currentChar, 'Q');
+    EXPECT_EQ(editorState.insertMode, 1);
+    EXPECT_EQ(settings.xmsPages, 7);
+    EXPECT_EQ(settings.defaultAuthor.str(), "SOMEONE");
+    EXPECT_EQ(tabStops[4], 1);
+    EXPECT_EQ(functionKeySets[19][9], 42);
+    EXPECT_EQ(paletteTable[5], 63);
+    EXPECT_EQ(fontTable[4095], 0x81);
+    EXPECT_EQ(nameTable[15].value, -5);
+
+    writeSettingsBlock();
+    EXPECT_EQ(readBytes(program), written) << "writing what was read changes nothing";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
+        << "no temporary file stays behind";
+}
+
+TEST_F(SettingsBlockTest, EverySignatureByteCounts) {
+    const auto original = readBytes(program);
+    for (int offset : {0, 9, 15, 16, 17, 18}) {
+        auto damaged = original;
+        damaged[damaged.size() - kSettingsBlockSize + static_cast<std::size_t>(offset)] ^= 0x40;
+        writeBytes(program, damaged);
+        EXPECT_FALSE(readSettingsBlock()) << offset;
+    }
+    writeBytes(program, std::vector<char>(original.end() - kSettingsBlockSize + 1, original.end()));
+    EXPECT_FALSE(readSettingsBlock()) << "a file shorter than the block";
+    fs::remove(program);
+    EXPECT_FALSE(readSettingsBlock()) << "no file";
+}
+
+// Writes the block while no file may grow past limit bytes; exits with 3
+// when the write ended in a run-time error.
+[[noreturn]] void writeWithFileSizeLimit(rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    try {
+        writeSettingsBlock();
+    } catch (const std::system_error&) {
+        std::_Exit(3);
+    }
+    std::_Exit(0);
+}
+
+TEST_F(SettingsBlockTest, AFailedWriteLeavesTheProgramUntouched) {
+    const auto original = readBytes(program);
+    ASSERT_TRUE(readSettingsBlock());
+    editorState.currentChar = 'W';
+
+    // The disk fills up while the new file is written: a run-time error.
+    EXPECT_EXIT(writeWithFileSizeLimit(4096), ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(readBytes(program), original);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+
+    // No new file can be made beside the program: the write is given up.
+    if (::geteuid() != 0) {
+        fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+        writeSettingsBlock();
+        fs::permissions(dir.path, fs::perms::owner_all);
+        EXPECT_EQ(readBytes(program), original);
+    }
+    EXPECT_EQ(run(program, "/?", dir.path).exitCode, 0) << "the program still runs";
+}
+
+TEST_F(SettingsBlockTest, ProgramWithoutABlock) {
+    auto bytes = readBytes(program);
+    bytes.resize(bytes.size() - kSettingsBlockSize);
+    writeBytes(program, bytes);
+    const auto strippedSize = bytes.size();
+
+    const RunResult refused = run(program, "", dir.path);
+    EXPECT_EQ(refused.exitCode, 12);
+    EXPECT_EQ(refused.output,
+              "it seems like this copy of Tessary has been modified.\n"
+              "please replace it with another copy. it world probably\n"
+              "be a good idea to check your drive for evil viruses, too.\n");
+    EXPECT_EQ(fs::file_size(program), strippedSize);
+
+    const RunResult created = run(program, "/cfg", dir.path);
+    EXPECT_EQ(created.exitCode, 0);
+    EXPECT_EQ(created.output, "");
+    ASSERT_EQ(fs::file_size(program), strippedSize + kSettingsBlockSize);
+    EXPECT_EQ(blockOnDisk().sauce.fileSize, strippedSize + 5243);
+    EXPECT_TRUE(readSettingsBlock());
+
+    // A second block is refused: the option then only shows the syntax help.
+    const RunResult again = run(program, "-CFG", dir.path);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_NE(again.output.find("Syntax TESSARY.EXE"), std::string::npos);
+    EXPECT_EQ(fs::file_size(program), strippedSize + kSettingsBlockSize);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "core/startup.h"
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+#include "core/crash_handler.h"
+#include "core/program_files.h"
+#include "core/settings_block.h"
+#include "platform/dos.h"
+#include "platform/hosts/headless_host.h"
+#include "platform/video.h"
+
+namespace {
+
+using namespace test_files;
+
+const char* const kHelp =
+    "\n"
+    "Tessary v0.20Beta by VORNMALEK of KELPO\n"
+    "Syntax TESSARY.EXE [filename(s)] [options...]   \n"
+    "\n"
+    "options:\n"
+    " /80 /160 .. Force 80 or 160 coloumn mode\n"
+    " /MAX ...... Do not limit memory allocations\n"
+    " /NOXMS .... Do not allocate any XMS memory\n"
+    " /NOMOUSE .. Disable all MOUSE support\n"
+    " /NOVGA .... Disable VGA (MCGA) features\n"
+    " /NOTITLE .. Disable vEy's title screen(s)\n"
+    " /CONFIG ... Run the configuration at startup\n"
+    " /WINDOW ... Show the editor in a window\n"
+    " /TERMINAL . Show the editor in this terminal\n";
+
+TEST(CommandLineTest, HelpEndsTheProgramWithCodeZero) {
+    TempDir dir;
+    const fs::path program = copyProgram(dir.path);
+    const auto size = fs::file_size(program);
+    for (const char* arguments : {"?", "/?", "-?", "/bogus", "-cfg", "A.ANS B.ANS /X", "/"}) {
+        const RunResult result = run(program, arguments, dir.path);
+        EXPECT_EQ(result.exitCode, 0) << arguments;
+        EXPECT_EQ(result.output, kHelp) << arguments;
+    }
+    EXPECT_EQ(fs::file_size(program), size) << "an intact block gets no second one";
+}
+
+TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
+    parseCommandLine({"-max", "/NoVga", "-noxms", "/nomouse", "/NOTITLE", "/config", "/160",
+                      "one.ans", "/80", "-Terminal", "two", "3", "4", "5", "6", "7", "8", "nine",
+                      "ten", std::string(70, 'x'), "caf\x82"});
+    EXPECT_EQ(commandLine.optionColumns, 80);
+    EXPECT_TRUE(commandLine.unlimitedMemory);
+    EXPECT_FALSE(commandLine.vgaAllowed);
+    EXPECT_FALSE(commandLine.xmsAllowed);
+    EXPECT_FALSE(commandLine.mouseAllowed);
+    EXPECT_FALSE(commandLine.titleAllowed);
+    EXPECT_FALSE(commandLine.skipConfiguration);
+    EXPECT_EQ(commandLine.hostChoice, platform::HostChoice::Terminal);
+    const char* names[] = {"ONE.ANS", "TWO", "3", "4", "5", "6", "7", "8", "NINE"};
+    for (int i = 1; i <= 9; ++i) EXPECT_EQ(commandLine.fileNames[i], names[i - 1]);
+
+    parseCommandLine({std::string(70, 'x'), "caf\x82", "/window"});
+    EXPECT_EQ(commandLine.fileNames[1], std::string(64, 'X'));
+    EXPECT_EQ(commandLine.fileNames[2], "CAF\x90") << "accented letters are upper-cased too";
+    EXPECT_EQ(commandLine.hostChoice, platform::HostChoice::Window);
+    EXPECT_EQ(commandLine.optionColumns, 0);
+    EXPECT_TRUE(commandLine.vgaAllowed);
+
+    commandLine = CommandLineOptions{};
+}
+
+// Runs the editor in this (forked) process on a copy of the program in dir,
+// with standard output going to dir/out.txt. Never returns.
+[[noreturn]] void runEditorIn(const fs::path& dir, const std::vector<std::string>& parameters,
+                              std::unique_ptr<platform::Host> host) {
+    ::chdir(dir.c_str());
+    const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    platform::dos::setOwnExecutable((dir / "tessary").string());
+    parseCommandLine(parameters);
+    platform::setHost(std::move(host));
+    runEditor();
+}
+
+std::unique_ptr<platform::Host> scripted(const char* script) {
+    std::istringstream in(script);
+    return platform::makeHeadlessHost(platform::parseScript(in));
+}
+
+TEST(StartupTest, ScriptedSessionEndsInAnOrderlyExitThatSavesTheSettings) {
+    struct Case {
+        std::vector<std::string> parameters;
+        const char* script;
+        std::uint8_t savedChar;   // EditorState.currentChar written at exit
+        const char* file = nullptr;  // a picture in the current directory
+    };
+    const Case cases[] = {
+        {{"/NOTITLE"}, "text A\n", 'A'},
+        {{}, "text A\n", 32},                    // the title screen takes the first key
+        {{}, "text AB\n", 'B'},
+        {{"/NOTITLE", "/NOMOUSE", "/NOXMS", "/160"}, "text xyz\n", 'z'},
+        {{"/NOTITLE", "/MAX"}, "key 0x4800\nmouse 3 3\ntext Q\n", 'Q'},
+        {{"MISSING.ANS"}, "text m\n", 32},       // a dropped name leaves the title screen on
+        {{"pic"}, "text m\n", 'm', "pic.ans"},  // found as PIC.*: no title screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        TempDir dir;
+        const fs::path program = copyProgram(dir.path);
+        const auto size = fs::file_size(program);
+        if (c.file) writeBytes(dir.path / c.file, {'h', 'i'});
+        EXPECT_EXIT(runEditorIn(dir.path, c.parameters, scripted(c.script)),
+                    ::testing::ExitedWithCode(0), "");
+        ASSERT_EQ(fs::file_size(program), size);
+        platform::dos::setOwnExecutable(program.string());
+        ASSERT_TRUE(readSettingsBlock());
+        EXPECT_EQ(editorState.currentChar, c.savedChar);
+        EXPECT_EQ(readBytes(dir.path / "out.txt").size(), 0u);
+    }
+    platform::dos::setOwnExecutable("");
+    editorState = EditorState{};
+    settings = Settings{};
+}
+
+// A host that fails while the editor waits for input: a run-time error.
+class FailingHost : public platform::Host {
+public:
+    void present() override {}
+    void poll(int timeoutMs) override {
+        if (timeoutMs > 0) throw std::runtime_error("the display went wrong");
+    }
+};
+
+TEST(CrashTest, RunTimeErrorLeavesTheScreenInFailscrnBin) {
+    TempDir dir;
+    copyProgram(dir.path);
+    EXPECT_EXIT(runEditorIn(dir.path, {"/NOTITLE"}, std::make_unique<FailingHost>()),
+                ::testing::ExitedWithCode(1), "");
+    const auto dump = readBytes(dir.path / "FAILSCRN.BIN");
+    ASSERT_EQ(dump.size(), 4000u);
+    // The editor's screen: the status bar on row 25 starts with "::(" in dark grey.
+    EXPECT_EQ(std::string(dump.begin() + 24 * 160, dump.begin() + 24 * 160 + 6), ":\x08:\x08(\x08");
+    const auto out = readBytes(dir.path / "out.txt");
+    EXPECT_EQ(std::string(out.begin(), out.end()), crashMessage(true));
+}
+
+// Fills a 50-row screen (row r: character '0'+r, attribute = column) and
+// crashes with a fatal signal in dir.
+[[noreturn]] void crashBySignalIn(const fs::path& dir) {
+    ::chdir(dir.c_str());
+    const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    armCrashHandler();
+    platform::video::setMode(3);
+    platform::video::loadFont8x8();
+    for (int row = 0; row < 50; ++row)
+        for (int column = 0; column < 80; ++column)
+            platform::video::cellAt(column, row) =
+                Cell{static_cast<std::uint8_t>('0' + row % 40), static_cast<std::uint8_t>(column)};
+    std::raise(SIGSEGV);
+    std::_Exit(2);
+}
+
+// The dump is the first 25 rows even in 50-row mode; fatal signals take the same path.
+TEST(CrashTest, FatalSignalDumpsTwentyFiveRows) {
+    TempDir dir;
+    EXPECT_EXIT(crashBySignalIn(dir.path), ::testing::ExitedWithCode(1), "");
+    const auto dump = readBytes(dir.path / "FAILSCRN.BIN");
+    ASSERT_EQ(dump.size(), 4000u);
+    EXPECT_EQ(dump[0], '0');
+    EXPECT_EQ(dump[3999], 79);
+    EXPECT_EQ(dump[3998], '0' + 24);
+    const auto out = readBytes(dir.path / "out.txt");
+    EXPECT_EQ(std::string(out.begin(), out.end()), crashMessage(true));
+}
+
+TEST(CrashTest, UnwritableDumpIsReportedHonestly) {
+    TempDir dir;
+    copyProgram(dir.path);
+    fs::create_directory(dir.path / "FAILSCRN.BIN");   // blocks the file even for root
+    EXPECT_EXIT(runEditorIn(dir.path, {"/NOTITLE"}, std::make_unique<FailingHost>()),
+                ::testing::ExitedWithCode(1), "");
+    const auto out = readBytes(dir.path / "out.txt");
+    EXPECT_EQ(std::string(out.begin(), out.end()), crashMessage(false));
+    EXPECT_TRUE(fs::is_directory(dir.path / "FAILSCRN.BIN"));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "art_fixture.h"
+#include "loading/load_file.h"
+#include "loading/stream_reader.h"
+
+namespace {
+
+struct CellAt {
+    int column, line;
+    std::uint8_t ch, attr;
+};
+
+struct ReaderCase {
+    const char* name;
+    std::string bytes;
+    std::vector<CellAt> cells;  // checked after the load
+    int endX, endY;             // the reader's position after the last byte
+};
+
+std::string esc(const std::string& rest) { return "\x1b[" + rest; }
+
+// Canvas 80 x 25, tab stops at 1, 9, 17, ...
+const std::vector<ReaderCase> kCases = {
+    {"PlainText", "AB\r\nC", {{1, 1, 'A', 7}, {2, 1, 'B', 7}, {1, 2, 'C', 7}}, 2, 2},
+    {"CrLfIsOneBreak", "A\r\nB", {{1, 2, 'B', 7}}, 2, 2},
+    {"LfCrIsOneBreak", "A\n\rB", {{1, 2, 'B', 7}}, 2, 2},
+    {"CrCrIsTwoBreaks", "A\r\rB", {{1, 3, 'B', 7}}, 2, 3},
+    {"LfLfIsTwoBreaks", "A\n\nB", {{1, 3, 'B', 7}}, 2, 3},
+    {"FullLineThenCrLfLeavesEmptyLine", std::string(80, 'x') + "\r\nB", {{80, 1, 'x', 7}, {1, 3, 'B', 7}}, 2, 3},
+    {"LongLineWraps", std::string(85, 'x'), {{5, 2, 'x', 7}, {6, 2, ' ', 7}}, 6, 2},
+    {"NulAndBellDrawSpacesInCurrentAttribute", esc("1;33m") + std::string("\0\x07" "A", 3),
+     {{1, 1, ' ', 14}, {2, 1, ' ', 14}, {3, 1, 'A', 14}}, 4, 1},
+    {"EndOfFileMarkEndsTheLoad", "A\x1a" "B", {{1, 1, 'A', 7}, {2, 1, ' ', 7}}, 2, 26},
+    {"BoldYellow", esc("1;33m") + "A", {{1, 1, 'A', 14}}, 2, 1},
+    {"BlinkOnBlue", esc("31m") + esc("0m") + esc("5;44m") + "A", {{1, 1, 'A', 151}}, 2, 1},
+    {"EmptyMResetsLikeZero", esc("1;5;31;42m") + esc("m") + "A", {{1, 1, 'A', 7}}, 2, 1},
+    {"BoldStaysUntilReset", esc("1m") + esc("32m") + "A" + esc("37m") + "B",
+     {{1, 1, 'A', 10}, {2, 1, 'B', 15}}, 3, 1},
+    {"HomeZeroZeroKeepsPosition", "AB" + esc("0;0H") + "C", {{3, 1, 'C', 7}}, 4, 1},
+    {"HomeColumnOutOfRange", esc("10;200H") + "C", {{1, 10, 'C', 7}}, 2, 10},
+    {"HomeEmptyLineKeepsLine", esc("5;5H") + esc(";12H") + "C", {{12, 5, 'C', 7}}, 13, 5},
+    {"HomeWithoutParameters", "AB\r\n" + esc("H") + "C", {{1, 1, 'C', 7}}, 2, 1},
+    {"LineBeyondCanvasIgnored", "AB" + esc("26f") + "C", {{3, 1, 'C', 7}}, 4, 1},
+    {"EraseToEndOfLineUsesAttributeSeven", "ABCD" + esc("41m") + esc("3D") + esc("K"),
+     {{1, 1, 'A', 7}, {2, 1, ' ', 7}, {4, 1, ' ', 7}}, 2, 1},
+    {"EraseWithParameterDoesNothing", "ABCD" + esc("3D") + esc("0K") + esc("J") + esc("1J"),
+     {{2, 1, 'B', 7}, {4, 1, 'D', 7}}, 2, 1},
+    {"ClearScreenAndHome", "AB\r\nCD" + esc("2J") + "E", {{1, 1, 'E', 7}, {2, 1, ' ', 7}, {1, 2, ' ', 7}}, 2, 1},
+    {"UpClampsAtTop", "\r\n\r\n" + esc("5A") + "X", {{1, 1, 'X', 7}}, 2, 1},
+    {"ForwardClampsAtWidth", esc("200C") + "X", {{80, 1, 'X', 7}}, 1, 2},
+    {"DownAndBackClamp", esc("99B") + esc("5D") + "X", {{1, 25, 'X', 7}}, 2, 25},
+    {"NegativeCountsStayOnCanvas", esc("5;5H") + esc("-3A") + esc("-3C") + "X" + esc("-2B") + esc("-2D") + "Y",
+     {{80, 1, 'X', 7}, {1, 25, 'Y', 7}}, 2, 25},
+    {"OversizedNumberReadsAsZero", esc("3;3H") + esc("99999A") + "X", {{3, 3, 'X', 7}}, 4, 3},
+    {"SaveAndRestore", esc("3;5H") + esc("s") + "A" + esc("10;1H") + esc("u") + "B", {{5, 3, 'B', 7}}, 6, 3},
+    {"PrivateModeIgnored", esc("?7h") + "A", {{1, 1, 'A', 7}}, 2, 1},
+    {"EscWithoutBracketDropped", "\x1b(A", {{1, 1, '(', 7}, {2, 1, 'A', 7}}, 3, 1},
+    {"TabToNextStop", "A\tB", {{9, 1, 'B', 7}}, 10, 1},
+    {"TabWithoutStopGoesToLastColumn", esc("75C") + "\tX", {{80, 1, 'X', 7}}, 1, 2},
+    {"TabAtLastColumnStays", esc("80C") + "\t\tX", {{80, 1, 'X', 7}}, 1, 2},
+    {"BackspaceAtTopLeftStays", "\bA", {{1, 1, 'A', 7}}, 2, 1},
+    {"BackspaceAtColumnOneGoesUp", "\r\n\bZ", {{80, 1, 'Z', 7}}, 1, 2},
+    {"BackspaceDoesNotErase", "AB\bC", {{1, 1, 'A', 7}, {2, 1, 'C', 7}}, 3, 1},
+    {"SequenceCutAfter254ParameterBytes", esc(std::string(255, '1')) + "Z",
+     {{1, 1, 'Z', 7}}, 2, 1},
+    {"LetterWithin254ParameterBytes", esc(std::string(253, '1')) + "m" + "Z", {{1, 1, 'Z', 7}}, 2, 1},
+    {"BracketAtEndOfFile", "A\x1b[", {{1, 1, 'A', 7}}, 2, 1},
+    {"UnfinishedSequenceAtEndOfFile", "A" + esc("12"), {{1, 1, 'A', 7}, {2, 1, ' ', 7}}, 2, 1},
+    {"LoneEscAtEndOfFile", "A\x1b", {{1, 1, 'A', 7}}, 2, 1},
+};
+
+class AnsiReaderCases : public ArtFixture, public ::testing::WithParamInterface<ReaderCase> {};
+
+TEST_P(AnsiReaderCases, DrawsCellsAndEndsAtPosition) {
+    const ReaderCase& c = GetParam();
+    ASSERT_TRUE(loadFile(writeFile("case.ans", c.bytes)));
+    for (const CellAt& cell : c.cells) {
+        EXPECT_EQ(canvasCell(cell.column, cell.line).ch, cell.ch) << "column " << cell.column << " line " << cell.line;
+        EXPECT_EQ(canvasCell(cell.column, cell.line).attr, cell.attr) << "column " << cell.column << " line " << cell.line;
+    }
+    EXPECT_EQ(streamReader.x, c.endX);
+    EXPECT_EQ(streamReader.y, c.endY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, AnsiReaderCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using AnsiReader = ArtFixture;
+
+TEST_F(AnsiReader, StopsAfterTheLastCanvasLine) {
+    std::string file;
+    for (int l = 1; l <= 40; ++l) file += "line " + std::to_string(l) + "\r\n";
+    ASSERT_TRUE(loadFile(writeFile("tall.ans", file)));
+    EXPECT_EQ(lineText(1), "line 1");
+    EXPECT_EQ(lineText(25), "line 25");
+    EXPECT_EQ(streamReader.y, 26);
+}
+
+TEST_F(AnsiReader, WritesNothingOutsideA160ColumnCanvas) {
+    useCanvas(160, 3);
+    ASSERT_TRUE(loadFile(writeFile("wide.ans", std::string(170, 'w') + esc("999;999H") + esc("1;31m") +
+                                                   std::string(500, 'x'))));
+    EXPECT_EQ(canvasCell(160, 1).ch, 'w');
+    EXPECT_EQ(canvasCell(10, 2).ch, 'w');
+    EXPECT_EQ(canvasCell(11, 2).attr, 12);
+    EXPECT_EQ(canvasCell(160, 3).ch, 'x');
+    EXPECT_EQ(streamReader.y, 4);
+}
+
+// Sequences that straddle the points where the reader reads its next block.
+TEST_F(AnsiReader, SequencesAcrossBlockBoundaries) {
+    useCanvas(80, 1000);
+    for (int offset : {16376, 16380, 16381, 16382, 16383, 16384, 16390, 32760, 32764, 32765, 32766, 32767}) {
+        SCOPED_TRACE(offset);
+        const std::string file = std::string(offset, '.') + esc("1;31m") + "Q" + esc("0m") + "R" + std::string(200, '.');
+        ASSERT_TRUE(loadFile(writeFile("blocks.ans", file)));
+        const Cell q = canvasCell(offset % 80 + 1, offset / 80 + 1);
+        EXPECT_EQ(q, (Cell{'Q', 12}));
+        const int r = offset + 1;
+        EXPECT_EQ(canvasCell(r % 80 + 1, r / 80 + 1), (Cell{'R', 7}));
+        const int end = offset + 2 + 200;
+        EXPECT_EQ(streamReader.x, end % 80 + 1);
+        EXPECT_EQ(streamReader.y, end / 80 + 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "art_fixture.h"
+#include "loading/load_file.h"
+#include "loading/sauce.h"
+#include "platform/dos.h"
+
+namespace {
+
+SauceRecord makeRecord(const char* title, std::uint8_t comments = 0, const char* version = "00") {
+    SauceRecord r;
+    std::memcpy(r.version, version, 2);
+    std::memset(r.title, ' ', sizeof r.title);
+    std::memcpy(r.title, title, std::strlen(title));
+    r.comments = comments;
+    return r;
+}
+
+std::string commentBlock(int lines) { return "COMNT" + std::string(static_cast<std::size_t>(lines) * 64, 'c'); }
+
+struct SauceCase {
+    const char* name;
+    std::string file;
+    bool found;
+    std::uint32_t dataSize;
+};
+
+class ReadSauceCases : public ArtFixture, public ::testing::WithParamInterface<SauceCase> {};
+
+TEST_P(ReadSauceCases, FindsTheRecordAndThePictureLength) {
+    const SauceCase& c = GetParam();
+    const std::string p = writeFile("pic.bin", c.file);
+    loadHandle = platform::dos::open(p, platform::dos::Access::Read);
+    ASSERT_GE(loadHandle, 0);
+    SauceRecord r;
+    EXPECT_EQ(readSauce(r), c.found);
+    EXPECT_EQ(pageDataSize[currentPage], c.dataSize);
+    char first = 0;
+    ASSERT_EQ(platform::dos::read(loadHandle, &first, 1), c.file.empty() ? 0 : 1);
+    if (!c.file.empty()) {
+        EXPECT_EQ(first, c.file[0]) << "the file is left at offset 0";
+    }
+    if (c.found) {
+        EXPECT_EQ(std::string(r.title, 5), "Title");
+    }
+    platform::dos::close(loadHandle);
+    loadHandle = -1;
+}
+
+const std::string kData(200, 'd');
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadSauceCases,
+    ::testing::Values(
+        SauceCase{"Empty", "", false, 0},
+        SauceCase{"NoRecord", kData, false, 200},
+        SauceCase{"RecordAfterMark", kData + "\x1a" + ArtFixture::record(makeRecord("Title")), true, 201},
+        SauceCase{"RecordWithoutMark", kData + ArtFixture::record(makeRecord("Title")), true, 200},
+        SauceCase{"OtherVersionAccepted", kData + ArtFixture::record(makeRecord("Title", 0, "99")), true, 200},
+        SauceCase{"TwoCommentLines",
+                  kData + "\x1a" + commentBlock(2) + ArtFixture::record(makeRecord("Title", 2)), true, 201},
+        SauceCase{"CommentCountBeyondTheFile", "x" + ArtFixture::record(makeRecord("Title", 200)), true, 1},
+        SauceCase{"ExactlyOneRecordIsNoRecord", ArtFixture::record(makeRecord("Title")), false, 128}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using Sauce = ArtFixture;
+
+TEST_F(Sauce, LoadTakesTheFileRecordOrTheDefaultAndKeepsAddSauce) {
+    pageAddSauce[1] = true;
+    ASSERT_TRUE(loadFile(writeFile("with.ans", "A\x1a" + record(makeRecord("Title")))));
+    EXPECT_EQ(std::string(pageSauce[1].title, 5), "Title");
+    EXPECT_EQ(lineText(1), "A");
+
+    ASSERT_TRUE(loadFile(writeFile("without.ans", "B")));
+    EXPECT_EQ(std::string(pageSauce[1].title, sizeof pageSauce[1].title), std::string(35, ' '));
+    EXPECT_EQ(std::string(pageSauce[1].author, sizeof pageSauce[1].author), "AUTHOR" + std::string(14, ' '));
+    EXPECT_EQ(std::string(pageSauce[1].group, sizeof pageSauce[1].group), "GROUP" + std::string(15, ' '));
+    EXPECT_TRUE(pageAddSauce[1]);
+    EXPECT_EQ(pageDataSize[1], 1u);
+}
+
+TEST_F(Sauce, ResetGivesEveryPageTheDefaultRecordAndAddSauceSetting) {
+    settings.addSauceByDefault = 1;
+    resetEditingState();
+    for (int page = 1; page <= kMaxPages; ++page) {
+        EXPECT_EQ(std::string(pageSauce[page].author, 6), "AUTHOR");
+        EXPECT_TRUE(pageAddSauce[page]);
+    }
+}
+
+struct TypeCase {
+    SaveFormat format;
+    int width;
+    std::uint8_t dataType, fileType;
+    std::uint16_t tInfo1, tInfo2;
+    std::uint8_t flags;
+};
+
+class WriteSauceTypes : public ArtFixture, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(WriteSauceTypes, CompletesTheRecordForTheFormat) {
+    const TypeCase& c = GetParam();
+    useCanvas(c.width, 30);
+    saveFormat = c.format;
+    SaveRegion.rows = 25;
+    pageSauce[1] = makeRecord("Kept title", 3);
+    std::memset(pageSauce[1].filler, 'f', sizeof pageSauce[1].filler);
+    pageSauce[1].tInfo3 = 9;
+
+    const std::string p = path("out.dat");
+    saveHandle = platform::dos::create(p);
+    ASSERT_GE(saveHandle, 0);
+    ASSERT_TRUE(writeSaveBytes("picture", 7));
+    writeSauce();
+    platform::dos::close(saveHandle);
+
+    const std::string file = readFile(p);
+    ASSERT_EQ(file.size(), 7u + 1 + 128);
+    EXPECT_EQ(file.substr(0, 8), std::string("picture\x1a"));
+    SauceRecord r;
+    std::memcpy(&r, file.data() + 8, 128);
+    EXPECT_EQ(std::string(r.id, 7), "SAUCE00");
+    EXPECT_EQ(std::string(r.title, 10), "Kept title");
+    EXPECT_EQ(r.fileSize, 7u);
+    EXPECT_EQ(r.dataType, c.dataType);
+    EXPECT_EQ(r.fileType, c.fileType);
+    EXPECT_EQ(r.tInfo1, c.tInfo1);
+    EXPECT_EQ(r.tInfo2, c.tInfo2);
+    EXPECT_EQ(r.flags, c.flags);
+    EXPECT_EQ(r.tInfo3, 0);
+    EXPECT_EQ(r.comments, 0);
+    EXPECT_EQ(std::string(r.filler, sizeof r.filler), std::string(sizeof r.filler, '\0'));
+    const platform::dos::Date d = platform::dos::today();
+    char date[9];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", d.year, d.month, d.day);
+    EXPECT_EQ(std::string(r.date, 8), date);
+    EXPECT_EQ(std::memcmp(&r, &pageSauce[1], 128), 0) << "the page keeps the completed record";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WriteSauceTypes,
+                         ::testing::Values(TypeCase{SaveFormat::Ansi, 80, 1, 1, 80, 25, 1},
+                                           TypeCase{SaveFormat::Ascii, 160, 1, 0, 160, 25, 1},
+                                           TypeCase{SaveFormat::Binary, 160, 5, 80, 0, 0, 0},
+                                           TypeCase{SaveFormat::PcBoard, 80, 1, 4, 80, 25, 1},
+                                           TypeCase{SaveFormat::CComplete, 80, 1, 7, 0, 0, 1},
+                                           TypeCase{SaveFormat::PascalImage, 80, 1, 7, 0, 0, 1},
+                                           TypeCase{SaveFormat::Artworx, 80, 0, 0, 0, 0, 0},
+                                           TypeCase{SaveFormat::PipeCode, 80, 0, 0, 0, 0, 0}));
+
+TEST_F(Sauce, ProbeReadsTheLastRecordOfAFile) {
+    const std::string good = writeFile("good.ans", "art\x1a" + record(makeRecord("Title")));
+    const std::string bare = writeFile("bare.ans", record(makeRecord("Title")));
+    const std::string plain = writeFile("plain.ans", std::string(300, 'p'));
+
+    probeSauce(good);
+    EXPECT_TRUE(browserSauceValid);
+    EXPECT_EQ(std::string(browserSauce.title, 5), "Title");
+    for (const std::string& p : {bare, plain, path("missing.ans"), dir.string()}) {
+        probeSauce(p);
+        EXPECT_FALSE(browserSauceValid) << p;
+    }
+}
+
+}  // namespace

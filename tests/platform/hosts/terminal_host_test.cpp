@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <string>
+#include <thread>
+
+#include "platform/hosts/terminal_host.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/vga.h"
+#include "platform/video.h"
+
+using namespace platform;
+
+namespace {
+
+// The host on a pseudo-terminal for input and size, its output read from a
+// pipe and fed to libvterm, a real terminal emulator.
+class TerminalHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        video::reset();
+        keyboard::reset();
+        mouse::reset();
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        outRead_ = fds[0];
+        outWrite_ = fds[1];
+        fcntl(outRead_, F_SETPIPE_SZ, 1 << 20);
+        fcntl(outRead_, F_SETFL, O_NONBLOCK);
+        termios before{};
+        tcgetattr(slave_, &before);
+        lflagBefore_ = before.c_lflag;
+        vt_ = vterm_new(25, 80);
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_enable_altscreen(screen_, 1);
+        vterm_screen_reset(screen_, 1);
+    }
+
+    void TearDown() override {
+        host_.reset();
+        for (int fd : {master_, slave_, outRead_, outWrite_})
+            if (fd >= 0) close(fd);
+        vterm_free(vt_);
+        video::reset();
+        keyboard::reset();
+        mouse::reset();
+    }
+
+    void start() { host_ = makeTerminalHost(slave_, outWrite_); }
+
+    void resizeTerminal(int columns, int rows) {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(columns);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &ws);
+        vterm_set_size(vt_, rows, columns);
+        raise(SIGWINCH);
+    }
+
+    // Everything the host wrote since the last call, also fed to the terminal.
+    std::string drain() {
+        std::string all;
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(outRead_, buf, sizeof buf)) > 0) all.append(buf, static_cast<std::size_t>(n));
+        vterm_input_write(vt_, all.data(), all.size());
+        return all;
+    }
+
+    std::string frame() {
+        host_->present();
+        return drain();
+    }
+
+    void type(const std::string& bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        host_->poll(200);
+    }
+
+    struct Seen { char32_t ch; std::uint32_t fg, bg; bool blink; };
+    Seen cell(int column, int row) {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
+        auto rgb = [&](VTermColor col) {
+            vterm_screen_convert_color_to_rgb(screen_, &col);
+            return std::uint32_t(col.rgb.red) << 16 | std::uint32_t(col.rgb.green) << 8 | col.rgb.blue;
+        };
+        return {c.chars[0], rgb(c.fg), rgb(c.bg), c.attrs.blink != 0};
+    }
+
+    int master_ = -1, slave_ = -1, outRead_ = -1, outWrite_ = -1;
+    tcflag_t lflagBefore_ = 0;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    std::unique_ptr<Host> host_;
+};
+
+constexpr std::uint32_t kBlack = 0x000000, kBlue = 0x0000AA, kRed = 0xAA0000, kGrey = 0xAAAAAA,
+                        kDarkGrey = 0x555555, kYellow = 0xFFFF55, kWhite = 0xFFFFFF;
+
+void put(int column, int row, std::uint8_t ch, std::uint8_t attr) { video::cellAt(column, row) = Cell{ch, attr}; }
+
+}  // namespace
+
+TEST_F(TerminalHostTest, FrameShowsGlyphsAndColoursWithNoRawControlBytes) {
+    put(0, 0, 'A', 0x1F);
+    put(1, 0, 0x1B, 0x07);
+    put(2, 0, 0x07, 0x07);
+    put(3, 0, 0x00, 0x07);
+    put(4, 0, 0xB0, 0x4E);
+    put(5, 0, 0x0D, 0x07);
+    put(6, 0, 0x0A, 0x07);
+    put(79, 24, 'Z', 0x70);
+    start();
+    std::string bytes = frame();
+    for (unsigned char b : bytes) EXPECT_TRUE(b >= 32 || b == 0x1B) << "raw byte " << int(b);
+
+    struct Case { int column, row; char32_t ch; std::uint32_t fg, bg; };
+    const Case cases[] = {
+        {0, 0, U'A', kWhite, kBlue}, {1, 0, U'←', kGrey, kBlack}, {2, 0, U'•', kGrey, kBlack},
+        {3, 0, U' ', kGrey, kBlack}, {4, 0, U'░', kYellow, kRed},  {5, 0, U'♪', kGrey, kBlack},
+        {6, 0, U'◙', kGrey, kBlack}, {7, 0, U' ', kGrey, kBlack},  {79, 24, U'Z', kBlack, kGrey},
+    };
+    for (const Case& c : cases) {
+        Seen s = cell(c.column, c.row);
+        EXPECT_EQ(s.ch, c.ch) << c.column << "," << c.row;
+        EXPECT_EQ(s.fg, c.fg) << c.column << "," << c.row;
+        EXPECT_EQ(s.bg, c.bg) << c.column << "," << c.row;
+    }
+    // The last cell did not scroll the screen.
+    EXPECT_EQ(cell(0, 0).ch, U'A');
+}
+
+TEST_F(TerminalHostTest, OnlyChangesAreSent) {
+    start();
+    frame();
+    EXPECT_EQ(frame(), "");  // nothing changed, nothing sent
+    put(40, 12, 'x', 0x07);
+    std::string one = frame();
+    EXPECT_LT(one.size(), 20u) << one;
+    EXPECT_EQ(cell(40, 12).ch, U'x');
+    put(41, 12, 'y', 0x07);
+    put(42, 12, 'z', 0x07);
+    EXPECT_LT(frame().size(), 20u);
+    EXPECT_EQ(cell(42, 12).ch, U'z');
+
+    // A palette change recolours the cells that use the colour.
+    put(0, 1, 'p', 0x01);
+    frame();
+    std::uint8_t* dac = vga::dacMutable();
+    int entry = vga::attributePalette(1) & 0x3F;
+    dac[entry * 3] = 63, dac[entry * 3 + 1] = 0, dac[entry * 3 + 2] = 63;
+    frame();
+    EXPECT_EQ(cell(0, 1).fg, 0xFF00FFu);
+}
+
+TEST_F(TerminalHostTest, BlinkOrBrightBackground) {
+    put(0, 0, 'b', 0x8C);
+    start();
+    frame();
+    Seen blink = cell(0, 0);
+    EXPECT_TRUE(blink.blink);
+    EXPECT_EQ(blink.bg, kBlack);
+    video::setBlink(false);
+    frame();
+    Seen bright = cell(0, 0);
+    EXPECT_FALSE(bright.blink);
+    EXPECT_EQ(bright.bg, kDarkGrey);
+}
+
+TEST_F(TerminalHostTest, CursorFollowsTheEmulatedOne) {
+    start();
+    video::setCursorPosition(10, 5);
+    std::string shown = frame();
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    EXPECT_EQ(pos.row, 5);
+    EXPECT_EQ(pos.col, 10);
+    EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos);
+    video::setCursorShape(0x26, 0x07);
+    EXPECT_NE(frame().find("\x1b[?25l"), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, KeysReachTheKeyboardBuffer) {
+    start();
+    type("\x1b[1;5C");
+    type("a\xc3\xa9");
+    type("\x1b");
+    usleep(40000);
+    host_->poll(0);
+    std::vector<std::uint16_t> got;
+    while (keyboard::buffered() > 0) got.push_back(keyboard::read());
+    EXPECT_EQ(got, (std::vector<std::uint16_t>{0x74E0, 0x1E61, 0x0082, 0x011B}));
+}
+
+TEST_F(TerminalHostTest, RawHookSeesMakeThenBreakAndAltIsReleased) {
+    static std::vector<std::uint8_t> scans;
+    scans.clear();
+    start();
+    keyboard::installRawHandler([](std::uint8_t s) { scans.push_back(s); });
+    type("\x1bv");
+    EXPECT_EQ(scans, (std::vector<std::uint8_t>{0x2F}));
+    EXPECT_EQ(keyboard::shiftFlags() & keyboard::kAlt, keyboard::kAlt);
+    host_->poll(200);
+    EXPECT_EQ(scans, (std::vector<std::uint8_t>{0x2F, 0xAF}));
+    EXPECT_EQ(keyboard::shiftFlags(), 0);
+    keyboard::removeRawHandler();
+}
+
+TEST_F(TerminalHostTest, MouseMovesTheDriverFromTheCursorOrTheLastCell) {
+    resizeTerminal(100, 30);  // screen centred at columns 10-89, rows 2-26
+    start();
+    frame();
+    EXPECT_EQ(cell(10, 2).ch, U' ');
+    mouse::driverReset();  // 320, 100; the cursor stands at 0,0
+    struct Step { const char* bytes; int cursorColumn, cursorRow; int x, y; std::uint16_t buttons; };
+    const Step steps[] = {
+        {"\x1b[<35;16;8M", 0, 0, 320 + 5 * 8, 100 + 5 * 8, 0},  // cell 5,5: from the cursor
+        {"\x1b[<35;17;8M", 0, 0, 320 + 6 * 8, 100 + 5 * 8, 0},  // cursor unmoved: from the last cell
+        {"\x1b[<0;17;8M", 0, 0, 320 + 6 * 8, 100 + 5 * 8, 1},
+        {"\x1b[<0;17;8m", 0, 0, 320 + 6 * 8, 100 + 5 * 8, 0},
+        // The cursor moved by keys to 20,10: cell 3,5 counts from it.
+        {"\x1b[<35;14;8M", 20, 10, 368 - 17 * 8, 140 - 5 * 8, 0},
+        // Beyond the screen's corner (cell -10,-2): still motion.
+        {"\x1b[<35;1;1M", 20, 10, 232 - 13 * 8, 100 - 7 * 8, 0},
+    };
+    for (const Step& st : steps) {
+        video::setCursorPosition(st.cursorColumn, st.cursorRow);
+        type(st.bytes);
+        mouse::Status s = mouse::status();
+        EXPECT_EQ(s.x, st.x) << testing::PrintToString(st.bytes);
+        EXPECT_EQ(s.y, st.y) << testing::PrintToString(st.bytes);
+        EXPECT_EQ(s.buttons, st.buttons) << testing::PrintToString(st.bytes);
+    }
+}
+
+TEST_F(TerminalHostTest, TooSmallTerminalSaysSoAndRedrawsWhenItGrows) {
+    put(0, 0, 'Q', 0x07);
+    resizeTerminal(60, 20);
+    start();
+    std::string small = frame();
+    EXPECT_NE(small.find("needs a terminal of at least 80 x 25"), std::string::npos);
+    EXPECT_EQ(small.find('Q'), std::string::npos);
+    resizeTerminal(80, 25);
+    frame();
+    EXPECT_EQ(cell(0, 0).ch, U'Q');
+}
+
+TEST_F(TerminalHostTest, GraphicsModeInHalfBlocks) {
+    start();
+    video::setMode(0x13);
+    std::uint8_t* pixels = vga::frame13h();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) pixels[y * 320 + x] = 4, pixels[(y + 4) * 320 + x] = 1;
+    frame();
+    Seen s = cell(0, 0);
+    EXPECT_EQ(s.ch, U'▀');
+    EXPECT_EQ(s.fg, kRed);
+    EXPECT_EQ(s.bg, kBlue);
+}
+
+TEST_F(TerminalHostTest, ShutdownRestoresTheTerminalAndLeavesTheScreenVisible) {
+    start();
+    const char text[] = "Bye!";
+    for (int i = 0; text[i]; ++i) put(i, 0, static_cast<std::uint8_t>(text[i]), 0x0E);
+    put(0, 1, 0x01, 0x07);
+    put(0, 5, 'N', 0x07);  // below the cursor: not printed
+    video::setCursorPosition(0, 2);
+    frame();
+    host_->shutdown();
+    host_->shutdown();  // once is enough; twice does no harm
+    std::string bytes = drain();
+    EXPECT_NE(bytes.find("\x1b[?1049l"), std::string::npos);
+    EXPECT_EQ(bytes.find('N'), std::string::npos);
+    termios after{};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(after.c_lflag, lflagBefore_);
+    EXPECT_EQ(cell(0, 0).ch, U'B');
+    EXPECT_EQ(cell(0, 0).fg, kYellow);
+    EXPECT_EQ(cell(0, 1).ch, U'☺');
+}
+
+TEST_F(TerminalHostTest, SuspendAndResume) {
+    put(0, 0, 'S', 0x07);
+    start();
+    frame();
+    host_->suspend();
+    EXPECT_NE(drain().find("\x1b[?1049l"), std::string::npos);
+    termios cooked{};
+    tcgetattr(slave_, &cooked);
+    EXPECT_EQ(cooked.c_lflag, lflagBefore_);
+    EXPECT_EQ(frame(), "");  // nothing drawn while a child has the terminal
+    host_->resume();
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    EXPECT_EQ(raw.c_lflag & ICANON, 0u);
+    std::string again = frame();
+    EXPECT_NE(again.find('S'), std::string::npos);  // repainted in full
+}
+
+TEST_F(TerminalHostTest, HangUpAndTerminationClose) {
+    start();
+    EXPECT_FALSE(host_->closed());
+    raise(SIGTERM);
+    host_->poll(0);
+    EXPECT_TRUE(host_->closed());
+    host_.reset();
+
+    start();
+    close(master_);
+    master_ = -1;
+    host_->poll(100);
+    EXPECT_TRUE(host_->closed());
+}

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include "platform/hosts/terminal_input.h"
+
+using namespace platform::terminal;
+
+TEST(TerminalInput, KeySequencesGiveBiosCodes) {
+    struct Case { const char* bytes; std::uint16_t code; };
+    const Case cases[] = {
+        // text, Shift, Ctrl, code page 437
+        {"a", 0x1E61}, {"A", 0x1E41}, {"1", 0x0231}, {"!", 0x0221}, {" ", 0x3920},
+        {"/", 0x352F}, {"?", 0x353F}, {"`", 0x2960}, {"\\", 0x2B5C},
+        {"\x01", 0x1E01}, {"\x18", 0x2D18}, {"\x19", 0x1519}, {"\x0b", 0x250B},
+        {"\x1c", 0x2B1C}, {"\x1f", 0x0C1F}, {"\x1b[105;5u", 0x1709}, {"\x1b[27;5;105~", 0x1709},
+        {"\xc3\xa9", 0x0082}, {"\xe2\x96\x91", 0x00B0}, {"\xc2\xa3", 0x009C},
+        // editing keys
+        {"\r", 0x1C0D}, {"\x1b", 0x011B}, {"\x7f", 0x0E08}, {"\x08", 0x0E08}, {"\t", 0x0F09},
+        {"\x1b[Z", 0x0F00}, {"\x1b[27u", 0x011B}, {"\x1b[13;5u", 0x1C0A},
+        // grey cursor block, plain and with Ctrl and Alt
+        {"\x1b[A", 0x48E0}, {"\x1bOB", 0x50E0}, {"\x1b[D", 0x4BE0}, {"\x1b[C", 0x4DE0},
+        {"\x1b[H", 0x47E0}, {"\x1b[F", 0x4FE0}, {"\x1b[1~", 0x47E0}, {"\x1b[4~", 0x4FE0},
+        {"\x1b[5~", 0x49E0}, {"\x1b[6~", 0x51E0}, {"\x1b[2~", 0x52E0}, {"\x1b[3~", 0x53E0},
+        {"\x1b[1;2A", 0x48E0},
+        {"\x1b[1;5D", 0x73E0}, {"\x1b[1;5C", 0x74E0}, {"\x1b[1;5A", 0x8DE0}, {"\x1b[1;5B", 0x91E0},
+        {"\x1b[1;5H", 0x77E0}, {"\x1b[1;5F", 0x75E0}, {"\x1b[5;5~", 0x84E0}, {"\x1b[6;5~", 0x76E0},
+        {"\x1b[1;3D", 0x9B00}, {"\x1b[1;3C", 0x9D00}, {"\x1b[1;3A", 0x9800}, {"\x1b[1;3B", 0xA000},
+        {"\x1b[1;3H", 0x9700}, {"\x1b[1;3F", 0x9F00}, {"\x1b[5;3~", 0x9900}, {"\x1b[6;3~", 0xA100},
+        {"\x1b\x1b[A", 0x9800},
+        // function keys
+        {"\x1bOP", 0x3B00}, {"\x1bOS", 0x3E00}, {"\x1b[15~", 0x3F00}, {"\x1b[21~", 0x4400},
+        {"\x1b[23~", 0x8500}, {"\x1b[24~", 0x8600}, {"\x1b[11~", 0x3B00}, {"\x1b[[A", 0x3B00},
+        {"\x1b[[E", 0x3F00}, {"\x1b[1;2P", 0x5400}, {"\x1b[1;5P", 0x5E00}, {"\x1b[1;3P", 0x6800},
+        {"\x1b[21;5~", 0x6700}, {"\x1b[21;3~", 0x7100}, {"\x1b[15;2~", 0x5800}, {"\x1b[24;3~", 0x8C00},
+        // Alt as ESC prefix
+        {"\x1bx", 0x2D00}, {"\x1bX", 0x2D00}, {"\x1b" "a", 0x1E00}, {"\x1bs", 0x1F00},
+        {"\x1b" "1", 0x7800}, {"\x1b" "9", 0x8000}, {"\x1b" "0", 0x8100}, {"\x1b-", 0x8200},
+        {"\x1b=", 0x8300}, {"\x1b.", 0x3400}, {"\x1b/", 0x3500}, {"\x1b[120;3u", 0x2D00},
+        {"\x1b\x1b", 0x0100}, {"\x1b\r", 0x7200},
+        // numeric pad in application mode and from the kitty keyboard protocol
+        {"\x1bOk", 0x4E2B}, {"\x1bOm", 0x4A2D}, {"\x1bOj", 0x372A}, {"\x1bOo", 0xE02F},
+        {"\x1bOp", 0x5230}, {"\x1b[57413u", 0x4E2B}, {"\x1b[57413;5u", 0x9000},
+        {"\x1b[57412;5u", 0x8E00}, {"\x1b[57414u", 0xE00D}, {"\x1b[57417u", 0x4B00},
+        {"\x1b[57419;5u", 0x8D00}, {"\x1b[57361;5u", 0x7200},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint16_t> got = decodeKeys(c.bytes);
+        ASSERT_EQ(got.size(), 1u) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(got[0], c.code) << testing::PrintToString(c.bytes) << " gave " << std::hex << got[0];
+    }
+}
+
+TEST(TerminalInput, KeysWithoutPcCodesAreDropped) {
+    for (const char* bytes : {"\x1b[1;5q", "\x1b[57;5u", "\xe2\x82\xac", "\x1b[25~"})
+        EXPECT_TRUE(decodeKeys(bytes).empty()) << testing::PrintToString(bytes);
+}
+
+TEST(TerminalInput, ShiftFlagsAndScanCodesForTheRawHook) {
+    InputDecoder d;
+    d.push("\x1bv\x1b[1;5A");
+    auto alt = d.next();
+    auto ctrl = d.next();
+    ASSERT_TRUE(alt && ctrl);
+    EXPECT_EQ(alt->key, (BiosKey{0x2F, 0x2F00, 0x08}));
+    EXPECT_EQ(ctrl->key, (BiosKey{0x48, 0x8DE0, 0x04}));
+}
+
+TEST(TerminalInput, SequencesSplitAcrossReads) {
+    InputDecoder d;
+    std::string all = "\x1b[1;5C\x1b[<0;5;7M\x1bx\xc3\xa9";
+    for (char c : all) d.push(std::string(1, c));
+    std::vector<InputEvent> events;
+    while (auto e = d.next()) events.push_back(*e);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].key.code, 0x74E0);
+    EXPECT_EQ(events[1].kind, InputEvent::Kind::Mouse);
+    EXPECT_EQ(events[1].column, 4);
+    EXPECT_EQ(events[2].key.code, 0x2D00);
+    EXPECT_EQ(events[3].key.code, 0x0082);
+
+    // A lone ESC is the Esc key only once the terminal has paused.
+    d.push("\x1b");
+    EXPECT_FALSE(d.next());
+    EXPECT_TRUE(d.waiting());
+    d.flush();
+    auto esc = d.next();
+    ASSERT_TRUE(esc);
+    EXPECT_EQ(esc->key.code, 0x011B);
+    EXPECT_FALSE(d.waiting());
+}
+
+TEST(TerminalInput, SgrMouseReports) {
+    struct Step { const char* bytes; int column, row; std::uint16_t buttons; };
+    const Step steps[] = {
+        {"\x1b[<35;10;5M", 9, 4, 0},       // motion, no button
+        {"\x1b[<0;10;5M", 9, 4, 1},        // left press
+        {"\x1b[<32;120;60M", 119, 59, 1},  // drag beyond an 80x25 screen
+        {"\x1b[<2;3;4M", 2, 3, 3},         // right press while left held
+        {"\x1b[<0;3;4m", 2, 3, 2},         // left release
+        {"\x1b[<1;1;1M", 0, 0, 6},         // middle press
+        {"\x1b[<64;1;1M", 0, 0, 6},        // wheel: buttons unchanged
+        {"\x1b[<35;2;2M", 1, 1, 0},        // motion without buttons clears them
+    };
+    InputDecoder d;
+    for (const Step& s : steps) {
+        d.push(s.bytes);
+        auto e = d.next();
+        ASSERT_TRUE(e) << testing::PrintToString(s.bytes);
+        EXPECT_EQ(e->kind, InputEvent::Kind::Mouse);
+        EXPECT_EQ(e->column, s.column) << testing::PrintToString(s.bytes);
+        EXPECT_EQ(e->row, s.row) << testing::PrintToString(s.bytes);
+        EXPECT_EQ(e->buttons, s.buttons) << testing::PrintToString(s.bytes);
+        EXPECT_FALSE(d.next());
+    }
+    for (const char* bad : {"", "1;2", "1;2;3;4", "a;1;1", "0;0;1", ";1;1", "0;99999999;1"})
+        EXPECT_FALSE(parseSgrMouse(bad, 'M')) << bad;
+    EXPECT_FALSE(parseSgrMouse("0;1;1", 'x'));
+    auto r = parseSgrMouse("0;1;1", 'm');
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->release);
+}
