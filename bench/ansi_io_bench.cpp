@@ -1,0 +1,87 @@
+// Reading and writing a large colourful ANSI picture (80 x 1,000 cells), in
+// bytes of the ANSI file per second.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <string>
+#include "core/canvas.h"
+#include "core/settings_block.h"
+#include "loading/ansi_reader.h"
+#include "loading/load_file.h"
+#include "platform/dos.h"
+#include "platform/heap.h"
+#include "saving/save_format.h"
+#include "saving/text_stream_writer.h"
+
+namespace {
+
+const std::string& pictureFile() {
+    static const std::string name = [] {
+        char pattern[] = "/tmp/tessary-bench-XXXXXX";
+        const int fd = ::mkstemp(pattern);
+        if (fd < 0) std::abort();
+        ::close(fd);
+        return std::string(pattern);
+    }();
+    return name;
+}
+
+// A canvas of 1,000 full lines: runs of shaded blocks and letters in
+// changing colours, with blank stretches, written once as the picture file.
+void preparePicture() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    platform::heap::reset(4'000'000);
+    for (int column = 1; column <= 160; ++column) tabStops[column - 1] = column % 8 == 1;
+    allocateCanvas(80, 1000);
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int l = 1; l <= 1000; ++l) {
+        int c = 1;
+        while (c <= 80) {
+            const int run = 1 + static_cast<int>(next() % 9);
+            const std::uint8_t attr = static_cast<std::uint8_t>(next() & 0xFF);
+            const bool blank = next() % 5 == 0;
+            for (int i = 0; i < run && c <= 80; ++i, ++c) {
+                static constexpr std::uint8_t kShapes[8] = {0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, 'A', 'z'};
+                const std::uint8_t ch = blank ? 32 : kShapes[next() % 8];
+                scratchCell(c, l) = Cell{ch, blank ? std::uint8_t(attr & 0x0F) : attr};
+            }
+        }
+    }
+    SaveRegion = {1, 1, 80, 1000};
+    videoPreparation = VideoPreparation::None;
+    saveHandle = platform::dos::create(pictureFile());
+    WriteTextStream(SaveFormat::Ansi);
+    platform::dos::close(saveHandle);
+}
+
+void BM_WriteAnsi(benchmark::State& state) {
+    preparePicture();
+    long bytes = 0;
+    for (auto _ : state) {
+        saveHandle = platform::dos::create(pictureFile());
+        WriteTextStream(SaveFormat::Ansi);
+        bytes += platform::dos::size(saveHandle);
+        platform::dos::close(saveHandle);
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_WriteAnsi)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAnsi(benchmark::State& state) {
+    preparePicture();
+    long bytes = 0;
+    for (auto _ : state) {
+        loadHandle = platform::dos::open(pictureFile(), platform::dos::Access::Read);
+        clearCanvas();
+        readAnsi();
+        bytes += platform::dos::size(loadHandle);
+        platform::dos::close(loadHandle);
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ReadAnsi)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer (AddressSanitizer on) and
+# runs each for a bounded time, seeded from the art corpus.
+# Usage: fuzz/run.sh [seconds per target, default 60]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-60}"
+build="$here/build/fuzz"
+CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON \
+      -DTESSARY_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzz_ansi_reader_fuzz fuzz_sauce_fuzz
+seeds="$build/seeds"
+mkdir -p "$seeds"
+find "$here/../shared/corpus" -maxdepth 1 -type f ! -name MANIFEST.tsv -exec cp -f {} "$seeds/" \;
+chmod u+w "$seeds"/*
+for target in ansi_reader_fuzz sauce_fuzz; do
+  work="$build/work-$target"
+  mkdir -p "$work"
+  echo "fuzzing $target for ${seconds}s" >&2
+  "$build/fuzz_$target" "$work" "$seeds" -max_total_time="$seconds" -max_len=65536 \
+      -timeout=10 -print_final_stats=1 -artifact_prefix="$build/$target-" 2>&1 | tail -n 12
+done

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+#include "art_fixture.h"
+#include "loading/load_file.h"
+
+namespace {
+
+class LoadFile : public ArtFixture {
+protected:
+    void TearDown() override {
+        loadFileBrowser = nullptr;
+        ArtFixture::TearDown();
+    }
+};
+
+TEST_F(LoadFile, NamesGiveTheReaderAndThePageName) {
+    struct Case {
+        const char* file;
+        const char* pageName;
+    };
+    const std::vector<Case> cases = {
+        {"pic.ans", "PIC"},       {"PIC.TXT", "PIC"},  {"PIC", "PIC"},
+        {"PIC.XYZ", "PIC"},       {"MY.PIC.ADF", "MY"}, {"LONGFILENAME1.ANS", "LONGFILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        canvasCell(5, 5) = Cell{'x', 0x4F};
+        viewport = Viewport{3, 4, 5, 6};
+        redrawRequest = NoRedraw;
+        ASSERT_TRUE(loadFile(writeFile(c.file, "\x1b[1;34mHi")));
+        EXPECT_EQ(canvasCell(1, 1), (Cell{'H', 9}));
+        EXPECT_EQ(canvasCell(5, 5), blankCell) << "the page is cleared first";
+        EXPECT_EQ(pageFileName[currentPage], c.pageName);
+        EXPECT_EQ(viewport.scrollX, 0);
+        EXPECT_EQ(viewport.scrollY, 0);
+        EXPECT_EQ(viewport.cursorX, 1);
+        EXPECT_EQ(viewport.cursorY, 1);
+        EXPECT_EQ(redrawRequest, FullRedraw);
+    }
+}
+
+TEST_F(LoadFile, RefusesWhatItCannotRead) {
+    const std::string readOnly = writeFile("ro.ans", "X");
+    ::chmod(readOnly.c_str(), 0444);
+    for (const std::string& name : {std::string(), readOnly, path("missing.ans"), dir.string()}) {
+        canvasCell(1, 1) = Cell{'k', 7};
+        pageFileName[currentPage] = "KEPT";
+        EXPECT_FALSE(loadFile(name)) << name;
+        EXPECT_EQ(canvasCell(1, 1), (Cell{'k', 7})) << name;
+        EXPECT_EQ(pageFileName[currentPage], "KEPT") << name;
+    }
+}
+
+TEST_F(LoadFile, ShortMasksWithoutDirectoryOpenTheBrowser) {
+    static std::string chosen;
+    static int browserCalls;
+    loadFileBrowser = [] {
+        ++browserCalls;
+        return chosen;
+    };
+    chosen = writeFile("chosen.ans", "C");
+    browserCalls = 0;
+    EXPECT_TRUE(loadFile("*.ANS"));
+    EXPECT_EQ(browserCalls, 1);
+    EXPECT_EQ(canvasCell(1, 1).ch, 'C');
+
+    chosen.clear();
+    EXPECT_FALSE(loadFile("?.ANS")) << "left without a choice";
+    EXPECT_EQ(browserCalls, 2);
+
+    // With a directory, or longer than 12 characters, the mask is tried as a name.
+    EXPECT_FALSE(loadFile("C:\\ART\\*.ANS"));
+    EXPECT_FALSE(loadFile("ABCDEFGHIJK.*"));
+    EXPECT_EQ(browserCalls, 2);
+}
+
+TEST_F(LoadFile, FormatKeyReplacesTheExtension) {
+    ASSERT_TRUE(loadFile(writeFile("data.bin", "\x1b[31mR"), "ans"));
+    EXPECT_EQ(canvasCell(1, 1), (Cell{'R', 4}));
+}
+
+}  // namespace
