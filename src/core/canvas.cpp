@@ -3,7 +3,6 @@
 #include "blocks/block_state.h"
 #include "core/settings_block.h"
 #include "loading/sauce.h"
-#include "loading/sauce.h"
 #include "platform/heap.h"
 
 std::int32_t canvasWidth = 0;
