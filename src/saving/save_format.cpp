@@ -5,6 +5,7 @@
 SaveRegionRect SaveRegion;
 SaveFormat saveFormat = SaveFormat::Ask;
 VideoPreparation videoPreparation = VideoPreparation::Ask;
+std::string imageId;
 int saveHandle = -1;
 bool writeFailed = false;
 

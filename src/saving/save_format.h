@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The save dialog's data model: what is saved, in which format, and the file
 // being written.
@@ -47,6 +48,10 @@ inline bool isFontOnlyFormat(SaveFormat f) {
 // How an ANSI file prepares the screen before the picture.
 enum class VideoPreparation : std::uint8_t { None, HomeCursor, ClearScreen, Ask };
 extern VideoPreparation videoPreparation;
+
+// The identifier the source-code writers put in front of their names: upper-case
+// letters, "IMAGE" when the user typed none; empty until the dialog asked.
+extern std::string imageId;
 
 // The file being written (a platform::dos handle, -1 when none) and the flag
 // that a create failed or the file took fewer bytes than offered.
