@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "art_fixture.h"
+#include "console/keyboard_input.h"
+#include "loading/sauce.h"
+#include "platform/host.h"
+#include "platform/hosts/headless_host.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "saving/save_dialog.h"
+#include "saving/save_writers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The dialog on the emulated screen with its keys from a script, in a private
+// current directory.
+class SaveDialogTest : public ArtFixture {
+protected:
+    fs::path previousDirectory;
+
+    void SetUp() override {
+        ArtFixture::SetUp();
+        platform::video::reset();
+        platform::keyboard::reset();
+        resetKeyboardInput();
+        layout = ScreenLayout{};
+        settings.addEofChar = 0;
+        settings.fileExistsAction = 0;
+        for (auto& name : pageFileName) name.clear();
+        for (bool& add : pageAddSauce) add = false;
+        previousDirectory = fs::current_path();
+        fs::current_path(dir);
+    }
+
+    void TearDown() override {
+        platform::setHost(nullptr);
+        fs::current_path(previousDirectory);
+        imageId.clear();
+        for (auto& name : pageFileName) name.clear();
+        for (bool& add : pageAddSauce) add = false;
+        ArtFixture::TearDown();
+    }
+
+    // Runs the dialog on the script; every event of the script must be used.
+    bool dialog(const std::string& script) {
+        std::istringstream in(script);
+        platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
+        const bool result = SaveDialog();
+        auto* host = dynamic_cast<platform::HeadlessHost*>(platform::host());
+        EXPECT_EQ(host->remaining() + static_cast<std::size_t>(platform::keyboard::buffered()), 0u)
+            << "keys left over: " << script;
+        return result;
+    }
+
+    // Saves the whole page as ANSI without screen preparation under the typed name.
+    bool saveAnsi(const std::string& typedName) {
+        PrepareWholePageSave();
+        return dialog("key enter\nkey enter\ntext " + typedName + "\nkey enter\nkey space\n");
+    }
+
+    static void put(int column, int line, const std::string& text, std::uint8_t attr = 7) {
+        for (char ch : text) canvasCell(column++, line) = Cell{static_cast<std::uint8_t>(ch), attr};
+    }
+
+    // Screen row y as text, trailing spaces cut.
+    static std::string rowText(int y) {
+        std::string text;
+        for (int x = 0; x < 80; ++x) text += static_cast<char>(platform::video::cellAt(x, y - 1).ch);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    static std::string firstPromptText() { return rowText(layout.bottomRow - 1); }
+    static std::string resultText() { return rowText(layout.bottomRow); }
+
+    // Names in the directory (hidden temporary files included), sorted.
+    std::vector<std::string> filesIn(const fs::path& where) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(where)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+const std::string kFailureText = "Couldn't create that file (out of disk space?)";
+
+TEST_F(SaveDialogTest, WholePageRowsEndAtTheLastLineWithAnythingButBlankCells) {
+    struct Case {
+        int column, line;
+        Cell cell;
+        int rows;
+    };
+    const Case cases[] = {
+        {0, 0, {}, 0},              // empty page
+        {80, 5, {'x', 7}, 5},       // last column counts
+        {1, 7, {' ', 8}, 7},        // a space in dark grey is not blank
+        {3, 25, {0, 7}, 25},        // character 0 is not a space
+    };
+    for (const Case& c : cases) {
+        clearCanvas();
+        if (c.line > 0) canvasCell(c.column, c.line) = c.cell;
+        saveFormat = SaveFormat::Ansi;
+        videoPreparation = VideoPreparation::None;
+        imageId = "X";
+        PrepareWholePageSave();
+        EXPECT_EQ(SaveRegion.rows, c.rows) << c.line;
+        EXPECT_EQ(SaveRegion.left, 1);
+        EXPECT_EQ(SaveRegion.top, 1);
+        EXPECT_EQ(SaveRegion.width, 80);
+        EXPECT_EQ(saveFormat, SaveFormat::Ask);
+        EXPECT_EQ(videoPreparation, VideoPreparation::Ask);
+        EXPECT_EQ(imageId, "");
+    }
+}
+
+TEST_F(SaveDialogTest, FileNamesGetTheDefaultExtensionWhenTheirNamePartHasNoFullStop) {
+    struct Case {
+        const char* typed;
+        const char* extension;
+        const char* written;   // path below the directory
+        const char* shown;     // name on the result line
+        const char* pageName;
+    };
+    const Case cases[] = {
+        {"pic", "ANS", "pic.ANS", "PIC.ANS", "PIC"},
+        {"ART\\\\PIC", "ANS", "ART/PIC.ANS", "PIC.ANS", "PIC"},
+        {"PIC.", "ANS", "PIC.", "PIC.", "PIC"},
+        {"A.B\\\\PIC", "XYZ", "A.B/PIC.XYZ", "PIC.XYZ", "PIC"},
+        {"longername.ans", "ANS", "longername.ans", "LONGERNAME.ANS", "LONGERNA"},
+        {"art\\\\fine", "ANS", "ART/fine.ANS", "FINE.ANS", "FINE"},  // directory found whatever its case
+    };
+    fs::create_directory(dir / "ART");
+    fs::create_directory(dir / "A.B");
+    put(1, 1, "Hi");
+    for (const Case& c : cases) {
+        settings.extAnsi.set(c.extension);
+        EXPECT_TRUE(saveAnsi(c.typed)) << c.typed;
+        const fs::path written = dir / c.written;
+        ASSERT_TRUE(fs::exists(written)) << c.typed;
+        EXPECT_EQ(readFile(written.string()), "\x1b[0mHi\r\n\x1b[0m") << c.typed;
+        EXPECT_EQ(resultText(), std::string(c.shown) + " saved using 1 lines (12 bytes)") << c.typed;
+        EXPECT_EQ(pageFileName[1], c.pageName) << c.typed;
+        fs::remove(written);
+    }
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"A.B", "ART"}));  // nothing left behind
+}
+
+TEST_F(SaveDialogTest, EnterOnAnEmptyFieldBringsUpThePreviousNameInTheCurrentDirectory) {
+    fs::create_directory(dir / "sub");
+    pageFileName[1] = "OLD";
+    PrepareWholePageSave();
+    EXPECT_TRUE(dialog("key enter\nkey enter\nkey enter\nkey enter\nkey space\n"));
+    EXPECT_TRUE(fs::exists(dir / "OLD.ANS"));
+    // The previous name can be edited before it is accepted.
+    PrepareWholePageSave();
+    EXPECT_TRUE(dialog("key enter\nkey enter\nkey enter\ntext X\nkey enter\nkey space\n"));
+    EXPECT_TRUE(fs::exists(dir / "OLDX.ANS"));
+    EXPECT_EQ(pageFileName[1], "OLDX");
+}
+
+TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
+    struct Case {
+        const char* script;
+        const char* lastQuestion;  // on the first prompt row when the dialog ends
+    };
+    const Case cases[] = {
+        {"key esc\n", "Save In Which Format:"},
+        {"text x\nkey f1\nkey esc\n", "Save In Which Format:"},   // other keys are ignored
+        {"text a\nkey esc\n", "Video Preparation:"},
+        {"key enter\ntext q\nkey esc\n", "Video Preparation:"},
+        {"key enter\ntext c\ntext pic\nkey esc\n", "Enter Filename [.ANS]:"},
+        {"key enter\ntext h\nkey enter\nkey esc\n", "Enter Filename [.ANS]:"},  // after Enter on an empty field
+    };
+    settings.fileExistsAction = 1;
+    writeFile("PIC.ANS", "old");
+    pageFileName[1] = "PIC";
+    put(1, 1, "new");
+    for (const Case& c : cases) {
+        PrepareWholePageSave();
+        EXPECT_FALSE(dialog(c.script)) << c.script;
+        EXPECT_EQ(firstPromptText().substr(0, std::string(c.lastQuestion).size()), c.lastQuestion) << c.script;
+        EXPECT_EQ(filesIn(dir), std::vector<std::string>{"PIC.ANS"}) << c.script;
+        EXPECT_EQ(readFile(path("PIC.ANS")), "old");
+        EXPECT_EQ(pageFileName[1], "PIC");
+    }
+}
+
+TEST_F(SaveDialogTest, MenusOfferTheFormatsThatHaveWriters) {
+    struct Entry {
+        const char* text;
+        std::vector<SaveFormat> formats;
+    };
+    using F = SaveFormat;
+    const Entry menu[] = {
+        {"[A]Ansi ", {F::Ansi}},
+        {"[I]Ascii ", {F::Ascii}},
+        {"[B]Binary ", {F::Binary}},
+        {"[D]ArtWorx ", {F::Artworx, F::ArtworxPalette, F::ArtworxFont}},
+        {"[@]BBS ", {F::PcBoard, F::PipeCode}},
+        {"[R]Source ", {F::AsmImage, F::AsmPalette, F::AsmFont, F::AsmComplete, F::PascalImage,
+                        F::PascalPalette, F::PascalFont, F::PascalComplete, F::CImage, F::CPalette,
+                        F::CFont, F::CComplete}},
+    };
+    std::string expected;
+    for (const Entry& entry : menu)
+        for (F format : entry.formats)
+            if (hasSaveWriter(format)) {
+                expected += entry.text;
+                break;
+            }
+    PrepareWholePageSave();
+    EXPECT_FALSE(dialog("key esc\n"));
+    EXPECT_EQ(firstPromptText(), "Save In Which Format:");
+    EXPECT_EQ(resultText() + " ", expected);
+    // The colours of the first entry: grey brackets, white key, light grey name.
+    EXPECT_EQ(platform::video::cellAt(0, layout.bottomRow - 1).attr, 8);
+    EXPECT_EQ(platform::video::cellAt(1, layout.bottomRow - 1).attr, 15);
+    EXPECT_EQ(platform::video::cellAt(3, layout.bottomRow - 1).attr, 7);
+}
+
+TEST_F(SaveDialogTest, VideoPreparationChoosesTheHeader) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"key enter", "\x1b[0m"}, {"text n", "\x1b[0m"},
+        {"text H", "\x1b[0m\x1b[0H"}, {"text c", "\x1b[0m\x1b[2J"}};
+    for (const auto& [key, header] : cases) {
+        PrepareWholePageSave();
+        EXPECT_TRUE(dialog(std::string("text a\n") + key + "\ntext pic\nkey enter\nkey space\n"));
+        EXPECT_EQ(readFile(path("pic.ANS")), header + "\x1b[0m") << key;
+        EXPECT_EQ(resultText(), "PIC.ANS saved using 0 lines (" + std::to_string(header.size() + 4) + " bytes)");
+    }
+}
+
+TEST_F(SaveDialogTest, ABlockIsSavedAtTheTopLeftOfACanvasWidePicture) {
+    put(1, 1, "outside");
+    put(3, 2, "ABCDEF");
+    put(3, 3, "GHIJKL");
+    SaveRegion = {3, 2, 4, 2};
+    saveFormat = SaveFormat::Ask;
+    videoPreparation = VideoPreparation::Ask;
+    EXPECT_TRUE(dialog("key enter\nkey enter\ntext blk\nkey enter\nkey space\n"));
+    EXPECT_EQ(readFile(path("blk.ANS")), "\x1b[0mABCD\r\nGHIJ\r\n\x1b[0m");
+    EXPECT_EQ(resultText(), "BLK.ANS saved using 2 lines (20 bytes)");
+}
+
+TEST_F(SaveDialogTest, TheSauceRecordIsAppendedAndCounted) {
+    put(1, 1, "Hi");
+    pageAddSauce[1] = true;
+    EXPECT_TRUE(saveAnsi("pic"));
+    const std::string file = readFile(path("pic.ANS"));
+    ASSERT_EQ(file.size(), 12u + 1 + 128);
+    EXPECT_EQ(file[12], '\x1a');
+    SauceRecord record;
+    std::memcpy(&record, file.data() + 13, sizeof record);
+    EXPECT_EQ(std::string(record.id, 5), "SAUCE");
+    EXPECT_EQ(record.fileSize, 12u);
+    EXPECT_EQ(record.tInfo2, 1);
+    EXPECT_EQ(resultText(), "PIC.ANS saved using 1 lines (141 bytes)");
+}
+
+TEST_F(SaveDialogTest, BackupsKeepThePreviousVersions) {
+    struct Case {
+        std::uint8_t action;
+        std::vector<std::string> existing;  // files there before the saves ("v0")
+        int saves;
+        std::vector<std::pair<std::string, std::string>> expected;  // file -> version
+        const char* typed = "PIC.ANS";
+    };
+    const Case cases[] = {
+        {0, {}, 2, {{"PIC.ANS", "v2"}}},
+        {1, {}, 3, {{"PIC.ANS", "v3"}, {"PIC.BAK", "v2"}}},
+        {2, {}, 3, {{"PIC.ANS", "v3"}, {"PIC.BAK", "v1"}, {"PIC.BK1", "v2"}}},
+        {2, {}, 4, {{"PIC.ANS", "v4"}, {"PIC.BAK", "v1"}, {"PIC.BK1", "v2"}, {"PIC.BK2", "v3"}}},
+        // The backup takes the base name whatever the file's extension.
+        {1, {"PIC.XYZ", "PIC.ANS"}, 1, {{"PIC.ANS", "v0"}, {"PIC.BAK", "v0"}, {"PIC.XYZ", "v1"}}, "PIC.XYZ"},
+        // All nine sequential backups taken: no more backups.
+        {2, {"PIC.ANS", "PIC.BAK", "PIC.BK1", "PIC.BK2", "PIC.BK3", "PIC.BK4", "PIC.BK5", "PIC.BK6", "PIC.BK7",
+             "PIC.BK8", "PIC.BK9"},
+         1,
+         {{"PIC.ANS", "v1"}, {"PIC.BAK", "v0"}, {"PIC.BK1", "v0"}, {"PIC.BK2", "v0"}, {"PIC.BK3", "v0"},
+          {"PIC.BK4", "v0"}, {"PIC.BK5", "v0"}, {"PIC.BK6", "v0"}, {"PIC.BK7", "v0"}, {"PIC.BK8", "v0"},
+          {"PIC.BK9", "v0"}}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
+        settings.fileExistsAction = c.action;
+        for (const std::string& name : c.existing) writeFile(name, "\x1b[0mv0\r\n\x1b[0m");
+        for (int save = 1; save <= c.saves; ++save) {
+            put(1, 1, "v" + std::to_string(save));
+            EXPECT_TRUE(saveAnsi(c.typed));
+        }
+        std::vector<std::string> names;
+        for (const auto& [name, version] : c.expected) {
+            names.push_back(name);
+            EXPECT_EQ(readFile(path(name)), "\x1b[0m" + version + "\r\n\x1b[0m") << int(c.action) << " " << name;
+        }
+        EXPECT_EQ(filesIn(dir), names) << int(c.action) << " after " << c.saves;
+    }
+}
+
+// A save that cannot be completed leaves the previous file and its backup as
+// they were, leaves no temporary file behind and says so.
+TEST_F(SaveDialogTest, AFileThatCannotBeCreatedLeavesEverythingAsItWas) {
+    struct Case {
+        const char* typed;
+        void (*prepare)(const fs::path& dir);
+    };
+    const Case cases[] = {
+        {"NODIR\\\\PIC", [](const fs::path&) {}},
+        {"PIC.ANS", [](const fs::path& d) {
+             fs::permissions(d / "PIC.ANS", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                             fs::perm_options::remove);
+         }},
+        {"SUB", [](const fs::path& d) { fs::create_directory(d / "SUB.ANS"); }},
+    };
+    settings.fileExistsAction = 1;
+    put(1, 1, "new");
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+        writeFile("PIC.ANS", "old");
+        writeFile("PIC.BAK", "older");
+        c.prepare(dir);
+        const auto before = filesIn(dir);
+        pageFileName[1] = "PIC";
+        EXPECT_TRUE(saveAnsi(c.typed)) << c.typed;
+        EXPECT_EQ(resultText(), kFailureText) << c.typed;
+        EXPECT_EQ(pageFileName[1], "") << c.typed;
+        EXPECT_EQ(filesIn(dir), before) << c.typed;
+        EXPECT_EQ(readFile(path("PIC.ANS")), "old");
+        EXPECT_EQ(readFile(path("PIC.BAK")), "older");
+        fs::permissions(dir / "PIC.ANS", fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+TEST_F(SaveDialogTest, AShortWriteLeavesThePreviousFileAndBackupIntact) {
+    settings.fileExistsAction = 1;
+    pageAddSauce[1] = true;
+    for (int l = 1; l <= 25; ++l) put(1, l, std::string(79, 'x'), static_cast<std::uint8_t>(l % 2 ? 0x1F : 0x4E));
+    writeFile("PIC.ANS", "old");
+    writeFile("PIC.BAK", "older");
+    pageFileName[1] = "PIC";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{1000, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        PrepareWholePageSave();
+        std::istringstream in("key enter\nkey enter\ntext PIC\nkey enter\nkey space\n");
+        platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
+        const bool accepted = SaveDialog();
+        if (!accepted) ::_exit(11);
+        if (!writeFailed) ::_exit(12);
+        if (resultText() != kFailureText) ::_exit(13);
+        if (!pageFileName[1].empty()) ::_exit(14);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"PIC.ANS", "PIC.BAK"}));
+    EXPECT_EQ(readFile(path("PIC.ANS")), "old");
+    EXPECT_EQ(readFile(path("PIC.BAK")), "older");
+}
+
+}  // namespace
