@@ -1,9 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,22 +9,30 @@
 #include "loading/sauce.h"
 #include "platform/heap.h"
 #include "saving/save_format.h"
+#include "temporary_directory.h"
 
 // A canvas, the file-format settings and a private directory for the files a
 // test reads and writes. Everything is put back afterwards.
-class ArtFixture : public ::testing::Test {
+class ArtFixture : public TemporaryDirectoryTest {
 protected:
     std::filesystem::path dir;
 
     void SetUp() override {
-        char pattern[] = "/tmp/tessary-art-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
+        TemporaryDirectoryTest::SetUp();
+        dir = directory();
         settings = Settings{};
         settings.extAnsi.set("ANS");
         settings.extBinary.set("BIN");
         settings.extPalette.set("PAL");
         settings.extFont.set("FNT");
+        settings.extArtworx.set("ADF");
+        settings.extIcedraw.set("IDF");
+        settings.extPcboard.set("PCB");
+        settings.extPipecode.set("AN1");
+        settings.extAscii.set("TXT");
+        settings.extPascal.set("PAS");
+        settings.extC.set("H");
+        settings.extAssembler.set("ASM");
         settings.defaultAuthor.set("AUTHOR");
         settings.defaultGroup.set("GROUP");
         for (int column = 1; column <= 160; ++column) tabStops[column - 1] = column % 8 == 1;
@@ -46,7 +51,7 @@ protected:
         videoPreparation = VideoPreparation::Ask;
         writeFailed = false;
         saveHandle = -1;
-        std::filesystem::remove_all(dir);
+        TemporaryDirectoryTest::TearDown();
     }
 
     void useCanvas(int width, int lines) {
@@ -56,17 +61,15 @@ protected:
 
     std::string path(std::string_view name) const { return (dir / name).string(); }
 
-    std::string writeFile(std::string_view name, std::string_view bytes) const {
+    // Writes the file in the test's directory and answers its path.
+    std::string writeFile(std::string_view name, const std::string& bytes) const {
         const std::string p = path(name);
-        std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        TemporaryDirectoryTest::writeFile(p, bytes);
         return p;
     }
 
 public:
-    static std::string readFile(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    using TemporaryDirectoryTest::readFile;
 
     static std::string record(const SauceRecord& r) {
         return std::string(reinterpret_cast<const char*>(&r), sizeof r);

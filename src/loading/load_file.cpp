@@ -4,13 +4,33 @@
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
+#include "core/runtime_error.h"
 #include "core/settings_block.h"
 #include "loading/ansi_reader.h"
+#include "loading/cell_readers.h"
+#include "loading/colour_code_readers.h"
+#include "loading/palette_font_readers.h"
 #include "loading/sauce.h"
 #include "platform/dos.h"
 
 int loadHandle = -1;
 std::string (*loadFileBrowser)() = nullptr;
+
+int readLoadBytes(void* buffer, int count) {
+    const int got = platform::dos::read(loadHandle, buffer, count);
+    if (got < 0) runtimeError("read error");
+    return got;
+}
+
+long loadFileSize() {
+    const long length = platform::dos::size(loadHandle);
+    if (length < 0) runtimeError("cannot read the length of the file");
+    return length;
+}
+
+void seekLoadFile(long offset) {
+    if (platform::dos::seek(loadHandle, offset, platform::dos::FromStart) < 0) runtimeError("seek error");
+}
 
 namespace {
 
@@ -26,6 +46,13 @@ struct ReaderEntry {
 // read as ANSI text.
 const ReaderEntry kReaders[] = {
     {&Settings::extAnsi, readAnsi, true, false},
+    {&Settings::extBinary, [] { readBinary(false); }, true, false},
+    {&Settings::extArtworx, [] { readBinary(true); }, true, true},
+    {&Settings::extFont, readFontFile, false, true},
+    {&Settings::extPalette, readPaletteFile, false, false},
+    {&Settings::extIcedraw, readIcedraw, true, true},
+    {&Settings::extPcboard, readPcboard, true, false},
+    {&Settings::extPipecode, readPipeCode, true, false},
 };
 const ReaderEntry kDefaultReader{nullptr, readAnsi, true, false};
 

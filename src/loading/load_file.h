@@ -6,6 +6,15 @@
 // when the reader starts, closed by loadFile after it. -1 while no load runs.
 extern int loadHandle;
 
+// Reads up to count bytes from the load file at its current offset; answers
+// how many came (fewer at the end of the file). A failed read is a run-time
+// error.
+int readLoadBytes(void* buffer, int count);
+// Length of the load file, and moving to an offset in it; failures are
+// run-time errors.
+long loadFileSize();
+void seekLoadFile(long offset);
+
 // Loads a picture, palette or font file into the current page. A name with
 // wildcards (and no directory) opens the file browser. The reader is chosen
 // by the name's extension unless formatKey is given. False when no file was

@@ -1,7 +1,6 @@
 #include "saving/save_dialog.h"
 #include <algorithm>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include "console/keyboard_input.h"
@@ -60,7 +59,7 @@ constexpr MenuChoice kFormatMenu[] = {
 
 // A choice is offered when its format, or some format of its sub-menu, has a writer.
 bool offered(const MenuChoice& choice) {
-    if (choice.subMenu.empty()) return hasSaveWriter(choice.format);
+    if (choice.subMenu.empty()) return saveWriterFor(choice.format) != nullptr;
     return std::any_of(choice.subMenu.begin(), choice.subMenu.end(), offered);
 }
 
@@ -127,24 +126,7 @@ std::string askImageId() {
 }
 
 std::string defaultExtension(SaveFormat format) {
-    switch (format) {
-        case F::Ansi: return settings.extAnsi.str();
-        case F::Ascii: return settings.extAscii.str();
-        case F::Binary: return settings.extBinary.str();
-        case F::ArtworxPalette: return settings.extPalette.str();
-        case F::ArtworxFont: return settings.extFont.str();
-        case F::Artworx: return settings.extArtworx.str();
-        case F::PcBoard: return settings.extPcboard.str();
-        case F::PipeCode: return settings.extPipecode.str();
-        case F::AsmImage: case F::AsmPalette: case F::AsmFont: case F::AsmComplete:
-            return settings.extAssembler.str();
-        case F::PascalImage: case F::PascalPalette: case F::PascalFont: case F::PascalComplete:
-            return settings.extPascal.str();
-        case F::CImage: case F::CPalette: case F::CFont: case F::CComplete:
-            return settings.extC.str();
-        case F::Ask: break;
-    }
-    throw std::logic_error("no extension for an unchosen save format");
+    return (settings.*(saveWriterFor(format)->extension)).str();
 }
 
 // The file name, with the default extension added when the name part has no
@@ -241,9 +223,7 @@ long writeFile(const std::string& fileName) {
         writeFailed = true;
         return 0;
     }
-    const SaveWriter writer = saveWriterOf(saveFormat);
-    if (!writer) throw std::logic_error("save format without a writer");
-    writer(saveFormat);
+    writeSaveFormat(saveFormat);
     if (pageAddSauce[currentPage] && !writeFailed && saveFormat != F::ArtworxPalette &&
         saveFormat != F::ArtworxFont)
         writeSauce();
@@ -302,8 +282,6 @@ bool SaveDialog() {
     if (fileName == kEscapeMarker) return false;
     showCursor(false);
 
-    if ((saveFormat == F::PascalImage || saveFormat == F::PascalComplete) && SaveRegion.rows > 400)
-        SaveRegion.rows = 400;
     if (hasPicture(saveFormat)) fillScratchCanvas();
 
     const long size = writeFile(fileName);

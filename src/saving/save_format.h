@@ -45,13 +45,13 @@ inline bool isFontOnlyFormat(SaveFormat f) {
            f == SaveFormat::PascalFont || f == SaveFormat::CFont;
 }
 
+// The identifier the source-code writers put in front of their names: upper
+// case letters, up to 20.
+extern std::string imageId;
+
 // How an ANSI file prepares the screen before the picture.
 enum class VideoPreparation : std::uint8_t { None, HomeCursor, ClearScreen, Ask };
 extern VideoPreparation videoPreparation;
-
-// The identifier the source-code writers put in front of their names: upper-case
-// letters, "IMAGE" when the user typed none; empty until the dialog asked.
-extern std::string imageId;
 
 // The file being written (a platform::dos handle, -1 when none) and the flag
 // that a create failed or the file took fewer bytes than offered.

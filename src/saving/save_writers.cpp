@@ -1,9 +1,65 @@
 #include "saving/save_writers.h"
+#include <algorithm>
+#include <stdexcept>
+#include "saving/cell_file_writer.h"
+#include "saving/source_writer.h"
 #include "saving/text_stream_writer.h"
 
-SaveWriter saveWriterOf(SaveFormat format) {
-    switch (format) {
-        case SaveFormat::Ansi: return WriteTextStream;
-        default: return nullptr;
-    }
+namespace {
+
+template <SaveFormat F>
+void textStream() { WriteTextStream(F); }
+
+template <SaveFormat F>
+void cellFile() { WriteCellFile(F); }
+
+template <SourceDialect D, bool Picture, bool Palette, bool Font>
+void sourceFile() { WriteSourceFile(D, Picture, Palette, Font); }
+
+template <SourceDialect D, bool Picture, bool Palette, bool Font>
+void pascalPicture() {
+    SaveRegion.rows = std::min<std::uint16_t>(SaveRegion.rows, kPascalMaxRows);
+    WriteSourceFile(D, Picture, Palette, Font);
+}
+
+using enum SaveFormat;
+constexpr SourceDialect Asm = SourceDialect::Assembler;
+constexpr SourceDialect Pas = SourceDialect::PascalSource;
+constexpr SourceDialect C = SourceDialect::CSource;
+
+const SaveWriter kWriters[] = {
+    {Ansi, &Settings::extAnsi, textStream<Ansi>},
+    {Ascii, &Settings::extAscii, textStream<Ascii>},
+    {Binary, &Settings::extBinary, cellFile<Binary>},
+    {ArtworxPalette, &Settings::extPalette, cellFile<ArtworxPalette>},
+    {ArtworxFont, &Settings::extFont, cellFile<ArtworxFont>},
+    {Artworx, &Settings::extArtworx, cellFile<Artworx>},
+    {PcBoard, &Settings::extPcboard, textStream<PcBoard>},
+    {PipeCode, &Settings::extPipecode, textStream<PipeCode>},
+    {AsmImage, &Settings::extAssembler, sourceFile<Asm, true, false, false>},
+    {AsmPalette, &Settings::extAssembler, sourceFile<Asm, false, true, false>},
+    {AsmFont, &Settings::extAssembler, sourceFile<Asm, false, false, true>},
+    {AsmComplete, &Settings::extAssembler, sourceFile<Asm, true, true, true>},
+    {PascalImage, &Settings::extPascal, pascalPicture<Pas, true, false, false>},
+    {PascalPalette, &Settings::extPascal, sourceFile<Pas, false, true, false>},
+    {PascalFont, &Settings::extPascal, sourceFile<Pas, false, false, true>},
+    {PascalComplete, &Settings::extPascal, pascalPicture<Pas, true, true, true>},
+    {CImage, &Settings::extC, sourceFile<C, true, false, false>},
+    {CPalette, &Settings::extC, sourceFile<C, false, true, false>},
+    {CFont, &Settings::extC, sourceFile<C, false, false, true>},
+    {CComplete, &Settings::extC, sourceFile<C, true, true, true>},
+};
+
+}  // namespace
+
+const SaveWriter* saveWriterFor(SaveFormat format) {
+    const auto found = std::find_if(std::begin(kWriters), std::end(kWriters),
+                                    [format](const SaveWriter& w) { return w.format == format; });
+    return found == std::end(kWriters) ? nullptr : found;
+}
+
+void writeSaveFormat(SaveFormat format) {
+    const SaveWriter* writer = saveWriterFor(format);
+    if (!writer) throw std::logic_error("writeSaveFormat: no writer for this format");
+    writer->write();
 }

@@ -1,11 +1,22 @@
 #pragma once
+#include "core/pascal_string.h"
+#include "core/settings_block.h"
 #include "saving/save_format.h"
 
-// The writer of each save format. A writer writes the prepared picture (or the
-// palette or font) to the open save file and sets writeFailed on a short write.
-using SaveWriter = void (*)(SaveFormat format);
+// What the save dialog needs per format: the default extension (a field of
+// Settings) and the writer that fills the open save file.
+struct SaveWriter {
+    SaveFormat format;
+    PascalString<3> Settings::*extension;
+    void (*write)();
+};
 
-// The writer of a format, or nullptr when this build has none for it; the save
-// dialog offers only formats that have a writer.
-SaveWriter saveWriterOf(SaveFormat format);
-inline bool hasSaveWriter(SaveFormat format) { return saveWriterOf(format) != nullptr; }
+// The writer of a format; nullptr for Ask and the unused number 1.
+const SaveWriter* saveWriterFor(SaveFormat format);
+
+// Runs the writer of format on the open save file (saveHandle). The Pascal
+// image and complete formats first cut SaveRegion.rows to 400, so the rows
+// reported afterwards are the rows written.
+void writeSaveFormat(SaveFormat format);
+
+inline constexpr int kPascalMaxRows = 400;

@@ -12,6 +12,9 @@ namespace {
 const TextStreamMode& modeOf(SaveFormat mode) {
     switch (mode) {
         case SaveFormat::Ansi: return ansiTextMode;
+        case SaveFormat::PcBoard: return pcBoardTextMode;
+        case SaveFormat::PipeCode: return pipeCodeTextMode;
+        case SaveFormat::Ascii: return asciiTextMode;
         default: throw std::logic_error("WriteTextStream: not a text stream format");
     }
 }

@@ -46,5 +46,9 @@ void appendByte(std::uint8_t byte);
 void FlushBlankRun();
 void EmitAnsiAttribute(std::uint8_t a);
 
-// The ANSI mode of the writer.
+// The modes of the writer: ANSI escape sequences, PCBoard "@X" codes, pipe
+// codes, and plain text (characters only).
 extern const TextStreamMode ansiTextMode;
+extern const TextStreamMode pcBoardTextMode;
+extern const TextStreamMode pipeCodeTextMode;
+extern const TextStreamMode asciiTextMode;

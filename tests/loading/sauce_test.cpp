@@ -123,13 +123,13 @@ TEST_P(WriteSauceTypes, CompletesTheRecordForTheFormat) {
     std::memcpy(&r, file.data() + 8, 128);
     EXPECT_EQ(std::string(r.id, 7), "SAUCE00");
     EXPECT_EQ(std::string(r.title, 10), "Kept title");
-    EXPECT_EQ(r.fileSize, 7u);
+    EXPECT_EQ(std::uint32_t{r.fileSize}, 7u);
     EXPECT_EQ(r.dataType, c.dataType);
     EXPECT_EQ(r.fileType, c.fileType);
-    EXPECT_EQ(r.tInfo1, c.tInfo1);
-    EXPECT_EQ(r.tInfo2, c.tInfo2);
+    EXPECT_EQ(std::uint16_t{r.tInfo1}, c.tInfo1);
+    EXPECT_EQ(std::uint16_t{r.tInfo2}, c.tInfo2);
     EXPECT_EQ(r.flags, c.flags);
-    EXPECT_EQ(r.tInfo3, 0);
+    EXPECT_EQ(std::uint16_t{r.tInfo3}, 0);
     EXPECT_EQ(r.comments, 0);
     EXPECT_EQ(std::string(r.filler, sizeof r.filler), std::string(sizeof r.filler, '\0'));
     const platform::dos::Date d = platform::dos::today();

@@ -213,7 +213,7 @@ TEST_F(SaveDialogTest, MenusOfferTheFormatsThatHaveWriters) {
     std::string expected;
     for (const Entry& entry : menu)
         for (F format : entry.formats)
-            if (hasSaveWriter(format)) {
+            if (saveWriterFor(format)) {
                 expected += entry.text;
                 break;
             }

@@ -1,0 +1,134 @@
+#include "loading/cell_readers.h"
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include "console/vga_look.h"
+#include "core/canvas.h"
+#include "loading/load_file.h"
+#include "loading/sauce.h"
+#include "platform/dos.h"
+
+namespace {
+
+constexpr int kArtworxHeaderSize = 1 + 192 + 4096;
+// Picture data is copied in blocks of at most this many bytes: 100 lines of
+// 80 columns or 50 of 160, so a line never straddles two blocks.
+constexpr int kCellBlockSize = 16000;
+
+constexpr int kIcedrawHeaderSize = 12;
+constexpr long kIcedrawGridColumns = 80;
+constexpr long kIcedrawCells = 15919;
+constexpr int kIcedrawCleanLines = 200;
+constexpr std::uint16_t kIcedrawRunWord = 1;
+
+bool isUnshownCharacter(std::uint8_t ch) {
+    return ch == 0 || ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 26;
+}
+
+// The load file read through a block buffer, for the iCEDraw stream.
+class LoadFileBytes {
+public:
+    // Copies up to count bytes; answers how many there were.
+    int take(std::uint8_t* out, int count) {
+        int copied = 0;
+        while (copied < count) {
+            if (position_ == available_ && !refill()) break;
+            const int n = std::min(count - copied, available_ - position_);
+            std::memcpy(out + copied, buffer_ + position_, static_cast<std::size_t>(n));
+            position_ += n;
+            copied += n;
+        }
+        return copied;
+    }
+
+    bool word(std::uint16_t& value) {
+        std::uint8_t bytes[2];
+        if (take(bytes, 2) < 2) return false;
+        value = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+        return true;
+    }
+
+private:
+    bool refill() {
+        available_ = readLoadBytes(buffer_, sizeof buffer_);
+        position_ = 0;
+        return available_ > 0;
+    }
+
+    std::uint8_t buffer_[16384];
+    int available_ = 0;
+    int position_ = 0;
+};
+
+}  // namespace
+
+void cleanUpCharacters(int firstLine, int lastLine) {
+    lastLine = std::min(lastLine, static_cast<int>(canvasLines));
+    for (int l = std::max(firstLine, 1); l <= lastLine; ++l)
+        for (int c = 1; c <= canvasWidth; ++c)
+            if (isUnshownCharacter(canvasCell(c, l).ch)) canvasCell(c, l).ch = 32;
+}
+
+void readBinary(bool artworxHeader) {
+    long dataSize = pageDataSize[currentPage];
+    if (artworxHeader) {
+        static std::uint8_t header[kArtworxHeaderSize];
+        // A header that cannot be read whole loads nothing.
+        if (platform::dos::read(loadHandle, header, kArtworxHeaderSize) != kArtworxHeaderSize) return;
+        std::memcpy(activePalette, header + 1, 192);
+        std::memcpy(activeFont, header + 1 + 192, 4096);
+        dataSize -= kArtworxHeaderSize;
+    }
+    const int lineBytes = canvasWidth * 2;
+    const long lines = std::min<long>(dataSize > 0 ? dataSize / lineBytes : 0, canvasLines);
+
+    static std::uint8_t block[kCellBlockSize];
+    const int linesPerBlock = kCellBlockSize / lineBytes;
+    int loaded = 0;
+    while (loaded < lines) {
+        const int wanted = static_cast<int>(std::min<long>(linesPerBlock, lines - loaded));
+        const int got = readLoadBytes(block, wanted * lineBytes);
+        const int whole = got / lineBytes;
+        for (int i = 0; i < whole; ++i) {
+            Cell* line = canvas[loaded + 1 + i];
+            const std::uint8_t* bytes = block + i * lineBytes;
+            for (int c = 0; c < canvasWidth; ++c) line[c] = Cell{bytes[2 * c], bytes[2 * c + 1]};
+        }
+        loaded += whole;
+        if (whole < wanted) break;
+    }
+    cleanUpCharacters(1, loaded);
+}
+
+void readIcedraw() {
+    LoadFileBytes file;
+    std::uint8_t header[kIcedrawHeaderSize];
+    if (file.take(header, kIcedrawHeaderSize) < kIcedrawHeaderSize) return;
+
+    const long drawable = static_cast<long>(canvasLines) * kIcedrawGridColumns;
+    long n = 0;
+    long lastLine = 0;
+    bool streamComplete = true;
+    while (n < kIcedrawCells) {
+        std::uint16_t word = 0, count = 1;
+        if (!file.word(word) || (word == kIcedrawRunWord && !(file.word(count) && file.word(word)))) {
+            streamComplete = false;
+            break;
+        }
+        const Cell cell = word == 0 ? Cell{0, 7}
+                                    : Cell{static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
+        const long end = std::min(n + count, drawable);
+        for (long p = n; p < end; ++p)
+            canvasCell(static_cast<int>(p % kIcedrawGridColumns) + 1, static_cast<int>(p / kIcedrawGridColumns) + 1) = cell;
+        if (end > n) lastLine = std::max(lastLine, (end - 1) / kIcedrawGridColumns + 1);
+        n += count;
+    }
+
+    if (streamComplete) {
+        file.take(activeFont, 4096);
+        std::uint8_t colours[48];
+        const int got = file.take(colours, sizeof colours);
+        for (int i = 0; i < got; ++i) activePalette[colourDacIndex[i / 3] * 3 + i % 3] = colours[i];
+    }
+    cleanUpCharacters(1, static_cast<int>(std::max<long>(kIcedrawCleanLines, lastLine)));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// Text with BBS colour codes, read by the shared stream loop: ESC is dropped,
+// and a code sets the attribute instead of being drawn.
+
+// "@X" and two upper-case hexadecimal digits: background nibble, foreground nibble.
+void readPcboard();
+
+// "|" and two characters: 00-15 set the foreground, 16-31 the background (with
+// the blink bit); "B" or "b" and a digit d stand for 16 + d.
+void readPipeCode();

@@ -1,0 +1,16 @@
+#include "loading/palette_font_readers.h"
+#include "core/canvas.h"
+#include "loading/load_file.h"
+
+namespace {
+
+// Reads a table of size bytes; a file of size + 1 bytes carries a version byte first.
+void readTable(std::uint8_t* table, int size) {
+    if (loadFileSize() == size + 1) seekLoadFile(1);
+    readLoadBytes(table, size);
+}
+
+}  // namespace
+
+void readPaletteFile() { readTable(activePalette, 192); }
+void readFontFile() { readTable(activeFont, 4096); }

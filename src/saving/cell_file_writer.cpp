@@ -1,0 +1,54 @@
+#include "saving/cell_file_writer.h"
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include "core/canvas.h"
+
+namespace {
+
+constexpr std::uint8_t kArtworxVersion = 1;
+// A multiple of both row sizes (160 and 320 bytes): written when exactly full.
+constexpr int kCellBufferSize = 10240;
+
+}  // namespace
+
+void WriteCellFile(SaveFormat kind) {
+    static std::uint8_t header[1 + 192 + 4096];
+    int headerSize = 0;
+    const auto appendHeader = [&](const std::uint8_t* bytes, int count) {
+        std::memcpy(header + headerSize, bytes, static_cast<std::size_t>(count));
+        headerSize += count;
+    };
+    switch (kind) {
+        case SaveFormat::Binary:
+            break;
+        case SaveFormat::Artworx:
+        case SaveFormat::ArtworxPalette:
+        case SaveFormat::ArtworxFont:
+            appendHeader(&kArtworxVersion, 1);
+            if (kind != SaveFormat::ArtworxFont) appendHeader(activePalette, 192);
+            if (kind != SaveFormat::ArtworxPalette) appendHeader(activeFont, 4096);
+            break;
+        default:
+            throw std::logic_error("WriteCellFile: not a cell file format");
+    }
+    if (headerSize > 0 && !writeSaveBytes(header, headerSize)) return;
+    if (kind == SaveFormat::ArtworxPalette || kind == SaveFormat::ArtworxFont) return;
+
+    static std::uint8_t buffer[kCellBufferSize];
+    int used = 0;
+    const int rows = std::min<int>(SaveRegion.rows, canvasLines);
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= canvasWidth; ++c) {
+            const Cell cell = scratchCell(c, r);
+            buffer[used++] = cell.ch;
+            buffer[used++] = cell.attr;
+        }
+        if (used == kCellBufferSize) {
+            if (!writeSaveBytes(buffer, used)) return;
+            used = 0;
+        }
+    }
+    if (used > 0) writeSaveBytes(buffer, used);
+}

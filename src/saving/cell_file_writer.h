@@ -1,0 +1,11 @@
+#pragma once
+#include "saving/save_format.h"
+
+// Writes the cell formats to the open save file: kind Binary (rows 1 to
+// SaveRegion.rows of scratchCanvas, canvasWidth cells each, character then
+// attribute), Artworx (version byte 1, activePalette, activeFont, then the
+// rows as Binary), ArtworxPalette (version byte and palette, 193 bytes) or
+// ArtworxFont (version byte and font, 4,097 bytes). The header goes out in one
+// write, the rows in writes of 10,240 bytes and the rest at the end. A short
+// write sets writeFailed and ends the call.
+void WriteCellFile(SaveFormat kind);

@@ -1,0 +1,13 @@
+#include "saving/text_stream_writer.h"
+
+// The plain-text mode of the text stream writer: the characters of every row
+// up to its last column, no attributes, no header or trailer.
+
+namespace {
+
+void asciiHeader() {}
+void asciiCell(Cell cell) { appendByte(cell.ch); }
+
+}  // namespace
+
+const TextStreamMode asciiTextMode{asciiHeader, asciiCell, ""};

@@ -1,0 +1,12 @@
+#pragma once
+
+// The picture, the palette and the font as initialised byte arrays for
+// assembler, Pascal or C programs, every name prefixed with imageId. Lines end
+// in a single LF; no end-of-file byte.
+enum class SourceDialect { Assembler, PascalSource, CSource };
+
+// Writes to the open save file: the header comment, then the palette, the font
+// and the picture (rows 1 to SaveRegion.rows of scratchCanvas with its width,
+// depth and length constants) as asked for. A short write sets writeFailed
+// and ends the call.
+void WriteSourceFile(SourceDialect dialect, bool picture, bool palette, bool font);
