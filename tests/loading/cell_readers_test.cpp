@@ -87,8 +87,10 @@ TEST_F(CellReaders, BinaryLinesFromTheDataSize) {
 }
 
 TEST_F(CellReaders, ArtworxTakesPaletteAndFontThenLines) {
-    ASSERT_TRUE(loadFile(writeFile("pic.adf", "\x01" + palette() + font() + cellBytes(80 * 3 + 40))));
+    // The key is what follows the last ".", the page name what precedes the first.
+    ASSERT_TRUE(loadFile(writeFile("my.pic.adf", "\x01" + palette() + font() + cellBytes(80 * 3 + 40))));
     expectPattern(3);
+    EXPECT_EQ(pageFileName[currentPage], "MY");
     EXPECT_EQ(bytesOf(activePalette, 192), palette());
     // The interface glyphs 7, 8 and 9 replace the file's.
     EXPECT_EQ(bytesOf(activeFont, 7 * 16), font().substr(0, 7 * 16));

@@ -22,7 +22,7 @@ TEST_F(LoadFile, NamesGiveTheReaderAndThePageName) {
     };
     const std::vector<Case> cases = {
         {"pic.ans", "PIC"},       {"PIC.TXT", "PIC"},  {"PIC", "PIC"},
-        {"PIC.XYZ", "PIC"},       {"MY.PIC.ADF", "MY"}, {"LONGFILENAME1.ANS", "LONGFILE"},
+        {"PIC.XYZ", "PIC"},       {"MY.PIC.TXT", "MY"}, {"LONGFILENAME1.ANS", "LONGFILE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
