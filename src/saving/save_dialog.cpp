@@ -57,34 +57,20 @@ constexpr MenuChoice kFormatMenu[] = {
     {'D', "ArtWorx", F::Ask, kArtworxMenu}, {'@', "BBS", F::Ask, kBbsMenu},
     {'R', "Source", F::Ask, kSourceMenu}};
 
-// A choice is offered when its format, or some format of its sub-menu, has a writer.
-bool offered(const MenuChoice& choice) {
-    if (choice.subMenu.empty()) return saveWriterFor(choice.format) != nullptr;
-    return std::any_of(choice.subMenu.begin(), choice.subMenu.end(), offered);
-}
-
-std::string bracketedKey(char key, std::string_view label) {
-    return std::string("|08[|15") + key + "|08]|07" + std::string(label) + " ";
-}
-
-// Shows the offered choices on the second prompt row and waits for one of
-// their keys (Enter takes the first). Ask when the user pressed Esc.
+// Shows the choices on the second prompt row and waits for one of their keys
+// (Enter takes the first). Ask when the user pressed Esc.
 SaveFormat runMenu(std::span<const MenuChoice> menu) {
     std::string text;
-    const MenuChoice* first = nullptr;
-    for (const MenuChoice& choice : menu) {
-        if (!offered(choice)) continue;
-        if (!first) first = &choice;
-        text += bracketedKey(choice.key, choice.label);
-    }
+    for (const MenuChoice& choice : menu)
+        text += std::string("|08[|15") + choice.key + "|08]|07" + std::string(choice.label) + " ";
     writePrompt(text, 1, secondPromptRow(), false);
     for (;;) {
         waitKey();
         const char key = upperChar(static_cast<char>(keyEvent.keyChar));
         if (key == keys::Escape) return F::Ask;
-        const MenuChoice* chosen = key == keys::Enter ? first : nullptr;
+        const MenuChoice* chosen = key == keys::Enter ? &menu.front() : nullptr;
         for (const MenuChoice& choice : menu)
-            if (!chosen && key != 0 && choice.key == key && offered(choice)) chosen = &choice;
+            if (!chosen && choice.key == key) chosen = &choice;
         if (!chosen) continue;
         return chosen->subMenu.empty() ? chosen->format : runMenu(chosen->subMenu);
     }

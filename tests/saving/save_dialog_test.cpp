@@ -17,7 +17,6 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "saving/save_dialog.h"
-#include "saving/save_writers.h"
 
 namespace fs = std::filesystem;
 
@@ -73,10 +72,13 @@ protected:
         for (char ch : text) canvasCell(column++, line) = Cell{static_cast<std::uint8_t>(ch), attr};
     }
 
-    // Screen row y as text, trailing spaces cut.
+    // Screen row y as text, trailing blanks cut (character 0 shows as a blank).
     static std::string rowText(int y) {
         std::string text;
-        for (int x = 0; x < 80; ++x) text += static_cast<char>(platform::video::cellAt(x, y - 1).ch);
+        for (int x = 0; x < 80; ++x) {
+            const std::uint8_t ch = platform::video::cellAt(x, y - 1).ch;
+            text += ch == 0 ? ' ' : static_cast<char>(ch);
+        }
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
     static std::string firstPromptText() { return rowText(layout.bottomRow - 1); }
@@ -168,17 +170,27 @@ TEST_F(SaveDialogTest, EnterOnAnEmptyFieldBringsUpThePreviousNameInTheCurrentDir
 }
 
 TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
+    const std::string formats = "[A]Ansi [I]Ascii [B]Binary [D]ArtWorx [@]BBS [R]Source";
+    const std::string languages = "[P]Pascal [A]Assembler [C]C/C++";
+    const std::string contents = "[I]Image [P]Palette [F]Font [C]Complete";
+    const std::string nameHint = "Press enter to save using previous filename.";
     struct Case {
         const char* script;
-        const char* lastQuestion;  // on the first prompt row when the dialog ends
+        std::string firstRow, secondRow;  // the prompt rows when the dialog ends
     };
     const Case cases[] = {
-        {"key esc\n", "Save In Which Format:"},
-        {"text x\nkey f1\nkey esc\n", "Save In Which Format:"},   // other keys are ignored
-        {"text a\nkey esc\n", "Video Preparation:"},
-        {"key enter\ntext q\nkey esc\n", "Video Preparation:"},
-        {"key enter\ntext c\ntext pic\nkey esc\n", "Enter Filename [.ANS]:"},
-        {"key enter\ntext h\nkey enter\nkey esc\n", "Enter Filename [.ANS]:"},  // after Enter on an empty field
+        {"key esc", "Save In Which Format:", formats},
+        {"text x\nkey f1\nkey esc", "Save In Which Format:", formats},  // other keys are ignored
+        {"text d\nkey esc", "Save In Which Format:", "[A]ArtWorx [P]Palette [F]Font"},
+        {"text @\nkey esc", "Save In Which Format:", "[B]PCBoard[@] [P]Pipecode[|]"},
+        {"text r\nkey esc", "Save In Which Format:", languages},
+        {"text R\ntext c\nkey esc", "Save In Which Format:", contents},
+        {"text a\nkey esc", "Video Preparation:", "[C]Clear screen [H]Home cursor [N]No preparation"},
+        {"key enter\ntext q\nkey esc", "Video Preparation:", "[C]Clear screen [H]Home cursor [N]No preparation"},
+        {"text r\ntext a\ntext i\ntext ab\nkey esc", "", "Enter Image ID [IMAGE]:"},
+        {"key enter\ntext c\ntext pic\nkey esc", "Enter Filename [.ANS]:", nameHint},
+        {"key enter\ntext h\nkey enter\nkey esc", "Enter Filename [.ANS]:", nameHint},  // after Enter on an empty field
+        {"text @\ntext P\nkey esc", "Enter Filename [.AN1]:", nameHint},
     };
     settings.fileExistsAction = 1;
     writeFile("PIC.ANS", "old");
@@ -187,44 +199,81 @@ TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
     for (const Case& c : cases) {
         PrepareWholePageSave();
         EXPECT_FALSE(dialog(c.script)) << c.script;
-        EXPECT_EQ(firstPromptText().substr(0, std::string(c.lastQuestion).size()), c.lastQuestion) << c.script;
+        EXPECT_EQ(firstPromptText(), c.firstRow) << c.script;
+        EXPECT_EQ(resultText(), c.secondRow) << c.script;
         EXPECT_EQ(filesIn(dir), std::vector<std::string>{"PIC.ANS"}) << c.script;
         EXPECT_EQ(readFile(path("PIC.ANS")), "old");
         EXPECT_EQ(pageFileName[1], "PIC");
     }
-}
-
-TEST_F(SaveDialogTest, MenusOfferTheFormatsThatHaveWriters) {
-    struct Entry {
-        const char* text;
-        std::vector<SaveFormat> formats;
-    };
-    using F = SaveFormat;
-    const Entry menu[] = {
-        {"[A]Ansi ", {F::Ansi}},
-        {"[I]Ascii ", {F::Ascii}},
-        {"[B]Binary ", {F::Binary}},
-        {"[D]ArtWorx ", {F::Artworx, F::ArtworxPalette, F::ArtworxFont}},
-        {"[@]BBS ", {F::PcBoard, F::PipeCode}},
-        {"[R]Source ", {F::AsmImage, F::AsmPalette, F::AsmFont, F::AsmComplete, F::PascalImage,
-                        F::PascalPalette, F::PascalFont, F::PascalComplete, F::CImage, F::CPalette,
-                        F::CFont, F::CComplete}},
-    };
-    std::string expected;
-    for (const Entry& entry : menu)
-        for (F format : entry.formats)
-            if (saveWriterFor(format)) {
-                expected += entry.text;
-                break;
-            }
+    // The colours of a menu entry: grey brackets, white key, light grey name.
     PrepareWholePageSave();
-    EXPECT_FALSE(dialog("key esc\n"));
-    EXPECT_EQ(firstPromptText(), "Save In Which Format:");
-    EXPECT_EQ(resultText() + " ", expected);
-    // The colours of the first entry: grey brackets, white key, light grey name.
+    EXPECT_FALSE(dialog("key esc"));
     EXPECT_EQ(platform::video::cellAt(0, layout.bottomRow - 1).attr, 8);
     EXPECT_EQ(platform::video::cellAt(1, layout.bottomRow - 1).attr, 15);
     EXPECT_EQ(platform::video::cellAt(3, layout.bottomRow - 1).attr, 7);
+}
+
+// Every format through its menu keys: the default extension, the writer, the
+// SAUCE record (never after a palette or font file) and the result line.
+TEST_F(SaveDialogTest, EachFormatIsWrittenUnderItsDefaultExtension) {
+    struct Case {
+        const char* keys;     // menu keys and answers before the file name
+        const char* file;
+        bool picture;         // "using N lines" on the result line
+        bool sauce;           // a record at the end
+        const char* contains;
+    };
+    const Case cases[] = {
+        {"key enter\nkey enter", "PIC.ANS", true, true, "\x1b[0mHi"},
+        {"text i", "PIC.TXT", true, true, "Hi\r\n"},
+        {"text b", "PIC.BIN", true, true, "H\x07i\x07 \x07"},
+        {"text d\nkey enter", "PIC.ADF", true, true, "\x01"},
+        {"text d\ntext a", "PIC.ADF", true, true, "\x01"},
+        {"text d\ntext p", "PIC.PAL", false, false, "\x01"},
+        {"text d\ntext F", "PIC.FNT", false, false, "\x01"},
+        {"text @\nkey enter", "PIC.PCB", true, true, "@X07Hi"},
+        {"text @\ntext b", "PIC.PCB", true, true, "@X07Hi"},
+        {"text @\ntext p", "PIC.AN1", true, true, "|16|07Hi"},
+        {"text r\nkey enter\nkey enter\nkey enter", "PIC.PAS", true, true, "IMAGE: array[1..160]"},
+        {"text r\ntext p\ntext c\ntext pas\nkey enter", "PIC.PAS", true, true, "PAS_FONT: array"},
+        {"text r\ntext a\ntext p\ntext logo\nkey enter", "PIC.ASM", false, true, "LOGO_PAL LABEL BYTE"},
+        {"text r\ntext a\ntext f\ntext x\nkey enter", "PIC.ASM", false, true, "X_FONT LABEL BYTE"},
+        {"text r\ntext c\ntext i\ntext x1y\nkey enter", "PIC.H", true, true, "unsigned char XY [] = {"},
+    };
+    settings.extAscii.set("TXT");
+    settings.extArtworx.set("ADF");
+    settings.extPcboard.set("PCB");
+    settings.extPipecode.set("AN1");
+    settings.extAssembler.set("ASM");
+    settings.extPascal.set("PAS");
+    settings.extC.set("H");
+    pageAddSauce[1] = true;
+    put(1, 1, "Hi");
+    for (const Case& c : cases) {
+        PrepareWholePageSave();
+        EXPECT_TRUE(dialog(std::string(c.keys) + "\ntext PIC\nkey enter\nkey space\n")) << c.keys;
+        const std::string file = readFile(path(c.file));
+        EXPECT_NE(file.find(c.contains), std::string::npos) << c.keys;
+        EXPECT_EQ(file.size() > 128 && file.compare(file.size() - 128, 5, "SAUCE") == 0, c.sauce) << c.keys;
+        EXPECT_EQ(resultText(), std::string(c.file) + " saved " + (c.picture ? "using 1 lines " : "") + "(" +
+                                    std::to_string(file.size()) + " bytes)")
+            << c.keys;
+        std::filesystem::remove(path(c.file));
+    }
+}
+
+TEST_F(SaveDialogTest, PascalPicturesStopAt400Rows) {
+    useCanvas(80, 450);
+    put(1, 450, "end");
+    settings.extPascal.set("PAS");
+    for (const char* contents : {"i", "c"}) {
+        PrepareWholePageSave();
+        EXPECT_EQ(SaveRegion.rows, 450);
+        EXPECT_TRUE(dialog(std::string("text r\ntext p\ntext ") + contents + "\nkey enter\ntext P\nkey enter\nkey space\n"));
+        const std::string file = readFile(path("P.PAS"));
+        EXPECT_NE(file.find("IMAGE_DEPTH=400;"), std::string::npos);
+        EXPECT_EQ(resultText(), "P.PAS saved using 400 lines (" + std::to_string(file.size()) + " bytes)");
+    }
 }
 
 TEST_F(SaveDialogTest, VideoPreparationChoosesTheHeader) {
