@@ -1,10 +1,11 @@
 #include <string>
 #include <vector>
 #include "core/startup.h"
-#include "platform/hosts/headless_host.h"
 
+// Subsystems that plug handlers into the main loop (keyHandlers) or into
+// start-up (startupConfiguration) install them here, before runEditor.
 int main(int argc, char** argv) {
     parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    platform::setHost(platform::makeHeadlessHost({}));
+    startHost();
     runEditor();
 }

@@ -1,4 +1,5 @@
 #include "core/startup.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -117,6 +118,26 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             commandLine.fileNames[++names] = upperCase(parameter).substr(0, 64);
         }
     }
+}
+
+void startHost() {
+    std::unique_ptr<platform::Host> host;
+    std::string reason;
+    try {
+        host = platform::makeHost(commandLine.hostChoice);
+    } catch (const std::exception& error) {
+        reason = error.what();
+    }
+    if (!host) {
+        std::string message = "Tessary cannot start its display";
+        if (commandLine.hostChoice == platform::HostChoice::Window)
+            message = "Tessary cannot open a window (is a graphical display available?)";
+        else if (commandLine.hostChoice == platform::HostChoice::Terminal)
+            message = "Tessary needs a terminal for /TERMINAL: standard input and output must be one";
+        if (!reason.empty()) message += ": " + reason;
+        exitProgram(10, message + ".\n");
+    }
+    platform::setHost(std::move(host));
 }
 
 void progressStep() {

@@ -32,6 +32,10 @@ void parseCommandLine(const std::vector<std::string>& parameters);
 void printBanner();
 void printSyntaxHelp();
 
+// Opens the display host the command line asked for (or the one that fits);
+// a forced host that cannot start is reported plainly and ends with code 10.
+void startHost();
+
 // Sets everything up for editing, or ends the program with 10, 11 or 12.
 void initialise();
 void progressStep();

@@ -153,6 +153,7 @@ TEST_F(MainLoopTest, KeysGoToTheHandlerOfTheBlockState) {
         {Editing, 0x4800, false, "ME", false},      // extended key: movement, then dispatcher
         {Editing, 0x4800, true, "M", false},
         {Editing, 0x011B, false, "ME", false},      // Esc is no printable character
+        {Editing, 0x48E0, false, "ME", false},      // grey Up: 0xE0 is no character to type
         {BlockFloating, 'a', false, "MF", false},
         {MarkingWithKeys, 'a', false, "MK", false},
         {MarkingWithMouse, 0x4800, false, "MK", false},

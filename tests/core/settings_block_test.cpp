@@ -33,7 +33,7 @@ protected:
 
 TEST_F(SettingsBlockTest, TheBuiltProgramCarriesTheDefaults) {
     ASSERT_TRUE(readSettingsBlock());
-    EXPECT_EQ(settings.screenColumns, 80);
+    EXPECT_EQ(+settings.screenColumns, 80);
     EXPECT_EQ(settings.allocateXms, 1);
     EXPECT_EQ(settings.xmsPages, 3);
     EXPECT_EQ(settings.defaultFileMask.str(), "*.*");
@@ -56,8 +56,8 @@ TEST_F(SettingsBlockTest, TheBuiltProgramCarriesTheDefaults) {
     EXPECT_EQ(std::memcmp(&editorState, &defaults, sizeof defaults), 0);
     for (int i = 1; i <= 16; ++i) {
         EXPECT_EQ(nameTable[i - 1].name.str(), "quillfern");
-        EXPECT_EQ(nameTable[i - 1].value, 17000 - 1000 * i);
-        EXPECT_EQ(nameTable[i - 1].word, 0);
+        EXPECT_EQ(+nameTable[i - 1].value, 17000 - 1000 * i);
+        EXPECT_EQ(+nameTable[i - 1].word, 0);
         EXPECT_EQ(nameTable[i - 1].flag, 1);
     }
     EXPECT_EQ(std::memcmp(functionKeySets, defaultFunctionKeySets, 200), 0);
@@ -80,7 +80,7 @@ TEST_F(SettingsBlockTest, TheBuiltProgramCarriesTheDefaults) {
     EXPECT_EQ(std::string(block.sauce.author, 20), "VORNMALEK           ");
     EXPECT_EQ(std::string(block.sauce.group, 20), "KELPO               ");
     for (char digit : block.sauce.date) EXPECT_TRUE(digit >= '0' && digit <= '9');
-    EXPECT_EQ(block.sauce.fileSize, fs::file_size(program) - 128);
+    EXPECT_EQ(+block.sauce.fileSize, fs::file_size(program) - 128);
     EXPECT_EQ(block.sauce.dataType, 8);
     EXPECT_EQ(block.sauce.fileType, 0);
     const char zeros[32] = {};
@@ -122,8 +122,11 @@ TEST_F(SettingsBlockTest, WritingKeepsTheFileAndReadsBackExactly) {
     EXPECT_EQ(functionKeySets[19][9], 42);
     EXPECT_EQ(paletteTable[5], 63);
     EXPECT_EQ(fontTable[4095], 0x81);
-    EXPECT_EQ(nameTable[15].value, -5);
+    EXPECT_EQ(+nameTable[15].value, -5);
 
+    // After a write the running program's own link names the replaced file
+    // as deleted; the settings are still found under the program's name.
+    platform::dos::setOwnExecutable(program.string() + " (deleted)");
     writeSettingsBlock();
     EXPECT_EQ(readBytes(program), written) << "writing what was read changes nothing";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
@@ -196,7 +199,7 @@ TEST_F(SettingsBlockTest, ProgramWithoutABlock) {
     EXPECT_EQ(created.exitCode, 0);
     EXPECT_EQ(created.output, "");
     ASSERT_EQ(fs::file_size(program), strippedSize + kSettingsBlockSize);
-    EXPECT_EQ(blockOnDisk().sauce.fileSize, strippedSize + 5243);
+    EXPECT_EQ(+blockOnDisk().sauce.fileSize, strippedSize + 5243);
     EXPECT_TRUE(readSettingsBlock());
 
     // A second block is refused: the option then only shows the syntax help.

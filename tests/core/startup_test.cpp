@@ -10,6 +10,9 @@
 #include "core/program_files.h"
 #include "core/settings_block.h"
 #include "platform/dos.h"
+#include "platform/heap.h"
+#include "platform/xms.h"
+#include "core/page_store.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/video.h"
 
@@ -43,6 +46,12 @@ TEST(CommandLineTest, HelpEndsTheProgramWithCodeZero) {
         EXPECT_EQ(result.output, kHelp) << arguments;
     }
     EXPECT_EQ(fs::file_size(program), size) << "an intact block gets no second one";
+
+    // A forced display that cannot start is reported instead of falling back.
+    const RunResult noTerminal = run(program, "/terminal", dir.path);
+    EXPECT_EQ(noTerminal.exitCode, 10);
+    EXPECT_EQ(noTerminal.output,
+              "Tessary needs a terminal for /TERMINAL: standard input and output must be one.\n");
 }
 
 TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
@@ -81,6 +90,49 @@ TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
     parseCommandLine(parameters);
     platform::setHost(std::move(host));
     runEditor();
+}
+
+struct FatalStartCase {
+    platform::video::Adapter adapter;
+    std::size_t heapBytes;
+    std::vector<std::string> parameters;
+    bool withoutBlock;
+    int exitCode;
+    const char* output;
+};
+
+[[noreturn]] void startWith(const fs::path& dir, const FatalStartCase& c) {
+    platform::video::setAdapter(c.adapter);
+    platform::heap::reset(c.heapBytes);
+    runEditorIn(dir, c.parameters, platform::makeHeadlessHost({}));
+}
+
+TEST(StartupTest, FatalConditionsEndWithTheirCodeAndMessage) {
+    using platform::video::Adapter;
+    const char* const noMemory =
+        "this program requires about 530kb of base memory.\n"
+        "try with the /MAX parameter. might work if you're lucky.\n";
+    const FatalStartCase cases[] = {
+        {Adapter::None, 560000, {}, false, 10, "this version of Tessary requires a CGA video card.\n"},
+        {Adapter::Vga, 328999, {}, false, 11, noMemory},
+        {Adapter::Vga, 328999, {}, true, 11, noMemory},   // memory is checked before the block
+        {Adapter::Vga, 40999, {"/max"}, false, 11,
+         "you dont have enough memory to run this program.\n"
+         "you are probably shelling. exit some appls and try again.\n"},
+        {Adapter::Cga, 560000, {}, true, 12,
+         "it seems like this copy of Tessary has been modified.\n"
+         "please replace it with another copy. it world probably\n"
+         "be a good idea to check your drive for evil viruses, too.\n"},
+    };
+    for (const FatalStartCase& c : cases) {
+        SCOPED_TRACE(c.output);
+        TempDir dir;
+        const fs::path program = copyProgram(dir.path);
+        if (c.withoutBlock) fs::resize_file(program, fs::file_size(program) - kSettingsBlockSize);
+        EXPECT_EXIT(startWith(dir.path, c), ::testing::ExitedWithCode(c.exitCode), "");
+        const auto out = readBytes(dir.path / "out.txt");
+        EXPECT_EQ(std::string(out.begin(), out.end()), c.output);
+    }
 }
 
 std::unique_ptr<platform::Host> scripted(const char* script) {
@@ -184,6 +236,57 @@ TEST(CrashTest, UnwritableDumpIsReportedHonestly) {
     const auto out = readBytes(dir.path / "out.txt");
     EXPECT_EQ(std::string(out.begin(), out.end()), crashMessage(false));
     EXPECT_TRUE(fs::is_directory(dir.path / "FAILSCRN.BIN"));
+}
+
+}  // namespace
+
+namespace {
+
+// The k-th name that matches a file goes to page k; names that match nothing
+// are dropped and the rest move up; names past the page count stay unloaded.
+TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
+    TempDir dir;
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path);
+    for (const char* name : {"a.ans", "b.ans", "c.ans", "d.ans"})
+        writeBytes(dir.path / name, {static_cast<char>(std::toupper(name[0])), '!'});
+
+    platform::heap::reset();
+    platform::xms::reset();
+    resetPageStore();
+    settings = Settings{};
+    settings.extAnsi.set("ANS");
+    settings.xmsPages = 3;
+    resetEditingState();
+    allocateCanvas(80, 1000);
+    clearCanvas();
+    ASSERT_TRUE(allocatePages(3));
+    xmsPagesActive = true;
+    for (int page = 1; page <= 3; ++page) storePage(page, true);
+    parseCommandLine({"a", "missing", "B.ANS", "C", "D"});
+
+    loadCommandLineFiles();
+
+    EXPECT_EQ(commandLine.fileNames[1], "a.ans") << "found as A.*";
+    EXPECT_EQ(commandLine.fileNames[2], "B.ANS");
+    EXPECT_EQ(commandLine.fileNames[4], "D");
+    EXPECT_EQ(commandLine.fileNames[5], "");
+    EXPECT_EQ(currentPage, 1);
+    for (int page = 1; page <= 3; ++page) {
+        fetchPage(page, true);
+        EXPECT_EQ(canvasCell(1, 1).ch, 'A' + page - 1) << page;
+        EXPECT_EQ(canvasCell(2, 1).ch, '!') << page;
+    }
+
+    fs::current_path(previous);
+    freePages(3);
+    freeCanvas();
+    canvasWidth = canvasLines = 0;
+    resetPageStore();
+    settings = Settings{};
+    commandLine = CommandLineOptions{};
+    resetEditingState();
+    platform::heap::reset();
 }
 
 }  // namespace

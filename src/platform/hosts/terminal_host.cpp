@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -36,14 +38,16 @@ using Clock = std::chrono::steady_clock;
 constexpr char kEnterModes[] =
     "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h\x1b[?2004l\x1b=\x1b[>4;2m\x1b[>1u"
     "\x1b[0m\x1b[2J";
+// CAN first: it ends an escape sequence cut off by a crash mid-frame.
 constexpr char kLeaveModes[] =
-    "\x1b[<u\x1b[>4m\x1b>\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x18\x1b[<u\x1b[>4m\x1b>\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // Time after a lone ESC (or another cut-off sequence) before it is taken as
 // it stands, and how long a key stays "down" for the raw keyboard hook and
 // the shift flags (terminals report no key releases).
 constexpr int kEscapeWaitMs = 25;
 constexpr int kKeyHoldMs = 30;
+constexpr int kBiosBufferSize = 16;
 
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gTerminated = 0;
@@ -202,6 +206,8 @@ enum class View { None, Text, Graphics, TooSmall };
 class TerminalHost;
 TerminalHost* gActive = nullptr;
 
+constexpr int kSignals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT};
+constexpr int kSignalCount = static_cast<int>(std::size(kSignals));
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 void onFatal(int sig);
 void restoreAtExit();
@@ -260,6 +266,7 @@ private:
     void handleSignals();
     void deliver(const terminal::InputEvent& e);
     void releaseKey();
+    void deliverPending();
     void printScreen();
     template <class Sink> void moveTo(Sink& out, int x, int y);
 
@@ -271,7 +278,7 @@ private:
     std::atomic<bool> shutDown_{false};
     bool closed_ = false;
     bool suspended_ = false;
-    struct sigaction savedSignals_[4]{};
+    struct sigaction savedSignals_[kSignalCount]{};
     struct sigaction savedFatal_[std::size(kFatalSignals)]{};
     bool fatalInstalled_[std::size(kFatalSignals)]{};
 
@@ -295,6 +302,7 @@ private:
     int cursorAtReportX_ = 0, cursorAtReportY_ = 0;
 
     terminal::InputDecoder decoder_;
+    std::deque<terminal::InputEvent> pending_;
     Clock::time_point lastInput_{};
     bool keyDown_ = false;
     std::uint8_t downScan_ = 0;
@@ -331,12 +339,13 @@ void TerminalHost::enterTerminal() {
 void TerminalHost::installSignals() {
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    const int sigs[4] = {SIGWINCH, SIGTERM, SIGHUP, SIGCONT};
-    void (*handlers[4])(int) = {onResize, onTerminate, onTerminate, onContinue};
-    for (int i = 0; i < 4; ++i) {
+    // SIGINT and SIGQUIT come only from outside: the keys are plain keys in raw mode.
+    void (*handlers[kSignalCount])(int) = {onResize, onTerminate, onTerminate, onTerminate, onTerminate,
+                                           onContinue};
+    for (int i = 0; i < kSignalCount; ++i) {
         sa.sa_handler = handlers[i];
         sa.sa_flags = SA_RESTART;
-        ::sigaction(sigs[i], &sa, &savedSignals_[i]);
+        ::sigaction(kSignals[i], &sa, &savedSignals_[i]);
     }
     // A safety net for fatal signals when no crash handler has claimed them.
     for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
@@ -351,8 +360,7 @@ void TerminalHost::installSignals() {
 }
 
 void TerminalHost::restoreSignals() {
-    const int sigs[4] = {SIGWINCH, SIGTERM, SIGHUP, SIGCONT};
-    for (int i = 0; i < 4; ++i) ::sigaction(sigs[i], &savedSignals_[i], nullptr);
+    for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &savedSignals_[i], nullptr);
     for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
         if (!fatalInstalled_[i]) continue;
         struct sigaction current {};
@@ -581,6 +589,7 @@ void TerminalHost::poll(int timeoutMs) {
     };
     int wait = std::max(timeoutMs, 0);
     if (keyDown_) wait = std::min(wait, msUntil(releaseAt_));
+    if (!pending_.empty() && !keyDown_) wait = 0;
     if (decoder_.waiting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kEscapeWaitMs)));
     if (keyDown_ && now >= releaseAt_) releaseKey();
 
@@ -604,8 +613,24 @@ void TerminalHost::poll(int timeoutMs) {
     handleSignals();
     now = Clock::now();
     if (decoder_.waiting() && now - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) decoder_.flush();
-    while (auto e = decoder_.next()) deliver(*e);
-    if (keyDown_ && Clock::now() >= releaseAt_ && keyboard::buffered() == 0) releaseKey();
+    while (auto e = decoder_.next()) pending_.push_back(*e);
+    deliverPending();
+    if (keyDown_ && Clock::now() >= releaseAt_) releaseKey();
+    deliverPending();
+}
+
+void TerminalHost::deliverPending() {
+    // Keys wait while the BIOS buffer is full (a paste), and for the raw
+    // keyboard hook one key at a time, after the previous one was released,
+    // so each make code is seen before the next.
+    while (!pending_.empty()) {
+        const terminal::InputEvent& e = pending_.front();
+        if (e.kind == terminal::InputEvent::Kind::Key) {
+            if (keyboard::rawHandlerInstalled() ? keyDown_ : keyboard::buffered() >= kBiosBufferSize) break;
+        }
+        deliver(e);
+        pending_.pop_front();
+    }
 }
 
 void TerminalHost::suspend() {
@@ -633,10 +658,13 @@ void TerminalHost::printScreen() {
     const std::uint32_t black = colours.rgb[0];
     int lastRow = std::min(video::cursorRow(), video::textRows() - 1);
     const Cell* cells = video::textMemory();
+    // The rows above the cursor, and the cursor's row when it holds something:
+    // the shell's prompt comes next, where DOS would have put it.
     for (int y = 0; y <= lastRow; ++y) {
         Pen pen;
         int end = video::kColumns;
         while (end > 0 && blankForPrintOut(colours.shown(cells[y * video::kColumns + end - 1]), black)) --end;
+        if (y == lastRow && end == 0) break;
         for (int x = 0; x < end; ++x) putCell(sink, pen, colours.shown(cells[y * video::kColumns + x]));
         putText(sink, "\x1b[0m\r\n");
     }

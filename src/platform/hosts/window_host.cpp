@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint64_t kFramesPerSecond = 70;
 constexpr std::uint64_t kCursorFrames = 8;
 constexpr std::uint64_t kCharacterFrames = 16;
+constexpr std::uint64_t kFrameMs = (1000 + kFramesPerSecond - 1) / kFramesPerSecond;
 constexpr int kStandardWidth = 720, kStandardHeight = 400;
 constexpr std::uint16_t kQuitKey = 0x2D00;  // Alt+X: the editor asks before it quits
 
@@ -43,7 +44,6 @@ std::unique_ptr<WindowHost> WindowHost::open() {
     // The program has its own crash handler and Ctrl+Break handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     std::unique_ptr<WindowHost> host(new WindowHost);
     host->open_ = true;  // from here shutdown undoes the initialisation
@@ -77,7 +77,6 @@ void WindowHost::shutdown() {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    SDL_ShowCursor(SDL_ENABLE);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -153,14 +152,22 @@ bool WindowHost::updatePhases() {
     return flipped;
 }
 
+// Draws at most once per VGA frame: a program that changes the screen between
+// every two input checks (the graphics preview filling in line by line) is
+// not held up by drawing; the last change shows when the frame is due.
 void WindowHost::present() {
     if (!open_ || suspended_) return;
     const bool flipped = updatePhases() && phasesShow();
-    Screen now;
-    captureScreen(now);
-    if (!dirty_ && !flipped && now == shown_) return;
-    shown_ = std::move(now);
+    captureScreen(candidate_);
+    if (!dirty_ && !flipped && candidate_ == shown_) return;
+    const std::uint64_t now = SDL_GetTicks64();
+    if (drawnAt_ != 0 && now < drawnAt_ + kFrameMs) {
+        dirty_ = true;  // drawn when the frame is due (poll wakes for it)
+        return;
+    }
+    std::swap(shown_, candidate_);
     draw();
+    drawnAt_ = now;
     dirty_ = false;
 }
 
@@ -185,12 +192,15 @@ void WindowHost::draw() {
 
 void WindowHost::poll(int timeoutMs) {
     if (!open_) return;
-    followProgramPointer();
     SDL_Event event;
     bool got = false;
     if (timeoutMs > 0) {
-        // Wake no later than the next blink flip that shows on screen.
+        // Wake no later than a deferred drawing or the next blink flip that shows.
         int wait = timeoutMs;
+        if (dirty_ && !suspended_) {
+            const std::uint64_t now = SDL_GetTicks64();
+            wait = std::min<std::uint64_t>(wait, drawnAt_ + kFrameMs > now ? drawnAt_ + kFrameMs - now : 0);
+        }
         if (phasesShow() && !suspended_) {
             const std::uint64_t next = (frameNumber() / kCursorFrames + 1) * kCursorFrames;
             const std::uint64_t due = (next * 1000 + kFramesPerSecond - 1) / kFramesPerSecond;
@@ -205,16 +215,7 @@ void WindowHost::poll(int timeoutMs) {
         handleEvent(event);
         got = SDL_PollEvent(&event) == 1;
     }
-    updatePointerVisibility();
     present();
-}
-
-// The program hides the driver's pointer: the text cursor is the mouse's mark.
-void WindowHost::updatePointerVisibility() {
-    const bool show = mouse::pointerVisible();
-    if (show == pointerShown_) return;
-    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-    pointerShown_ = show;
 }
 
 void WindowHost::handleEvent(const SDL_Event& event) {
@@ -284,10 +285,14 @@ void WindowHost::cellAt(int x, int y, int& column, int& row) const {
 }
 
 // The mouse driver keeps its own position (the program confines it to ranges
-// of its own choosing and sets it when the cursor moves by key), so the
-// pointer reports how many cells it moved. Beyond the screen's edge, and
-// beyond the window's while a button holds the pointer, the motion goes on
-// moving the driver, so a drag past the edge scrolls the view.
+// of its own choosing and moves it after the cursor), so the pointer is
+// reported as motion between cells. The text cursor is the pointer's mark:
+// when the program moved it since the last report (a key moved the cursor)
+// and the pointer is over the screen, motion counts from the cursor, so the
+// cursor lands on the cell under the pointer; otherwise from the last
+// reported cell. Beyond the screen's edge, and beyond the window's while a
+// button holds the pointer, the motion goes on moving the driver, so a drag
+// past the edge scrolls the view.
 void WindowHost::pointerMoved(int x, int y) {
     int column = 0, row = 0;
     cellAt(x, y, column, row);
@@ -298,40 +303,23 @@ void WindowHost::pointerMoved(int x, int y) {
         pointerGrid_ = grid;
         havePointerCell_ = false;
     }
-    if (!havePointerCell_) {
-        havePointerCell_ = true;
-        pointerColumn_ = column;
-        pointerRow_ = row;
-        return;
+    const int cursorColumn = video::cursorColumn(), cursorRow = video::cursorRow();
+    const bool overScreen =
+        column >= 0 && column < gridColumns() && row >= 0 && row < gridRows();
+    const bool fromCursor = overScreen && !graphicsMode() && video::cursorVisible() &&
+                            (!havePointerCell_ || cursorColumn != cursorAtReportColumn_ ||
+                             cursorRow != cursorAtReportRow_);
+    if (fromCursor || havePointerCell_) {
+        const int dx = column - (fromCursor ? cursorColumn : pointerColumn_);
+        const int dy = row - (fromCursor ? cursorRow : pointerRow_);
+        if (dx != 0 || dy != 0)
+            mouse::hostMoveBy(dx * mouse::unitsPerColumn(), dy * mouse::unitsPerRow());
     }
-    const int dx = column - pointerColumn_, dy = row - pointerRow_;
+    havePointerCell_ = true;
     pointerColumn_ = column;
     pointerRow_ = row;
-    if (dx == 0 && dy == 0) return;
-    mouse::hostMoveBy(dx * mouse::unitsPerColumn(), dy * mouse::unitsPerRow());
-    const mouse::Status status = mouse::hostStatus();
-    driverX_ = status.x;
-    driverY_ = status.y;
-}
-
-// When the program moves the driver's position (it puts the mouse on the
-// text cursor after a key moved it), the pointer follows, so that the
-// window's edges stay the view's edges.
-void WindowHost::followProgramPointer() {
-    const mouse::Status status = mouse::hostStatus();
-    const int dx = (status.x - driverX_) / mouse::unitsPerColumn();
-    const int dy = (status.y - driverY_) / mouse::unitsPerRow();
-    driverX_ = status.x;
-    driverY_ = status.y;
-    if ((dx == 0 && dy == 0) || !havePointerCell_ || captured_) return;
-    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_MOUSE_FOCUS)) return;
-    pointerColumn_ = std::clamp(pointerColumn_ + dx, 0, gridColumns() - 1);
-    pointerRow_ = std::clamp(pointerRow_ + dy, 0, gridRows() - 1);
-    const SDL_Rect area = screenArea();
-    const int s = scale();
-    const int cellWidth = area.w / s / gridColumns(), cellHeight = area.h / s / gridRows();
-    SDL_WarpMouseInWindow(window_, area.x + (pointerColumn_ * cellWidth + cellWidth / 2) * s,
-                          area.y + (pointerRow_ * cellHeight + cellHeight / 2) * s);
+    cursorAtReportColumn_ = cursorColumn;
+    cursorAtReportRow_ = cursorRow;
 }
 
 void WindowHost::updateCapture() {

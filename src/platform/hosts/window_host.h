@@ -62,16 +62,15 @@ private:
     void draw();
     void cellAt(int x, int y, int& column, int& row) const;
     void pointerMoved(int x, int y);
-    void followProgramPointer();
     void updateCapture();
-    void updatePointerVisibility();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
     raster::Image image_;
-    Screen shown_;
+    Screen shown_, candidate_;
+    std::uint64_t drawnAt_ = 0;  // SDL ticks of the last drawing
     bool dirty_ = true;  // the window needs drawing whatever the screen holds
     bool characterPhase_ = true, cursorPhase_ = true;
     window::KeyboardFeed keys_;
@@ -79,8 +78,7 @@ private:
     bool havePointerCell_ = false;     // the pointer's cell below is known
     int pointerColumn_ = 0, pointerRow_ = 0;
     std::array<int, 6> pointerGrid_{};  // mode, rows and screen area of that cell
-    int driverX_ = 0, driverY_ = 0;    // the driver position after the last report
-    bool pointerShown_ = true;
+    int cursorAtReportColumn_ = 0, cursorAtReportRow_ = 0;  // text cursor then
     bool captured_ = false;
     bool suspended_ = false;
     bool open_ = false;

@@ -206,6 +206,18 @@ TEST_F(TerminalHostTest, KeysReachTheKeyboardBuffer) {
     EXPECT_EQ(got, (std::vector<std::uint16_t>{0x74E0, 0x1E61, 0x0082, 0x011B}));
 }
 
+TEST_F(TerminalHostTest, PastedTextWaitsForRoomInTheKeyBuffer) {
+    start();
+    std::string text = "The quick brown fox jumps over the lazy dog";
+    type(text);
+    std::string got;
+    for (int i = 0; i < 100 && got.size() < text.size(); ++i) {
+        while (keyboard::buffered() > 0) got += static_cast<char>(keyboard::read() & 0xFF);
+        host_->poll(0);
+    }
+    EXPECT_EQ(got, text);
+}
+
 TEST_F(TerminalHostTest, RawHookSeesMakeThenBreakAndAltIsReleased) {
     static std::vector<std::uint8_t> scans;
     scans.clear();
@@ -217,6 +229,11 @@ TEST_F(TerminalHostTest, RawHookSeesMakeThenBreakAndAltIsReleased) {
     host_->poll(200);
     EXPECT_EQ(scans, (std::vector<std::uint8_t>{0x2F, 0xAF}));
     EXPECT_EQ(keyboard::shiftFlags(), 0);
+    // Keys typed together reach the hook one make at a time.
+    type("\x1b[A\x1b[B");
+    EXPECT_EQ(scans.back(), 0x48);
+    for (int i = 0; i < 10 && scans.size() < 6; ++i) host_->poll(100);
+    EXPECT_EQ(scans, (std::vector<std::uint8_t>{0x2F, 0xAF, 0x48, 0xC8, 0x50, 0xD0}));
     keyboard::removeRawHandler();
 }
 
@@ -291,6 +308,9 @@ TEST_F(TerminalHostTest, ShutdownRestoresTheTerminalAndLeavesTheScreenVisible) {
     EXPECT_EQ(cell(0, 0).ch, U'B');
     EXPECT_EQ(cell(0, 0).fg, kYellow);
     EXPECT_EQ(cell(0, 1).ch, U'☺');
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    EXPECT_EQ(pos.row, 2);  // the empty cursor row is where the shell goes on
 }
 
 TEST_F(TerminalHostTest, SuspendAndResume) {
@@ -315,6 +335,12 @@ TEST_F(TerminalHostTest, HangUpAndTerminationClose) {
     start();
     EXPECT_FALSE(host_->closed());
     raise(SIGTERM);
+    host_->poll(0);
+    EXPECT_TRUE(host_->closed());
+    host_.reset();
+
+    start();
+    raise(SIGINT);  // from outside: in raw mode Ctrl+C is a key
     host_->poll(0);
     EXPECT_TRUE(host_->closed());
     host_.reset();

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/hosts/scoped_environment.h"
 #include "platform/hosts/window_host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -30,14 +30,19 @@ protected:
         setHost(nullptr);
         resetMachine();
         // No display in the test: SDL draws into memory.
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);   // keeps the frame readable after presenting
+        environment.set("SDL_VIDEODRIVER", "dummy");
         window = WindowHost::open();
         ASSERT_NE(window, nullptr) << SDL_GetError();
     }
     void TearDown() override {
         window.reset();
         resetMachine();
+    }
+
+    // Presents once the frame after the last drawing is due.
+    void presentFrame() {
+        SDL_Delay(1000 / 70 + 2);
+        window->present();
     }
 
     void resize(int width, int height) {
@@ -115,6 +120,7 @@ protected:
                 area.y + row * cellHeight + cellHeight / 2};
     }
 
+    ScopedEnvironment environment;
     std::unique_ptr<WindowHost> window;
 };
 
@@ -129,7 +135,7 @@ TEST_F(WindowHostTest, ShowsTheRasterScaledAndCentred) {
     struct Size { int width, height; };
     for (const Size size : {Size{720, 400}, Size{1500, 900}, Size{2200, 1250}}) {
         resize(size.width, size.height);
-        window->present();
+        presentFrame();
         SCOPED_TRACE(size.width);
         expectWindowShowsRaster();
     }
@@ -139,11 +145,11 @@ TEST_F(WindowHostTest, ShowsTheRasterScaledAndCentred) {
     video::loadFont8x8();
     vga::outWord(0x3C4, 0x0101);   // sequencer clocking mode: 8-dot cells
     video::cellAt(3, 49) = {'Z', 0x70};
-    window->present();
+    presentFrame();
     expectWindowShowsRaster();
     video::setMode(0x13);
     vga::frame13h()[100 * 320 + 160] = 4;
-    window->present();
+    presentFrame();
     expectWindowShowsRaster();
 }
 
@@ -160,14 +166,22 @@ TEST_F(WindowHostTest, PresentsOnlyWhatChanged) {
         SDL_SetRenderDrawColor(window->renderer(), 255, 0, 0, 255);
         SDL_RenderClear(window->renderer());
         SDL_RenderPresent(window->renderer());
-        window->present();
+        presentFrame();
         int width = 0, height = 0;
         EXPECT_EQ(readWindow(width, height)[0] & 0xFFFFFF, 0xFF0000u) << i;
         changes[i]();
-        window->present();
+        presentFrame();
         SCOPED_TRACE(i);
         expectWindowShowsRaster();
     }
+    // A change right after a drawing shows when the next frame is due, without input.
+    window->poll(0);   // the window's own events from its creation
+    video::cellAt(0, 0) = {'!', 0x4F};
+    window->present();
+    video::cellAt(0, 0) = {'?', 0x2F};
+    window->present();
+    window->poll(200);
+    expectWindowShowsRaster();
 }
 
 TEST_F(WindowHostTest, KeysTextAndCloseReachTheKeyboard) {
@@ -197,16 +211,30 @@ TEST_F(WindowHostTest, KeysTextAndCloseReachTheKeyboard) {
 TEST_F(WindowHostTest, PointerMovesTheDriverByCells) {
     resize(1440, 800);   // scale 2
     mouse::driverReset();   // 640x200 range, centred at 320,100
-    const SDL_Point from = cellCentre(10, 5), to = cellCentre(12, 8);
-    pushMotion(from.x, from.y);
-    pushMotion(to.x, to.y);
+    video::setCursorPosition(4, 2);
+    // The first report counts from the text cursor, the next from the pointer's last cell.
+    const SDL_Point first = cellCentre(10, 5), second = cellCentre(12, 8);
+    pushMotion(first.x, first.y);
     window->poll(0);
     mouse::Status status = mouse::hostStatus();
-    EXPECT_EQ(status.x, 320 + 2 * 8);
+    EXPECT_EQ(status.x, 320 + 6 * 8);
     EXPECT_EQ(status.y, 100 + 3 * 8);
+    pushMotion(second.x, second.y);
+    window->poll(0);
+    status = mouse::hostStatus();
+    EXPECT_EQ(status.x, 320 + 8 * 8);
+    EXPECT_EQ(status.y, 100 + 6 * 8);
+    // A key moved the cursor: the cursor comes to the cell under the pointer.
+    video::setCursorPosition(30, 20);
+    const int xBefore = mouse::hostStatus().x, yBefore = mouse::hostStatus().y;
+    pushMotion(second.x + 18, second.y);
+    window->poll(0);
+    EXPECT_EQ(mouse::hostStatus().x, xBefore + (13 - 30) * 8);
+    EXPECT_EQ(mouse::hostStatus().y, yBefore + (8 - 20) * 8);
 
     // A drag past the window's right edge keeps moving the driver.
     mouse::setHorizontalRange(0, 2000);
+    mouse::setVerticalRange(0, 2000);
     const SDL_Point edge = cellCentre(79, 8);
     pushMotion(edge.x, edge.y);
     pushButton(SDL_MOUSEBUTTONDOWN, edge.x, edge.y);

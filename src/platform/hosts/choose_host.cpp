@@ -1,0 +1,45 @@
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/host.h"
+#include "platform/hosts/headless_host.h"
+#include "platform/hosts/terminal_host.h"
+#include "platform/hosts/window_host.h"
+
+namespace platform {
+namespace {
+
+// A display to open a window on: an X or Wayland session, or a video driver
+// chosen explicitly for SDL.
+bool displayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+bool onTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+}  // namespace
+
+std::unique_ptr<Host> makeHost(HostChoice choice) {
+    switch (choice) {
+    case HostChoice::Window:
+        return WindowHost::open();
+    case HostChoice::Terminal:
+        if (!onTerminal()) return nullptr;
+        return makeTerminalHost();
+    case HostChoice::Headless:
+        return makeHeadlessHost({});
+    case HostChoice::Automatic:
+        break;
+    }
+    if (displayAvailable())
+        if (std::unique_ptr<Host> window = WindowHost::open()) return window;
+    if (onTerminal()) return makeTerminalHost();
+    return makeHeadlessHost({});
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include "core/page_store.h"
+#include "core/program_files.h"
+#include "core/startup.h"
+#include "platform/heap.h"
+#include "platform/hosts/headless_host.h"
+#include "platform/video.h"
+#include "platform/xms.h"
+
+namespace {
+
+using namespace test_files;
+
+// The shell gives the canvas memory to the child program and takes the page
+// back afterwards, cells and view included.
+TEST(ShellTest, CanvasAndPoolComeBackAfterTheShell) {
+    TempDir dir;
+    const fs::path shell = dir.path / "shell.sh";
+    {
+        std::ofstream out(shell);
+        out << "#!/bin/sh\necho \"$@\" > '" << (dir.path / "ran").string() << "'\n";
+    }
+    fs::permissions(shell, fs::perms::owner_all);
+    ::setenv("COMSPEC", shell.c_str(), 1);
+
+    platform::heap::reset();
+    platform::xms::reset();
+    resetPageStore();
+    platform::video::reset();
+    allocateCanvas(80, 1000);
+    clearCanvas();
+    allocateBrowserPool();
+    ASSERT_TRUE(allocatePages(3));
+    xmsPagesActive = true;
+    for (int page = 1; page <= 3; ++page) storePage(page, true);
+    canvasCell(3, 700) = Cell{'S', 0x2A};
+    viewport = Viewport{0, 690, 3, 10};
+
+    platform::setHost(platform::makeHeadlessHost({}));
+    shellToDos();
+    platform::setHost(nullptr);
+
+    EXPECT_TRUE(fs::exists(dir.path / "ran"));
+    EXPECT_EQ(readBytes(dir.path / "ran"), std::vector<char>{'\n'}) << "no parameters";
+    EXPECT_EQ(platform::video::cellAt(0, 0).ch, '(');
+    EXPECT_EQ(canvasCell(3, 700), (Cell{'S', 0x2A}));
+    EXPECT_EQ(canvasCell(4, 700), blankCell);
+    EXPECT_EQ(viewport.scrollY, 690);
+    EXPECT_EQ(viewport.cursorX, 3);
+    EXPECT_EQ(canvasLines, 1000);
+    EXPECT_TRUE(browserPoolAllocated());
+
+    ::unsetenv("COMSPEC");
+    freePages(3);
+    freeBrowserPool();
+    freeCanvas();
+    canvasWidth = canvasLines = 0;
+    resetPageStore();
+    viewport = Viewport{};
+    platform::heap::reset();
+}
+
+}  // namespace
