@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "blocks/block_state.h"
 #include "core/settings_block.h"
+#include "editing/line_drawing.h"
 #include "loading/sauce.h"
 #include "platform/heap.h"
 
@@ -122,6 +123,7 @@ void resetEditingState() {
     viewport = Viewport{};
     resetBlockState();
     drawMode = NormalDraw;
+    lastLineDirection = NoDirection;
     lastSearchText.clear();
     blockState = Editing;
     int set = std::clamp<int>(editorState.fkeySet, 1, 20);

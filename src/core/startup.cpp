@@ -13,6 +13,7 @@
 #include "core/main_loop.h"
 #include "core/page_store.h"
 #include "core/settings_block.h"
+#include "editing/command_dispatch.h"
 #include "loading/load_file.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
@@ -190,6 +191,7 @@ void initialise() {
     }
 
     resetEditingState();
+    installEditingHandlers();
     progressStep();
 
     int width = commandLine.optionColumns;

@@ -1,0 +1,141 @@
+#include "editing/command_dispatch.h"
+#include <cstdint>
+#include "console/canvas_view.h"
+#include "console/keyboard_input.h"
+#include "core/canvas.h"
+#include "core/main_loop.h"
+#include "core/page_store.h"
+#include "core/settings_block.h"
+#include "core/startup.h"
+#include "editing/edit_commands.h"
+#include "editing/movement.h"
+#include "loading/load_file.h"
+
+namespace {
+
+constexpr std::uint16_t kAltG = 0x2200;
+
+// A row of the extended-key table: codes first..last in steps of 0x100 (one
+// code when they are equal); run gets the position in that range, from 1.
+// A row without a command consumes its keys.
+struct CodeRow {
+    std::uint16_t first;
+    std::uint16_t last;
+    void (*run)(int n);
+};
+
+void typeFunctionKey(int n) {
+    if (static_cast<std::size_t>(n) <= activeFkeys.size())
+        typedChar = static_cast<std::uint8_t>(activeFkeys[n - 1]);
+}
+void fkeySetLow(int n) { selectFunctionKeySet(n); }
+void fkeySetHigh(int n) { selectFunctionKeySet(n + 10); }
+
+void changeColour(std::uint8_t (*step)(std::uint8_t)) {
+    editorState.currentAttr = step(editorState.currentAttr);
+    showColourMode();
+}
+
+void loadPicture() {
+    loadFile(settings.defaultFileMask.str());
+    applyScreenMode(editorState.screenRows);
+}
+
+void shell() {
+    shellToDos();
+    applyScreenMode(editorState.screenRows);
+}
+
+constexpr CodeRow kCodeTable[] = {
+    {0x3B00, 0x4400, typeFunctionKey},                                   // F1-F10
+    {0x6800, 0x7100, fkeySetLow},                                        // Alt+F1-F10: sets 1-10
+    {0x5E00, 0x6700, fkeySetHigh},                                       // Ctrl+F1-F10: sets 11-20
+    {0x5200, 0x5200, [](int) { toggleInsertMode(); }},                   // Insert
+    {0x52E0, 0x52E0, [](int) { toggleInsertMode(); }},
+    {0x5300, 0x5300, [](int) { deleteKey(); }},                          // Delete
+    {0x53E0, 0x53E0, [](int) { deleteKey(); }},
+    {0x7300, 0x7300, [](int) { changeColour(foregroundDown); }},         // Ctrl+Left
+    {0x73E0, 0x73E0, [](int) { changeColour(foregroundDown); }},
+    {0x7400, 0x7400, [](int) { changeColour(foregroundUp); }},           // Ctrl+Right
+    {0x74E0, 0x74E0, [](int) { changeColour(foregroundUp); }},
+    {0x9100, 0x9100, [](int) { changeColour(backgroundDown); }},         // Ctrl+Down
+    {0x91E0, 0x91E0, [](int) { changeColour(backgroundDown); }},
+    {0x8D00, 0x8D00, [](int) { changeColour(backgroundUp); }},           // Ctrl+Up
+    {0x8DE0, 0x8DE0, [](int) { changeColour(backgroundUp); }},
+    {0x1600, 0x1600, [](int) { pickUpCell(); }},                         // Alt+U
+    {0x8200, 0x8200, [](int) { toggleAttributeDraw(); }},                // Alt+minus
+    {0x3500, 0x3500, [](int) { toggleCharacterDraw(); }},                // Alt+slash
+    {0x1500, 0x1500, [](int) { removeCurrentLine(); }},                  // Alt+Y
+    {0x1700, 0x1700, [](int) { insertLineAtCursor(); }},                 // Alt+I
+    {0x9B00, 0x9B00, [](int) { removeCurrentColumn(); }},                // Alt+Left
+    {0x9D00, 0x9D00, [](int) { insertColumnAtCursor(); }},               // Alt+Right
+    {0x1E00, 0x1E00, nullptr},   // Alt+A: selectColours
+    {0x7800, 0x8000, nullptr},   // Alt+1-9: switchPage(n)
+    {0x1200, 0x1200, nullptr},   // Alt+E: switchPage(0), the page prompt
+    {0x2D00, 0x2D00, nullptr},   // Alt+X: confirmQuit
+    {0x3000, 0x3000, nullptr},   // Alt+B: block marking (beginBlockMarking)
+    {0x2200, 0x2200, nullptr},   // Alt+G: global commands (beginGlobalCommand)
+    {0x1300, 0x1300, nullptr},   // Alt+R: undo of the last block command (undoBlockCommand)
+    {0x2600, 0x2600, [](int) { loadPicture(); }},                        // Alt+L
+    {0x1F00, 0x1F00, nullptr},   // Alt+S: save dialog (prepareWholePageSave, saveDialog)
+    {0x2000, 0x2000, nullptr},   // Alt+D: SAUCE editor (editSauce)
+    {0x1800, 0x1800, nullptr},   // Alt+O: configuration dialog (configDialog)
+    {0x1400, 0x1400, nullptr},   // Alt+T: tab editor (editTabStops)
+    {0x2500, 0x2500, nullptr},   // Alt+K: function key editor (editFunctionKeys in 25 rows)
+    {0x2400, 0x2400, [](int) { shell(); }},                              // Alt+J
+    {0x2100, 0x2100, nullptr},   // Alt+F: font editor (runFontEditor with the ArtWorx interface)
+    {0x1900, 0x1900, nullptr},   // Alt+P: palette editor (runPaletteEditor with the ArtWorx interface)
+    {0x2F00, 0x2F00, nullptr},   // Alt+V: graphics preview (runGraphicsPreview)
+    {0x3200, 0x3200, nullptr},   // Alt+M: switchResolution
+    {0x1100, 0x1100, nullptr},   // Alt+W: toggleArtworxInterface
+    {0x2C00, 0x2C00, nullptr},   // Alt+Z: toggleIceColors
+    {0x7200, 0x7200, nullptr},   // Ctrl+PrtSc: toggleStatusBar
+    {0x2300, 0x2300, nullptr},   // Alt+H: showHelp
+    {0x2E00, 0x2E00, nullptr},   // Alt+C: clearScreens
+    {0x1000, 0x1000, nullptr},   // Alt+Q: showAttributeInfo
+    // Alt+equals, F11, F12 and Alt+full stop are consumed; every other
+    // extended key is too.
+};
+
+// The character table, by character 0 to 31. Characters without a command
+// are consumed.
+using CharCommand = void (*)();
+constexpr CharCommand charCommand(int ch) {
+    switch (ch) {
+        case 3: return nullptr;   // Ctrl+C: centreView
+        case 6: return nullptr;   // Ctrl+F: searchText
+        case 7: return [] { editorState.greyscaleView = !editorState.greyscaleView; };
+        case 8: return backspaceKey;
+        case 11: return toggleLineDraw;
+        case 13: return enterKey;
+        case 16: return nullptr;  // Ctrl+P: enterCharacter
+        case 18: return nullptr;  // Ctrl+R: resetFontAndPalette
+        case 19: return nullptr;  // Ctrl+S: moveStatusBar
+        case 27: return nullptr;  // Esc: quickPalette
+        default: return nullptr;
+    }
+}
+
+void runCodeCommand(std::uint16_t code) {
+    for (const CodeRow& row : kCodeTable) {
+        if ((code & 0xFF) != (row.first & 0xFF) || code < row.first || code > row.last) continue;
+        if (row.run) row.run(((code - row.first) >> 8) + 1);
+        return;
+    }
+}
+
+}  // namespace
+
+void dispatchCommand() {
+    if (mainKey.keyChar == 0)
+        runCodeCommand(mainKey.keyCode);
+    else if (mainKey.keyChar < 32) {
+        if (CharCommand command = charCommand(mainKey.keyChar)) command();
+    }
+    if (xmsPagesActive && mainKey.keyCode != kAltG) undoAvailable[currentPage] = false;
+}
+
+void installEditingHandlers() {
+    keyHandlers.movement = handleMovementKey;
+    keyHandlers.editing = dispatchCommand;
+}

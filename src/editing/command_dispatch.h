@@ -1,0 +1,12 @@
+#pragma once
+
+// The editing command dispatcher: the key tables of the editor while no block
+// is being marked, and the undo rule that follows every key.
+
+// Runs the command of mainKey (by its code when its character is 0, by the
+// character otherwise), then invalidates the current page's undo copy for
+// every key but Alt+G.
+void dispatchCommand();
+
+// Puts the movement handler and this dispatcher into the main loop's table.
+void installEditingHandlers();
