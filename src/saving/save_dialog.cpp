@@ -279,3 +279,8 @@ bool SaveDialog() {
     pageFileName[currentPage] = name;
     return true;
 }
+
+bool saveWholePage() {
+    PrepareWholePageSave();
+    return SaveDialog();
+}

@@ -18,3 +18,6 @@ void PrepareWholePageSave();
 // accepted (nothing written); true once a name was accepted, whether or not
 // the writing then succeeded.
 bool SaveDialog();
+
+// Alt+S and the quit prompt's "S": PrepareWholePageSave, then SaveDialog.
+bool saveWholePage();

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 #include "art_fixture.h"
+#include "console/canvas_view.h"
 #include "console/keyboard_input.h"
+#include "core/main_loop.h"
+#include "editing/command_dispatch.h"
+#include "editing/prompts.h"
 #include "loading/sauce.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
@@ -52,10 +56,11 @@ protected:
     }
 
     // Runs the dialog on the script; every event of the script must be used.
-    bool dialog(const std::string& script) {
+    bool dialog(const std::string& script) { return dialogOf(SaveDialog, script); }
+    bool dialogOf(bool (*run)(), const std::string& script) {
         std::istringstream in(script);
         platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
-        const bool result = SaveDialog();
+        const bool result = run();
         auto* host = dynamic_cast<platform::HeadlessHost*>(platform::host());
         EXPECT_EQ(host->remaining() + static_cast<std::size_t>(platform::keyboard::buffered()), 0u)
             << "keys left over: " << script;
@@ -419,6 +424,56 @@ TEST_F(SaveDialogTest, AShortWriteLeavesThePreviousFileAndBackupIntact) {
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"PIC.ANS", "PIC.BAK"}));
     EXPECT_EQ(readFile(path("PIC.ANS")), "old");
     EXPECT_EQ(readFile(path("PIC.BAK")), "older");
+}
+
+// Alt+D and Alt+S through the real main loop, then the quit prompt's "S".
+TEST_F(SaveDialogTest, AltDAltSAndTheQuitPromptRunTheDialogs) {
+    keyHandlers = KeyHandlers{};
+    installEditingHandlers();
+    computeLayout();
+    std::istringstream in(R"(
+        text Hi
+        key alt-d
+        text My title
+        key enter
+        key pgdn
+        key space       # add sauce
+        key esc
+        key alt-s
+        key enter       # ANSI
+        key enter       # no preparation
+        text ART
+        key enter
+        key space       # after the result line
+    )");
+    platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
+    EXPECT_THROW(for (;;) mainLoopPass(), platform::HostClosed);
+    const std::string file = readFile(path("ART.ANS"));
+    ASSERT_EQ(file.substr(0, 8), "\x1b[0mHi\r\n");
+    ASSERT_GT(file.size(), 128u);
+    EXPECT_EQ(file.substr(file.size() - 128, 5), "SAUCE");
+    EXPECT_EQ(file.substr(file.size() - 128 + 7, 9), "My title ");
+    EXPECT_EQ(pageFileName[1], "ART");
+
+    struct Case {
+        const char* script;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"text s\nkey esc", false},
+        // Enter on the empty name brings up ART, the next Enter accepts it.
+        {"text S\nkey enter\nkey enter\nkey enter\nkey enter\nkey space", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(path("ART.ANS"));
+        quitRequested = false;
+        EXPECT_EQ(dialogOf([] { confirmQuit(); return true; }, c.script), true);
+        EXPECT_EQ(quitRequested, c.quits) << c.script;
+        EXPECT_EQ(fs::exists(path("ART.ANS")), c.quits) << c.script;
+    }
+    quitRequested = false;
+    saveBeforeQuit = nullptr;
+    keyHandlers = KeyHandlers{};
 }
 
 }  // namespace
