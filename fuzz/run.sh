@@ -8,12 +8,13 @@ seconds="${1:-60}"
 build="$here/build/fuzz"
 CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON \
       -DTESSARY_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_ansi_reader_fuzz fuzz_sauce_fuzz
+targets=$(cd "$here/fuzz" && ls *.cpp | sed 's/\.cpp$//')
+cmake --build "$build" -j"$(nproc)" --target $(printf 'fuzz_%s ' $targets)
 seeds="$build/seeds"
 mkdir -p "$seeds"
 find "$here/../shared/corpus" -maxdepth 1 -type f ! -name MANIFEST.tsv -exec cp -f {} "$seeds/" \;
 chmod u+w "$seeds"/*
-for target in ansi_reader_fuzz sauce_fuzz; do
+for target in $targets; do
   work="$build/work-$target"
   mkdir -p "$work"
   echo "fuzzing $target for ${seconds}s" >&2

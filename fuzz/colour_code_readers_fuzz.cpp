@@ -1,0 +1,29 @@
+// The PCBoard and pipe-code readers on arbitrary bytes: they must stay inside
+// the canvas and end.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include "fuzz_canvas.h"
+#include "fuzz_input_file.h"
+#include "loading/colour_code_readers.h"
+#include "loading/load_file.h"
+#include "loading/stream_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    prepareFuzzCanvas(data, size);
+    std::string name;
+    loadHandle = openFuzzInput(data, size, name);
+    if (loadHandle < 0) std::abort();
+    // Bit 6 of the first byte picks the notation.
+    if (size > 0 && (data[0] & 0x40)) {
+        readPipeCode();
+    } else {
+        readPcboard();
+    }
+    platform::dos::close(loadHandle);
+    loadHandle = -1;
+    if (streamReader.x < 1 || streamReader.x > canvasWidth || streamReader.y < 1 || streamReader.y > canvasLines + 1)
+        std::abort();
+    return 0;
+}

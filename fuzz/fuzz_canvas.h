@@ -1,0 +1,36 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "core/canvas.h"
+#include "core/settings_block.h"
+#include "platform/heap.h"
+
+// The canvas a fuzz input is read onto, chosen by its first byte: bit 7 gives
+// 80 or 160 columns, bits 0-5 1 to 64 lines. Cleared for every input.
+inline void prepareFuzzCanvas(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = [] {
+        platform::heap::reset(4'000'000);
+        for (int column = 1; column <= 160; ++column) tabStops[column - 1] = column % 8 == 1;
+        return true;
+    }();
+    (void)ready;
+    const int width = size > 0 && (data[0] & 0x80) ? 160 : 80;
+    const int lines = size > 0 ? (data[0] & 0x3F) + 1 : 25;
+    if (width != canvasWidth || lines != canvasLines) {
+        freeCanvas();
+        allocateCanvas(width, lines);
+    }
+    clearCanvas();
+}
+
+// True when no cell of the canvas holds a character that the cell readers
+// turn into a space.
+inline bool canvasCleanedUp() {
+    for (int l = 1; l <= canvasLines; ++l)
+        for (int c = 1; c <= canvasWidth; ++c)
+            switch (canvasCell(c, l).ch) {
+                case 0: case 7: case 8: case 9: case 10: case 13: case 26: return false;
+                default: break;
+            }
+    return true;
+}
