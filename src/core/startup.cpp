@@ -97,9 +97,13 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
         if (option || parameter == "?") {
             const std::string name = upperCase(std::string_view(parameter).substr(1));
             if (name == "CFG" && !readSettingsBlock()) {
-                if (!createSettingsBlock())
-                    exitProgram(12, "the settings block could not be written beside the program.\n");
-                exitProgram(0);
+                std::string reason = "no new file can be made beside it";
+                try {
+                    if (createSettingsBlock()) exitProgram(0);
+                } catch (const std::exception& error) {
+                    reason = error.what();
+                }
+                exitProgram(12, "the settings block could not be added to the program: " + reason + ".\n");
             }
             if (name == "80") commandLine.optionColumns = 80;
             else if (name == "160") commandLine.optionColumns = 160;

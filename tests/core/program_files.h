@@ -50,10 +50,12 @@ struct RunResult {
     std::string output;
 };
 
-// Runs program with arguments in dir, input from /dev/null; collects standard output.
-inline RunResult run(const fs::path& program, const std::string& arguments, const fs::path& dir) {
-    const std::string command = "cd '" + dir.string() + "' && '" + program.string() + "' " +
-                                arguments + " </dev/null 2>/dev/null";
+// Runs program with arguments in dir, input from /dev/null; collects standard
+// output. setup: shell commands run first (limits, traps).
+inline RunResult run(const fs::path& program, const std::string& arguments, const fs::path& dir,
+                     const std::string& setup = "") {
+    const std::string command = "cd '" + dir.string() + "' && " + setup + " '" + program.string() +
+                                "' " + arguments + " </dev/null 2>/dev/null";
     RunResult result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return result;

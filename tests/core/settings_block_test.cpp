@@ -195,6 +195,14 @@ TEST_F(SettingsBlockTest, ProgramWithoutABlock) {
               "be a good idea to check your drive for evil viruses, too.\n");
     EXPECT_EQ(fs::file_size(program), strippedSize);
 
+    // The disk is full: the program is left as it was and says why.
+    const RunResult full = run(program, "/cfg", dir.path, "trap '' XFSZ; ulimit -f 64;");
+    EXPECT_EQ(full.exitCode, 12);
+    EXPECT_EQ(full.output.rfind("the settings block could not be added to the program: ", 0), 0u)
+        << full.output;
+    EXPECT_EQ(fs::file_size(program), strippedSize);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+
     const RunResult created = run(program, "/cfg", dir.path);
     EXPECT_EQ(created.exitCode, 0);
     EXPECT_EQ(created.output, "");
