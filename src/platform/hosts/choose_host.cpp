@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
@@ -22,6 +23,13 @@ bool displayAvailable() {
 
 bool onTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
+// Without a screen the keys and mouse come from a script on standard input
+// (batch use); an interactive standard input gives none.
+std::unique_ptr<Host> headlessFromStandardInput() {
+    if (isatty(STDIN_FILENO)) return makeHeadlessHost({});
+    return makeHeadlessHost(parseScript(std::cin));
+}
+
 }  // namespace
 
 std::unique_ptr<Host> makeHost(HostChoice choice) {
@@ -32,14 +40,14 @@ std::unique_ptr<Host> makeHost(HostChoice choice) {
         if (!onTerminal()) return nullptr;
         return makeTerminalHost();
     case HostChoice::Headless:
-        return makeHeadlessHost({});
+        return headlessFromStandardInput();
     case HostChoice::Automatic:
         break;
     }
     if (displayAvailable())
         if (std::unique_ptr<Host> window = WindowHost::open()) return window;
     if (onTerminal()) return makeTerminalHost();
-    return makeHeadlessHost({});
+    return headlessFromStandardInput();
 }
 
 }  // namespace platform
