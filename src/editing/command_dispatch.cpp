@@ -10,6 +10,7 @@
 #include "editing/edit_commands.h"
 #include "editing/movement.h"
 #include "editing/prompts.h"
+#include "editing/screen_commands.h"
 #include "loading/load_file.h"
 #include "loading/sauce.h"
 #include "loading/sauce_editor.h"
@@ -73,10 +74,10 @@ constexpr CodeRow kCodeTable[] = {
     {0x1700, 0x1700, [](int) { insertLineAtCursor(); }},                 // Alt+I
     {0x9B00, 0x9B00, [](int) { removeCurrentColumn(); }},                // Alt+Left
     {0x9D00, 0x9D00, [](int) { insertColumnAtCursor(); }},               // Alt+Right
-    {0x1E00, 0x1E00, nullptr},   // Alt+A: selectColours
-    {0x7800, 0x8000, nullptr},   // Alt+1-9: switchPage(n)
-    {0x1200, 0x1200, nullptr},   // Alt+E: switchPage(0), the page prompt
-    {0x2D00, 0x2D00, nullptr},   // Alt+X: confirmQuit
+    {0x1E00, 0x1E00, [](int) { selectColours(); }},                     // Alt+A
+    {0x7800, 0x8000, [](int n) { switchPage(n); }},                      // Alt+1-9
+    {0x1200, 0x1200, [](int) { switchPage(0); }},                        // Alt+E: the page prompt
+    {0x2D00, 0x2D00, [](int) { confirmQuit(); }},                        // Alt+X
     {0x3000, 0x3000, nullptr},   // Alt+B: block marking (beginBlockMarking)
     {0x2200, 0x2200, nullptr},   // Alt+G: global commands (beginGlobalCommand)
     {0x1300, 0x1300, nullptr},   // Alt+R: undo of the last block command (undoBlockCommand)
@@ -90,13 +91,13 @@ constexpr CodeRow kCodeTable[] = {
     {0x2100, 0x2100, nullptr},   // Alt+F: font editor (runFontEditor with the ArtWorx interface)
     {0x1900, 0x1900, nullptr},   // Alt+P: palette editor (runPaletteEditor with the ArtWorx interface)
     {0x2F00, 0x2F00, nullptr},   // Alt+V: graphics preview (runGraphicsPreview)
-    {0x3200, 0x3200, nullptr},   // Alt+M: switchResolution
-    {0x1100, 0x1100, nullptr},   // Alt+W: toggleArtworxInterface
-    {0x2C00, 0x2C00, nullptr},   // Alt+Z: toggleIceColors
-    {0x7200, 0x7200, nullptr},   // Ctrl+PrtSc: toggleStatusBar
-    {0x2300, 0x2300, nullptr},   // Alt+H: showHelp
-    {0x2E00, 0x2E00, nullptr},   // Alt+C: clearScreens
-    {0x1000, 0x1000, nullptr},   // Alt+Q: showAttributeInfo
+    {0x3200, 0x3200, [](int) { switchResolution(); }},                  // Alt+M
+    {0x1100, 0x1100, [](int) { toggleArtworxInterface(); }},            // Alt+W
+    {0x2C00, 0x2C00, [](int) { toggleIceColors(); }},                   // Alt+Z
+    {0x7200, 0x7200, [](int) { toggleStatusBar(); }},                   // Ctrl+PrtSc
+    {0x2300, 0x2300, [](int) { showHelp(); }},                          // Alt+H
+    {0x2E00, 0x2E00, [](int) { clearScreens(); }},                      // Alt+C
+    {0x1000, 0x1000, [](int) { showAttributeInfo(); }},                 // Alt+Q
     // Alt+equals, F11, F12 and Alt+full stop are consumed; every other
     // extended key is too.
 };
@@ -106,16 +107,16 @@ constexpr CodeRow kCodeTable[] = {
 using CharCommand = void (*)();
 constexpr CharCommand charCommand(int ch) {
     switch (ch) {
-        case 3: return nullptr;   // Ctrl+C: centreView
-        case 6: return nullptr;   // Ctrl+F: searchText
+        case 3: return centreView;
+        case 6: return searchText;
         case 7: return [] { editorState.greyscaleView = !editorState.greyscaleView; };
         case 8: return backspaceKey;
         case 11: return toggleLineDraw;
         case 13: return enterKey;
-        case 16: return nullptr;  // Ctrl+P: enterCharacter
-        case 18: return nullptr;  // Ctrl+R: resetFontAndPalette
-        case 19: return nullptr;  // Ctrl+S: moveStatusBar
-        case 27: return nullptr;  // Esc: quickPalette
+        case 16: return enterCharacter;
+        case 18: return resetFontAndPalette;
+        case 19: return moveStatusBar;
+        case 27: return quickPalette;
         default: return nullptr;
     }
 }

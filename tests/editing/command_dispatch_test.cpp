@@ -283,6 +283,27 @@ TEST_F(DispatchTest, ModeTogglesAndPickUp) {
     EXPECT_EQ(canvasCell(4, 2), (Cell{'Q', 0x4E})) << "no toggle changes a cell";
 }
 
+TEST_F(DispatchTest, KeysReachThePromptsAndScreenCommands) {
+    start(80, 1000);
+    place(5, 100, 0, 90);
+    press(0x2E03);   // Ctrl+C centres the view on the cursor line
+    EXPECT_EQ(line(), 100);
+    EXPECT_EQ(viewport.cursorY, 12);
+
+    press(0x2C00);   // Alt+Z
+    EXPECT_TRUE(editorState.iceColors);
+    EXPECT_EQ(maxBackground, 15);
+
+    ASSERT_TRUE(platform::keyboard::push(0x1910));   // Ctrl+P, then the character to type
+    press(0x1E41);
+    EXPECT_EQ(canvasCell(5, 100).ch, 'A');
+    EXPECT_EQ(column(), 6);
+
+    ASSERT_TRUE(platform::keyboard::push(0x2D00));   // Alt+X, answered with Y
+    press(0x1579);
+    EXPECT_TRUE(quitRequested);
+}
+
 TEST_F(DispatchTest, EveryKeyButAltGInvalidatesTheUndoCopy) {
     start(80, 100);
     put(1, 1, "keep");

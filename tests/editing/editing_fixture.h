@@ -46,6 +46,7 @@ protected:
         keyHandlers = KeyHandlers{};
         installEditingHandlers();
         typedChar = 0;
+        quitRequested = false;
         mousePresent = false;
         xmsPagesActive = false;
         currentPage = 1;

@@ -56,11 +56,10 @@ protected:
     }
 
     // Runs the dialog on the script; every event of the script must be used.
-    bool dialog(const std::string& script) { return dialogOf(SaveDialog, script); }
-    bool dialogOf(bool (*run)(), const std::string& script) {
+    bool dialog(const std::string& script) {
         std::istringstream in(script);
         platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
-        const bool result = run();
+        const bool result = SaveDialog();
         auto* host = dynamic_cast<platform::HeadlessHost*>(platform::host());
         EXPECT_EQ(host->remaining() + static_cast<std::size_t>(platform::keyboard::buffered()), 0u)
             << "keys left over: " << script;
@@ -460,14 +459,20 @@ TEST_F(SaveDialogTest, AltDAltSAndTheQuitPromptRunTheDialogs) {
         bool quits;
     };
     const Case cases[] = {
-        {"text s\nkey esc", false},
+        {"key alt-x\ntext s\nkey esc", false},
         // Enter on the empty name brings up ART, the next Enter accepts it.
-        {"text S\nkey enter\nkey enter\nkey enter\nkey enter\nkey space", true},
+        {"key alt-x\ntext S\nkey enter\nkey enter\nkey enter\nkey enter\nkey space", true},
     };
     for (const Case& c : cases) {
         fs::remove(path("ART.ANS"));
         quitRequested = false;
-        EXPECT_EQ(dialogOf([] { confirmQuit(); return true; }, c.script), true);
+        std::istringstream quit(c.script);
+        platform::setHost(platform::makeHeadlessHost(platform::parseScript(quit)));
+        try {
+            while (!quitRequested) mainLoopPass();
+        } catch (const platform::HostClosed&) {
+        }
+        EXPECT_EQ(dynamic_cast<platform::HeadlessHost*>(platform::host())->remaining(), 0u) << c.script;
         EXPECT_EQ(quitRequested, c.quits) << c.script;
         EXPECT_EQ(fs::exists(path("ART.ANS")), c.quits) << c.script;
     }
