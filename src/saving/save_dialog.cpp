@@ -157,8 +157,9 @@ bool isSameFile(const std::string& a, const std::string& b) {
 // Moves the previous file to its backup name when the settings ask for one:
 // "Backup file" keeps one .BAK; "Seq Backup files" keeps .BAK as the oldest
 // and adds .BK1 to .BK9, then makes no more. backupOut receives the name the
-// previous file now has ("" when no backup was made). False when a deletion
-// or rename failed (nothing else was changed then).
+// previous file now has ("" when no backup was made). False when the backup
+// cannot be made (its name is a directory, a deletion or rename failed):
+// then the save fails rather than lose the previous version.
 bool makeBackup(const std::string& fileName, std::string& backupOut) {
     backupOut.clear();
     if (settings.fileExistsAction == 0 || !fileExists(fileName)) return true;
@@ -177,7 +178,7 @@ bool makeBackup(const std::string& fileName, std::string& backupOut) {
             if (candidate.empty()) return true;  // all nine taken: no more backups
         }
     }
-    if (platform::dos::attributes(candidate)) return true;  // taken by something that is not a file
+    if (platform::dos::attributes(candidate)) return false;  // taken by a directory
     if (!platform::dos::rename(fileName, candidate)) return false;
     backupOut = candidate;
     return true;

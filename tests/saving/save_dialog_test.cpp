@@ -373,6 +373,11 @@ TEST_F(SaveDialogTest, AFileThatCannotBeCreatedLeavesEverythingAsItWas) {
                              fs::perm_options::remove);
          }},
         {"SUB", [](const fs::path& d) { fs::create_directory(d / "SUB.ANS"); }},
+        // The backup's name is taken by a directory: no save without the backup.
+        {"PIC.ANS", [](const fs::path& d) {
+             fs::remove(d / "PIC.BAK");
+             fs::create_directory(d / "PIC.BAK");
+         }},
     };
     settings.fileExistsAction = 1;
     put(1, 1, "new");
@@ -388,7 +393,9 @@ TEST_F(SaveDialogTest, AFileThatCannotBeCreatedLeavesEverythingAsItWas) {
         EXPECT_EQ(pageFileName[1], "") << c.typed;
         EXPECT_EQ(filesIn(dir), before) << c.typed;
         EXPECT_EQ(readFile(path("PIC.ANS")), "old");
-        EXPECT_EQ(readFile(path("PIC.BAK")), "older");
+        if (fs::is_regular_file(dir / "PIC.BAK")) {
+            EXPECT_EQ(readFile(path("PIC.BAK")), "older");
+        }
         fs::permissions(dir / "PIC.ANS", fs::perms::owner_write, fs::perm_options::add);
     }
 }
