@@ -314,8 +314,8 @@ TEST_F(SaveDialogTest, TheSauceRecordIsAppendedAndCounted) {
     SauceRecord record;
     std::memcpy(&record, file.data() + 13, sizeof record);
     EXPECT_EQ(std::string(record.id, 5), "SAUCE");
-    EXPECT_EQ(record.fileSize, 12u);
-    EXPECT_EQ(record.tInfo2, 1);
+    EXPECT_EQ(std::uint32_t{record.fileSize}, 12u);
+    EXPECT_EQ(std::uint16_t{record.tInfo2}, 1);
     EXPECT_EQ(resultText(), "PIC.ANS saved using 1 lines (141 bytes)");
 }
 
