@@ -4,7 +4,6 @@
 #include "core/settings_block.h"
 #include "editing/line_drawing.h"
 #include "loading/sauce.h"
-#include "loading/sauce.h"
 #include "platform/heap.h"
 
 std::int32_t canvasWidth = 0;

@@ -12,6 +12,9 @@
 #include "editing/prompts.h"
 #include "editing/screen_commands.h"
 #include "loading/load_file.h"
+#include "loading/sauce.h"
+#include "loading/sauce_editor.h"
+#include "saving/save_dialog.h"
 
 namespace {
 
@@ -79,8 +82,8 @@ constexpr CodeRow kCodeTable[] = {
     {0x2200, 0x2200, nullptr},   // Alt+G: global commands (beginGlobalCommand)
     {0x1300, 0x1300, nullptr},   // Alt+R: undo of the last block command (undoBlockCommand)
     {0x2600, 0x2600, [](int) { loadPicture(); }},                        // Alt+L
-    {0x1F00, 0x1F00, nullptr},   // Alt+S: save dialog (prepareWholePageSave, saveDialog)
-    {0x2000, 0x2000, nullptr},   // Alt+D: SAUCE editor (editSauce)
+    {0x1F00, 0x1F00, [](int) { saveWholePage(); }},                      // Alt+S
+    {0x2000, 0x2000, [](int) { editSauce(pageSauce[currentPage]); }},    // Alt+D
     {0x1800, 0x1800, nullptr},   // Alt+O: configuration dialog (configDialog)
     {0x1400, 0x1400, nullptr},   // Alt+T: tab editor (editTabStops)
     {0x2500, 0x2500, nullptr},   // Alt+K: function key editor (editFunctionKeys in 25 rows)
@@ -140,4 +143,5 @@ void dispatchCommand() {
 void installEditingHandlers() {
     keyHandlers.movement = handleMovementKey;
     keyHandlers.editing = dispatchCommand;
+    saveBeforeQuit = saveWholePage;
 }

@@ -8,5 +8,6 @@
 // every key but Alt+G.
 void dispatchCommand();
 
-// Puts the movement handler and this dispatcher into the main loop's table.
+// Puts the movement handler and this dispatcher into the main loop's table,
+// and the save dialog behind the quit prompt's "S".
 void installEditingHandlers();

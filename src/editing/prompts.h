@@ -14,8 +14,9 @@ void switchPage(int page); // 1..9 directly; 0 asks for the page on the prompt r
 void confirmQuit();        // sets quitRequested on Y or Enter; S saves first
 
 // The quit prompt's "save first" answer: prepares the whole page for saving,
-// runs the save dialog and answers true once a file name was accepted. The
-// save dialog installs it at start-up; while it is empty, "S" answers as "N".
+// runs the save dialog and answers true once a file name was accepted
+// (saveWholePage, installed with the editing handlers at start-up); while it
+// is empty, "S" answers as "N".
 extern bool (*saveBeforeQuit)();
 
 // Waits for a key whose upper-cased character is one of answers, ignoring

@@ -1,0 +1,108 @@
+#include "loading/sauce_editor.h"
+#include <algorithm>
+#include <span>
+#include <string>
+#include "console/canvas_view.h"
+#include "console/keyboard_input.h"
+#include "console/line_input.h"
+#include "console/packed_image.h"
+#include "console/pipe_text.h"
+#include "console/text_helpers.h"
+#include "core/canvas.h"
+#include "loading/sauce.h"
+#include "platform/video.h"
+
+namespace {
+
+constexpr int kAddSauceItem = 3;
+constexpr int kValueColumn = 5;
+
+struct SauceItem {
+    const char* label;
+    int labelRow;
+    int markerColumn;
+};
+constexpr SauceItem kItems[] = {{"title", 3, 9}, {"author", 6, 10}, {"group", 9, 9}, {"add sauce", 12, 13}};
+
+// The text field of item 0 to 2 inside the record.
+std::span<char> fieldOf(SauceRecord& record, int item) {
+    switch (item) {
+        case 0: return record.title;
+        case 1: return record.author;
+        default: return record.group;
+    }
+}
+
+// A field's characters without the trailing spaces, zero and 255 bytes that pad it.
+std::string currentText(std::span<const char> field) {
+    std::string text(field.begin(), field.end());
+    const auto end = text.find_last_not_of(std::string(" \0\xFF", 3));
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+void drawValues(SauceRecord& record, int selected) {
+    for (int item = 0; item < kAddSauceItem; ++item) {
+        const std::span<char> field = fieldOf(record, item);
+        writeAt(kValueColumn, kItems[item].labelRow + 1, 7,
+                fitText(std::string_view(field.data(), field.size()), static_cast<int>(field.size())));
+    }
+    writeAt(kValueColumn, kItems[kAddSauceItem].labelRow + 1, 7, pageAddSauce[currentPage] ? "yes" : "no ");
+    for (int item = 0; item <= kAddSauceItem; ++item)
+        writeAt(kItems[item].markerColumn, kItems[item].labelRow, 8, item == selected ? "\xAE" : " ");
+    showCursor(false);
+}
+
+void editField(SauceRecord& record, int item, const std::string& startText) {
+    const std::span<char> field = fieldOf(record, item);
+    LineInputRequest request;
+    request.allowed = allChars;
+    request.caseMode = 0;
+    request.insertPolicy = 1;
+    request.minLength = 0;
+    request.maxLength = static_cast<std::uint8_t>(field.size());
+    request.attr = 3;
+    request.column = kValueColumn;
+    request.row = static_cast<std::uint8_t>(kItems[item].labelRow + 1);
+    request.escapeText = currentText(field);
+    request.initialText = startText;
+    const std::string entered = lineInput(request);
+    std::fill(field.begin(), field.end(), ' ');
+    std::copy_n(entered.begin(), std::min(entered.size(), field.size()), field.begin());
+}
+
+}  // namespace
+
+void editSauce(SauceRecord& record) {
+    platform::video::setMode(3);
+    platform::video::clearScreen(7);
+    showCursor(false);
+    drawSauceEditorScreen();
+    for (const SauceItem& item : kItems) writeAt(3, item.labelRow, 15, item.label);
+
+    int selected = 0;
+    for (;;) {
+        drawValues(record, selected);
+        waitKey();
+        const std::uint8_t ch = keyEvent.keyChar;
+        if (ch == 0) {
+            switch (keyEvent.keyScan) {
+                case keys::ScanHome: case keys::ScanPageUp: selected = 0; break;
+                case keys::ScanEnd: case keys::ScanPageDown: selected = kAddSauceItem; break;
+                case keys::ScanUp: if (selected > 0) --selected; break;
+                case keys::ScanDown: if (selected < kAddSauceItem) ++selected; break;
+                default: break;
+            }
+        } else if (ch == keys::Escape) {
+            break;
+        } else if (selected == kAddSauceItem) {
+            if (ch == keys::Enter || ch == ' ') pageAddSauce[currentPage] = !pageAddSauce[currentPage];
+        } else if (ch == keys::Enter) {
+            editField(record, selected, currentText(fieldOf(record, selected)));
+        } else if (ch >= 33) {
+            editField(record, selected, std::string(1, static_cast<char>(ch)));
+        }
+    }
+    applyScreenMode(editorState.screenRows);
+    redrawRequest = FullRedraw;
+}

@@ -1,0 +1,287 @@
+#include "saving/save_dialog.h"
+#include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
+#include "console/keyboard_input.h"
+#include "console/line_input.h"
+#include "console/pipe_text.h"
+#include "console/text_helpers.h"
+#include "core/canvas.h"
+#include "core/settings_block.h"
+#include "loading/sauce.h"
+#include "platform/dos.h"
+#include "platform/video.h"
+#include "saving/save_format.h"
+#include "saving/save_writers.h"
+
+namespace {
+
+constexpr std::size_t kMaxFileName = 53;
+constexpr std::size_t kMaxPageFileName = 8;
+constexpr std::size_t kMaxImageId = 20;
+const Cell kBlank{32, 7};
+
+// The result of a line input when the user pressed Esc: no typed answer can be a NUL.
+const std::string kEscapeMarker(1, '\0');
+
+int firstPromptRow() { return layout.bottomRow - 1; }
+int secondPromptRow() { return layout.bottomRow; }
+
+// One choice of a menu: a format, or a further menu.
+struct MenuChoice {
+    char key;
+    std::string_view label;
+    SaveFormat format;
+    std::span<const MenuChoice> subMenu = {};
+};
+
+using F = SaveFormat;
+constexpr MenuChoice kAsmContents[] = {
+    {'I', "Image", F::AsmImage}, {'P', "Palette", F::AsmPalette},
+    {'F', "Font", F::AsmFont}, {'C', "Complete", F::AsmComplete}};
+constexpr MenuChoice kPascalContents[] = {
+    {'I', "Image", F::PascalImage}, {'P', "Palette", F::PascalPalette},
+    {'F', "Font", F::PascalFont}, {'C', "Complete", F::PascalComplete}};
+constexpr MenuChoice kCContents[] = {
+    {'I', "Image", F::CImage}, {'P', "Palette", F::CPalette},
+    {'F', "Font", F::CFont}, {'C', "Complete", F::CComplete}};
+constexpr MenuChoice kSourceMenu[] = {
+    {'P', "Pascal", F::Ask, kPascalContents}, {'A', "Assembler", F::Ask, kAsmContents},
+    {'C', "C/C++", F::Ask, kCContents}};
+constexpr MenuChoice kArtworxMenu[] = {
+    {'A', "ArtWorx", F::Artworx}, {'P', "Palette", F::ArtworxPalette}, {'F', "Font", F::ArtworxFont}};
+constexpr MenuChoice kBbsMenu[] = {{'B', "PCBoard[@]", F::PcBoard}, {'P', "Pipecode[||]", F::PipeCode}};
+constexpr MenuChoice kFormatMenu[] = {
+    {'A', "Ansi", F::Ansi}, {'I', "Ascii", F::Ascii}, {'B', "Binary", F::Binary},
+    {'D', "ArtWorx", F::Ask, kArtworxMenu}, {'@', "BBS", F::Ask, kBbsMenu},
+    {'R', "Source", F::Ask, kSourceMenu}};
+
+// Shows the choices on the second prompt row and waits for one of their keys
+// (Enter takes the first). Ask when the user pressed Esc.
+SaveFormat runMenu(std::span<const MenuChoice> menu) {
+    std::string text;
+    for (const MenuChoice& choice : menu)
+        text += std::string("|08[|15") + choice.key + "|08]|07" + std::string(choice.label) + " ";
+    writePrompt(text, 1, secondPromptRow(), false);
+    for (;;) {
+        waitKey();
+        const char key = upperChar(static_cast<char>(keyEvent.keyChar));
+        if (key == keys::Escape) return F::Ask;
+        const MenuChoice* chosen = key == keys::Enter ? &menu.front() : nullptr;
+        for (const MenuChoice& choice : menu)
+            if (!chosen && choice.key == key) chosen = &choice;
+        if (!chosen) continue;
+        return chosen->subMenu.empty() ? chosen->format : runMenu(chosen->subMenu);
+    }
+}
+
+SaveFormat formatMenu() {
+    writePrompt("|04Save In Which Format|08: ", 1, firstPromptRow(), false);
+    return runMenu(kFormatMenu);
+}
+
+VideoPreparation preparationMenu() {
+    writePrompt("|04Video Preparation|08: ", 1, firstPromptRow(), false);
+    writePrompt("|08[|15C|08]|07Clear screen |08[|15H|08]|07Home cursor |08[|15N|08]|07No preparation ", 1,
+                secondPromptRow(), false);
+    for (;;) {
+        waitKey();
+        switch (upperChar(static_cast<char>(keyEvent.keyChar))) {
+            case 'C': return VideoPreparation::ClearScreen;
+            case 'H': return VideoPreparation::HomeCursor;
+            case 'N': case keys::Enter: return VideoPreparation::None;
+            case keys::Escape: return VideoPreparation::Ask;
+            default: break;
+        }
+    }
+}
+
+// The identifier for the source-code writers; empty when the user pressed Esc.
+std::string askImageId() {
+    writePrompt("|04Enter Image ID |08[|07IMAGE|08]|08: ", 1, secondPromptRow(), true);
+    LineInputRequest request;
+    request.allowed = letterChars;
+    request.caseMode = 1;
+    request.maxLength = kMaxImageId;
+    request.attr = 7;
+    request.escapeText = kEscapeMarker;
+    const std::string answer = lineInput(request);
+    if (answer == kEscapeMarker) return "";
+    return answer.empty() ? "IMAGE" : answer;
+}
+
+std::string defaultExtension(SaveFormat format) {
+    return (settings.*(saveWriterFor(format)->extension)).str();
+}
+
+// The file name, with the default extension added when the name part has no
+// full stop; the Esc marker when the user pressed Esc. Enter on an empty field
+// brings up the page's previous name.
+std::string askFileName(const std::string& extension) {
+    writePrompt("Press |15enter |07to save using previous filename|08.", 1, secondPromptRow(), false);
+    writePrompt("|04Enter Filename |08[|07." + extension + "|08]|08: ", 1, firstPromptRow(), true);
+    LineInputRequest request;
+    request.allowed = fileNameChars;
+    request.maxLength = kMaxFileName;
+    request.attr = 7;
+    request.column = static_cast<std::uint8_t>(platform::video::cursorColumn() + 1);
+    request.row = static_cast<std::uint8_t>(platform::video::cursorRow() + 1);
+    request.escapeText = kEscapeMarker;
+    std::string answer = lineInput(request);
+    while (answer.empty()) {
+        request.initialText = pageFileName[currentPage];
+        answer = lineInput(request);
+    }
+    if (answer == kEscapeMarker) return answer;
+    if (fileNamePart(answer).find('.') == std::string::npos) answer += "." + extension;
+    if (answer.size() > kMaxFileName) answer.resize(kMaxFileName);
+    return answer;
+}
+
+bool hasPicture(SaveFormat format) { return !isPaletteOnlyFormat(format) && !isFontOnlyFormat(format); }
+
+// The work canvas: the region at the top left of blank lines.
+void fillScratchCanvas() {
+    for (int l = 1; l <= canvasLines; ++l) std::fill_n(scratchCanvas[l], canvasWidth, kBlank);
+    const int left = std::clamp<int>(SaveRegion.left, 1, canvasWidth);
+    const int width = std::min<int>(SaveRegion.width, canvasWidth - left + 1);
+    for (int k = 0; k < SaveRegion.rows && SaveRegion.top + k <= canvasLines && k < canvasLines; ++k)
+        std::copy_n(canvas[SaveRegion.top + k] + (left - 1), width, scratchCanvas[k + 1]);
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+    return platform::dos::hostPath(a) == platform::dos::hostPath(b);
+}
+
+// Moves the previous file to its backup name when the settings ask for one:
+// "Backup file" keeps one .BAK; "Seq Backup files" keeps .BAK as the oldest
+// and adds .BK1 to .BK9, then makes no more. backupOut receives the name the
+// previous file now has ("" when no backup was made). False when the backup
+// cannot be made (its name is a directory, a deletion or rename failed):
+// then the save fails rather than lose the previous version.
+bool makeBackup(const std::string& fileName, std::string& backupOut) {
+    backupOut.clear();
+    if (settings.fileExistsAction == 0 || !fileExists(fileName)) return true;
+    const std::string stem = directoryPart(fileName) + baseName(fileName);
+    std::string candidate = stem + ".BAK";
+    if (isSameFile(candidate, fileName)) return true;  // the file is its own backup name
+    if (fileExists(candidate)) {
+        if (settings.fileExistsAction == 1) {
+            if (!platform::dos::remove(candidate)) return false;
+        } else {
+            candidate.clear();
+            for (char digit = '1'; digit <= '9' && candidate.empty(); ++digit) {
+                const std::string next = stem + ".BK" + digit;
+                if (!fileExists(next)) candidate = next;
+            }
+            if (candidate.empty()) return true;  // all nine taken: no more backups
+        }
+    }
+    if (platform::dos::attributes(candidate)) return false;  // taken by a directory
+    if (!platform::dos::rename(fileName, candidate)) return false;
+    backupOut = candidate;
+    return true;
+}
+
+// The completely written temporary file takes the target's place, after the
+// backup. On failure the previous file is where it was.
+bool commitSave(const std::string& temporary, const std::string& fileName) {
+    std::string backup;
+    if (!makeBackup(fileName, backup)) return false;
+    if (platform::dos::replace(temporary, fileName)) return true;
+    if (!backup.empty()) platform::dos::rename(backup, fileName);
+    return false;
+}
+
+// A file that DOS would refuse to create: read-only, or a directory.
+bool refusesCreate(const std::string& fileName) {
+    const auto attributes = platform::dos::attributes(fileName);
+    return attributes && (*attributes & (platform::dos::ReadOnly | platform::dos::Directory));
+}
+
+// Writes the file; answers its size in bytes (valid when writeFailed is clear).
+long writeFile(const std::string& fileName) {
+    writeFailed = false;
+    long size = 0;
+    std::string temporary;
+    saveHandle = refusesCreate(fileName) ? -1 : platform::dos::createTemporary(fileName, temporary);
+    if (saveHandle < 0) {
+        writeFailed = true;
+        return 0;
+    }
+    writeSaveFormat(saveFormat);
+    if (pageAddSauce[currentPage] && !writeFailed && saveFormat != F::ArtworxPalette &&
+        saveFormat != F::ArtworxFont)
+        writeSauce();
+    if (!writeFailed) size = platform::dos::size(saveHandle);
+    platform::dos::close(saveHandle);
+    saveHandle = -1;
+    if (writeFailed || !commitSave(temporary, fileName)) {
+        writeFailed = true;
+        platform::dos::remove(temporary);
+    }
+    return size;
+}
+
+std::string resultText(const std::string& fileName, long size) {
+    if (writeFailed) return "Couldn't create that file |08(|07out of disk space?|08) ";
+    std::string text = "|15" + upperCase(fileNamePart(fileName)) + " |07saved ";
+    if (hasPicture(saveFormat)) text += "using |15" + numberText(SaveRegion.rows) + " |07lines ";
+    return text + "|08(|15" + numberText(static_cast<std::int32_t>(size)) + " |07bytes|08) ";
+}
+
+}  // namespace
+
+void PrepareWholePageSave() {
+    showCursor(false);
+    int rows = canvasLines;
+    auto used = [](int l) {
+        const Cell* line = canvas[l];
+        return std::any_of(line, line + canvasWidth, [](Cell c) { return c.ch != 32 || c.attr != 7; });
+    };
+    while (rows > 0 && !used(rows)) --rows;
+    SaveRegion = {1, 1, static_cast<std::uint16_t>(canvasWidth), static_cast<std::uint16_t>(rows)};
+    saveFormat = F::Ask;
+    videoPreparation = VideoPreparation::Ask;
+    imageId.clear();
+}
+
+bool SaveDialog() {
+    redrawRequest = FullRedraw;
+    showCursor(true);
+    setCursorShape(10, 11);
+
+    if (saveFormat == F::Ask) saveFormat = formatMenu();
+    if (saveFormat == F::Ask) return false;
+    if (saveFormat == F::Ansi && videoPreparation == VideoPreparation::Ask) videoPreparation = preparationMenu();
+    if (saveFormat == F::Ansi && videoPreparation == VideoPreparation::Ask) return false;
+    writePrompt("", 1, firstPromptRow(), false);
+
+    if (isSourceFormat(saveFormat)) {
+        imageId = askImageId();
+        if (imageId.empty()) return false;
+    } else {
+        imageId = "IMAGE";
+    }
+
+    const std::string fileName = askFileName(defaultExtension(saveFormat));
+    if (fileName == kEscapeMarker) return false;
+    showCursor(false);
+
+    if (hasPicture(saveFormat)) fillScratchCanvas();
+
+    const long size = writeFile(fileName);
+    writePrompt(resultText(fileName, size), 1, secondPromptRow(), false);
+    waitKey();
+
+    std::string name = writeFailed ? std::string() : upperCase(baseName(fileName));
+    if (name.size() > kMaxPageFileName) name.resize(kMaxPageFileName);
+    pageFileName[currentPage] = name;
+    return true;
+}
+
+bool saveWholePage() {
+    PrepareWholePageSave();
+    return SaveDialog();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The save dialog on the two prompt rows: format, screen preparation (ANSI),
+// image ID (source code), file name; then the backup of the previous file,
+// the writer, the SAUCE record and the result line.
+//
+// The new file is written beside the target under a temporary name and takes
+// the target's place only when every byte (and the SAUCE record) was written;
+// the backup of the previous file is made at that moment too. A failed save
+// therefore leaves the previous file and its backups exactly as they were.
+
+// Save the whole current page: SaveRegion becomes every column and the lines
+// down to the last one that holds anything but blank cells; format, screen
+// preparation and image ID are to be asked. Hides the cursor.
+void PrepareWholePageSave();
+
+// Runs the dialog. False when the user cancelled before a file name was
+// accepted (nothing written); true once a name was accepted, whether or not
+// the writing then succeeded.
+bool SaveDialog();
+
+// Alt+S and the quit prompt's "S": PrepareWholePageSave, then SaveDialog.
+bool saveWholePage();

@@ -1,0 +1,491 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "art_fixture.h"
+#include "console/canvas_view.h"
+#include "console/keyboard_input.h"
+#include "core/main_loop.h"
+#include "editing/command_dispatch.h"
+#include "editing/prompts.h"
+#include "loading/sauce.h"
+#include "platform/host.h"
+#include "platform/hosts/headless_host.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "saving/save_dialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The dialog on the emulated screen with its keys from a script, in a private
+// current directory.
+class SaveDialogTest : public ArtFixture {
+protected:
+    fs::path previousDirectory;
+
+    void SetUp() override {
+        ArtFixture::SetUp();
+        platform::video::reset();
+        platform::keyboard::reset();
+        resetKeyboardInput();
+        layout = ScreenLayout{};
+        settings.addEofChar = 0;
+        settings.fileExistsAction = 0;
+        for (auto& name : pageFileName) name.clear();
+        for (bool& add : pageAddSauce) add = false;
+        previousDirectory = fs::current_path();
+        fs::current_path(dir);
+    }
+
+    void TearDown() override {
+        platform::setHost(nullptr);
+        fs::current_path(previousDirectory);
+        imageId.clear();
+        for (auto& name : pageFileName) name.clear();
+        for (bool& add : pageAddSauce) add = false;
+        ArtFixture::TearDown();
+    }
+
+    // Runs the dialog on the script; every event of the script must be used.
+    bool dialog(const std::string& script) {
+        std::istringstream in(script);
+        platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
+        const bool result = SaveDialog();
+        auto* host = dynamic_cast<platform::HeadlessHost*>(platform::host());
+        EXPECT_EQ(host->remaining() + static_cast<std::size_t>(platform::keyboard::buffered()), 0u)
+            << "keys left over: " << script;
+        return result;
+    }
+
+    // Saves the whole page as ANSI without screen preparation under the typed name.
+    bool saveAnsi(const std::string& typedName) {
+        PrepareWholePageSave();
+        return dialog("key enter\nkey enter\ntext " + typedName + "\nkey enter\nkey space\n");
+    }
+
+    static void put(int column, int line, const std::string& text, std::uint8_t attr = 7) {
+        for (char ch : text) canvasCell(column++, line) = Cell{static_cast<std::uint8_t>(ch), attr};
+    }
+
+    // Screen row y as text, trailing blanks cut (character 0 shows as a blank).
+    static std::string rowText(int y) {
+        std::string text;
+        for (int x = 0; x < 80; ++x) {
+            const std::uint8_t ch = platform::video::cellAt(x, y - 1).ch;
+            text += ch == 0 ? ' ' : static_cast<char>(ch);
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    static std::string firstPromptText() { return rowText(layout.bottomRow - 1); }
+    static std::string resultText() { return rowText(layout.bottomRow); }
+
+    // Names in the directory (hidden temporary files included), sorted.
+    std::vector<std::string> filesIn(const fs::path& where) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(where)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+const std::string kFailureText = "Couldn't create that file (out of disk space?)";
+
+TEST_F(SaveDialogTest, WholePageRowsEndAtTheLastLineWithAnythingButBlankCells) {
+    struct Case {
+        int column, line;
+        Cell cell;
+        int rows;
+    };
+    const Case cases[] = {
+        {0, 0, {}, 0},              // empty page
+        {80, 5, {'x', 7}, 5},       // last column counts
+        {1, 7, {' ', 8}, 7},        // a space in dark grey is not blank
+        {3, 25, {0, 7}, 25},        // character 0 is not a space
+    };
+    for (const Case& c : cases) {
+        clearCanvas();
+        if (c.line > 0) canvasCell(c.column, c.line) = c.cell;
+        saveFormat = SaveFormat::Ansi;
+        videoPreparation = VideoPreparation::None;
+        imageId = "X";
+        PrepareWholePageSave();
+        EXPECT_EQ(SaveRegion.rows, c.rows) << c.line;
+        EXPECT_EQ(SaveRegion.left, 1);
+        EXPECT_EQ(SaveRegion.top, 1);
+        EXPECT_EQ(SaveRegion.width, 80);
+        EXPECT_EQ(saveFormat, SaveFormat::Ask);
+        EXPECT_EQ(videoPreparation, VideoPreparation::Ask);
+        EXPECT_EQ(imageId, "");
+    }
+}
+
+TEST_F(SaveDialogTest, FileNamesGetTheDefaultExtensionWhenTheirNamePartHasNoFullStop) {
+    struct Case {
+        const char* typed;
+        const char* extension;
+        const char* written;   // path below the directory
+        const char* shown;     // name on the result line
+        const char* pageName;
+    };
+    const Case cases[] = {
+        {"pic", "ANS", "pic.ANS", "PIC.ANS", "PIC"},
+        {"ART\\\\PIC", "ANS", "ART/PIC.ANS", "PIC.ANS", "PIC"},
+        {"PIC.", "ANS", "PIC.", "PIC.", "PIC"},
+        {"A.B\\\\PIC", "XYZ", "A.B/PIC.XYZ", "PIC.XYZ", "PIC"},
+        {"longername.ans", "ANS", "longername.ans", "LONGERNAME.ANS", "LONGERNA"},
+        {"art\\\\fine", "ANS", "ART/fine.ANS", "FINE.ANS", "FINE"},  // directory found whatever its case
+    };
+    fs::create_directory(dir / "ART");
+    fs::create_directory(dir / "A.B");
+    put(1, 1, "Hi");
+    for (const Case& c : cases) {
+        settings.extAnsi.set(c.extension);
+        EXPECT_TRUE(saveAnsi(c.typed)) << c.typed;
+        const fs::path written = dir / c.written;
+        ASSERT_TRUE(fs::exists(written)) << c.typed;
+        EXPECT_EQ(readFile(written.string()), "\x1b[0mHi\r\n\x1b[0m") << c.typed;
+        EXPECT_EQ(resultText(), std::string(c.shown) + " saved using 1 lines (12 bytes)") << c.typed;
+        EXPECT_EQ(pageFileName[1], c.pageName) << c.typed;
+        fs::remove(written);
+    }
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"A.B", "ART"}));  // nothing left behind
+}
+
+TEST_F(SaveDialogTest, EnterOnAnEmptyFieldBringsUpThePreviousNameInTheCurrentDirectory) {
+    fs::create_directory(dir / "sub");
+    pageFileName[1] = "OLD";
+    PrepareWholePageSave();
+    EXPECT_TRUE(dialog("key enter\nkey enter\nkey enter\nkey enter\nkey space\n"));
+    EXPECT_TRUE(fs::exists(dir / "OLD.ANS"));
+    // The previous name can be edited before it is accepted.
+    PrepareWholePageSave();
+    EXPECT_TRUE(dialog("key enter\nkey enter\nkey enter\ntext X\nkey enter\nkey space\n"));
+    EXPECT_TRUE(fs::exists(dir / "OLDX.ANS"));
+    EXPECT_EQ(pageFileName[1], "OLDX");
+}
+
+TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
+    const std::string formats = "[A]Ansi [I]Ascii [B]Binary [D]ArtWorx [@]BBS [R]Source";
+    const std::string languages = "[P]Pascal [A]Assembler [C]C/C++";
+    const std::string contents = "[I]Image [P]Palette [F]Font [C]Complete";
+    const std::string nameHint = "Press enter to save using previous filename.";
+    struct Case {
+        const char* script;
+        std::string firstRow, secondRow;  // the prompt rows when the dialog ends
+    };
+    const Case cases[] = {
+        {"key esc", "Save In Which Format:", formats},
+        {"text x\nkey f1\nkey esc", "Save In Which Format:", formats},  // other keys are ignored
+        {"text d\nkey esc", "Save In Which Format:", "[A]ArtWorx [P]Palette [F]Font"},
+        {"text @\nkey esc", "Save In Which Format:", "[B]PCBoard[@] [P]Pipecode[|]"},
+        {"text r\nkey esc", "Save In Which Format:", languages},
+        {"text R\ntext c\nkey esc", "Save In Which Format:", contents},
+        {"text a\nkey esc", "Video Preparation:", "[C]Clear screen [H]Home cursor [N]No preparation"},
+        {"key enter\ntext q\nkey esc", "Video Preparation:", "[C]Clear screen [H]Home cursor [N]No preparation"},
+        {"text r\ntext a\ntext i\ntext ab\nkey esc", "", "Enter Image ID [IMAGE]:"},
+        {"key enter\ntext c\ntext pic\nkey esc", "Enter Filename [.ANS]:", nameHint},
+        {"key enter\ntext h\nkey enter\nkey esc", "Enter Filename [.ANS]:", nameHint},  // after Enter on an empty field
+        {"text @\ntext P\nkey esc", "Enter Filename [.AN1]:", nameHint},
+    };
+    settings.fileExistsAction = 1;
+    writeFile("PIC.ANS", "old");
+    pageFileName[1] = "PIC";
+    put(1, 1, "new");
+    for (const Case& c : cases) {
+        PrepareWholePageSave();
+        EXPECT_FALSE(dialog(c.script)) << c.script;
+        EXPECT_EQ(firstPromptText(), c.firstRow) << c.script;
+        EXPECT_EQ(resultText(), c.secondRow) << c.script;
+        EXPECT_EQ(filesIn(dir), std::vector<std::string>{"PIC.ANS"}) << c.script;
+        EXPECT_EQ(readFile(path("PIC.ANS")), "old");
+        EXPECT_EQ(pageFileName[1], "PIC");
+    }
+    // The colours of a menu entry: grey brackets, white key, light grey name.
+    PrepareWholePageSave();
+    EXPECT_FALSE(dialog("key esc"));
+    EXPECT_EQ(platform::video::cellAt(0, layout.bottomRow - 1).attr, 8);
+    EXPECT_EQ(platform::video::cellAt(1, layout.bottomRow - 1).attr, 15);
+    EXPECT_EQ(platform::video::cellAt(3, layout.bottomRow - 1).attr, 7);
+}
+
+// Every format through its menu keys: the default extension, the writer, the
+// SAUCE record (never after a palette or font file) and the result line.
+TEST_F(SaveDialogTest, EachFormatIsWrittenUnderItsDefaultExtension) {
+    struct Case {
+        const char* keys;     // menu keys and answers before the file name
+        const char* file;
+        bool picture;         // "using N lines" on the result line
+        bool sauce;           // a record at the end
+        const char* contains;
+    };
+    const Case cases[] = {
+        {"key enter\nkey enter", "PIC.ANS", true, true, "\x1b[0mHi"},
+        {"text i", "PIC.TXT", true, true, "Hi\r\n"},
+        {"text b", "PIC.BIN", true, true, "H\x07i\x07 \x07"},
+        {"text d\nkey enter", "PIC.ADF", true, true, "\x01"},
+        {"text d\ntext a", "PIC.ADF", true, true, "\x01"},
+        {"text d\ntext p", "PIC.PAL", false, false, "\x01"},
+        {"text d\ntext F", "PIC.FNT", false, false, "\x01"},
+        {"text @\nkey enter", "PIC.PCB", true, true, "@X07Hi"},
+        {"text @\ntext b", "PIC.PCB", true, true, "@X07Hi"},
+        {"text @\ntext p", "PIC.AN1", true, true, "|16|07Hi"},
+        {"text r\nkey enter\nkey enter\nkey enter", "PIC.PAS", true, true, "IMAGE: array[1..160]"},
+        {"text r\ntext p\ntext c\ntext pas\nkey enter", "PIC.PAS", true, true, "PAS_FONT: array"},
+        {"text r\ntext a\ntext p\ntext logo\nkey enter", "PIC.ASM", false, true, "LOGO_PAL LABEL BYTE"},
+        {"text r\ntext a\ntext f\ntext x\nkey enter", "PIC.ASM", false, true, "X_FONT LABEL BYTE"},
+        {"text r\ntext c\ntext i\ntext x1y\nkey enter", "PIC.H", true, true, "unsigned char XY [] = {"},
+    };
+    settings.extAscii.set("TXT");
+    settings.extArtworx.set("ADF");
+    settings.extPcboard.set("PCB");
+    settings.extPipecode.set("AN1");
+    settings.extAssembler.set("ASM");
+    settings.extPascal.set("PAS");
+    settings.extC.set("H");
+    pageAddSauce[1] = true;
+    put(1, 1, "Hi");
+    for (const Case& c : cases) {
+        PrepareWholePageSave();
+        EXPECT_TRUE(dialog(std::string(c.keys) + "\ntext PIC\nkey enter\nkey space\n")) << c.keys;
+        const std::string file = readFile(path(c.file));
+        EXPECT_NE(file.find(c.contains), std::string::npos) << c.keys;
+        EXPECT_EQ(file.size() > 128 && file.compare(file.size() - 128, 5, "SAUCE") == 0, c.sauce) << c.keys;
+        EXPECT_EQ(resultText(), std::string(c.file) + " saved " + (c.picture ? "using 1 lines " : "") + "(" +
+                                    std::to_string(file.size()) + " bytes)")
+            << c.keys;
+        std::filesystem::remove(path(c.file));
+    }
+}
+
+TEST_F(SaveDialogTest, PascalPicturesStopAt400Rows) {
+    useCanvas(80, 450);
+    put(1, 450, "end");
+    settings.extPascal.set("PAS");
+    for (const char* contents : {"i", "c"}) {
+        PrepareWholePageSave();
+        EXPECT_EQ(SaveRegion.rows, 450);
+        EXPECT_TRUE(dialog(std::string("text r\ntext p\ntext ") + contents + "\nkey enter\ntext P\nkey enter\nkey space\n"));
+        const std::string file = readFile(path("P.PAS"));
+        EXPECT_NE(file.find("IMAGE_DEPTH=400;"), std::string::npos);
+        EXPECT_EQ(resultText(), "P.PAS saved using 400 lines (" + std::to_string(file.size()) + " bytes)");
+    }
+}
+
+TEST_F(SaveDialogTest, VideoPreparationChoosesTheHeader) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"key enter", "\x1b[0m"}, {"text n", "\x1b[0m"},
+        {"text H", "\x1b[0m\x1b[0H"}, {"text c", "\x1b[0m\x1b[2J"}};
+    for (const auto& [key, header] : cases) {
+        PrepareWholePageSave();
+        EXPECT_TRUE(dialog(std::string("text a\n") + key + "\ntext pic\nkey enter\nkey space\n"));
+        EXPECT_EQ(readFile(path("pic.ANS")), header + "\x1b[0m") << key;
+        EXPECT_EQ(resultText(), "PIC.ANS saved using 0 lines (" + std::to_string(header.size() + 4) + " bytes)");
+    }
+}
+
+TEST_F(SaveDialogTest, ABlockIsSavedAtTheTopLeftOfACanvasWidePicture) {
+    put(1, 1, "outside");
+    put(3, 2, "ABCDEF");
+    put(3, 3, "GHIJKL");
+    SaveRegion = {3, 2, 4, 2};
+    saveFormat = SaveFormat::Ask;
+    videoPreparation = VideoPreparation::Ask;
+    EXPECT_TRUE(dialog("key enter\nkey enter\ntext blk\nkey enter\nkey space\n"));
+    EXPECT_EQ(readFile(path("blk.ANS")), "\x1b[0mABCD\r\nGHIJ\r\n\x1b[0m");
+    EXPECT_EQ(resultText(), "BLK.ANS saved using 2 lines (20 bytes)");
+}
+
+TEST_F(SaveDialogTest, TheSauceRecordIsAppendedAndCounted) {
+    put(1, 1, "Hi");
+    pageAddSauce[1] = true;
+    EXPECT_TRUE(saveAnsi("pic"));
+    const std::string file = readFile(path("pic.ANS"));
+    ASSERT_EQ(file.size(), 12u + 1 + 128);
+    EXPECT_EQ(file[12], '\x1a');
+    SauceRecord record;
+    std::memcpy(&record, file.data() + 13, sizeof record);
+    EXPECT_EQ(std::string(record.id, 5), "SAUCE");
+    EXPECT_EQ(std::uint32_t{record.fileSize}, 12u);
+    EXPECT_EQ(std::uint16_t{record.tInfo2}, 1);
+    EXPECT_EQ(resultText(), "PIC.ANS saved using 1 lines (141 bytes)");
+}
+
+TEST_F(SaveDialogTest, BackupsKeepThePreviousVersions) {
+    struct Case {
+        std::uint8_t action;
+        std::vector<std::string> existing;  // files there before the saves ("v0")
+        int saves;
+        std::vector<std::pair<std::string, std::string>> expected;  // file -> version
+        const char* typed = "PIC.ANS";
+    };
+    const Case cases[] = {
+        {0, {}, 2, {{"PIC.ANS", "v2"}}},
+        {1, {}, 3, {{"PIC.ANS", "v3"}, {"PIC.BAK", "v2"}}},
+        {2, {}, 3, {{"PIC.ANS", "v3"}, {"PIC.BAK", "v1"}, {"PIC.BK1", "v2"}}},
+        {2, {}, 4, {{"PIC.ANS", "v4"}, {"PIC.BAK", "v1"}, {"PIC.BK1", "v2"}, {"PIC.BK2", "v3"}}},
+        // The backup takes the base name whatever the file's extension.
+        {1, {"PIC.XYZ", "PIC.ANS"}, 1, {{"PIC.ANS", "v0"}, {"PIC.BAK", "v0"}, {"PIC.XYZ", "v1"}}, "PIC.XYZ"},
+        // All nine sequential backups taken: no more backups.
+        {2, {"PIC.ANS", "PIC.BAK", "PIC.BK1", "PIC.BK2", "PIC.BK3", "PIC.BK4", "PIC.BK5", "PIC.BK6", "PIC.BK7",
+             "PIC.BK8", "PIC.BK9"},
+         1,
+         {{"PIC.ANS", "v1"}, {"PIC.BAK", "v0"}, {"PIC.BK1", "v0"}, {"PIC.BK2", "v0"}, {"PIC.BK3", "v0"},
+          {"PIC.BK4", "v0"}, {"PIC.BK5", "v0"}, {"PIC.BK6", "v0"}, {"PIC.BK7", "v0"}, {"PIC.BK8", "v0"},
+          {"PIC.BK9", "v0"}}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
+        settings.fileExistsAction = c.action;
+        for (const std::string& name : c.existing) writeFile(name, "\x1b[0mv0\r\n\x1b[0m");
+        for (int save = 1; save <= c.saves; ++save) {
+            put(1, 1, "v" + std::to_string(save));
+            EXPECT_TRUE(saveAnsi(c.typed));
+        }
+        std::vector<std::string> names;
+        for (const auto& [name, version] : c.expected) {
+            names.push_back(name);
+            EXPECT_EQ(readFile(path(name)), "\x1b[0m" + version + "\r\n\x1b[0m") << int(c.action) << " " << name;
+        }
+        EXPECT_EQ(filesIn(dir), names) << int(c.action) << " after " << c.saves;
+    }
+}
+
+// A save that cannot be completed leaves the previous file and its backup as
+// they were, leaves no temporary file behind and says so.
+TEST_F(SaveDialogTest, AFileThatCannotBeCreatedLeavesEverythingAsItWas) {
+    struct Case {
+        const char* typed;
+        void (*prepare)(const fs::path& dir);
+    };
+    const Case cases[] = {
+        {"NODIR\\\\PIC", [](const fs::path&) {}},
+        {"PIC.ANS", [](const fs::path& d) {
+             fs::permissions(d / "PIC.ANS", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                             fs::perm_options::remove);
+         }},
+        {"SUB", [](const fs::path& d) { fs::create_directory(d / "SUB.ANS"); }},
+        // The backup's name is taken by a directory: no save without the backup.
+        {"PIC.ANS", [](const fs::path& d) {
+             fs::remove(d / "PIC.BAK");
+             fs::create_directory(d / "PIC.BAK");
+         }},
+    };
+    settings.fileExistsAction = 1;
+    put(1, 1, "new");
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+        writeFile("PIC.ANS", "old");
+        writeFile("PIC.BAK", "older");
+        c.prepare(dir);
+        const auto before = filesIn(dir);
+        pageFileName[1] = "PIC";
+        EXPECT_TRUE(saveAnsi(c.typed)) << c.typed;
+        EXPECT_EQ(resultText(), kFailureText) << c.typed;
+        EXPECT_EQ(pageFileName[1], "") << c.typed;
+        EXPECT_EQ(filesIn(dir), before) << c.typed;
+        EXPECT_EQ(readFile(path("PIC.ANS")), "old");
+        if (fs::is_regular_file(dir / "PIC.BAK")) {
+            EXPECT_EQ(readFile(path("PIC.BAK")), "older");
+        }
+        fs::permissions(dir / "PIC.ANS", fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+TEST_F(SaveDialogTest, AShortWriteLeavesThePreviousFileAndBackupIntact) {
+    settings.fileExistsAction = 1;
+    pageAddSauce[1] = true;
+    for (int l = 1; l <= 25; ++l) put(1, l, std::string(79, 'x'), static_cast<std::uint8_t>(l % 2 ? 0x1F : 0x4E));
+    writeFile("PIC.ANS", "old");
+    writeFile("PIC.BAK", "older");
+    pageFileName[1] = "PIC";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{1000, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        PrepareWholePageSave();
+        std::istringstream in("key enter\nkey enter\ntext PIC\nkey enter\nkey space\n");
+        platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
+        const bool accepted = SaveDialog();
+        if (!accepted) ::_exit(11);
+        if (!writeFailed) ::_exit(12);
+        if (resultText() != kFailureText) ::_exit(13);
+        if (!pageFileName[1].empty()) ::_exit(14);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"PIC.ANS", "PIC.BAK"}));
+    EXPECT_EQ(readFile(path("PIC.ANS")), "old");
+    EXPECT_EQ(readFile(path("PIC.BAK")), "older");
+}
+
+// Alt+D and Alt+S through the real main loop, then the quit prompt's "S".
+TEST_F(SaveDialogTest, AltDAltSAndTheQuitPromptRunTheDialogs) {
+    keyHandlers = KeyHandlers{};
+    installEditingHandlers();
+    computeLayout();
+    std::istringstream in(R"(
+        text Hi
+        key alt-d
+        text My title
+        key enter
+        key pgdn
+        key space       # add sauce
+        key esc
+        key alt-s
+        key enter       # ANSI
+        key enter       # no preparation
+        text ART
+        key enter
+        key space       # after the result line
+    )");
+    platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
+    EXPECT_THROW(for (;;) mainLoopPass(), platform::HostClosed);
+    const std::string file = readFile(path("ART.ANS"));
+    ASSERT_EQ(file.substr(0, 8), "\x1b[0mHi\r\n");
+    ASSERT_GT(file.size(), 128u);
+    EXPECT_EQ(file.substr(file.size() - 128, 5), "SAUCE");
+    EXPECT_EQ(file.substr(file.size() - 128 + 7, 9), "My title ");
+    EXPECT_EQ(pageFileName[1], "ART");
+
+    struct Case {
+        const char* script;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"key alt-x\ntext s\nkey esc", false},
+        // Enter on the empty name brings up ART, the next Enter accepts it.
+        {"key alt-x\ntext S\nkey enter\nkey enter\nkey enter\nkey enter\nkey space", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(path("ART.ANS"));
+        quitRequested = false;
+        std::istringstream quit(c.script);
+        platform::setHost(platform::makeHeadlessHost(platform::parseScript(quit)));
+        try {
+            while (!quitRequested) mainLoopPass();
+        } catch (const platform::HostClosed&) {
+        }
+        EXPECT_EQ(dynamic_cast<platform::HeadlessHost*>(platform::host())->remaining(), 0u) << c.script;
+        EXPECT_EQ(quitRequested, c.quits) << c.script;
+        EXPECT_EQ(fs::exists(path("ART.ANS")), c.quits) << c.script;
+    }
+    quitRequested = false;
+    saveBeforeQuit = nullptr;
+    keyHandlers = KeyHandlers{};
+}
+
+}  // namespace
