@@ -107,7 +107,6 @@ void readIcedraw() {
 
     const long drawable = static_cast<long>(canvasLines) * kIcedrawGridColumns;
     long n = 0;
-    long lastLine = 0;
     bool streamComplete = true;
     while (n < kIcedrawCells) {
         std::uint16_t word = 0, count = 1;
@@ -120,7 +119,6 @@ void readIcedraw() {
         const long end = std::min(n + count, drawable);
         for (long p = n; p < end; ++p)
             canvasCell(static_cast<int>(p % kIcedrawGridColumns) + 1, static_cast<int>(p / kIcedrawGridColumns) + 1) = cell;
-        if (end > n) lastLine = std::max(lastLine, (end - 1) / kIcedrawGridColumns + 1);
         n += count;
     }
 
@@ -130,5 +128,7 @@ void readIcedraw() {
         const int got = file.take(colours, sizeof colours);
         for (int i = 0; i < got; ++i) activePalette[colourDacIndex[i / 3] * 3 + i % 3] = colours[i];
     }
-    cleanUpCharacters(1, static_cast<int>(std::max<long>(kIcedrawCleanLines, lastLine)));
+    // The grid of 15,919 cells ends in line 200; a run that overshoots it
+    // keeps its characters as they are.
+    cleanUpCharacters(1, kIcedrawCleanLines);
 }

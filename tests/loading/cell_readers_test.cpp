@@ -188,6 +188,22 @@ TEST_F(CellReaders, IcedrawShortStreamsAndLongRuns) {
     }
 }
 
+// The clean-up covers the grid's 200 lines; a run that overshoots the grid
+// keeps its characters below them.
+TEST_F(CellReaders, IcedrawCleansUpTheGridLines) {
+    useCanvas(80, 300);
+    Icedraw file;
+    // Cells 0..15,917 hold x, then 161 cells of character 0 from line 199, column 79.
+    file.run(15918, 'x', 0x07).run(161, 0, 0x12);
+    ASSERT_TRUE(loadFile(writeFile("over.idf", file.bytes)));
+    EXPECT_EQ(canvasCell(78, 199), (Cell{'x', 7}));
+    for (const auto& [column, line] : {std::pair{79, 199}, std::pair{1, 200}, std::pair{80, 200}})
+        EXPECT_EQ(canvasCell(column, line), (Cell{' ', 0x12})) << column << ", " << line;
+    EXPECT_EQ(canvasCell(1, 201), (Cell{0, 0x12}));
+    EXPECT_EQ(canvasCell(79, 201), (Cell{0, 0x12}));
+    EXPECT_EQ(canvasCell(80, 201), blankCell);
+}
+
 TEST_F(CellReaders, PaletteAndFontFiles) {
     struct Case {
         const char* name;
