@@ -79,6 +79,16 @@ TEST_F(SourceWriter, EmptyPictureGolden) {
     for (const Case& c : cases) EXPECT_EQ(save(c.format, 0), c.file) << int(c.format);
 }
 
+// 160 cells a row run on across data lines of 8 cells.
+TEST_F(SourceWriter, WideCanvasPictureGolden) {
+    useCanvas(160, 3);
+    put(1, 160, "Z", 0x70);
+    EXPECT_EQ(save(SaveFormat::CImage, 1),
+              "/* saved using Tessary v0.20Beta */\n\nconst\n"
+              "#define PIC_WIDTH 160\n#define PIC_DEPTH 1\n#define PIC_LENGTH 320\nunsigned char PIC [] = {" +
+                  repeat("\n  " + repeat("' ',0x07,", 8), 19) + "\n  " + repeat("' ',0x07,", 7) + "'Z',0x70};");
+}
+
 TEST_F(SourceWriter, PascalPaletteHasSixteenLinesOfTwelve) {
     const std::vector<std::string> file = lines(save(SaveFormat::PascalPalette, 5));
     ASSERT_EQ(file.size(), 21u);
