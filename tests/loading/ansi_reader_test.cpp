@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "art_fixture.h"
@@ -107,6 +108,22 @@ TEST_F(AnsiReader, WritesNothingOutsideA160ColumnCanvas) {
     EXPECT_EQ(canvasCell(11, 2).attr, 12);
     EXPECT_EQ(canvasCell(160, 3).ch, 'x');
     EXPECT_EQ(streamReader.y, 4);
+}
+
+// The record at the end of a file is read first; the picture stops at the
+// end-of-file mark in front of it, and without the mark its bytes are text.
+TEST_F(AnsiReader, SauceRecordIsDrawnOnlyWithoutTheEndOfFileMark) {
+    SauceRecord record;
+    std::memcpy(record.title, "Tail", 4);
+    const std::string sauce(reinterpret_cast<const char*>(&record), sizeof record);
+    for (const bool mark : {true, false}) {
+        SCOPED_TRACE(mark);
+        ASSERT_TRUE(loadFile(writeFile("tail.ans", "AB" + std::string(mark ? "\x1a" : "") + sauce)));
+        EXPECT_EQ(std::string(pageSauce[currentPage].title, 4), "Tail");
+        EXPECT_EQ(canvasCell(1, 1).ch, 'A');
+        EXPECT_EQ(canvasCell(3, 1).ch, mark ? ' ' : 'S');
+        EXPECT_EQ(canvasCell(10, 1).ch, mark ? ' ' : 'T');
+    }
 }
 
 // Sequences that straddle the points where the reader reads its next block.
