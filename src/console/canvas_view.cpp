@@ -179,7 +179,9 @@ void showPage() {
 }
 
 void showFkeys() {
-    if (barShown()) writePipe("|B4" + fkeyFields(), kFkeysField, layout.statusRow, false);
+    // The space after the last key (column 76, as the full bar has it) keeps
+    // a doubled bar from ending the text, where it would show twice.
+    if (barShown()) writePipe("|B4" + fkeyFields() + " ", kFkeysField, layout.statusRow, false);
 }
 
 void fullRedraw() {

@@ -46,7 +46,7 @@ TEST_F(StatusBar, UpdatersPatchTheirFields) {
     editorState.currentAttr = 0x9E;
     editorState.insertMode = 1;
     currentPage = 3;
-    activeFkeys = "|bcdefghiX";
+    activeFkeys = "|bcdefghi|";
     showColourMode();
     showInsertMode();
     showPage();
@@ -56,9 +56,11 @@ TEST_F(StatusBar, UpdatersPatchTheirFields) {
     EXPECT_EQ(platform::video::cursorEnd(), 14);
     EXPECT_EQ(screenText(30, 25, 1), "3");
     // A bar among the keys shows as itself and the fields stay in place.
-    EXPECT_EQ(screenText(35, 25, 41), " 1=| 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=X");
+    // A bar among the keys, the last one included, shows as itself and the
+    // fields stay in place.
+    EXPECT_EQ(screenText(35, 25, 42), " 1=| 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=| ");
     drawStatusBar();
-    EXPECT_EQ(screenText(35, 25, 41), " 1=| 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=X");
+    EXPECT_EQ(screenText(35, 25, 42), " 1=| 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=| ");
 }
 
 TEST_F(StatusBar, HiddenBarIsNotWrittenButTheCursorStillMoves) {

@@ -244,6 +244,45 @@ namespace {
 
 // The k-th name that matches a file goes to page k; names that match nothing
 // are dropped and the rest move up; names past the page count stay unloaded.
+// The start-up screen as the configuration run finds it: rows 1 to 3 of the
+// text memory, character and attribute of every cell.
+void dumpStartupRows() {
+    const int out = ::open("startup.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const ssize_t written = ::write(out, platform::video::textMemory(), 3 * 80 * sizeof(Cell));
+    ::close(out);
+    if (written != 3 * 80 * static_cast<ssize_t>(sizeof(Cell))) _exit(3);
+}
+
+TEST(StartupTest, BannerAndProgressTrackBeforeTheConfigurationRun) {
+    TempDir dir;
+    copyProgram(dir.path);
+    startupConfiguration = dumpStartupRows;
+    EXPECT_EXIT(runEditorIn(dir.path, {"/CONFIG"}, platform::makeHeadlessHost({})),
+                ::testing::ExitedWithCode(0), "");
+    startupConfiguration = nullptr;
+    const auto bytes = readBytes(dir.path / "startup.bin");
+    ASSERT_EQ(bytes.size(), 3 * 80 * sizeof(Cell));
+    auto cell = [&](int column, int row) {
+        const std::size_t at = ((row - 1) * 80 + column - 1) * 2;
+        return std::pair<int, int>(static_cast<std::uint8_t>(bytes[at]), static_cast<std::uint8_t>(bytes[at + 1]));
+    };
+    auto text = [&](int column, int row, int length) {
+        std::string out;
+        for (int x = column; x < column + length; ++x) out += static_cast<char>(cell(x, row).first);
+        return out;
+    };
+    EXPECT_EQ(text(1, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(text(1, 2, 39), "Tessary v0.20Beta by VORNMALEK of KELPO");
+    EXPECT_EQ(text(1, 3, 20), "++%+ initializing : ");
+    // Two steps come before the configuration run: the settings block and the
+    // check for "CONFIG"; the other five marks of the track are still empty.
+    for (int column = 21; column <= 27; ++column) {
+        const std::pair<int, int> expected = column <= 22 ? std::pair(254, 15) : std::pair(250, 8);
+        EXPECT_EQ(cell(column, 3), expected) << "column " << column;
+    }
+    EXPECT_EQ(cell(28, 3).first, ' ');
+}
+
 TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
     TempDir dir;
     const fs::path previous = fs::current_path();

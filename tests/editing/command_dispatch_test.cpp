@@ -304,6 +304,33 @@ TEST_F(DispatchTest, KeysReachThePromptsAndScreenCommands) {
     EXPECT_TRUE(quitRequested);
 }
 
+TEST_F(DispatchTest, KeysWithoutACommandAreConsumedAndChangeNothing) {
+    // Alt+equals, F11, F12, Alt+full stop, Alt+0, Shift+F1; Ctrl+A, D, E, L,
+    // O, T, X, Y; Ctrl+I (not Tab), Ctrl+J (character 10), Ctrl+Z.
+    const std::uint16_t codes[] = {0x8300, 0x8500, 0x8600, 0x3400, 0x8100, 0x5400,
+                                   0x1E01, 0x2004, 0x1205, 0x260C, 0x180F, 0x1414,
+                                   0x2D18, 0x1519, 0x1709, 0x240A, 0x2C1A};
+    start(80, 100);
+    put(3, 4, "text");
+    place(4, 4);
+    editorState.insertMode = true;
+    editorState.currentAttr = 0x1E;
+    editorState.currentChar = 'x';
+    const EditorState state = editorState;
+    for (std::uint16_t code : codes) {
+        SCOPED_TRACE(testing::Message() << std::hex << code);
+        press(code);
+        EXPECT_EQ(text(4, 1, 10), "  text    ");
+        EXPECT_EQ(text(5, 1, 10), std::string(10, ' '));
+        EXPECT_EQ(column(), 4);
+        EXPECT_EQ(line(), 4);
+        EXPECT_EQ(std::memcmp(&editorState, &state, sizeof state), 0);
+        EXPECT_EQ(drawMode, NormalDraw);
+        EXPECT_EQ(blockState, Editing);
+        EXPECT_FALSE(quitRequested);
+    }
+}
+
 TEST_F(DispatchTest, EveryKeyButAltGInvalidatesTheUndoCopy) {
     start(80, 100);
     put(1, 1, "keep");

@@ -1,0 +1,88 @@
+// One typed character through the real main loop: the key event writes the
+// cell and the column field, the next pass redraws the canvas window, and the
+// terminal display sends the difference. Reports the bytes the terminal
+// receives per typed character, next to the time of the whole round.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "console/canvas_view.h"
+#include "console/keyboard_input.h"
+#include "core/canvas.h"
+#include "core/main_loop.h"
+#include "platform/heap.h"
+#include "platform/host.h"
+#include "platform/hosts/terminal_host.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+namespace {
+
+struct TerminalPipe {
+    // The keyboard side stays open and silent, as a terminal nobody types on.
+    int in = -1, keyboard = -1, read = -1, write = -1;
+    TerminalPipe() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        read = fds[0];
+        write = fds[1];
+        fcntl(read, F_SETPIPE_SZ, 1 << 20);
+        fcntl(read, F_SETFL, O_NONBLOCK);
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        in = fds[0];
+        keyboard = fds[1];
+    }
+    ~TerminalPipe() {
+        for (int fd : {in, keyboard, read, write})
+            if (fd >= 0) close(fd);
+    }
+    std::size_t drain() const {
+        char buf[65536];
+        std::size_t total = 0;
+        ssize_t n;
+        while ((n = ::read(read, buf, sizeof buf)) > 0) total += static_cast<std::size_t>(n);
+        return total;
+    }
+};
+
+void TypedCharacter(benchmark::State& state) {
+    platform::heap::reset();
+    platform::video::reset();
+    platform::keyboard::reset();
+    resetKeyboardInput();
+    editorState = EditorState{};
+    editorState.currentAttr = 0x1E;
+    resetEditingState();
+    allocateCanvas(80, 1000);
+    clearCanvas();
+    computeLayout();
+    fullRedraw();
+    redrawRequest = CanvasRedraw;
+
+    TerminalPipe out;
+    platform::setHost(platform::makeTerminalHost(out.in, out.write));
+    platform::host()->present();
+    out.drain();
+
+    std::size_t bytes = 0;
+    std::uint8_t step = 0;
+    for (auto _ : state) {
+        // A letter key; the cursor walks along a row and starts it again.
+        if (viewport.cursorX == 80) viewport.cursorX = 1;
+        platform::keyboard::push(static_cast<std::uint16_t>(0x1E00 | ('a' + step++ % 26)));
+        mainLoopPass();     // reads the key and types it
+        redrawCanvas();     // what the next pass draws before it waits
+        platform::host()->present();
+        bytes += out.drain();
+    }
+    state.counters["terminal_bytes_per_char"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    platform::setHost(nullptr);
+    out.drain();
+    freeCanvas();
+}
+
+}  // namespace
+
+BENCHMARK(TypedCharacter);
