@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer (AddressSanitizer on) and
-# runs each for a bounded time, seeded from the art corpus.
+# runs each for a bounded time, seeded from the art corpus when it is there.
 # Usage: fuzz/run.sh [seconds per target, default 60]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -12,8 +12,13 @@ targets=$(cd "$here/fuzz" && ls *.cpp | sed 's/\.cpp$//')
 cmake --build "$build" -j"$(nproc)" --target $(printf 'fuzz_%s ' $targets)
 seeds="$build/seeds"
 mkdir -p "$seeds"
-find "$here/../shared/corpus" -maxdepth 1 -type f ! -name MANIFEST.tsv -exec cp -f {} "$seeds/" \;
-chmod u+w "$seeds"/*
+corpus="${TESSARY_CORPUS_DIR:-$here/../shared/corpus}"
+if [ -d "$corpus" ]; then
+  find "$corpus" -maxdepth 1 -type f ! -name MANIFEST.tsv -exec cp -f {} "$seeds/" \;
+  chmod -R u+w "$seeds"
+else
+  echo "no art corpus at $corpus: fuzzing from empty seeds" >&2
+fi
 for target in $targets; do
   work="$build/work-$target"
   mkdir -p "$work"

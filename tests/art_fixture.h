@@ -11,6 +11,12 @@
 #include "saving/save_format.h"
 #include "temporary_directory.h"
 
+// The real art files of the corpus tests live beside the project, not in it
+// (the build's TESSARY_CORPUS_DIR); a checkout without them skips those tests.
+inline bool corpusPresent() { return std::filesystem::is_directory(TESSARY_CORPUS_DIR); }
+#define SKIP_WITHOUT_CORPUS() \
+    if (!corpusPresent()) GTEST_SKIP() << "no art corpus at " << TESSARY_CORPUS_DIR
+
 // A canvas, the file-format settings and a private directory for the files a
 // test reads and writes. Everything is put back afterwards.
 class ArtFixture : public TemporaryDirectoryTest {

@@ -41,6 +41,7 @@ bool sameShown(Cell a, Cell b) {
 using CorpusRoundTrip = ArtFixture;
 
 TEST_F(CorpusRoundTrip, EveryAnsiFileLoadsAndSurvivesSaveAndLoad) {
+    SKIP_WITHOUT_CORPUS();
     useCanvas(80, 1000);
     videoPreparation = VideoPreparation::None;
     settings.addEofChar = 1;

@@ -165,6 +165,7 @@ std::map<std::string, std::string> corpusFiles() {
 using CorpusFormats = FormatRoundTrip;
 
 TEST_F(CorpusFormats, EveryFileLoads) {
+    SKIP_WITHOUT_CORPUS();
     useCanvas(80, 600);
     const auto files = corpusFiles();
     ASSERT_FALSE(files.empty()) << "no corpus files found in " << TESSARY_CORPUS_DIR;
