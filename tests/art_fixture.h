@@ -26,19 +26,7 @@ protected:
     void SetUp() override {
         TemporaryDirectoryTest::SetUp();
         dir = directory();
-        settings = Settings{};
-        settings.extAnsi.set("ANS");
-        settings.extBinary.set("BIN");
-        settings.extPalette.set("PAL");
-        settings.extFont.set("FNT");
-        settings.extArtworx.set("ADF");
-        settings.extIcedraw.set("IDF");
-        settings.extPcboard.set("PCB");
-        settings.extPipecode.set("AN1");
-        settings.extAscii.set("TXT");
-        settings.extPascal.set("PAS");
-        settings.extC.set("H");
-        settings.extAssembler.set("ASM");
+        settings = defaultSettings();
         settings.defaultAuthor.set("AUTHOR");
         settings.defaultGroup.set("GROUP");
         for (int column = 1; column <= 160; ++column) tabStops[column - 1] = column % 8 == 1;

@@ -171,26 +171,31 @@ void writeSettingsBlock() {
     replaceFile(path, contents, info.st_mode);
 }
 
+Settings defaultSettings() {
+    Settings defaults;
+    defaults.defaultFileMask.set("*.*");
+    defaults.extAnsi.set("ANS");
+    defaults.extAscii.set("TXT");
+    defaults.extBinary.set("BIN");
+    defaults.extArtworx.set("ADF");
+    defaults.extIcedraw.set("IDF");
+    defaults.extPcboard.set("PCB");
+    defaults.extPipecode.set("AN1");
+    defaults.extPascal.set("PAS");
+    defaults.extC.set("H");
+    defaults.extAssembler.set("ASM");
+    defaults.extPalette.set("PAL");
+    defaults.extFont.set("FNT");
+    defaults.defaultAuthor.set("VORNMALEK");
+    defaults.defaultGroup.set("KELPO");
+    return defaults;
+}
+
 bool createSettingsBlock() {
     platform::video::setMode(3);
 
     block = SettingsBlock{};
-    settings = Settings{};
-    settings.defaultFileMask.set("*.*");
-    settings.extAnsi.set("ANS");
-    settings.extAscii.set("TXT");
-    settings.extBinary.set("BIN");
-    settings.extArtworx.set("ADF");
-    settings.extIcedraw.set("IDF");
-    settings.extPcboard.set("PCB");
-    settings.extPipecode.set("AN1");
-    settings.extPascal.set("PAS");
-    settings.extC.set("H");
-    settings.extAssembler.set("ASM");
-    settings.extPalette.set("PAL");
-    settings.extFont.set("FNT");
-    settings.defaultAuthor.set("VORNMALEK");
-    settings.defaultGroup.set("KELPO");
+    settings = defaultSettings();
     editorState = EditorState{};
     drawMode = NormalDraw;
     for (int i = 1; i <= 16; ++i) {

@@ -66,6 +66,9 @@ extern std::uint8_t fontTable[4096];
 // The built-in default function-key sets (also what the editor's "default keys" restores).
 extern const std::uint8_t defaultFunctionKeySets[20][10];
 
+// The settings a new block starts with.
+Settings defaultSettings();
+
 bool readSettingsBlock();
 void writeSettingsBlock();
 // Appends a block with every default; false when the new file could not be
