@@ -2,41 +2,15 @@
 // typed character) and a whole screen changed.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "terminal_pipe.h"
 #include "platform/hosts/terminal_host.h"
 #include "platform/video.h"
 
 namespace {
 
-struct Output {
-    int in = -1, read = -1, write = -1;
-    Output() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return;
-        read = fds[0];
-        write = fds[1];
-        fcntl(read, F_SETPIPE_SZ, 1 << 20);
-        fcntl(read, F_SETFL, O_NONBLOCK);
-        in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    }
-    ~Output() {
-        for (int fd : {in, read, write})
-            if (fd >= 0) close(fd);
-    }
-    std::size_t drain() const {
-        char buf[65536];
-        std::size_t total = 0;
-        ssize_t n;
-        while ((n = ::read(read, buf, sizeof buf)) > 0) total += static_cast<std::size_t>(n);
-        return total;
-    }
-};
-
 void runFrames(benchmark::State& state, bool wholeScreen) {
     platform::video::reset();
-    Output out;
+    TerminalPipe out;
     auto host = platform::makeTerminalHost(out.in, out.write);
     host->present();
     out.drain();
