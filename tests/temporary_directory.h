@@ -2,8 +2,29 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
+
+// A fresh, empty directory under the system's temporary directory, removed
+// with everything in it (read-only parts included) when it goes.
+struct TemporaryDirectory {
+    std::filesystem::path path;
+    TemporaryDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tessary-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
+        path = pattern;
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+};
 
 // A test fixture that runs each test inside a fresh, empty directory (the
 // current directory meanwhile) and removes it afterwards.
@@ -11,20 +32,15 @@ class TemporaryDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessary-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
+        directory_.emplace();
+        std::filesystem::current_path(directory_->path);
     }
     void TearDown() override {
         std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::permissions(directory_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(directory_, ignored);
+        directory_.reset();
     }
 
-    const std::filesystem::path& directory() const { return directory_; }
+    const std::filesystem::path& directory() const { return directory_->path; }
 
     static void writeFile(const std::filesystem::path& path, const std::string& content = {}) {
         std::filesystem::create_directories(path.parent_path().empty() ? "." : path.parent_path());
@@ -37,5 +53,5 @@ protected:
 
 private:
     std::filesystem::path previous_;
-    std::filesystem::path directory_;
+    std::optional<TemporaryDirectory> directory_;
 };

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "temporary_directory.h"
 
 // Helpers for tests that work on copies of the built program in a private
 // temporary directory.
@@ -13,20 +14,7 @@ namespace test_files {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tessary-core-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
+using TempDir = TemporaryDirectory;
 
 inline std::vector<char> readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

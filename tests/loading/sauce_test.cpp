@@ -147,7 +147,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, WriteSauceTypes,
                                            TypeCase{SaveFormat::CComplete, 80, 1, 7, 0, 0, 1},
                                            TypeCase{SaveFormat::PascalImage, 80, 1, 7, 0, 0, 1},
                                            TypeCase{SaveFormat::Artworx, 80, 0, 0, 0, 0, 0},
-                                           TypeCase{SaveFormat::PipeCode, 80, 0, 0, 0, 0, 0}));
+                                           TypeCase{SaveFormat::PipeCode, 80, 0, 0, 0, 0, 0}),
+                         [](const auto& info) {
+                             return "Format" + std::to_string(static_cast<int>(info.param.format)) +
+                                    "On" + std::to_string(info.param.width) + "Columns";
+                         });
 
 TEST_F(Sauce, ProbeReadsTheLastRecordOfAFile) {
     const std::string good = writeFile("good.ans", "art\x1a" + record(makeRecord("Title")));
