@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include "core/canvas.h"
 #include "core/pascal_string.h"
 #include "loading/sauce_record.h"
@@ -70,7 +71,10 @@ extern const std::uint8_t defaultFunctionKeySets[20][10];
 Settings defaultSettings();
 
 bool readSettingsBlock();
-void writeSettingsBlock();
+// Writes the live copies back into the executable's block. Returns an empty
+// text when they were written, else why they could not be (the file cannot be
+// read or no new file can be made beside it); errors after that throw.
+std::string writeSettingsBlock();
 // Appends a block with every default; false when the new file could not be
 // created beside the executable (other write failures throw).
 bool createSettingsBlock();

@@ -15,6 +15,8 @@
 #include "loading/sauce.h"
 #include "loading/sauce_editor.h"
 #include "saving/save_dialog.h"
+#include "settings/function_key_editor.h"
+#include "settings/tab_editor.h"
 
 namespace {
 
@@ -85,8 +87,8 @@ constexpr CodeRow kCodeTable[] = {
     {0x1F00, 0x1F00, [](int) { saveWholePage(); }},                      // Alt+S
     {0x2000, 0x2000, [](int) { editSauce(pageSauce[currentPage]); }},    // Alt+D
     {0x1800, 0x1800, nullptr},   // Alt+O: configuration dialog (configDialog)
-    {0x1400, 0x1400, nullptr},   // Alt+T: tab editor (editTabStops)
-    {0x2500, 0x2500, nullptr},   // Alt+K: function key editor (editFunctionKeys in 25 rows)
+    {0x1400, 0x1400, [](int) { editTabStops(); }},                       // Alt+T
+    {0x2500, 0x2500, [](int) { runInTwentyFiveRows(editFunctionKeys); }}, // Alt+K
     {0x2400, 0x2400, [](int) { shell(); }},                              // Alt+J
     {0x2100, 0x2100, nullptr},   // Alt+F: font editor (runFontEditor with the ArtWorx interface)
     {0x1900, 0x1900, nullptr},   // Alt+P: palette editor (runPaletteEditor with the ArtWorx interface)
