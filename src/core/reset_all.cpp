@@ -6,6 +6,7 @@
 #include "core/canvas.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
+#include "editing/font_editor.h"
 #include "editing/line_drawing.h"
 #include "loading/load_file.h"
 #include "loading/sauce.h"
@@ -25,6 +26,7 @@ void resetAll() {
     resetMouseInput();
     resetCanvasView();
     resetLineDrawing();
+    resetFontEditor();
     resetBlockState();
     resetLoadFile();
     resetStreamReader();

@@ -16,6 +16,8 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/mouse.h"
+#include "platform/vga.h"
 #include "platform/video.h"
 
 // The editor at its defaults with the editing handlers in the main loop; keys
