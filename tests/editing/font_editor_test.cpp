@@ -37,11 +37,6 @@ protected:
         stampInterfaceGlyphs(activeFont);
         std::copy_n(activeFont, 4096, resetFont);
         loadFont(activeFont);
-        resetFontEditor();
-    }
-    void TearDown() override {
-        resetFontEditor();
-        DialogTest::TearDown();
     }
 
     static Glyph glyph(int code) {
