@@ -146,8 +146,9 @@ bool inputWaiting() {
     return mousePresent && (mouseY() != kMouseRest || rightButton());
 }
 
-// Shows the screen, then waits without holding the processor.
-void scrollPause(int ms) {
+// Shows the scrolled window, then waits without holding the processor.
+void scrollPause(const PreviewState& p, int ms) {
+    showWindow(p);
     platform::pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -174,7 +175,8 @@ void runGraphicsPreview() {
     countCoverage(p);
     mouseSetRange(1, 1, 1, 200);
     mouseMoveTo(1, kMouseRest);
-    for (int line = 1; line <= canvasLines; ++line) std::memset(cacheLine(line), 0, 2 * static_cast<std::size_t>(canvasWidth));
+    for (int line = 1; line <= canvasLines; ++line)
+        std::memset(cacheLine(line), 0, 2 * static_cast<std::size_t>(canvasWidth));
     for (int i = 0; i <= p.usedColours; ++i) loadColour(i, p.colourTable[i]);
     while (platform::keyboard::shiftFlags() & platform::keyboard::kAlt) platform::waitForInput(kWaitSliceMs);
 
@@ -200,11 +202,11 @@ void runGraphicsPreview() {
                 case kScanEscape: quit = true; break;
                 case kScanUp: case kScanPageUp:
                     if (p.previewTop > 0) --p.previewTop;
-                    scrollPause(rawScanCode == kScanUp ? kLinePauseMs : kPagePauseMs);
+                    scrollPause(p, rawScanCode == kScanUp ? kLinePauseMs : kPagePauseMs);
                     break;
                 case kScanDown: case kScanPageDown:
                     if (p.previewTop < lowestTop()) ++p.previewTop;
-                    scrollPause(rawScanCode == kScanDown ? kLinePauseMs : kPagePauseMs);
+                    scrollPause(p, rawScanCode == kScanDown ? kLinePauseMs : kPagePauseMs);
                     break;
                 default: break;
             }
