@@ -1,11 +1,13 @@
 #include <string>
 #include <vector>
 #include "core/startup.h"
+#include "editing/command_dispatch.h"
 #include "settings/config_dialog.h"
 
 // Subsystems that plug handlers into the main loop (keyHandlers) or into
 // start-up (startupConfiguration) install them here, before runEditor.
 int main(int argc, char** argv) {
+    installEditingHandlers();
     startupConfiguration = startupConfigDialog;
     parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     startHost();
