@@ -7,6 +7,7 @@ std::int16_t promptShift = 0;
 bool blockCopyMode = false;
 bool blockAboveMode = false;
 FlipFlags blockFlips;
+int blockSourcePage = 1;
 
 void resetBlockState() {
     blockRect = BlockRect{};
@@ -16,4 +17,5 @@ void resetBlockState() {
     blockCopyMode = false;
     blockAboveMode = false;
     blockFlips = FlipFlags{};
+    blockSourcePage = 1;
 }
