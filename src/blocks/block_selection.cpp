@@ -15,7 +15,6 @@
 #include "core/page_store.h"
 #include "editing/movement.h"
 #include "editing/prompts.h"
-#include "platform/host.h"
 #include "saving/save_dialog.h"
 #include "saving/save_format.h"
 
@@ -23,17 +22,9 @@ namespace {
 
 constexpr std::string_view kBlockKeys = "SCMEFROT\x1b";
 constexpr int kOptionCursorColumn = 22;
-constexpr int kWaitSliceMs = 100;
 
 int firstPromptRow() { return layout.bottomRow - 1; }
 int secondPromptRow() { return layout.bottomRow; }
-
-SavedView currentView() {
-    return SavedView{viewport.scrollX, viewport.scrollY, viewport.cursorX, viewport.cursorY};
-}
-void restoreView(const SavedView& view) {
-    viewport = Viewport{view.scrollX, view.scrollY, view.cursorX, view.cursorY};
-}
 
 // The column part (scrollX, cursorX) and the line part that moveToColumn and
 // moveToLine give from the current viewport, which stays as it is.
@@ -80,10 +71,6 @@ void saveBlock() {
 void floatBlock(bool copyMode) {
     LiftBlock(copyMode);
     if (!copyMode) EraseBlock();
-}
-
-void waitForButtonUp() {
-    while (leftButton()) platform::waitForInput(kWaitSliceMs);
 }
 
 }  // namespace
@@ -164,7 +151,7 @@ void RunBlockCommand(char key) {
     const bool floating = blockState == BlockFloating;
     if (!floating) restoreView(commandView);
     pullViewIntoCanvas();
-    waitForButtonUp();
+    waitLeftButtonUp();
     while (blockState == BlockFloating) mainLoopPass();
 }
 

@@ -1,4 +1,5 @@
 #include "blocks/block_state.h"
+#include "core/canvas.h"
 
 BlockRect blockRect;
 SavedView markView;
@@ -18,4 +19,16 @@ void resetBlockState() {
     blockAboveMode = false;
     blockFlips = FlipFlags{};
     blockSourcePage = 1;
+}
+
+SavedView currentView() {
+    return SavedView{viewport.scrollX, viewport.scrollY, viewport.cursorX, viewport.cursorY};
+}
+
+void restoreView(const SavedView& view) {
+    viewport = Viewport{view.scrollX, view.scrollY, view.cursorX, view.cursorY};
+    while (viewport.cursorY > layout.visibleRows && viewport.cursorY > 1) {
+        ++viewport.scrollY;
+        --viewport.cursorY;
+    }
 }

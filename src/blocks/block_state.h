@@ -41,4 +41,9 @@ extern int blockSourcePage;      // the page the floating block was lifted from
 // the same rule, so the preview is what placing writes.
 inline bool floatingCellLands(const Cell& target) { return blockAboveMode || target.ch == 32; }
 
-void resetBlockState();          // anchor, size, flags and views back to zero
+void resetBlockState();
+
+SavedView currentView();                // the viewport as it stands
+// The viewport becomes view; a view saved while the window was taller is
+// scrolled so that the cursor stays inside the window on the same canvas line.
+void restoreView(const SavedView& view);          // anchor, size, flags and views back to zero

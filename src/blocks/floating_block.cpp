@@ -11,7 +11,6 @@
 #include "core/canvas.h"
 #include "core/page_store.h"
 #include "editing/prompts.h"
-#include "platform/host.h"
 
 namespace {
 
@@ -43,7 +42,6 @@ constexpr std::array<std::uint8_t, 256> mirrorTable(const MirrorPair (&pairs)[N]
 constexpr auto kHorizontalMirror = mirrorTable(kHorizontalPairs);
 constexpr auto kVerticalMirror = mirrorTable(kVerticalPairs);
 
-constexpr int kWaitSliceMs = 100;
 constexpr std::uint16_t kAlt1 = 0x7800, kAlt8 = 0x7F00;
 constexpr std::uint8_t kBullet = 249;
 
@@ -66,15 +64,6 @@ void reverseColumns(std::uint8_t (*mirror)(std::uint8_t)) {
     if (mirror)
         for (int k = 1; k <= blockRect.height; ++k)
             for (int j = 1; j <= blockRect.width; ++j) scratchCell(j, k).ch = mirror(scratchCell(j, k).ch);
-}
-
-void restoreView(const SavedView& view) {
-    viewport = Viewport{view.scrollX, view.scrollY, view.cursorX, view.cursorY};
-    // The view may have been saved while the window was taller.
-    while (viewport.cursorY > layout.visibleRows) {
-        ++viewport.scrollY;
-        --viewport.cursorY;
-    }
 }
 
 void writeMovePrompt() {
@@ -183,7 +172,7 @@ void PlaceBlock() {
     placeCells(viewport.scrollX + viewport.cursorX, viewport.scrollY + viewport.cursorY);
     viewport.scrollX = static_cast<std::int16_t>(std::min<int>(viewport.scrollX, canvasWidth - 80));
     viewport.scrollY = static_cast<std::int16_t>(std::min<int>(viewport.scrollY, canvasLines - layout.visibleRows));
-    while (leftButton()) platform::waitForInput(kWaitSliceMs);
+    waitLeftButtonUp();
     while (readKey()) {
     }
 }
