@@ -1,12 +1,12 @@
 #include "blocks/block_selection.h"
 #include <algorithm>
-#include <string_view>
 #include "blocks/block_operations.h"
 #include "blocks/block_state.h"
 #include "blocks/cell_commands.h"
 #include "blocks/floating_block.h"
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
+#include "console/menu.h"
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
@@ -14,17 +14,15 @@
 #include "core/main_loop.h"
 #include "core/page_store.h"
 #include "editing/movement.h"
-#include "editing/prompts.h"
 #include "saving/save_dialog.h"
 #include "saving/save_format.h"
 
 namespace {
 
-constexpr std::string_view kBlockKeys = "SCMEFROT\x1b";
+constexpr MenuChoice kBlockMenu[] = {{'S', "Save"}, {'C', "Copy"},    {'M', "Move"},    {'E', "Erase"},
+                                     {'F', "Fill"}, {'R', "Replace"}, {'O', "Outline"}, {'T', "Text"}};
+constexpr MenuChoice kGlobalMenu[] = {{'F', "Fill"}, {'R', "Replace"}, {'T', "Text"}};
 constexpr int kOptionCursorColumn = 22;
-
-int firstPromptRow() { return layout.bottomRow - 1; }
-int secondPromptRow() { return layout.bottomRow; }
 
 // The column part (scrollX, cursorX) and the line part that moveToColumn and
 // moveToLine give from the current viewport, which stays as it is.
@@ -88,14 +86,13 @@ void BeginBlockMarking() {
     placeEditCursor();
     mouseMoveTo(viewport.cursorX + 100, viewport.cursorY + 100);
     writePrompt("|04Select Block Option|08:", 1, firstPromptRow(), false);
-    writePrompt("|08[|15S|08]|07Save |08[|15C|08]|07Copy |08[|15M|08]|07Move |08[|15E|08]|07Erase "
-                "|08[|15F|08]|07Fill |08[|15R|08]|07Replace |08[|15O|08]|07Outline |08[|15T|08]|07Text ",
-                1, secondPromptRow(), false);
+    writePrompt(menuText(kBlockMenu), 1, secondPromptRow(), false);
 }
 
 void BlockMarkingKey() {
     const char key = upperChar(static_cast<char>(mainKey.keyChar));
-    if (key != 0 && kBlockKeys.find(key) != std::string_view::npos)
+    if (key == keys::Escape || std::any_of(std::begin(kBlockMenu), std::end(kBlockMenu),
+                                           [key](const MenuChoice& choice) { return choice.key == key; }))
         RunBlockCommand(key);
     else if (key == keys::Enter)
         AskBlockOption();
@@ -103,7 +100,7 @@ void BlockMarkingKey() {
 
 void AskBlockOption() {
     placeCursor(kOptionCursorColumn, firstPromptRow());
-    RunBlockCommand(static_cast<char>(waitForAnswer(kBlockKeys)));
+    RunBlockCommand(menuKey(kBlockMenu, secondPromptRow()));
 }
 
 void RunBlockCommand(char key) {
@@ -166,9 +163,7 @@ void BeginGlobalCommand() {
                         static_cast<std::int16_t>(canvasLines - lastScrollY)};
     promptShift = 0;
     layout.visibleRows -= 2;
-    writePrompt("|08[|15F|08]|07Fill |08[|15R|08]|07Replace |08[|15T|08]|07Text ", 1, secondPromptRow(), false);
-    writePrompt("|04Select Global Option|08: ", 1, firstPromptRow(), true);
-    RunBlockCommand(static_cast<char>(waitForAnswer("FRT\x1b")));
+    RunBlockCommand(askMenu("|04Select Global Option|08: ", kGlobalMenu));
     restoreView(before);
 }
 

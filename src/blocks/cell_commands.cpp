@@ -1,30 +1,26 @@
 #include "blocks/cell_commands.h"
 #include <string>
-#include <string_view>
 #include "blocks/block_operations.h"
 #include "blocks/block_state.h"
 #include "console/keyboard_input.h"
+#include "console/menu.h"
 #include "console/pipe_text.h"
 #include "core/canvas.h"
 #include "core/main_loop.h"
 #include "core/settings_block.h"
-#include "editing/prompts.h"
 
 namespace {
 
 constexpr std::uint16_t kF1 = 0x3B00, kF10 = 0x4400;
 constexpr std::uint8_t kWhite = 15;
 
-int firstPromptRow() { return layout.bottomRow - 1; }
-int secondPromptRow() { return layout.bottomRow; }
-
-// The question with the cursor behind it, the options below; then the first
-// key among answers (upper-cased), or Esc.
-char askMenu(std::string_view question, std::string_view options, std::string answers) {
-    writePrompt(options, 1, secondPromptRow(), false);
-    writePrompt(question, 1, firstPromptRow(), true);
-    return static_cast<char>(waitForAnswer(answers + "\x1b"));
-}
+constexpr MenuChoice kFillMenu[] = {
+    {'C', "Character"}, {'A', "Attribute"}, {'F', "Foreground"}, {'K', "Background"}, {'B', "Both"}};
+constexpr MenuChoice kReplaceMenu[] = {{'K', "Color"},        {'A', "Attribute"}, {'C', "Character"},
+                                       {'R', "Char(w/attr)"}, {'H', "Char>Attr"}, {'T', "Attr>Char"}};
+constexpr MenuChoice kColourMenu[] = {{'F', "Foreground"}, {'B', "Background"}};
+constexpr MenuChoice kTextMenu[] = {{'L', "Left"},   {'C', "Center"}, {'R', "Right"},
+                                    {'U', "Upper-"}, {'O', "Lower-"}, {'I', "Invert case"}};
 
 bool ice() { return editorState.iceColors != 0; }
 Cell currentWith(int ch) { return Cell{static_cast<std::uint8_t>(ch), editorState.currentAttr}; }
@@ -44,9 +40,9 @@ int askReplaceCharacter() {
 }
 
 void replaceColour() {
-    const char key = askMenu("|04Replace Which Attribute|08: ", "|08[|15F|08]|07Foreground |08[|15B|08]|07Background ",
-                             "FB\r");
-    if (key == 'F' || key == '\r') replace(ForegroundPart, ForegroundPart, currentCell());
+    // Enter picks Foreground.
+    const char key = askMenu("|04Replace Which Attribute|08: ", kColourMenu, 0);
+    if (key == 'F') replace(ForegroundPart, ForegroundPart, currentCell());
     if (key == 'B') replace(BackgroundPart, BackgroundPart, currentCell());
 }
 
@@ -68,10 +64,7 @@ int askCharacter(const char* prompt) {
 }
 
 void FillMenu() {
-    const char key = askMenu("|04Select Fill Option|08: ",
-                             "|08[|15C|08]|07Character |08[|15A|08]|07Attribute |08[|15F|08]|07Foreground "
-                             "|08[|15K|08]|07Background |08[|15B|08]|07Both ",
-                             "CAFKB");
+    const char key = askMenu("|04Select Fill Option|08: ", kFillMenu);
     switch (key) {
         case 'A': fill(AttributePart, currentCell()); break;
         case 'F': fill(ForegroundPart, currentCell()); break;
@@ -88,10 +81,7 @@ void FillMenu() {
 }
 
 void ReplaceMenu() {
-    const char key = askMenu("|04Select Replace Option|08: ",
-                             "|08[|15K|08]|07Color |08[|15A|08]|07Attribute |08[|15C|08]|07Character "
-                             "|08[|15R|08]|07Char(w/attr) |08[|15H|08]|07Char>Attr |08[|15T|08]|07Attr>Char ",
-                             "KACRHT");
+    const char key = askMenu("|04Select Replace Option|08: ", kReplaceMenu);
     switch (key) {
         case 'K': replaceColour(); break;
         case 'A': replace(AttributePart, AttributePart, currentCell()); break;
@@ -109,10 +99,7 @@ void ReplaceMenu() {
 }
 
 void TextMenu() {
-    const char key = askMenu("|04Select Text Option|08: ",
-                             "|08[|15L|08]|07Left |08[|15C|08]|07Center |08[|15R|08]|07Right |08[|15U|08]|07Upper- "
-                             "|08[|15O|08]|07Lower- |08[|15I|08]|07Invert case ",
-                             "LCRUOI");
+    const char key = askMenu("|04Select Text Option|08: ", kTextMenu);
     switch (key) {
         case 'L': alignText(blockRect, TextAlignment::Left); break;
         case 'C': alignText(blockRect, TextAlignment::Centre); break;
