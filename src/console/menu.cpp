@@ -36,3 +36,11 @@ char askMenu(std::string_view question, std::span<const MenuChoice> choices, int
     writePrompt(question, 1, firstPromptRow(), true);
     return menuKey(choices, secondPromptRow(), enterChoice);
 }
+
+std::uint8_t waitForAnswer(std::string_view answers) {
+    for (;;) {
+        waitKey();
+        const char ch = upperChar(static_cast<char>(keyEvent.keyChar));
+        if (ch != 0 && answers.find(ch) != std::string_view::npos) return static_cast<std::uint8_t>(ch);
+    }
+}

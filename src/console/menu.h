@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ int secondPromptRow();
 // The question on the first prompt row with the cursor behind it, the choices
 // on the second; answers the key of the choice picked, or Esc (27).
 char askMenu(std::string_view question, std::span<const MenuChoice> choices, int enterChoice = kEnterIgnored);
+
+// Waits for a key whose upper-cased character is one of answers, ignoring
+// every other key, and returns that character (keyEvent holds the key). The
+// yes/no questions on the prompt rows.
+std::uint8_t waitForAnswer(std::string_view answers);
 
 // A menu whose choices either answer a value or open a further menu on the
 // same row (format -> "Source" -> "Pascal" -> "Image").

@@ -1,6 +1,6 @@
 #include "console/mouse_input.h"
 #include "core/canvas.h"
-#include "platform/host.h"
+#include "platform/input_wait.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
 
