@@ -6,7 +6,7 @@
 #include "core/main_loop.h"
 #include "core/page_store.h"
 #include "core/settings_block.h"
-#include "core/startup.h"
+#include "core/dos_shell.h"
 #include "editing/edit_commands.h"
 #include "editing/font_editor.h"
 #include "editing/graphics_preview.h"

@@ -14,6 +14,7 @@
 #include "core/canvas.h"
 #include "editing/movement.h"
 #include "platform/host.h"
+#include "platform/input_wait.h"
 #include "platform/keyboard.h"
 #include "platform/vga.h"
 #include "platform/video.h"
