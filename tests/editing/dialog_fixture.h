@@ -53,10 +53,8 @@ protected:
         EditingTest::TearDown();
     }
 
-    // A blank canvas (in place of one made before), the screen in 25 rows (or
-    // 50), the cursor at the top left.
+    // A blank canvas, the screen in 25 rows (or 50), the cursor at the top left.
     void makeCanvas(int width, int lines, int rows = 25) {
-        if (canvasLines > 0) freeCanvas();
         allocateCanvas(width, lines);
         applyScreenMode(rows);
         viewport = Viewport{};
