@@ -311,6 +311,8 @@ TEST_F(BlockCommandTest, EscAfterAPageSwitchTakesAMovedBlockHome) {
     run("key alt-b\nkey right\nkey right\ntext m\ntext x\ntext 3\nkey esc");
     EXPECT_EQ(currentPage, 1);
     EXPECT_EQ(text(1, 1, 3), "1xy");
+    run("key alt-r");
+    EXPECT_EQ(text(1, 1, 3), "1xy") << "no undo back to the hole the move left";
     run("key alt-3");
     EXPECT_EQ(text(1, 1, 3), "3  ") << "page 3 untouched";
 }
