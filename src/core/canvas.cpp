@@ -116,6 +116,11 @@ bool excludedFromFileNames(int code) {
 }
 }  // namespace
 
+void reloadActiveFkeys() {
+    const int set = std::clamp<int>(editorState.fkeySet, 1, 20);
+    activeFkeys.assign(reinterpret_cast<const char*>(functionKeySets[set - 1]), 10);
+}
+
 void resetEditingState() {
     maxBackground = editorState.iceColors ? 15 : 7;
     canvasWidth = 0;
@@ -127,8 +132,7 @@ void resetEditingState() {
     drawMode = NormalDraw;
     lastSearchText.clear();
     blockState = Editing;
-    int set = std::clamp<int>(editorState.fkeySet, 1, 20);
-    activeFkeys.assign(reinterpret_cast<const char*>(functionKeySets[set - 1]), 10);
+    reloadActiveFkeys();
     currentFileMask = settings.defaultFileMask.str();
 
     allChars.clear(); digitChars.clear(); letterChars.clear();

@@ -76,6 +76,9 @@ extern int currentPage;         // 1 .. Settings.xmsPages
 
 // Other shared state.
 extern std::string activeFkeys;      // 10 characters: FunctionKeySets[fkeySet]
+// activeFkeys from set fkeySet of the stored sets (a set outside 1..20 is
+// taken as the nearest of them).
+void reloadActiveFkeys();
 extern std::string currentFileMask;
 extern std::string lastSearchText;
 extern std::string allChars, digitChars, letterChars, fileNameChars, plainNameChars;

@@ -125,7 +125,7 @@ std::uint8_t backgroundUp(std::uint8_t attr) {
 
 void selectFunctionKeySet(int set) {
     editorState.fkeySet = static_cast<std::uint8_t>(set);
-    activeFkeys.assign(reinterpret_cast<const char*>(functionKeySets[set - 1]), 10);
+    reloadActiveFkeys();
     showFkeys();
 }
 

@@ -104,9 +104,9 @@ void forgetPages(int from, bool addSauce) {
     }
 }
 
-int validPageCount(int count) { return count >= 1 && count <= kMaxPages ? count : 3; }
-
 }  // namespace
+
+int validPageCount(int count) { return count >= 1 && count <= kMaxPages ? count : defaultSettings().xmsPages; }
 
 void applyConfiguration(const Settings& working) {
     const int countNow = validPageCount(settings.xmsPages);
@@ -157,8 +157,7 @@ void applyConfiguration(const Settings& working) {
         }
     }
 
-    const int set = std::clamp<int>(editorState.fkeySet, 1, 20);
-    activeFkeys.assign(reinterpret_cast<const char*>(functionKeySets[set - 1]), 10);
+    reloadActiveFkeys();
     if (xmsPagesActive && currentPage > countWanted) currentPage = countWanted;
     keepViewportInRange();
     if (xmsPagesActive) {

@@ -12,3 +12,6 @@
 // on screen as the single page. Extended memory stays off for a run started
 // with "NOXMS".
 void applyConfiguration(const Settings& working);
+
+// A page count as the page store takes it: 1 to 9, anything else the default.
+int validPageCount(int count);

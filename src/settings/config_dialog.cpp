@@ -98,9 +98,6 @@ const std::array<Page, kPages>& pages() {
 
 constexpr const char* kExistsActions[] = {"Overwrite", "Backup file", "Seq Backup files"};
 
-// A page count as the page store can take it: 1 to 9, anything else the default.
-int validPageCount(int count) { return count >= 1 && count <= kMaxPages ? count : 3; }
-
 std::string shownText(const Settings& working, const ItemDef& def) {
     switch (def.kind) {
         case Kind::Columns: return numberText(working.screenColumns);

@@ -86,11 +86,6 @@ bool sameKeys(const std::uint8_t* set, const std::string& keysOfSet) {
     return keysOfSet.size() == kKeys && std::memcmp(set, keysOfSet.data(), kKeys) == 0;
 }
 
-void loadActiveFkeys(int set) {
-    set = std::clamp(set, 1, kSets);
-    activeFkeys.assign(reinterpret_cast<const char*>(functionKeySets[set - 1]), kKeys);
-}
-
 bool isArrow(std::uint8_t scan) {
     return scan == keys::ScanUp || scan == keys::ScanDown || scan == keys::ScanLeft || scan == keys::ScanRight;
 }
@@ -141,7 +136,7 @@ void editFunctionKeys() {
                 editor.selectedKey() = static_cast<std::uint8_t>(editor.tableChar);
             }
             editorState.fkeySet = static_cast<std::uint8_t>(editor.selectedSet());
-            loadActiveFkeys(editorState.fkeySet);
+            reloadActiveFkeys();
             drawStatusBar();
         } else {
             continue;
@@ -150,7 +145,7 @@ void editFunctionKeys() {
     }
 
     std::memcpy(functionKeySets, editor.sets, sizeof functionKeySets);
-    loadActiveFkeys(editorState.fkeySet);
+    reloadActiveFkeys();
     storeSettings(layout.bottomRow);
     redrawRequest = FullRedraw;
 }

@@ -261,3 +261,20 @@ TEST_F(ConfigDialogTest, StartUpFormWritesTheBlockWithoutACanvas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigDialogTest, APageCountOutOfRangeIsTakenAsTheDefault) {
+    for (int stored : {0, 10, 255}) {
+        makeCanvas(80, 1000);
+        settings.xmsPages = static_cast<std::uint8_t>(stored);
+        feed({kDown, kDown, kEsc});
+        run(fromEditor);
+        EXPECT_EQ(settings.xmsPages, 3) << stored;
+        EXPECT_EQ(blockOnDisk().settings.xmsPages, 3) << stored;
+        EXPECT_EQ(currentPage, 1);
+        freeCanvas();
+    }
+}
+
+}  // namespace
