@@ -131,3 +131,5 @@ bool readIntoPage(const std::string& name, std::string_view formatKey, bool inte
     loadHandle = -1;
     return true;
 }
+
+void resetLoadFile() { loadHandle = -1; }
