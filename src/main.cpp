@@ -1,11 +1,14 @@
 #include <string>
 #include <vector>
+#include "core/batch_convert.h"
 #include "core/startup.h"
 
 // Subsystems that plug handlers into the main loop (keyHandlers) or into
 // start-up (startupConfiguration) install them here, before runEditor.
 int main(int argc, char** argv) {
-    parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> parameters(argv + 1, argv + argc);
+    if (isConversionCommandLine(parameters)) runConversion(parameters);
+    parseCommandLine(parameters);
     startHost();
     runEditor();
 }

@@ -11,8 +11,11 @@ inline constexpr int kMaxCanvasLines = 1500;
 inline constexpr int kMaxPages = 9;
 
 // Line tables: entry L (1-based) is line L, canvasWidth Cells in its own block.
+// The line tables hold more lines than the editor uses: a conversion reads
+// whole pictures, long scrollers included, up to this many lines.
+inline constexpr int kLineTableLines = 30000;
 struct LineTable {
-    Cell* line[kMaxCanvasLines + 1] = {};
+    Cell* line[kLineTableLines + 1] = {};
     Cell* operator[](int lineNumber) const { return line[lineNumber]; }
 };
 

@@ -73,6 +73,12 @@ std::string xbinRefusal() {
     return problem;
 }
 
+void resetXbinReader() {
+    xbinStoredFont = StoredFont{};
+    xbinLoadedHeader = XbinHeader{};
+    xbinAcceptsAnyFont = false;
+}
+
 void readXbin() {
     xbinStoredFont = StoredFont{};
     xbinLoadedHeader = XbinHeader{};

@@ -59,6 +59,9 @@ extern XbinHeader xbinLoadedHeader;
 // any font is taken.
 extern bool xbinAcceptsAnyFont;
 
+// Forgets the last XBin file's font and header; any font is refused again.
+void resetXbinReader();
+
 // The dispatcher's check before the page is touched: an empty text when the
 // open load file can be read, else the reason it is refused.
 std::string xbinRefusal();
