@@ -2,12 +2,14 @@
 #include <vector>
 #include "core/batch_convert.h"
 #include "core/startup.h"
+#include "editing/command_dispatch.h"
 
 // Subsystems that plug handlers into the main loop (keyHandlers) or into
 // start-up (startupConfiguration) install them here, before runEditor.
 int main(int argc, char** argv) {
     const std::vector<std::string> parameters(argv + 1, argv + argc);
     if (isConversionCommandLine(parameters)) runConversion(parameters);
+    installEditingHandlers();
     parseCommandLine(parameters);
     startHost();
     runEditor();

@@ -14,25 +14,8 @@
 #include "loading/xbin_reader.h"
 #include "platform/dos.h"
 
-int loadHandle = -1;
 std::string loadRefusal;
 std::string (*loadFileBrowser)() = nullptr;
-
-int readLoadBytes(void* buffer, int count) {
-    const int got = platform::dos::read(loadHandle, buffer, count);
-    if (got < 0) runtimeError("read error");
-    return got;
-}
-
-long loadFileSize() {
-    const long length = platform::dos::size(loadHandle);
-    if (length < 0) runtimeError("cannot read the length of the file");
-    return length;
-}
-
-void seekLoadFile(long offset) {
-    if (platform::dos::seek(loadHandle, offset, platform::dos::FromStart) < 0) runtimeError("seek error");
-}
 
 namespace {
 
@@ -131,5 +114,3 @@ bool readIntoPage(const std::string& name, std::string_view formatKey, bool inte
     loadHandle = -1;
     return true;
 }
-
-void resetLoadFile() { loadHandle = -1; }
