@@ -4,7 +4,7 @@
 #include "console/vga_look.h"
 #include "core/canvas.h"
 #include "loading/cell_readers.h"
-#include "loading/load_file.h"
+#include "loading/load_handle.h"
 #include "loading/sauce.h"
 
 StoredFont xbinStoredFont;
