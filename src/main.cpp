@@ -1,5 +1,6 @@
 #include <string>
 #include <vector>
+#include "blocks/block_selection.h"
 #include "core/batch_convert.h"
 #include "core/startup.h"
 #include "editing/command_dispatch.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> parameters(argv + 1, argv + argc);
     if (isConversionCommandLine(parameters)) runConversion(parameters);
     installEditingHandlers();
+    installBlockHandlers();
     parseCommandLine(parameters);
     startHost();
     runEditor();
