@@ -4,6 +4,7 @@
 #include "core/batch_convert.h"
 #include "core/startup.h"
 #include "editing/command_dispatch.h"
+#include "settings/config_dialog.h"
 
 // Subsystems that plug handlers into the main loop (keyHandlers) or into
 // start-up (startupConfiguration) install them here, before runEditor.
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     if (isConversionCommandLine(parameters)) runConversion(parameters);
     installEditingHandlers();
     installBlockHandlers();
+    startupConfiguration = startupConfigDialog;
     parseCommandLine(parameters);
     startHost();
     runEditor();
