@@ -56,6 +56,7 @@ TEST_F(BatchConvert, EveryTargetFormatConvertsTheGoodFilesAndNamesTheBrokenOne) 
         {"PNG", ".png", startsWith("\x89PNG\r\n")},
         {"utf8", ".utf8.ans", [](const std::string& b) { return b.find("\xE2\x96") != std::string::npos; }},
         {"ANS", ".ans", startsWith("\x1B[0m")},
+        {"xb", ".xb", startsWith("XBIN\x1A")},
         {"TXT", ".txt", [](const std::string& b) { return b.find('\x1B') == std::string::npos && !b.empty(); }},
         {"BIN", ".bin", [](const std::string& b) { return b.size() % 160 == 0 && !b.empty(); }},
         {"ADF", ".adf", [](const std::string& b) { return b[0] == 1 && b.size() > 4289; }},
