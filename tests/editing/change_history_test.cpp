@@ -17,19 +17,7 @@ protected:
         makeCanvas(80, 30);
         makePages(3);
     }
-    static void run(const std::string& script) {
-        std::istringstream in(script);
-        platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
-        try {
-            for (;;) mainLoopPass();
-        } catch (const platform::HostClosed&) {
-        }
-    }
-    static std::vector<Cell> page() {
-        std::vector<Cell> cells;
-        for (int l = 1; l <= canvasLines; ++l) cells.insert(cells.end(), canvas[l], canvas[l] + canvasWidth);
-        return cells;
-    }
+    static void run(const std::string& script) { runScript(script); }
     // The prompt row, where undo and redo say what they did.
     static std::string said() { return screenText(1, layout.bottomRow, 30); }
 };
