@@ -10,6 +10,7 @@
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
+#include "core/batch_convert.h"
 #include "core/crash_handler.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
@@ -101,6 +102,8 @@ void printSyntaxHelp() {
              " /TERMINAL . Show the editor in this terminal",
          })
         writeLine(line);
+    writeLine("");
+    for (const std::string& line : conversionSyntaxLines()) writeLine(line);
 }
 
 void parseCommandLine(const std::vector<std::string>& parameters) {
@@ -203,12 +206,14 @@ void initialise() {
                     "be a good idea to check your drive for evil viruses, too.\n");
 
     progressStep();
+    // Reset before the start-up configuration too: its input fields take the
+    // character classes built here.
+    resetAll();
     if (!commandLine.skipConfiguration) {
         if (startupConfiguration) startupConfiguration();
         orderlyExit();
     }
 
-    resetAll();
     progressStep();
 
     int width = commandLine.optionColumns;

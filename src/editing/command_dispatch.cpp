@@ -4,6 +4,7 @@
 #include "blocks/floating_block.h"
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
+#include "console/pipe_text.h"
 #include "core/canvas.h"
 #include "core/main_loop.h"
 #include "core/change_history.h"
@@ -22,6 +23,9 @@
 #include "loading/sauce.h"
 #include "loading/sauce_editor.h"
 #include "saving/save_dialog.h"
+#include "settings/config_dialog.h"
+#include "settings/function_key_editor.h"
+#include "settings/tab_editor.h"
 
 namespace {
 
@@ -50,6 +54,11 @@ void changeColour(std::uint8_t (*step)(std::uint8_t)) {
 
 void loadPicture() {
     loadFile(settings.defaultFileMask.str());
+    // A file the loader refused says why on the bottom row until a key is pressed.
+    if (!loadRefusal.empty()) {
+        writePrompt("|04Not loaded|08: |07" + loadRefusal + " ", 1, layout.bottomRow, false);
+        waitKey();
+    }
     applyScreenMode(editorState.screenRows);
 }
 
@@ -96,9 +105,9 @@ constexpr CodeRow kCodeTable[] = {
     {0x2600, 0x2600, [](int) { loadPicture(); }},                        // Alt+L
     {0x1F00, 0x1F00, [](int) { saveWholePage(); }},                      // Alt+S
     {0x2000, 0x2000, [](int) { editSauce(pageSauce[currentPage]); }},    // Alt+D
-    {0x1800, 0x1800, nullptr},   // Alt+O: configuration dialog (configDialog)
-    {0x1400, 0x1400, nullptr},   // Alt+T: tab editor (editTabStops)
-    {0x2500, 0x2500, nullptr},   // Alt+K: function key editor (editFunctionKeys in 25 rows)
+    {0x1800, 0x1800, [](int) { configDialog(true); }},                   // Alt+O
+    {0x1400, 0x1400, [](int) { editTabStops(); }},                       // Alt+T
+    {0x2500, 0x2500, [](int) { runInTwentyFiveRows(editFunctionKeys); }}, // Alt+K
     {0x2400, 0x2400, [](int) { shell(); }},                              // Alt+J
     {0x2100, 0x2100, [](int) { runWithArtworx(runFontEditor); }},       // Alt+F
     {0x1900, 0x1900, [](int) { runWithArtworx(runPaletteEditor); }},    // Alt+P
