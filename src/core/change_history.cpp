@@ -271,6 +271,11 @@ void recordStoredPageOverwrite(int page, const char* label) {
     pushStep(page, std::move(step));
 }
 
+void forgetHistory() {
+    dropAll();
+    shadowValid = false;
+}
+
 HistoryWalk undoChange() { return walk(true); }
 HistoryWalk redoChange() { return walk(false); }
 

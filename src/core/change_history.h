@@ -52,6 +52,10 @@ void historyPageFetched();
 // step, read from the stored image.
 void recordStoredPageOverwrite(int page, const char* label);
 
+// Every page's history goes, and the shadow with it (the page store was
+// rebuilt: pages of another size, count or content than their steps knew).
+void forgetHistory();
+
 // Undo or redo one step of the current page. done is false when there is no
 // step to walk; lookChanged when the palette or font was swapped.
 struct HistoryWalk {

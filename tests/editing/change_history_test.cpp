@@ -5,6 +5,7 @@
 #include "core/change_history.h"
 #include "editing/dialog_fixture.h"
 #include "platform/hosts/headless_host.h"
+#include "settings/config_apply.h"
 
 namespace {
 
@@ -224,6 +225,21 @@ TEST_F(ChangeHistoryTest, OldestStepsGoFirst) {
     EXPECT_GE(undoSteps(1), 5) << "160 KB a fill: a megabyte keeps five or six";
     run("key ctrl-z");
     EXPECT_EQ(canvasCell(160, 500).attr, 11);
+}
+
+TEST_F(ChangeHistoryTest, RebuildingThePagesForgetsEveryHistory) {
+    place(1, 3);
+    run("text one\nkey alt-2\ntext two\nkey alt-1");
+    Settings working = settings;
+    working.xmsPages = 2;
+    applyConfiguration(working);
+    settings = working;
+    EXPECT_EQ(text(3, 1, 3), "one") << "the page itself stays";
+    run("key ctrl-z");
+    EXPECT_EQ(text(3, 1, 3), "one");
+    EXPECT_EQ(said().substr(0, 15), "Nothing to undo");
+    run("key alt-2\nkey ctrl-z");
+    EXPECT_EQ(text(1, 1, 3), "two");
 }
 
 }  // namespace
