@@ -13,7 +13,7 @@ std::size_t historyMemoryBudget = kDefaultHistoryBudget;
 
 namespace {
 
-// Cells count..count+length of one line: offset into the step's cells.
+// Cells column .. column+length-1 of one line, stored from offset in the step's cells.
 struct Span {
     int line;
     int column;   // 1-based
