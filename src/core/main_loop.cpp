@@ -64,7 +64,7 @@ bool isTypeable(std::uint8_t ch) {
 void handleKeyEvent() {
     typedChar = 0;
     mainKey = keyEvent;
-    if (blockState == Editing && mainKey.keyChar >= 32) {
+    if (blockState == Editing && (mainKey.keyChar >= 32 || enteredAsCharacter(mainKey))) {
         typedChar = mainKey.keyChar;
     } else if (!(keyHandlers.movement && keyHandlers.movement())) {
         switch (blockState) {

@@ -32,21 +32,24 @@ using Clock = std::chrono::steady_clock;
 
 // Terminal modes for the session: alternate screen, no autowrap (so the last
 // cell of the last row does not scroll), hidden cursor, mouse reports with
-// motion in SGR form, no bracketed paste, application keypad (the numeric pad
+// motion in SGR form, bracketed paste (pasted text is typed, never taken as
+// keys), application keypad (the numeric pad
 // keys come apart from the main ones), xterm's modifyOtherKeys and the kitty
 // keyboard protocol (Ctrl+I apart from Tab, Ctrl with the numeric pad).
 constexpr char kEnterModes[] =
-    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h\x1b[?2004l\x1b=\x1b[>4;2m\x1b[>1u"
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h\x1b[?2004h\x1b=\x1b[>4;2m\x1b[>1u"
     "\x1b[0m\x1b[2J";
 // CAN first: it ends an escape sequence cut off by a crash mid-frame.
 constexpr char kLeaveModes[] =
-    "\x18\x1b[<u\x1b[>4m\x1b>\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x18\x1b[<u\x1b[>4m\x1b>\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // Time after a lone ESC (or another cut-off sequence) before it is taken as
 // it stands, and how long a key stays "down" for the raw keyboard hook and
 // the shift flags (terminals report no key releases).
 constexpr int kEscapeWaitMs = 25;
 constexpr int kKeyHoldMs = 30;
+// A paste whose end mark has not come after this pause ends as it stands.
+constexpr int kPasteWaitMs = 1000;
 constexpr int kBiosBufferSize = 16;
 
 volatile sig_atomic_t gResized = 0;
@@ -591,6 +594,7 @@ void TerminalHost::poll(int timeoutMs) {
     if (keyDown_) wait = std::min(wait, msUntil(releaseAt_));
     if (!pending_.empty() && !keyDown_) wait = 0;
     if (decoder_.waiting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kEscapeWaitMs)));
+    if (decoder_.pasting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kPasteWaitMs)));
     if (keyDown_ && now >= releaseAt_) releaseKey();
 
     pollfd fds[2] = {{inFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -607,12 +611,14 @@ void TerminalHost::poll(int timeoutMs) {
             lastInput_ = Clock::now();
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             closed_ = true;  // hang-up or end of input
+            decoder_.endPaste();
             decoder_.flush();
         }
     }
     handleSignals();
     now = Clock::now();
     if (decoder_.waiting() && now - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) decoder_.flush();
+    if (decoder_.pasting() && now - lastInput_ >= std::chrono::milliseconds(kPasteWaitMs)) decoder_.endPaste();
     while (auto e = decoder_.next()) pending_.push_back(*e);
     deliverPending();
     if (keyDown_ && Clock::now() >= releaseAt_) releaseKey();
