@@ -143,5 +143,5 @@ void dispatchCommand() {
 void installEditingHandlers() {
     keyHandlers.movement = handleMovementKey;
     keyHandlers.editing = dispatchCommand;
-    saveBeforeQuit = saveWholePage;
+    saveBeforeQuit = saveWholePageBeforeQuit;
 }

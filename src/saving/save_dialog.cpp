@@ -285,3 +285,5 @@ bool saveWholePage() {
     PrepareWholePageSave();
     return SaveDialog();
 }
+
+bool saveWholePageBeforeQuit() { return saveWholePage() && !writeFailed; }
