@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
@@ -153,6 +154,7 @@ void progressStep() {
 void initialise() {
     // Ctrl+Break cannot reach the editor: the hosts deliver it as a key.
     armCrashHandler();
+    platform::dos::ignoreFileSizeSignal();
 
     const int display = detectDisplay();
     if (display == 0) {
@@ -276,7 +278,14 @@ void loadCommandLineFiles() {
 }
 
 void orderlyExit() {
-    writeSettingsBlock();
+    // A settings block that cannot be written (full disk, a file-size limit)
+    // costs the settings, not the orderly end: one line says so.
+    std::string settingsFailure;
+    try {
+        writeSettingsBlock();
+    } catch (const std::system_error& error) {
+        settingsFailure = std::string("Tessary could not save its settings (") + error.code().message() + ").\n";
+    }
     platform::video::clearScreen(7);
     if (canvasWidth > 0) freeCanvas();
     if (xmsPagesActive) freePages(settings.xmsPages);
@@ -284,7 +293,7 @@ void orderlyExit() {
     platform::video::setMode(3);
     drawExitScreen();
     platform::video::setCursorPosition(0, 18);
-    exitProgram(0);
+    exitProgram(0, settingsFailure);
 }
 
 void runEditor() {

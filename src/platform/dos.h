@@ -26,6 +26,9 @@ long seek(int handle, long offset, Origin origin);     // new position, -1 on er
 long size(int handle);
 bool close(int handle);
 int lastError();                       // DOS error code of the last failure
+// A write past the file-size limit (ulimit -f) fails as a full disk does
+// instead of ending the program with SIGXFSZ.
+void ignoreFileSizeSignal();
 
 // DOS error codes as lastError() reports them.
 enum Error : int {

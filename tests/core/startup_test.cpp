@@ -1,6 +1,10 @@
 #include "core/startup.h"
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstring>
@@ -14,6 +18,7 @@
 #include "platform/xms.h"
 #include "core/page_store.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/hosts/terminal_host.h"
 #include "platform/video.h"
 
 namespace {
@@ -173,6 +178,65 @@ TEST(StartupTest, ScriptedSessionEndsInAnOrderlyExitThatSavesTheSettings) {
     platform::dos::setOwnExecutable("");
     editorState = EditorState{};
     settings = Settings{};
+}
+
+// Quit (Alt+X, Y) in a pseudo-terminal while the settings block cannot be
+// written: a file-size limit below the program's size. The program ends
+// with code 0, says why in one line, puts every terminal mode back and
+// leaves no temporary file.
+TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
+    TempDir dir;
+    const fs::path program = copyProgram(dir.path);
+    const auto before = readBytes(program);
+    int master = -1, slave = -1;
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(master);
+        ::signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it
+        rlimit limit{4096, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(20);
+        runEditorIn(dir.path, {"/NOTITLE", "/NOMOUSE"}, platform::makeTerminalHost(slave, slave));
+    }
+    ::close(slave);
+    const std::string keys = "\x1bx";
+    ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    std::string screen;
+    int status = 0;
+    bool answered = false;
+    for (int waited = 0; waited < 20000; waited += 20) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 20) > 0) {
+            char buf[8192];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0) screen.append(buf, static_cast<std::size_t>(n));
+        }
+        if (!answered && screen.find("Really Quit") != std::string::npos) {
+            ASSERT_EQ(::write(master, "y", 1), 1);
+            answered = true;
+        }
+        if (::waitpid(child, &status, WNOHANG) == child) break;
+    }
+    ::close(master);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The last modes sent switch everything off again.
+    const std::size_t leave = screen.rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_GT(leave, screen.rfind("\x1b[?1049h"));
+    for (const char* mode : {"\x1b[?1003l", "\x1b[?1006l", "\x1b[?2004l", "\x1b>", "\x1b[?25h"})
+        EXPECT_GT(screen.rfind(mode), screen.rfind("\x1b[?1049h")) << testing::PrintToString(mode);
+    const auto out = readBytes(dir.path / "out.txt");
+    EXPECT_EQ(std::string(out.begin(), out.end()), "Tessary could not save its settings (File too large).\n");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.path)) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"out.txt", "tessary"}));
+    EXPECT_EQ(readBytes(program), before);
 }
 
 // A host that fails while the editor waits for input: a run-time error.

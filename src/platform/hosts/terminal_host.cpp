@@ -70,6 +70,7 @@ void wake() {
 void onResize(int) { gResized = 1; wake(); }
 void onTerminate(int) { gTerminated = 1; wake(); }
 void onContinue(int) { gContinued = 1; wake(); }
+void onStop(int);
 
 void writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -209,7 +210,7 @@ enum class View { None, Text, Graphics, TooSmall };
 class TerminalHost;
 TerminalHost* gActive = nullptr;
 
-constexpr int kSignals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT};
+constexpr int kSignals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT, SIGTSTP};
 constexpr int kSignalCount = static_cast<int>(std::size(kSignals));
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 void onFatal(int sig);
@@ -312,6 +313,27 @@ private:
     Clock::time_point releaseAt_{};
 };
 
+// A stop signal from outside (kill -TSTP, a job-control shell; Ctrl+Z itself
+// is a key in raw mode): the shell gets a normal terminal, and on SIGCONT
+// the editor takes it back and repaints (handleSignals).
+void onStop(int) {
+    const int saved = errno;
+    if (gActive) gActive->restoreTerminal();
+    struct sigaction stop {}, ours {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    ::raise(SIGTSTP);  // stops here until SIGCONT
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    gContinued = 1;
+    wake();
+    errno = saved;
+}
+
 void onFatal(int sig) {
     if (gActive) gActive->restoreTerminal();
     ::signal(sig, SIG_DFL);
@@ -344,7 +366,7 @@ void TerminalHost::installSignals() {
     sigemptyset(&sa.sa_mask);
     // SIGINT and SIGQUIT come only from outside: the keys are plain keys in raw mode.
     void (*handlers[kSignalCount])(int) = {onResize, onTerminate, onTerminate, onTerminate, onTerminate,
-                                           onContinue};
+                                           onContinue, onStop};
     for (int i = 0; i < kSignalCount; ++i) {
         sa.sa_handler = handlers[i];
         sa.sa_flags = SA_RESTART;
@@ -396,6 +418,8 @@ void TerminalHost::handleSignals() {
             inTerminal_ = false;
             enterTerminal();
             readSize();
+            cursorShown_ = false;
+            cursorStyle_ = -1;
         }
     }
 }
@@ -420,8 +444,8 @@ template <class Sink> void TerminalHost::moveTo(Sink& out, int x, int y) {
 }
 
 void TerminalHost::present() {
-    if (!inTerminal_ || suspended_) return;
     handleSignals();
+    if (!inTerminal_ || suspended_) return;
     out_.clear();
     StringSink out{out_};
 
@@ -583,8 +607,8 @@ void TerminalHost::deliver(const terminal::InputEvent& e) {
 }
 
 void TerminalHost::poll(int timeoutMs) {
-    if (!inTerminal_ || suspended_) return;
     handleSignals();
+    if (!inTerminal_ || suspended_) return;
     auto now = Clock::now();
     auto msUntil = [&](Clock::time_point t) {
         return static_cast<int>(std::max<long long>(
