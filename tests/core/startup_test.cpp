@@ -302,6 +302,19 @@ TEST(CrashTest, UnwritableDumpIsReportedHonestly) {
     EXPECT_TRUE(fs::is_directory(dir.path / "FAILSCRN.BIN"));
 }
 
+TEST(CrashTest, TheDumpDoesNotFollowASymbolicLink) {
+    TempDir dir;
+    copyProgram(dir.path);
+    writeBytes(dir.path / "victim", {'k', 'e', 'e', 'p'});
+    fs::create_symlink(dir.path / "victim", dir.path / "FAILSCRN.BIN");
+    EXPECT_EXIT(runEditorIn(dir.path, {"/NOTITLE"}, std::make_unique<FailingHost>()),
+                ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(readBytes(dir.path / "victim"), (std::vector<char>{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "FAILSCRN.BIN"));
+    const auto out = readBytes(dir.path / "out.txt");
+    EXPECT_EQ(std::string(out.begin(), out.end()), crashMessage(false));
+}
+
 }  // namespace
 
 namespace {
