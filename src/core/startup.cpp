@@ -259,6 +259,7 @@ void loadCommandLineFiles() {
                 names[i] = directoryPart(names[i]) + found.name;
                 break;
             }
+            reportLoadRefusal(names[i], "not found");
             for (int k = i; k < kMaxPages; ++k) names[k] = names[k + 1];
             names[kMaxPages].clear();
         }

@@ -203,17 +203,20 @@ TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
         runEditorIn(dir.path, {"/NOTITLE", "/NOMOUSE"}, platform::makeTerminalHost(slave, slave));
     }
     ::close(slave);
-    const std::string keys = "\x1bx";
-    ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     std::string screen;
     int status = 0;
-    bool answered = false;
+    bool asked = false, answered = false;
     for (int waited = 0; waited < 20000; waited += 20) {
         pollfd p{master, POLLIN, 0};
         if (::poll(&p, 1, 20) > 0) {
             char buf[8192];
             const ssize_t n = ::read(master, buf, sizeof buf);
             if (n > 0) screen.append(buf, static_cast<std::size_t>(n));
+        }
+        // Keys once the editor has its screen (entering raw mode drops earlier input).
+        if (!asked && screen.find("\x1b[?1049h") != std::string::npos && waited >= 500) {
+            ASSERT_EQ(::write(master, "\x1bx", 2), 2);
+            asked = true;
         }
         if (!answered && screen.find("Really Quit") != std::string::npos) {
             ASSERT_EQ(::write(master, "y", 1), 1);
