@@ -226,6 +226,12 @@ TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
         }
         if (::waitpid(child, &status, WNOHANG) == child) break;
     }
+    for (pollfd p{master, POLLIN, 0}; ::poll(&p, 1, 100) > 0;) {  // what it wrote last
+        char buf[8192];
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        screen.append(buf, static_cast<std::size_t>(n));
+    }
     ::close(master);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
