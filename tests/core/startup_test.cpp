@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "core/program_files.h"
 #include "core/reset_all.h"
 #include "core/settings_block.h"
+#include "editing/command_dispatch.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
@@ -202,18 +204,23 @@ TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
         ::signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it
         rlimit limit{4096, RLIM_INFINITY};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(20);
+        installEditingHandlers();
         runEditorIn(dir.path, {"/NOTITLE", "/NOMOUSE"}, platform::makeTerminalHost(slave, slave));
     }
     ::close(slave);
     std::string screen;
     int status = 0;
-    bool asked = false, answered = false;
-    for (int waited = 0; waited < 20000; waited += 20) {
+    bool asked = false, answered = false, ended = false;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (waited > 20000) break;
         pollfd p{master, POLLIN, 0};
         if (::poll(&p, 1, 20) > 0) {
             char buf[8192];
             const ssize_t n = ::read(master, buf, sizeof buf);
             if (n > 0) screen.append(buf, static_cast<std::size_t>(n));
+            else ::usleep(20000);  // the program closed the terminal: it is ending
         }
         // Keys once the editor has its screen (entering raw mode drops earlier input).
         if (!asked && screen.find("\x1b[?1049h") != std::string::npos && waited >= 500) {
@@ -224,8 +231,16 @@ TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
             ASSERT_EQ(::write(master, "y", 1), 1);
             answered = true;
         }
-        if (::waitpid(child, &status, WNOHANG) == child) break;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            break;
+        }
     }
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "still running; the screen ends in " << testing::PrintToString(screen.substr(screen.size() - std::min<std::size_t>(screen.size(), 200)));
     for (pollfd p{master, POLLIN, 0}; ::poll(&p, 1, 100) > 0;) {  // what it wrote last
         char buf[8192];
         const ssize_t n = ::read(master, buf, sizeof buf);
