@@ -1,5 +1,6 @@
 #include <string>
 #include <vector>
+#include "blocks/block_selection.h"
 #include "core/startup.h"
 #include "editing/command_dispatch.h"
 #include "platform/dos.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     platform::dos::ignoreFileSizeSignal();
     installEditingHandlers();
+    installBlockHandlers();
     parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     startHost();
     runEditor();
