@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "editing/command_dispatch.h"
 #include "platform/dos.h"
+#include "settings/config_dialog.h"
 
 // Subsystems that plug handlers into the main loop (keyHandlers) or into
 // start-up (startupConfiguration) install them here, before runEditor.
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     platform::dos::ignoreFileSizeSignal();
     installEditingHandlers();
     installBlockHandlers();
+    startupConfiguration = startupConfigDialog;
     parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     startHost();
     runEditor();
