@@ -4,6 +4,7 @@
 #include "blocks/floating_block.h"
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
+#include "console/pipe_text.h"
 #include "core/canvas.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
@@ -50,7 +51,7 @@ void changeColour(std::uint8_t (*step)(std::uint8_t)) {
 }
 
 void loadPicture() {
-    loadFile(settings.defaultFileMask.str());
+    loadFile(settings.defaultFileMask.str());  // a refused file says why itself
     applyScreenMode(editorState.screenRows);
 }
 

@@ -8,13 +8,25 @@
 // wildcards (and no directory) opens the file browser. The reader is chosen
 // by the name's extension unless formatKey is given. A file that can be read
 // loads whether or not it can be written. False when no file was read; a
-// name that was refused (not found, a directory, unreadable) gets one line
-// saying why, and a cancelled browser none.
+// name that was refused (not found, a directory, unreadable, a reader's own
+// refusal) gets one line saying why, and a cancelled browser none.
 bool loadFile(const std::string& name, std::string_view formatKey = {});
 
 // The line for a named file that was not loaded, on the bottom prompt row
 // until a key is pressed.
 void reportLoadRefusal(const std::string& name, const std::string& reason);
+
+// The part of loadFile after its checks of the name: opens the file, runs the
+// reader (preparing the page for a picture) and closes it. interfaceGlyphs
+// puts the program's glyphs 7, 8 and 9 into a font the file brought.
+bool readIntoPage(const std::string& name, std::string_view formatKey, bool interfaceGlyphs);
+
+// Why the last load refused a file it opened, in words (empty when it did
+// not): a reader that checks the file first (XBin) gives its reason.
+extern std::string loadRefusal;
+
+// The key of XBin files, which have no extension in the settings.
+inline constexpr std::string_view kXbinKey = "XB";
 
 // The file browser as the loader calls it: answers the chosen file name, or
 // an empty text when the user left it without a choice. Set by the browser;
