@@ -12,6 +12,7 @@
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/batch_convert.h"
+#include "core/change_history.h"
 #include "core/crash_handler.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
@@ -99,6 +100,7 @@ void printSyntaxHelp() {
              " /NOVGA .... Disable VGA (MCGA) features",
              " /NOTITLE .. Disable vEy's title screen(s)",
              " /CONFIG ... Run the configuration at startup",
+             " /UNDO:n ... Keep up to n MB of undo history (1-4096, 64)",
              " /WINDOW ... Show the editor in a window",
              " /TERMINAL . Show the editor in this terminal",
          })
@@ -106,6 +108,21 @@ void printSyntaxHelp() {
     writeLine("");
     for (const std::string& line : conversionSyntaxLines()) writeLine(line);
 }
+
+namespace {
+
+// The megabytes of "UNDO:n" (1 to 4096); 0 for anything else.
+int undoOption(const std::string& name) {
+    if (name.size() < 6 || name.size() > 9 || name.compare(0, 5, "UNDO:") != 0) return 0;
+    int value = 0;
+    for (std::size_t i = 5; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        value = value * 10 + (name[i] - '0');
+    }
+    return value <= 4096 ? value : 0;
+}
+
+}  // namespace
 
 void parseCommandLine(const std::vector<std::string>& parameters) {
     commandLine = CommandLineOptions{};
@@ -133,6 +150,7 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             else if (name == "CONFIG") commandLine.skipConfiguration = false;
             else if (name == "WINDOW") commandLine.hostChoice = platform::HostChoice::Window;
             else if (name == "TERMINAL") commandLine.hostChoice = platform::HostChoice::Terminal;
+            else if (const int megabytes = undoOption(name); megabytes > 0) commandLine.undoMegabytes = megabytes;
             else {
                 printSyntaxHelp();
                 exitProgram(0);
@@ -211,6 +229,7 @@ void initialise() {
     // Reset before the start-up configuration too: its input fields take the
     // character classes built here.
     resetAll();
+    historyMemoryBudget = static_cast<std::size_t>(commandLine.undoMegabytes) << 20;
     if (!commandLine.skipConfiguration) {
         if (startupConfiguration) startupConfiguration();
         orderlyExit();

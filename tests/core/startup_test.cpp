@@ -42,6 +42,7 @@ const char* const kHelp =
     " /NOVGA .... Disable VGA (MCGA) features\n"
     " /NOTITLE .. Disable vEy's title screen(s)\n"
     " /CONFIG ... Run the configuration at startup\n"
+    " /UNDO:n ... Keep up to n MB of undo history (1-4096, 64)\n"
     " /WINDOW ... Show the editor in a window\n"
     " /TERMINAL . Show the editor in this terminal\n"
     "\n"
@@ -71,6 +72,17 @@ TEST(CommandLineTest, HelpEndsTheProgramWithCodeZero) {
               "Tessary needs a terminal for /TERMINAL: standard input and output must be one.\n");
 }
 
+TEST(CommandLineTest, TheUndoBudgetInMegabytes) {
+    const struct {
+        const char* option;
+        int megabytes;
+    } cases[] = {{"/undo:1", 1}, {"-UNDO:4096", 4096}, {"/Undo:0200", 200}};
+    for (const auto& c : cases) {
+        parseCommandLine({c.option});
+        EXPECT_EQ(commandLine.undoMegabytes, c.megabytes) << c.option;
+    }
+}
+
 TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
     parseCommandLine({"-max", "/NoVga", "-noxms", "/nomouse", "/NOTITLE", "/config", "/160",
                       "one.ans", "/80", "-Terminal", "two", "3", "4", "5", "6", "7", "8", "nine",
@@ -83,6 +95,7 @@ TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
     EXPECT_FALSE(commandLine.titleAllowed);
     EXPECT_FALSE(commandLine.skipConfiguration);
     EXPECT_EQ(commandLine.hostChoice, platform::HostChoice::Terminal);
+    EXPECT_EQ(commandLine.undoMegabytes, 64);
     const char* names[] = {"ONE.ANS", "TWO", "3", "4", "5", "6", "7", "8", "NINE"};
     for (int i = 1; i <= 9; ++i) EXPECT_EQ(commandLine.fileNames[i], names[i - 1]);
 
