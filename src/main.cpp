@@ -1,10 +1,13 @@
 #include <string>
 #include <vector>
 #include "core/startup.h"
+#include "loading/file_browser.h"
+#include "loading/load_file.h"
 
 // Subsystems that plug handlers into the main loop (keyHandlers) or into
 // start-up (startupConfiguration) install them here, before runEditor.
 int main(int argc, char** argv) {
+    loadFileBrowser = browseFiles;
     parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     startHost();
     runEditor();

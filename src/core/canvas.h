@@ -104,7 +104,4 @@ extern std::string pageFileName[kMaxPages + 1];
 void allocateCanvas(int width, int lines);  // lines 0: as many as memory allows
 void freeCanvas();
 void clearCanvas();
-void allocateBrowserPool();
-void freeBrowserPool();
-bool browserPoolAllocated();
 void resetEditingState();

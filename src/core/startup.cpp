@@ -14,6 +14,7 @@
 #include "core/page_store.h"
 #include "core/settings_block.h"
 #include "editing/command_dispatch.h"
+#include "loading/browser_list.h"
 #include "loading/load_file.h"
 #include "platform/dos.h"
 #include "platform/heap.h"

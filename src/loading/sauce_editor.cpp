@@ -33,14 +33,6 @@ std::span<char> fieldOf(SauceRecord& record, int item) {
     }
 }
 
-// A field's characters without the trailing spaces, zero and 255 bytes that pad it.
-std::string currentText(std::span<const char> field) {
-    std::string text(field.begin(), field.end());
-    const auto end = text.find_last_not_of(std::string(" \0\xFF", 3));
-    text.resize(end == std::string::npos ? 0 : end + 1);
-    return text;
-}
-
 void drawValues(SauceRecord& record, int selected) {
     for (int item = 0; item < kAddSauceItem; ++item) {
         const std::span<char> field = fieldOf(record, item);
@@ -64,7 +56,7 @@ void editField(SauceRecord& record, int item, const std::string& startText) {
     request.attr = 3;
     request.column = kValueColumn;
     request.row = static_cast<std::uint8_t>(kItems[item].labelRow + 1);
-    request.escapeText = currentText(field);
+    request.escapeText = sauceFieldText(field);
     request.initialText = startText;
     const std::string entered = lineInput(request);
     std::fill(field.begin(), field.end(), ' ');
@@ -98,7 +90,7 @@ void editSauce(SauceRecord& record) {
         } else if (selected == kAddSauceItem) {
             if (ch == keys::Enter || ch == ' ') pageAddSauce[currentPage] = !pageAddSauce[currentPage];
         } else if (ch == keys::Enter) {
-            editField(record, selected, currentText(fieldOf(record, selected)));
+            editField(record, selected, sauceFieldText(fieldOf(record, selected)));
         } else if (ch >= 33) {
             editField(record, selected, std::string(1, static_cast<char>(ch)));
         }

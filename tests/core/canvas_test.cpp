@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "core/settings_block.h"
+#include "loading/browser_list.h"
 #include "loading/sauce.h"
 #include "platform/heap.h"
 

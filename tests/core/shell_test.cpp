@@ -3,6 +3,7 @@
 #include "core/page_store.h"
 #include "core/program_files.h"
 #include "core/startup.h"
+#include "loading/browser_list.h"
 #include "platform/heap.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/video.h"
