@@ -5,30 +5,19 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "core/canvas.h"
-#include "core/settings_block.h"
-#include "platform/heap.h"
-#include "temporary_directory.h"
+#include "art_fixture.h"
 
 namespace {
 
-class BrowserList : public TemporaryDirectoryTest {
+class BrowserList : public ArtFixture {
 protected:
     void SetUp() override {
-        TemporaryDirectoryTest::SetUp();
-        platform::heap::reset(8'000'000);
-        settings = defaultSettings();
-        resetEditingState();
-        resetBrowserList();
+        ArtFixture::SetUp();
         allocateBrowserPool();
     }
     void TearDown() override {
         freeBrowserPool();
-        resetBrowserList();
-        settings = Settings{};
-        resetEditingState();
-        platform::heap::reset();
-        TemporaryDirectoryTest::TearDown();
+        ArtFixture::TearDown();
     }
 
     static std::vector<std::string> names() {
@@ -42,7 +31,7 @@ protected:
         for (int i = 1; i < total; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "many/f%04d.ans", i);
-            writeFile(name);
+            writeFile(name, "");
         }
         std::filesystem::current_path("many");
         selectFirstEntry();
@@ -61,9 +50,9 @@ TEST_F(BrowserList, DirectoriesFirstThenArchivedFilesEachSortedByName) {
     std::filesystem::create_directory("sub");
     std::filesystem::create_directory("Zeta dir");
     writeFile("b.ans", "12345");
-    writeFile("a long lower-case name.ans");
-    writeFile("LOGO.ANS");
-    writeFile("ro.txt");
+    writeFile("a long lower-case name.ans", "");
+    writeFile("LOGO.ANS", "");
+    writeFile("ro.txt", "");
     ::chmod("ro.txt", 0444);
     ::mkfifo("pipe.ans", 0644);  // neither a directory nor a file: no archive bit
 

@@ -22,8 +22,7 @@ protected:
         EditingTest::SetUp();
         platform::heap::reset(8'000'000);
         settings = defaultSettings();
-        resetEditingState();
-        resetBrowserList();
+        resetAll();
         allocateBrowserPool();
         loadFileBrowser = browseFiles;
         previous = fs::current_path();
@@ -32,7 +31,6 @@ protected:
         fs::current_path(previous);
         loadFileBrowser = nullptr;
         freeBrowserPool();
-        resetBrowserList();
         settings = Settings{};
         EditingTest::TearDown();
     }

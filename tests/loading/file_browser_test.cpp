@@ -43,8 +43,7 @@ protected:
         DialogTest::SetUp();
         platform::heap::reset(8'000'000);
         settings = defaultSettings();
-        resetEditingState();
-        resetBrowserList();
+        resetAll();
         allocateBrowserPool();
         makeCanvas(80, 100);
         previous = fs::current_path();
@@ -55,7 +54,6 @@ protected:
         fs::current_path(previous);
         tree.reset();
         freeBrowserPool();
-        resetBrowserList();
         settings = Settings{};
         DialogTest::TearDown();
     }
