@@ -6,13 +6,16 @@
 #include <fstream>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+#include "art_fixture.h"
 #include "console/text_helpers.h"
 #include "editing/dialog_fixture.h"
 #include "loading/browser_list.h"
 #include "loading/file_preview.h"
 #include "loading/load_file.h"
+#include "platform/hosts/headless_host.h"
 #include "temporary_directory.h"
 
 namespace {
@@ -277,6 +280,40 @@ TEST_F(FileBrowser, SpacePreviewsTheSelectedFileAndTheBrowserComesBack) {
     EXPECT_EQ(savedText(screen(2), 1, 1, 5), "SHOWN");
     EXPECT_EQ(savedText(screen(3), 1, 25, 11), "File Name :") << "the frame is drawn again";
     EXPECT_EQ(canvasCell(1, 1), (Cell{'k', 7}));
+}
+
+TEST_F(FileBrowser, AltLWalksIntoADirectoryPreviewsAndLoadsInTheMainLoop) {
+    SKIP_WITHOUT_CORPUS();
+    fs::create_directory("corpus");
+    for (const char* name : {"ELM.ANS", "FILE_ID.ANS", "INN.ANS"}) {
+        const fs::path copy = fs::path("corpus") / name;
+        fs::copy_file(fs::path(TESSARY_CORPUS_DIR) / name, copy);
+        fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);  // read-only files are not loaded
+    }
+    ASSERT_TRUE(loadFile("corpus/FILE_ID.ANS"));
+    const PageState file = PageState::now();
+    clearCanvas();
+    pageFileName[currentPage].clear();
+    put(1, 1, "my picture");
+
+    loadFileBrowser = browseFiles;
+    std::istringstream script(R"(
+        key alt-l
+        text corpus
+        key enter      # into the directory: "..", ELM.ANS, FILE_ID.ANS, INN.ANS
+        key down
+        key down
+        key space      # FILE_ID.ANS full-screen
+        key pgdn
+        key esc
+        key enter      # load it
+    )");
+    platform::setHost(platform::makeHeadlessHost(platform::parseScript(script)));
+    mainLoopPass();  // Alt+L runs the browser until Enter loads the file
+    loadFileBrowser = nullptr;
+    EXPECT_EQ(PageState::now().cells, file.cells) << "the page holds the file";
+    EXPECT_EQ(pageFileName[currentPage], "FILE_ID");
+    EXPECT_EQ(here(), at("corpus"));
 }
 
 }  // namespace
