@@ -1,12 +1,14 @@
 #include <string>
 #include <vector>
 #include "core/startup.h"
+#include "editing/command_dispatch.h"
 #include "loading/file_browser.h"
 #include "loading/load_file.h"
 
 // Subsystems that plug handlers into the main loop (keyHandlers) or into
 // start-up (startupConfiguration) install them here, before runEditor.
 int main(int argc, char** argv) {
+    installEditingHandlers();
     loadFileBrowser = browseFiles;
     parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     startHost();

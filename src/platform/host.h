@@ -33,10 +33,10 @@ struct HostClosed {};
 // Called by the keyboard and mouse services: present, then read input
 // without waiting. Does nothing without a host.
 void pump();
-// Blocks until input arrives or timeoutMs pass; presents first. Every loop
-// that waits for a key or the mouse calls this between its polls, so an idle
-// editor uses no CPU. Throws HostClosed as described above.
-void waitForInput(int timeoutMs);
+// Presents, then lets the host wait up to timeoutMs for input (the keyboard
+// service's own wait; the program calls waitForInput, input_wait.h). Throws
+// HostClosed as described above.
+void waitForHost(int timeoutMs);
 bool hostClosed();
 
 enum class HostChoice { Automatic, Window, Terminal, Headless };

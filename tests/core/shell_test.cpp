@@ -2,11 +2,11 @@
 #include <cstdlib>
 #include "core/page_store.h"
 #include "core/program_files.h"
+#include "core/dos_shell.h"
 #include "core/reset_all.h"
-#include "core/startup.h"
 #include "loading/browser_list.h"
-#include "platform/machine.h"
 #include "platform/heap.h"
+#include "platform/machine.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/video.h"
 #include "platform/xms.h"

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace platform {
+
+// Blocks until input arrives or timeoutMs pass; presents first. Every loop
+// that waits for a key or the mouse calls this between its polls, so an idle
+// editor uses no CPU. A key already in the buffer answers at once. Throws
+// HostClosed (host.h) when no input can ever arrive.
+void waitForInput(int timeoutMs);
+
+}  // namespace platform
