@@ -183,6 +183,7 @@ long writeFile(const std::string& fileName) {
         saveFormat != F::ArtworxFont)
         writeSauce();
     if (!writeFailed) size = platform::dos::size(saveHandle);
+    if (!writeFailed && !platform::dos::commit(saveHandle)) writeFailed = true;
     platform::dos::close(saveHandle);
     saveHandle = -1;
     if (writeFailed || !commitSave(temporary, fileName)) {
