@@ -1,5 +1,6 @@
 #include <string>
 #include <vector>
+#include "blocks/block_selection.h"
 #include "core/startup.h"
 #include "editing/command_dispatch.h"
 #include "loading/file_browser.h"
@@ -9,6 +10,7 @@
 // start-up (startupConfiguration) install them here, before runEditor.
 int main(int argc, char** argv) {
     installEditingHandlers();
+    installBlockHandlers();
     loadFileBrowser = browseFiles;
     parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     startHost();

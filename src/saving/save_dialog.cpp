@@ -25,9 +25,6 @@ const Cell kBlank{32, 7};
 // The result of a line input when the user pressed Esc: no typed answer can be a NUL.
 const std::string kEscapeMarker(1, '\0');
 
-int firstPromptRow() { return layout.bottomRow - 1; }
-int secondPromptRow() { return layout.bottomRow; }
-
 using F = SaveFormat;
 using FormatMenu = MenuTree<SaveFormat>;
 constexpr FormatMenu kAsmContents[] = {
