@@ -9,22 +9,21 @@
 #include "console/keyboard_input.h"
 #include "core/canvas.h"
 #include "core/main_loop.h"
+#include "core/reset_all.h"
 #include "platform/heap.h"
 #include "platform/host.h"
 #include "platform/hosts/terminal_host.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/video.h"
 
 namespace {
 
 void TypedCharacter(benchmark::State& state) {
-    platform::heap::reset();
-    platform::video::reset();
-    platform::keyboard::reset();
-    resetKeyboardInput();
+    platform::resetMachine();
     editorState = EditorState{};
     editorState.currentAttr = 0x1E;
-    resetEditingState();
+    resetAll();
     allocateCanvas(80, 1000);
     clearCanvas();
     computeLayout();
