@@ -5,6 +5,7 @@
 #include "editing/command_dispatch.h"
 #include "loading/file_browser.h"
 #include "loading/load_file.h"
+#include "settings/config_dialog.h"
 
 // Subsystems that plug handlers into the main loop (keyHandlers) or into
 // start-up (startupConfiguration) install them here, before runEditor.
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     installEditingHandlers();
     installBlockHandlers();
     loadFileBrowser = browseFiles;
+    startupConfiguration = startupConfigDialog;
     parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     startHost();
     runEditor();

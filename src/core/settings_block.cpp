@@ -84,6 +84,8 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& contents)
     return true;
 }
 
+std::string systemReason() { return std::generic_category().message(errno); }
+
 // Writes contents into a new file beside path and renames it over path, so a
 // running program can be replaced and a failed write leaves path as it was.
 // False when the new file cannot be created; failures after that are
@@ -142,15 +144,17 @@ bool readSettingsBlock() {
     return true;
 }
 
-void writeSettingsBlock() {
+std::string writeSettingsBlock() {
     copyLiveCopiesIntoBlock();
     const std::string path = executablePath();
     std::vector<std::uint8_t> contents;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !readWholeFile(path, contents)) return;
-    if (contents.size() < static_cast<std::size_t>(kSettingsBlockSize)) return;
+    if (::stat(path.c_str(), &info) != 0 || !readWholeFile(path, contents)) return systemReason();
+    if (contents.size() < static_cast<std::size_t>(kSettingsBlockSize))
+        return "the program file holds no settings block";
     std::memcpy(contents.data() + contents.size() - kSettingsBlockSize, &block, kSettingsBlockSize);
-    replaceFile(path, contents, info.st_mode);
+    if (!replaceFile(path, contents, info.st_mode)) return systemReason();
+    return {};
 }
 
 Settings defaultSettings() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include "core/editor_state.h"
 #include "core/limits.h"
 #include "core/pascal_string.h"
@@ -74,7 +75,10 @@ Settings defaultSettings();
 // when the file or the block's signature is missing. A page count outside
 // 1..9 is read as the default.
 bool readSettingsBlock();
-void writeSettingsBlock();
+// Writes the live copies back into the executable's block. Returns an empty
+// text when they were written, else why they could not be (the file cannot be
+// read or no new file can be made beside it); errors after that throw.
+std::string writeSettingsBlock();
 // Appends a block with every default, the palette (192 bytes) and font
 // (4,096 bytes) given; false when the new file could not be created beside
 // the executable (other write failures throw).
