@@ -12,6 +12,7 @@
 #include "loading/load_handle.h"
 #include "loading/sauce.h"
 #include "loading/stream_reader.h"
+#include "loading/xbin_reader.h"
 #include "saving/save_format.h"
 #include "saving/text_stream_writer.h"
 
@@ -32,6 +33,7 @@ void resetAll() {
     resetLoadFile();
     resetBrowserList();
     resetStreamReader();
+    resetXbinReader();
     resetSauce();
     resetSaveFormat();
     resetTextStream();
