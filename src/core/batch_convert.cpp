@@ -28,12 +28,13 @@
 #include "saving/save_format.h"
 #include "saving/save_writers.h"
 #include "saving/utf8_ansi_writer.h"
+#include "saving/xbin_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Target { SaveFormat, Png, Utf8 };
+enum class Target { SaveFormat, Png, Utf8, Xbin };
 
 struct Request {
     Target target = Target::Png;
@@ -69,8 +70,14 @@ constexpr long kArtworxHeader = 1 + 192 + 4096;
 std::string optionName(const std::string& parameter) {
     return upperCase(std::string_view(parameter).substr(1));
 }
+// "/" also starts absolute paths: a parameter with a further "/", or that
+// names something that exists, is a file.
 bool isOption(const std::string& parameter) {
-    return parameter.size() > 1 && (parameter[0] == '/' || parameter[0] == '-');
+    if (parameter.size() < 2) return false;
+    if (parameter[0] == '-') return true;
+    if (parameter[0] != '/') return false;
+    std::error_code error;
+    return parameter.find('/', 1) == std::string::npos && !fs::exists(parameter, error);
 }
 
 std::string lowerCase(std::string text) {
@@ -85,6 +92,7 @@ bool chooseTarget(const std::string& name, Request& request) {
     request.extension = lowerCase(name);
     if (key == "PNG") request.target = Target::Png;
     else if (key == "UTF8") request.target = Target::Utf8;
+    else if (key == kXbinKey) request.target = Target::Xbin;
     else {
         for (int number = 0; number < static_cast<int>(SaveFormat::Ask); ++number) {
             const SaveWriter* writer = saveWriterFor(static_cast<SaveFormat>(number));
@@ -256,6 +264,9 @@ void writePicture(const Request& request, const Picture& picture) {
         case Target::Utf8:
             writeUtf8Ansi(picture.width, shownRows, picture.brightBackgrounds);
             return;
+        case Target::Xbin:
+            writeXbin(picture.width, picture.rows, picture.brightBackgrounds);
+            return;
         case Target::SaveFormat:
             break;
     }
@@ -413,7 +424,7 @@ bool isConversionCommandLine(const std::vector<std::string>& parameters) {
 const std::vector<std::string>& conversionSyntaxLines() {
     static const std::vector<std::string> lines = {
         "Syntax TESSARY.EXE /CONVERT:EXT [/OUT:DIR] [/FORCE] [/8DOT] [/80 /160] FILE...",
-        " /CONVERT:EXT  Convert the files to EXT without a display: PNG, UTF8,",
+        " /CONVERT:EXT  Convert the files to EXT without a display: PNG, UTF8, XB,",
         "               or the extension of a save format (ANS, BIN, ADF, PCB, TXT ...)",
         " /OUT:DIR .... Write the converted files into DIR, not beside each file",
         " /FORCE ...... Replace converted files that exist already",

@@ -56,6 +56,7 @@ TEST_F(BatchConvert, EveryTargetFormatConvertsTheGoodFilesAndNamesTheBrokenOne) 
         {"PNG", ".png", startsWith("\x89PNG\r\n")},
         {"utf8", ".utf8.ans", [](const std::string& b) { return b.find("\xE2\x96") != std::string::npos; }},
         {"ANS", ".ans", startsWith("\x1B[0m")},
+        {"xb", ".xb", startsWith("XBIN\x1A")},
         {"TXT", ".txt", [](const std::string& b) { return b.find('\x1B') == std::string::npos && !b.empty(); }},
         {"BIN", ".bin", [](const std::string& b) { return b.size() % 160 == 0 && !b.empty(); }},
         {"ADF", ".adf", [](const std::string& b) { return b[0] == 1 && b.size() > 4289; }},
@@ -111,6 +112,9 @@ TEST_F(BatchConvert, BadCommandLinesEndWithTheirOwnCode) {
         SCOPED_TRACE(arguments);
         EXPECT_EQ(convert(arguments).exitCode, 3);
     }
+    // An absolute path is a file, not an option.
+    EXPECT_EQ(convert("/CONVERT:UTF8 " + at("pic.ans").string()).exitCode, 0);
+    EXPECT_TRUE(fs::exists(at("pic.utf8.ans")));
     const Outcome missing = convert("/CONVERT:PNG nothing.ans pic.ans");
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.errors.starts_with("nothing.ans: No such file")) << missing.errors;

@@ -39,7 +39,7 @@ const char* const kHelp =
     " /TERMINAL . Show the editor in this terminal\n"
     "\n"
     "Syntax TESSARY.EXE /CONVERT:EXT [/OUT:DIR] [/FORCE] [/8DOT] [/80 /160] FILE...\n"
-    " /CONVERT:EXT  Convert the files to EXT without a display: PNG, UTF8,\n"
+    " /CONVERT:EXT  Convert the files to EXT without a display: PNG, UTF8, XB,\n"
     "               or the extension of a save format (ANS, BIN, ADF, PCB, TXT ...)\n"
     " /OUT:DIR .... Write the converted files into DIR, not beside each file\n"
     " /FORCE ...... Replace converted files that exist already\n"
