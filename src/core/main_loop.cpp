@@ -44,7 +44,8 @@ public:
 ChangeKind kindOfKey() {
     if (blockState != Editing) return ChangeKind::Command;
     const std::uint8_t scan = mainKey.keyCode >> 8;
-    if (mainKey.keyChar >= 32 || (mainKey.keyChar == 0 && scan >= 0x3B && scan <= 0x44)) return ChangeKind::Typing;
+    if (mainKey.keyChar >= 32 || enteredAsCharacter(mainKey) || (mainKey.keyChar == 0 && scan >= 0x3B && scan <= 0x44))
+        return ChangeKind::Typing;
     const bool arrow = mainKey.keyChar == 0 &&
                        (scan == 0x48 || scan == 0x50 || scan == 0x4B || scan == 0x4D);
     return arrow && drawMode != NormalDraw ? ChangeKind::Stroke : ChangeKind::Command;
@@ -86,7 +87,7 @@ void handleKeyEvent() {
     typedChar = 0;
     mainKey = keyEvent;
     const ChangeScope change(kindOfKey());
-    if (blockState == Editing && mainKey.keyChar >= 32) {
+    if (blockState == Editing && (mainKey.keyChar >= 32 || enteredAsCharacter(mainKey))) {
         typedChar = mainKey.keyChar;
     } else if (!(keyHandlers.movement && keyHandlers.movement())) {
         switch (blockState) {

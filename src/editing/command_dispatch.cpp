@@ -53,12 +53,7 @@ void changeColour(std::uint8_t (*step)(std::uint8_t)) {
 }
 
 void loadPicture() {
-    loadFile(settings.defaultFileMask.str());
-    // A file the loader refused says why on the bottom row until a key is pressed.
-    if (!loadRefusal.empty()) {
-        writePrompt("|04Not loaded|08: |07" + loadRefusal + " ", 1, layout.bottomRow, false);
-        waitKey();
-    }
+    loadFile(settings.defaultFileMask.str());  // a refused file says why itself
     applyScreenMode(editorState.screenRows);
 }
 
@@ -167,5 +162,5 @@ void dispatchCommand() {
 void installEditingHandlers() {
     keyHandlers.movement = handleMovementKey;
     keyHandlers.editing = dispatchCommand;
-    saveBeforeQuit = saveWholePage;
+    saveBeforeQuit = saveWholePageBeforeQuit;
 }
