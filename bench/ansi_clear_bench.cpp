@@ -56,12 +56,15 @@ void BM_LoadClearScreens(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadClearScreens)->Unit(benchmark::kMillisecond);
 
-// Coloured shaded blocks, 80 to a line, the line ending with CR LF: the
-// reader wraps back to the top by ESC[H every 400 lines, so all 20 MB are read.
+// Shaded blocks, 80 to a line, the colour changing every other cell as in
+// drawn art, the line ending with CR LF: the reader goes back to the top by
+// ESC[H every 400 lines, so all 20 MB are read.
 void BM_LoadOrdinaryPicture(benchmark::State& state) {
     static const std::string file = [] {
         std::string line;
-        for (int i = 0; i < 80; ++i) line += (i % 10 == 0 ? "\x1b[1;3" + std::to_string(i % 8) + "m" : "") + "\xb1";
+        for (int i = 0; i < 80; ++i)
+            line += (i % 2 == 0 ? "\x1b[" + std::to_string(i % 3 == 0 ? 0 : 1) + ";3" + std::to_string(i % 8) + "m" : "") +
+                    "\xb1";
         std::string page;
         for (int l = 0; l < 400; ++l) page += line + "\r\n";
         return makeFile(page + "\x1b[H");
