@@ -125,7 +125,12 @@ bool duplicateInto(const std::string& source, const std::string& target) {
         if (in >= 0) ::close(in);
         if (fd >= 0 && ::close(fd) != 0) ok = false;
     }
-    if (ok && renameInto(temporary, target)) return true;
+    if (ok && renameInto(temporary, target)) {
+        // When target already was a name of source, rename does nothing and
+        // leaves the temporary name: it goes here.
+        ::unlink(temporary.c_str());
+        return true;
+    }
     const int error = errno;
     ::unlink(temporary.c_str());
     errno = error;
