@@ -1,7 +1,8 @@
 // One typed character through the real main loop: the key event writes the
 // cell and the column field, the next pass redraws the canvas window, and the
 // terminal display sends the difference. Reports the bytes the terminal
-// receives per typed character, next to the time of the whole round.
+// receives per typed character, next to the time of the whole round, for a
+// few colours of the characters.
 #include <benchmark/benchmark.h>
 
 #include "terminal_pipe.h"
@@ -23,7 +24,7 @@ void TypedCharacter(benchmark::State& state) {
     platform::keyboard::reset();
     resetKeyboardInput();
     editorState = EditorState{};
-    editorState.currentAttr = 0x1E;
+    editorState.currentAttr = static_cast<std::uint8_t>(state.range(0));
     resetEditingState();
     allocateCanvas(80, 1000);
     clearCanvas();
@@ -56,4 +57,5 @@ void TypedCharacter(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(TypedCharacter);
+// Grey on black, yellow on blue, blinking light red, white on white blinking.
+BENCHMARK(TypedCharacter)->Arg(0x07)->Arg(0x1E)->Arg(0x8C)->Arg(0xFF);

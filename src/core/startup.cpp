@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
@@ -26,6 +28,7 @@ void (*startupConfiguration)() = nullptr;
 namespace {
 
 constexpr int kWaitSliceMs = 100;
+constexpr char kVersionLine[] = "Tessary v0.20Beta by VORNMALEK of KELPO";
 constexpr std::size_t kMemoryNeeded = 329000;
 constexpr std::size_t kMemoryNeededUnlimited = 41000;
 
@@ -67,7 +70,7 @@ void exitProgram(int code, std::string_view message) {
 
 void printBanner() {
     writeLine("");
-    writeLine("Tessary v0.20Beta by VORNMALEK of KELPO");
+    writeLine(kVersionLine);
 }
 
 void printSyntaxHelp() {
@@ -89,10 +92,30 @@ void printSyntaxHelp() {
         writeLine(line);
 }
 
+namespace {
+
+// An argument that starts with "/" but is no option is a path when it names
+// something that exists or holds another "/": "/home/me/art/LOGO.ANS".
+bool slashPath(const std::string& parameter) {
+    if (parameter.size() < 2 || parameter[0] != '/') return false;
+    std::error_code error;
+    return parameter.find('/', 1) != std::string::npos || std::filesystem::exists(parameter, error);
+}
+
+}  // namespace
+
 void parseCommandLine(const std::vector<std::string>& parameters) {
     commandLine = CommandLineOptions{};
     int names = 0;
+    auto takeName = [&](const std::string& parameter) {
+        if (names < kMaxPages) commandLine.fileNames[++names] = upperCase(parameter).substr(0, 64);
+    };
     for (const std::string& parameter : parameters) {
+        if (parameter == "--help") {
+            printSyntaxHelp();
+            exitProgram(0);
+        }
+        if (parameter == "--version") exitProgram(0, std::string(kVersionLine) + "\n");
         const bool option = !parameter.empty() && (parameter[0] == '-' || parameter[0] == '/');
         if (option || parameter == "?") {
             const std::string name = upperCase(std::string_view(parameter).substr(1));
@@ -115,12 +138,13 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             else if (name == "CONFIG") commandLine.skipConfiguration = false;
             else if (name == "WINDOW") commandLine.hostChoice = platform::HostChoice::Window;
             else if (name == "TERMINAL") commandLine.hostChoice = platform::HostChoice::Terminal;
+            else if (slashPath(parameter)) takeName(parameter);
             else {
                 printSyntaxHelp();
                 exitProgram(0);
             }
-        } else if (names < kMaxPages) {
-            commandLine.fileNames[++names] = upperCase(parameter).substr(0, 64);
+        } else {
+            takeName(parameter);
         }
     }
 }
@@ -129,7 +153,7 @@ void startHost() {
     std::unique_ptr<platform::Host> host;
     std::string reason;
     try {
-        host = platform::makeHost(commandLine.hostChoice);
+        host = platform::makeHost(commandLine.hostChoice, commandLine.mouseAllowed);
     } catch (const std::exception& error) {
         reason = error.what();
     }

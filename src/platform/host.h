@@ -30,18 +30,22 @@ Host* host();                                // nullptr while none is active
 // orderly exit when it sees this.
 struct HostClosed {};
 
-// Called by the keyboard and mouse services: present, then read input
-// without waiting. Does nothing without a host.
+// Called by the keyboard and mouse services: reads input without waiting.
+// Does nothing without a host. It does not present: the screen is shown
+// once the program waits, so a key's changes reach the display as one frame.
 void pump();
-// Blocks until input arrives or timeoutMs pass; presents first. Every loop
-// that waits for a key or the mouse calls this between its polls, so an idle
-// editor uses no CPU. Throws HostClosed as described above.
+// Blocks until input arrives or timeoutMs pass; presents first. Returns at
+// once, without presenting, while a key waits in the buffer (typed-ahead or
+// pasted keys are handled before the screen is shown again). Every loop that waits for a key or the mouse calls
+// this between its polls, so an idle editor uses no CPU and the screen is
+// up to date whenever the program waits. Throws HostClosed as described above.
 void waitForInput(int timeoutMs);
 bool hostClosed();
 
 enum class HostChoice { Automatic, Window, Terminal, Headless };
 // Window when a display is available and SDL opens one, terminal when
 // standard input and output are a terminal, headless otherwise.
-std::unique_ptr<Host> makeHost(HostChoice choice);
+// mouse false (/NOMOUSE): a terminal is asked for no mouse reports.
+std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse = true);
 
 }  // namespace platform
