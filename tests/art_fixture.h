@@ -5,9 +5,11 @@
 #include <string_view>
 #include <vector>
 #include "core/canvas.h"
+#include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "loading/sauce.h"
 #include "platform/heap.h"
+#include "platform/machine.h"
 #include "saving/save_format.h"
 #include "temporary_directory.h"
 
@@ -30,21 +32,15 @@ protected:
         settings.defaultAuthor.set("AUTHOR");
         settings.defaultGroup.set("GROUP");
         for (int column = 1; column <= 160; ++column) tabStops[column - 1] = column % 8 == 1;
-        platform::heap::reset(8'000'000);
-        currentPage = 1;
-        resetEditingState();
+        platform::resetMachine(8'000'000);
+        resetAll();
         useCanvas(80, 25);
     }
 
     void TearDown() override {
         freeCanvas();
-        resetEditingState();
         settings = Settings{};
-        SaveRegion = {};
-        saveFormat = SaveFormat::Ask;
-        videoPreparation = VideoPreparation::Ask;
-        writeFailed = false;
-        saveHandle = -1;
+        resetAll();
         TemporaryDirectoryTest::TearDown();
     }
 

@@ -252,3 +252,7 @@ void setBlinkMode(bool ice) { platform::video::setBlink(!ice); }
 
 // Until bit 3 of port 3DAh is clear, then until it is set.
 void waitRetrace() { platform::vga::waitRetrace(); }
+
+void resetCanvasView() {
+    for (auto& row : screenBuffer) std::fill(std::begin(row), std::end(row), Cell{});
+}

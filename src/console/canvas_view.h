@@ -7,6 +7,7 @@
 
 // The composed window, row 1 first (index 0); rows 1 to visibleRows are used.
 extern Cell screenBuffer[platform::video::kMaxRows][platform::video::kColumns];
+void resetCanvasView();  // an empty screenBuffer
 
 void fullRedraw();       // cursor shape and position, canvas, status bar
 void redrawCanvas();     // compose, decorate for blockState, copy to the screen

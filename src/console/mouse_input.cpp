@@ -57,3 +57,8 @@ void mouseResetToView() {
     mouseMoveTo(viewport.cursorX + 100, viewport.cursorY + 100);
     mouseShow(false);
 }
+
+void resetMouseInput() {
+    mouseShiftX = 0;
+    mouseShiftY = 0;
+}

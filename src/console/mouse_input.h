@@ -6,6 +6,7 @@
 
 extern int mouseShiftX;  // bit shifts between driver units and the program's cells
 extern int mouseShiftY;
+void resetMouseInput();  // no shifts (mousePresent belongs to the canvas state)
 
 void mouseInit();        // reset the driver; mousePresent and the shifts for the video mode
 void mouseShow(bool on);

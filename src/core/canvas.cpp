@@ -1,9 +1,6 @@
 #include "core/canvas.h"
 #include <algorithm>
-#include "blocks/block_state.h"
 #include "core/settings_block.h"
-#include "editing/line_drawing.h"
-#include "loading/sauce.h"
 #include "platform/heap.h"
 
 std::int32_t canvasWidth = 0;
@@ -67,6 +64,10 @@ void allocateCanvas(int width, int lines) {
     } while (platform::heap::largestFree() >= reserve && canvasLines != kMaxCanvasLines);
 }
 
+void allocateCanvas(int width, LineRule rule) {
+    allocateCanvas(width, rule == LineRule::SizedByMemory ? 0 : width == 160 ? 500 : 1000);
+}
+
 void freeCanvas() {
     for (int l = 1; l <= canvasLines; ++l) {
         platform::heap::release(canvas.line[l], lineBytes());
@@ -121,17 +122,15 @@ void resetEditingState() {
     canvasWidth = 0;
     canvasLines = 0;
     viewport = Viewport{};
-    resetBlockState();
+    layout = ScreenLayout{};
+    redrawRequest = FullRedraw;
+    mousePresent = false;
     drawMode = NormalDraw;
-    lastLineDirection = NoDirection;
     lastSearchText.clear();
     blockState = Editing;
     int set = std::clamp<int>(editorState.fkeySet, 1, 20);
     activeFkeys.assign(reinterpret_cast<const char*>(functionKeySets[set - 1]), 10);
     currentFileMask = settings.defaultFileMask.str();
-
-    // The file browser's list position and the font editor's glyph and view
-    // mode are put back by their own resets, called here as they join.
 
     allChars.clear(); digitChars.clear(); letterChars.clear();
     fileNameChars.clear(); plainNameChars.clear();
@@ -145,10 +144,6 @@ void resetEditingState() {
             if (code != 58 && code != 92) plainNameChars += c;
         }
     }
-    for (int page = 1; page <= kMaxPages; ++page) {
-        pageFileName[page].clear();
-        defaultSauce(pageSauce[page]);
-        pageAddSauce[page] = settings.addSauceByDefault != 0;
-    }
+    for (int page = 1; page <= kMaxPages; ++page) pageFileName[page].clear();
     quitRequested = false;
 }

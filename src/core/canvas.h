@@ -19,6 +19,19 @@ struct LineTable {
 extern std::int32_t canvasWidth;   // 80 or 160 (0 before allocation)
 extern std::int32_t canvasLines;   // 1 to 1500 (0 before allocation)
 extern LineTable canvas;
+
+// The scratch canvas: as many lines of canvasWidth Cells as the canvas, but
+// no picture of its own. Owner rule: whoever uses it fills it first, and only
+// a floating block keeps anything in it beyond one operation.
+// - Save dialog: the region to save, for the writers, then nothing kept.
+// - Block lift (block commands): the lifted block at lines 1.., columns 1..;
+//   it stays there while blockState is BlockFloating, and while a block
+//   floats nothing else may write to the scratch canvas (the commands the
+//   user can reach then, a page switch included, leave it alone).
+// - Graphics preview and the file browser's preview: their pixel and picture
+//   caches, rebuilt at every start.
+// - Configuration dialog: the canvas parked while the page store is rebuilt.
+// Allocation (allocateCanvas) blanks it; nothing else clears it.
 extern LineTable scratchCanvas;
 
 // Cell at column (1-based) and line (1-based).
@@ -102,9 +115,17 @@ extern std::string pageFileName[kMaxPages + 1];
 
 // Operations.
 void allocateCanvas(int width, int lines);  // lines 0: as many as memory allows
+// How many lines a canvas gets: 500 at 160 columns and 1,000 at 80, or (the
+// "MAX" option) as many as memory allows. Start-up and the configuration
+// dialog allocate with it.
+enum class LineRule { Standard, SizedByMemory };
+void allocateCanvas(int width, LineRule rule);
 void freeCanvas();
 void clearCanvas();
 void allocateBrowserPool();
 void freeBrowserPool();
 bool browserPoolAllocated();
+// The state declared here back to its start, the derived parts from the
+// settings block's live copies (editorState, settings, functionKeySets).
+// vgaAvailable is what start-up detected and stays. Part of resetAll.
 void resetEditingState();

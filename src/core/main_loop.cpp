@@ -142,3 +142,5 @@ void mainLoop() {
     while (!quitRequested) mainLoopPass();
     orderlyExit();
 }
+
+void resetMainLoop() { typedChar = 0; }

@@ -23,6 +23,10 @@ extern KeyHandlers keyHandlers;
 // dispatcher sets it for keys that produce a character.
 extern std::uint8_t typedChar;
 
+// The loop's own state (typedChar). The handlers are wiring, installed once
+// by main (and by the test fixtures), and are not reset.
+void resetMainLoop();
+
 // Whether typedChar places a character: every code but 0, 7, 8, 9, 10, 13 and 26.
 bool isTypeable(std::uint8_t ch);
 

@@ -72,6 +72,7 @@ std::uint16_t pageImageKb() {
 bool allocatePages(int count) {
     const std::uint32_t size = pageImageKb();
     currentPage = 1;
+    if (count < 1 || count > kMaxPages) return false;
     if (!xmsDetect()) return false;
     if (xmsLargestFree() < size * static_cast<std::uint32_t>(count)) return false;
     for (int i = 1; i <= count; ++i) {
@@ -126,6 +127,18 @@ void fetchPage(int page, bool withView) {
         viewport.scrollY = static_cast<std::int16_t>(pageRecords[page].scrollY);
     }
     currentPage = page;
+}
+
+bool allocatePageStore(int count) {
+    xmsPagesActive = allocatePages(count);
+    return xmsPagesActive;
+}
+
+void storeCanvasIntoPages(int count) {
+    for (int page = 1; page <= count && page <= kMaxPages; ++page) {
+        storePage(page, true);
+        undoAvailable[page] = false;
+    }
 }
 
 void resetPageStore() {

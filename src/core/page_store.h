@@ -32,11 +32,17 @@ bool xmsFromExtended(std::uint16_t handle, std::uint32_t offset, std::uint32_t l
 // KB of one page image for the current canvas size.
 std::uint16_t pageImageKb();
 
-// Page layer.
+// Page layer. allocatePages fails for a count outside 1..9.
 bool allocatePages(int count);
 void freePages(int count);
 void storePage(int page, bool withView);
 void fetchPage(int page, bool withView);
+
+// The steps of start-up that the configuration dialog takes again:
+// allocatePages(count) into xmsPagesActive (answered too), and the canvas
+// stored into every page 1..count with the current view, no undo copy valid.
+bool allocatePageStore(int count);
+void storeCanvasIntoPages(int count);
 
 // Puts the page store back to its start state (no driver known, nothing held).
 void resetPageStore();

@@ -151,6 +151,9 @@ bool readSettingsBlock() {
     if (!ok || std::memcmp(block.signature, kSignature, sizeof kSignature) != 0) return false;
 
     settings = block.settings;
+    // The page count bounds the page tables: a damaged or hand-edited block
+    // outside 1..9 gets the default.
+    if (settings.xmsPages < 1 || settings.xmsPages > kMaxPages) settings.xmsPages = defaultSettings().xmsPages;
     editorState = block.editorState;
     std::memcpy(nameTable, block.nameTable, sizeof nameTable);
     std::memcpy(functionKeySets, block.functionKeySets, sizeof functionKeySets);

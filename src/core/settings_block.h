@@ -69,6 +69,9 @@ extern const std::uint8_t defaultFunctionKeySets[20][10];
 // The settings a new block starts with.
 Settings defaultSettings();
 
+// Reads the block at the end of the executable into the live copies; false
+// when the file or the block's signature is missing. A page count outside
+// 1..9 is read as the default.
 bool readSettingsBlock();
 void writeSettingsBlock();
 // Appends a block with every default; false when the new file could not be

@@ -14,6 +14,7 @@
 #include "core/crash_handler.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
+#include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "editing/command_dispatch.h"
 #include "loading/load_file.h"
@@ -218,16 +219,13 @@ void initialise() {
         orderlyExit();
     }
 
-    resetEditingState();
+    resetAll();
     installEditingHandlers();
     progressStep();
 
     int width = commandLine.optionColumns;
     if (width != 80 && width != 160) width = settings.screenColumns == 160 ? 160 : 80;
-    if (commandLine.unlimitedMemory)
-        allocateCanvas(width, 0);
-    else
-        allocateCanvas(width, width == 160 ? 500 : 1000);
+    allocateCanvas(width, canvasLineRule());
     allocateBrowserPool();
     clearCanvas();
     progressStep();
@@ -240,11 +238,8 @@ void initialise() {
 
     currentPage = 1;
     xmsPagesActive = false;
-    if (commandLine.xmsAllowed && settings.allocateXms) {
-        xmsPagesActive = allocatePages(settings.xmsPages);
-        if (xmsPagesActive)
-            for (int page = 1; page <= settings.xmsPages; ++page) storePage(page, true);
-    }
+    if (commandLine.xmsAllowed && settings.allocateXms && allocatePageStore(settings.xmsPages))
+        storeCanvasIntoPages(settings.xmsPages);
     progressStep();
 
     mousePresent = false;
@@ -265,6 +260,10 @@ void initialise() {
     if (commandLine.titleAllowed && commandLine.fileNames[1].empty()) showTitleScreen();
 
     applyScreenMode(editorState.screenRows);
+}
+
+LineRule canvasLineRule() {
+    return commandLine.unlimitedMemory ? LineRule::SizedByMemory : LineRule::Standard;
 }
 
 void loadCommandLineFiles() {

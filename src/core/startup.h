@@ -40,6 +40,8 @@ void startHost();
 void initialise();
 void progressStep();
 void loadCommandLineFiles();
+// The canvas's line rule as the command line chose it ("MAX").
+LineRule canvasLineRule();
 [[noreturn]] void orderlyExit();
 void shellToDos();
 

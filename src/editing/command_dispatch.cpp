@@ -8,7 +8,9 @@
 #include "core/settings_block.h"
 #include "core/startup.h"
 #include "editing/edit_commands.h"
+#include "editing/font_editor.h"
 #include "editing/movement.h"
+#include "editing/palette_editor.h"
 #include "editing/prompts.h"
 #include "editing/screen_commands.h"
 #include "loading/load_file.h"
@@ -88,8 +90,8 @@ constexpr CodeRow kCodeTable[] = {
     {0x1400, 0x1400, nullptr},   // Alt+T: tab editor (editTabStops)
     {0x2500, 0x2500, nullptr},   // Alt+K: function key editor (editFunctionKeys in 25 rows)
     {0x2400, 0x2400, [](int) { shell(); }},                              // Alt+J
-    {0x2100, 0x2100, nullptr},   // Alt+F: font editor (runFontEditor with the ArtWorx interface)
-    {0x1900, 0x1900, nullptr},   // Alt+P: palette editor (runPaletteEditor with the ArtWorx interface)
+    {0x2100, 0x2100, [](int) { runWithArtworx(runFontEditor); }},       // Alt+F
+    {0x1900, 0x1900, [](int) { runWithArtworx(runPaletteEditor); }},    // Alt+P
     {0x2F00, 0x2F00, nullptr},   // Alt+V: graphics preview (runGraphicsPreview)
     {0x3200, 0x3200, [](int) { switchResolution(); }},                  // Alt+M
     {0x1100, 0x1100, [](int) { toggleArtworxInterface(); }},            // Alt+W

@@ -147,3 +147,5 @@ void joinLine(int arm, int cameFrom) {
     }
     cell = Cell{result, editorState.currentAttr};
 }
+
+void resetLineDrawing() { lastLineDirection = NoDirection; }

@@ -7,6 +7,7 @@
 // Direction of the previous arrow move made in line mode: 0 none, 1 down,
 // 2 up, 3 left, 4 right. Not persisted.
 extern std::uint8_t lastLineDirection;
+void resetLineDrawing();   // no previous direction
 
 // Arms and directions share one coding.
 enum LineDirection : std::uint8_t { NoDirection = 0, Downward = 1, Upward = 2, Leftward = 3, Rightward = 4 };

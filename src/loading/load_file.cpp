@@ -113,3 +113,5 @@ bool loadFile(const std::string& requestedName, std::string_view formatKey) {
     loadHandle = -1;
     return true;
 }
+
+void resetLoadFile() { loadHandle = -1; }

@@ -131,3 +131,13 @@ void probeSauce(const std::string& fileName) {
     }
     platform::dos::close(handle);
 }
+
+void resetSauce() {
+    for (int page = 1; page <= kMaxPages; ++page) {
+        defaultSauce(pageSauce[page]);
+        pageAddSauce[page] = settings.addSauceByDefault != 0;
+        pageDataSize[page] = 0;
+    }
+    browserSauce = SauceRecord{};
+    browserSauceValid = false;
+}

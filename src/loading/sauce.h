@@ -13,6 +13,10 @@ extern std::uint32_t pageDataSize[kMaxPages + 1];  // picture bytes of the file 
 extern SauceRecord browserSauce;
 extern bool browserSauceValid;
 
+// Every page: the default record, "add sauce" from the settings, no data size;
+// no browser record.
+void resetSauce();
+
 // Reads the record at the end of the open load file into record, sets
 // pageDataSize of the current page and leaves the file at offset 0. True when
 // the file ends with a record.

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include "console/canvas_view.h"
+#include "console/item_list.h"
 #include "console/keyboard_input.h"
 #include "console/line_input.h"
 #include "console/packed_image.h"
@@ -53,7 +54,7 @@ void drawValues(SauceRecord& record, int selected) {
     showCursor(false);
 }
 
-void editField(SauceRecord& record, int item, const std::string& startText) {
+void editField(SauceRecord& record, int item, const ListItem& place, const std::string& startText) {
     const std::span<char> field = fieldOf(record, item);
     LineInputRequest request;
     request.allowed = allChars;
@@ -62,8 +63,8 @@ void editField(SauceRecord& record, int item, const std::string& startText) {
     request.minLength = 0;
     request.maxLength = static_cast<std::uint8_t>(field.size());
     request.attr = 3;
-    request.column = kValueColumn;
-    request.row = static_cast<std::uint8_t>(kItems[item].labelRow + 1);
+    request.column = static_cast<std::uint8_t>(place.column);
+    request.row = static_cast<std::uint8_t>(place.row);
     request.escapeText = currentText(field);
     request.initialText = startText;
     const std::string entered = lineInput(request);
@@ -80,27 +81,31 @@ void editSauce(SauceRecord& record) {
     drawSauceEditorScreen();
     for (const SauceItem& item : kItems) writeAt(3, item.labelRow, 15, item.label);
 
-    int selected = 0;
+    // The values' places; the editor draws them itself, with a marker beside the label.
+    ItemList list;
+    for (int item = 0; item < kAddSauceItem; ++item)
+        list.add("", static_cast<int>(fieldOf(record, item).size()) - 1, kValueColumn, kItems[item].labelRow + 1);
+    list.add("", 2, kValueColumn, kItems[kAddSauceItem].labelRow + 1);
     for (;;) {
-        drawValues(record, selected);
+        drawValues(record, list.selected);
         waitKey();
         const std::uint8_t ch = keyEvent.keyChar;
+        const ItemList::Action action = list.handleKey();
+        const int selected = list.selected;
+        if (action == ItemList::Action::Left) break;
+        if (action == ItemList::Action::Moved) continue;
         if (ch == 0) {
             switch (keyEvent.keyScan) {
-                case keys::ScanHome: case keys::ScanPageUp: selected = 0; break;
-                case keys::ScanEnd: case keys::ScanPageDown: selected = kAddSauceItem; break;
-                case keys::ScanUp: if (selected > 0) --selected; break;
-                case keys::ScanDown: if (selected < kAddSauceItem) ++selected; break;
+                case keys::ScanHome: case keys::ScanPageUp: list.selectFirst(); break;
+                case keys::ScanEnd: case keys::ScanPageDown: list.selectLast(); break;
                 default: break;
             }
-        } else if (ch == keys::Escape) {
-            break;
         } else if (selected == kAddSauceItem) {
             if (ch == keys::Enter || ch == ' ') pageAddSauce[currentPage] = !pageAddSauce[currentPage];
-        } else if (ch == keys::Enter) {
-            editField(record, selected, currentText(fieldOf(record, selected)));
+        } else if (action == ItemList::Action::Chosen) {
+            editField(record, selected, list.current(), currentText(fieldOf(record, selected)));
         } else if (ch >= 33) {
-            editField(record, selected, std::string(1, static_cast<char>(ch)));
+            editField(record, selected, list.current(), std::string(1, static_cast<char>(ch)));
         }
     }
     applyScreenMode(editorState.screenRows);

@@ -99,3 +99,5 @@ void runStreamLoop(const StreamFormat& format) {
         }
     }
 }
+
+void resetStreamReader() { streamReader = StreamReader{}; }

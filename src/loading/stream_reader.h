@@ -30,6 +30,7 @@ struct StreamReader {
 
 // The one reader state, alive for one load.
 extern StreamReader streamReader;
+void resetStreamReader();
 
 struct StreamFormat {
     // Called with the position on an ESC byte; may move the position onto the

@@ -3,7 +3,7 @@
 
 namespace platform::heap {
 namespace {
-std::size_t capacityBytes = 560000;
+std::size_t capacityBytes = kDefaultCapacity;
 std::size_t usedBytes = 0;
 }  // namespace
 

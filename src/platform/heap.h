@@ -6,7 +6,8 @@
 // browser's pool are taken from it; "largest free block" answers from it.
 namespace platform::heap {
 
-void reset(std::size_t capacity = 560000);
+inline constexpr std::size_t kDefaultCapacity = 560000;
+void reset(std::size_t capacity = kDefaultCapacity);
 std::size_t largestFree();
 void* allocate(std::size_t bytes);     // throws std::bad_alloc past the budget
 void release(void* block, std::size_t bytes);

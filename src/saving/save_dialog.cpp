@@ -1,10 +1,10 @@
 #include "saving/save_dialog.h"
 #include <algorithm>
-#include <span>
 #include <string>
 #include <string_view>
 #include "console/keyboard_input.h"
 #include "console/line_input.h"
+#include "console/menu.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "core/canvas.h"
@@ -28,73 +28,41 @@ const std::string kEscapeMarker(1, '\0');
 int firstPromptRow() { return layout.bottomRow - 1; }
 int secondPromptRow() { return layout.bottomRow; }
 
-// One choice of a menu: a format, or a further menu.
-struct MenuChoice {
-    char key;
-    std::string_view label;
-    SaveFormat format;
-    std::span<const MenuChoice> subMenu = {};
-};
-
 using F = SaveFormat;
-constexpr MenuChoice kAsmContents[] = {
-    {'I', "Image", F::AsmImage}, {'P', "Palette", F::AsmPalette},
-    {'F', "Font", F::AsmFont}, {'C', "Complete", F::AsmComplete}};
-constexpr MenuChoice kPascalContents[] = {
-    {'I', "Image", F::PascalImage}, {'P', "Palette", F::PascalPalette},
-    {'F', "Font", F::PascalFont}, {'C', "Complete", F::PascalComplete}};
-constexpr MenuChoice kCContents[] = {
-    {'I', "Image", F::CImage}, {'P', "Palette", F::CPalette},
-    {'F', "Font", F::CFont}, {'C', "Complete", F::CComplete}};
-constexpr MenuChoice kSourceMenu[] = {
-    {'P', "Pascal", F::Ask, kPascalContents}, {'A', "Assembler", F::Ask, kAsmContents},
-    {'C', "C/C++", F::Ask, kCContents}};
-constexpr MenuChoice kArtworxMenu[] = {
-    {'A', "ArtWorx", F::Artworx}, {'P', "Palette", F::ArtworxPalette}, {'F', "Font", F::ArtworxFont}};
-constexpr MenuChoice kBbsMenu[] = {{'B', "PCBoard[@]", F::PcBoard}, {'P', "Pipecode[||]", F::PipeCode}};
-constexpr MenuChoice kFormatMenu[] = {
-    {'A', "Ansi", F::Ansi}, {'I', "Ascii", F::Ascii}, {'B', "Binary", F::Binary},
-    {'D', "ArtWorx", F::Ask, kArtworxMenu}, {'@', "BBS", F::Ask, kBbsMenu},
-    {'R', "Source", F::Ask, kSourceMenu}};
-
-// Shows the choices on the second prompt row and waits for one of their keys
-// (Enter takes the first). Ask when the user pressed Esc.
-SaveFormat runMenu(std::span<const MenuChoice> menu) {
-    std::string text;
-    for (const MenuChoice& choice : menu)
-        text += std::string("|08[|15") + choice.key + "|08]|07" + std::string(choice.label) + " ";
-    writePrompt(text, 1, secondPromptRow(), false);
-    for (;;) {
-        waitKey();
-        const char key = upperChar(static_cast<char>(keyEvent.keyChar));
-        if (key == keys::Escape) return F::Ask;
-        const MenuChoice* chosen = key == keys::Enter ? &menu.front() : nullptr;
-        for (const MenuChoice& choice : menu)
-            if (!chosen && choice.key == key) chosen = &choice;
-        if (!chosen) continue;
-        return chosen->subMenu.empty() ? chosen->format : runMenu(chosen->subMenu);
-    }
-}
+using FormatMenu = MenuTree<SaveFormat>;
+constexpr FormatMenu kAsmContents[] = {
+    {{'I', "Image"}, F::AsmImage}, {{'P', "Palette"}, F::AsmPalette},
+    {{'F', "Font"}, F::AsmFont}, {{'C', "Complete"}, F::AsmComplete}};
+constexpr FormatMenu kPascalContents[] = {
+    {{'I', "Image"}, F::PascalImage}, {{'P', "Palette"}, F::PascalPalette},
+    {{'F', "Font"}, F::PascalFont}, {{'C', "Complete"}, F::PascalComplete}};
+constexpr FormatMenu kCContents[] = {
+    {{'I', "Image"}, F::CImage}, {{'P', "Palette"}, F::CPalette},
+    {{'F', "Font"}, F::CFont}, {{'C', "Complete"}, F::CComplete}};
+constexpr FormatMenu kSourceMenu[] = {
+    {{'P', "Pascal"}, F::Ask, kPascalContents}, {{'A', "Assembler"}, F::Ask, kAsmContents},
+    {{'C', "C/C++"}, F::Ask, kCContents}};
+constexpr FormatMenu kArtworxMenu[] = {
+    {{'A', "ArtWorx"}, F::Artworx}, {{'P', "Palette"}, F::ArtworxPalette}, {{'F', "Font"}, F::ArtworxFont}};
+constexpr FormatMenu kBbsMenu[] = {{{'B', "PCBoard[@]"}, F::PcBoard}, {{'P', "Pipecode[||]"}, F::PipeCode}};
+constexpr FormatMenu kFormatMenu[] = {
+    {{'A', "Ansi"}, F::Ansi}, {{'I', "Ascii"}, F::Ascii}, {{'B', "Binary"}, F::Binary},
+    {{'D', "ArtWorx"}, F::Ask, kArtworxMenu}, {{'@', "BBS"}, F::Ask, kBbsMenu},
+    {{'R', "Source"}, F::Ask, kSourceMenu}};
 
 SaveFormat formatMenu() {
     writePrompt("|04Save In Which Format|08: ", 1, firstPromptRow(), false);
-    return runMenu(kFormatMenu);
+    return runMenuTree<SaveFormat>(kFormatMenu, secondPromptRow(), F::Ask);
 }
 
+// Enter means no preparation.
 VideoPreparation preparationMenu() {
+    constexpr MenuChoice kChoices[] = {{'C', "Clear screen"}, {'H', "Home cursor"}, {'N', "No preparation"}};
+    constexpr VideoPreparation kAnswers[] = {VideoPreparation::ClearScreen, VideoPreparation::HomeCursor,
+                                             VideoPreparation::None};
     writePrompt("|04Video Preparation|08: ", 1, firstPromptRow(), false);
-    writePrompt("|08[|15C|08]|07Clear screen |08[|15H|08]|07Home cursor |08[|15N|08]|07No preparation ", 1,
-                secondPromptRow(), false);
-    for (;;) {
-        waitKey();
-        switch (upperChar(static_cast<char>(keyEvent.keyChar))) {
-            case 'C': return VideoPreparation::ClearScreen;
-            case 'H': return VideoPreparation::HomeCursor;
-            case 'N': case keys::Enter: return VideoPreparation::None;
-            case keys::Escape: return VideoPreparation::Ask;
-            default: break;
-        }
-    }
+    const int chosen = runMenu(kChoices, secondPromptRow(), 2);
+    return chosen < 0 ? VideoPreparation::Ask : kAnswers[chosen];
 }
 
 // The identifier for the source-code writers; empty when the user pressed Esc.

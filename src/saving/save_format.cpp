@@ -18,3 +18,12 @@ bool writeSaveBytes(const void* bytes, int count) {
     }
     return true;
 }
+
+void resetSaveFormat() {
+    SaveRegion = {};
+    saveFormat = SaveFormat::Ask;
+    videoPreparation = VideoPreparation::Ask;
+    imageId.clear();
+    saveHandle = -1;
+    writeFailed = false;
+}

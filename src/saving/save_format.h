@@ -58,6 +58,9 @@ extern VideoPreparation videoPreparation;
 extern int saveHandle;
 extern bool writeFailed;
 
+// Nothing chosen, nothing being written.
+void resetSaveFormat();
+
 // Writes count bytes to the save file. A short write sets writeFailed and
 // answers false; any other write error is a run-time error.
 bool writeSaveBytes(const void* bytes, int count);

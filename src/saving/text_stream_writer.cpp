@@ -65,3 +65,5 @@ void WriteTextStream(SaveFormat mode) {
     if (settings.addEofChar && !pageAddSauce[currentPage]) appendByte(26);
     if (s.used > 0) flushBuffer();
 }
+
+void resetTextStream() { textStream = TextStream{}; }

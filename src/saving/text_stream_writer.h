@@ -23,6 +23,7 @@ struct TextStream {
     std::uint8_t buffer[kTextStreamBufferSize];
 };
 extern TextStream textStream;
+void resetTextStream();
 
 // A mode of the writer: what comes before the first row, how one cell is
 // written, what ends the data.

@@ -4,9 +4,11 @@
 #include "blocks/block_state.h"
 #include "console/keyboard_input.h"
 #include "core/canvas.h"
+#include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/mouse.h"
 #include "platform/vga.h"
 #include "platform/video.h"
@@ -16,23 +18,12 @@
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::video::reset();
-        platform::vga::reset();
-        platform::keyboard::reset();
-        platform::mouse::reset();
-        platform::heap::reset();
+        platform::resetMachine();
         editorState = EditorState{};
         settings = Settings{};
-        resetEditingState();
-        viewport = Viewport{};
-        layout = ScreenLayout{};
-        blockState = Editing;
-        drawMode = NormalDraw;
+        resetAll();
         vgaAvailable = true;
-        mousePresent = false;
-        currentPage = 1;
         activeFkeys = "abcdefghij";
-        resetKeyboardInput();
     }
     void TearDown() override {
         freeCanvas();

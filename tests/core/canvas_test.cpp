@@ -1,9 +1,11 @@
 #include "core/canvas.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "loading/sauce.h"
 #include "platform/heap.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -12,11 +14,10 @@ protected:
     void TearDown() override {
         if (canvasLines > 0) freeCanvas();
         freeBrowserPool();
-        canvasWidth = canvasLines = 0;
-        platform::heap::reset();
+        platform::resetMachine();
         settings = Settings{};
         editorState = EditorState{};
-        resetEditingState();
+        resetAll();
     }
 };
 
@@ -69,7 +70,7 @@ TEST_F(CanvasTest, ClearCanvasBlanksEveryCellAndThePoolTakesTheRest) {
     EXPECT_LE(platform::heap::largestFree(), 35u);
 }
 
-TEST_F(CanvasTest, ResetEditingStateBuildsClassesAndPageRecords) {
+TEST_F(CanvasTest, ResetBuildsClassesAndPageRecords) {
     settings.defaultFileMask.set("*.ANS");
     settings.addSauceByDefault = 1;
     settings.defaultAuthor.set("ARTIST");
@@ -78,7 +79,7 @@ TEST_F(CanvasTest, ResetEditingStateBuildsClassesAndPageRecords) {
     std::memcpy(functionKeySets, defaultFunctionKeySets, sizeof functionKeySets);
     pageFileName[4] = "OLD";
     viewport.cursorX = 30;
-    resetEditingState();
+    resetAll();
 
     EXPECT_EQ(maxBackground, 15);
     EXPECT_EQ(activeFkeys, std::string("\xC9\xBB\xC8\xBC\xCD\xBA\xCC\xB9\xCA\xCB"));

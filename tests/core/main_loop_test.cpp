@@ -5,6 +5,8 @@
 #include "console/mouse_input.h"
 #include "core/canvas.h"
 #include "core/page_store.h"
+#include "core/reset_all.h"
+#include "platform/machine.h"
 #include "platform/heap.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -19,28 +21,18 @@ std::string calls;
 class MainLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::heap::reset();
-        platform::video::reset();
-        platform::keyboard::reset();
-        platform::mouse::reset();
-        resetKeyboardInput();
+        platform::resetMachine();
         editorState = EditorState{};
-        resetEditingState();
+        resetAll();
         keyHandlers = KeyHandlers{};
-        mousePresent = false;
-        xmsPagesActive = false;
         calls.clear();
     }
     void TearDown() override {
         if (canvasLines > 0) freeCanvas();
-        resetEditingState();
         keyHandlers = KeyHandlers{};
-        mousePresent = false;
         editorState = EditorState{};
-        for (bool& flag : undoAvailable) flag = false;
-        platform::keyboard::reset();
-        platform::mouse::reset();
-        platform::heap::reset();
+        platform::resetMachine();
+        resetAll();
     }
     static void start(int width, bool withMouse) {
         allocateCanvas(width, width == 160 ? 500 : 1000);

@@ -1,7 +1,9 @@
 #include "core/page_store.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include "core/reset_all.h"
 #include "platform/heap.h"
+#include "platform/machine.h"
 #include "platform/xms.h"
 
 namespace {
@@ -9,18 +11,14 @@ namespace {
 class PageStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::heap::reset();
-        platform::xms::reset();
-        resetPageStore();
+        platform::resetMachine();
+        resetAll();
     }
     void TearDown() override {
         freePages(kMaxPages);
         if (canvasLines > 0) freeCanvas();
-        canvasWidth = canvasLines = 0;
-        resetPageStore();
-        platform::xms::reset();
-        platform::heap::reset();
-        viewport = Viewport{};
+        platform::resetMachine();
+        resetAll();
     }
 };
 
@@ -45,6 +43,16 @@ TEST_F(PageStoreTest, ThreePagesNeed483KbInOneBlock) {
     xmsPagesActive = true;
     freePages(3);
     EXPECT_EQ(platform::xms::largestFreeKb(), 483);
+}
+
+TEST_F(PageStoreTest, APageCountOutsideTheTablesAllocatesNothing) {
+    allocateCanvas(80, 25);
+    platform::xms::setCapacityKb(65535);
+    for (const int count : {0, 10, 255}) {
+        EXPECT_FALSE(allocatePageStore(count)) << count;
+        EXPECT_FALSE(xmsPagesActive);
+        EXPECT_EQ(platform::xms::largestFreeKb(), 65535) << count;
+    }
 }
 
 TEST_F(PageStoreTest, NoDriverMeansNoPages) {

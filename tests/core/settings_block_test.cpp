@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include "core/program_files.h"
 #include "platform/dos.h"
@@ -131,6 +132,20 @@ TEST_F(SettingsBlockTest, WritingKeepsTheFileAndReadsBackExactly) {
     EXPECT_EQ(readBytes(program), written) << "writing what was read changes nothing";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
         << "no temporary file stays behind";
+}
+
+TEST_F(SettingsBlockTest, APageCountOutside1To9ReadsAsTheDefault) {
+    const auto original = readBytes(program);
+    const std::size_t offset = original.size() - kSettingsBlockSize + offsetof(SettingsBlock, settings) +
+                               offsetof(Settings, xmsPages);
+    for (const auto& [stored, read] : {std::pair{0, 3}, std::pair{10, 3}, std::pair{255, 3}, std::pair{1, 1},
+                                       std::pair{9, 9}}) {
+        auto damaged = original;
+        damaged[offset] = static_cast<char>(stored);
+        writeBytes(program, damaged);
+        ASSERT_TRUE(readSettingsBlock()) << stored;
+        EXPECT_EQ(settings.xmsPages, read) << stored;
+    }
 }
 
 TEST_F(SettingsBlockTest, EverySignatureByteCounts) {

@@ -2,7 +2,9 @@
 #include <cstdlib>
 #include "core/page_store.h"
 #include "core/program_files.h"
+#include "core/reset_all.h"
 #include "core/startup.h"
+#include "platform/machine.h"
 #include "platform/heap.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/video.h"
@@ -24,10 +26,8 @@ TEST(ShellTest, CanvasAndPoolComeBackAfterTheShell) {
     fs::permissions(shell, fs::perms::owner_all);
     ::setenv("COMSPEC", shell.c_str(), 1);
 
-    platform::heap::reset();
-    platform::xms::reset();
-    resetPageStore();
-    platform::video::reset();
+    platform::resetMachine();
+    resetAll();
     allocateCanvas(80, 1000);
     clearCanvas();
     allocateBrowserPool();
@@ -55,10 +55,8 @@ TEST(ShellTest, CanvasAndPoolComeBackAfterTheShell) {
     freePages(3);
     freeBrowserPool();
     freeCanvas();
-    canvasWidth = canvasLines = 0;
-    resetPageStore();
-    viewport = Viewport{};
-    platform::heap::reset();
+    platform::resetMachine();
+    resetAll();
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "console/text_helpers.h"
 #include "core/crash_handler.h"
 #include "core/program_files.h"
+#include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
+#include "platform/machine.h"
 #include "platform/xms.h"
 #include "core/page_store.h"
 #include "platform/hosts/headless_host.h"
@@ -327,13 +329,11 @@ TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
     for (const char* name : {"a.ans", "b.ans", "c.ans", "d.ans"})
         writeBytes(dir.path / name, {static_cast<char>(std::toupper(name[0])), '!'});
 
-    platform::heap::reset();
-    platform::xms::reset();
-    resetPageStore();
+    platform::resetMachine();
     settings = Settings{};
     settings.extAnsi.set("ANS");
     settings.xmsPages = 3;
-    resetEditingState();
+    resetAll();
     allocateCanvas(80, 1000);
     clearCanvas();
     ASSERT_TRUE(allocatePages(3));
@@ -358,12 +358,10 @@ TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
     fs::current_path(previous);
     freePages(3);
     freeCanvas();
-    canvasWidth = canvasLines = 0;
-    resetPageStore();
     settings = Settings{};
     commandLine = CommandLineOptions{};
-    resetEditingState();
-    platform::heap::reset();
+    platform::resetMachine();
+    resetAll();
 }
 
 }  // namespace

@@ -43,18 +43,13 @@ protected:
     void SetUp() override {
         EditingTest::SetUp();
         vgaAvailable = true;
-        platform::xms::reset();
-        resetPageStore();
         auto host = std::make_unique<KeyFeeder>();
         feeder = host.get();
         platform::setHost(std::move(host));
     }
     void TearDown() override {
         freePages(kMaxPages);
-        resetPageStore();
-        platform::xms::reset();
         vgaAvailable = false;
-        redrawRequest = FullRedraw;
         EditingTest::TearDown();
     }
 

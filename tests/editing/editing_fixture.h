@@ -9,11 +9,13 @@
 #include "core/canvas.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
+#include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "editing/command_dispatch.h"
 #include "platform/heap.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/mouse.h"
 #include "platform/vga.h"
 #include "platform/video.h"
@@ -22,35 +24,24 @@
 // go through one real loop pass each. Everything is put back afterwards.
 class EditingTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetAll(); }
+    void SetUp() override { resetEditor(); }
     void TearDown() override {
         platform::setHost(nullptr);
         if (canvasLines > 0) freeCanvas();
-        resetAll();
-        platform::heap::reset();
+        resetEditor();
     }
 
-    static void resetAll() {
-        platform::video::reset();
-        platform::vga::reset();
-        platform::keyboard::reset();
-        platform::mouse::reset();
-        platform::heap::reset();
-        resetKeyboardInput();
+    // The settings this fixture edits with (zeroed fields, the built-in
+    // function keys, no tab stops), then every reset.
+    static void resetEditor() {
+        platform::resetMachine();
         editorState = EditorState{};
         settings = Settings{};
         std::memcpy(functionKeySets, defaultFunctionKeySets, sizeof functionKeySets);
         std::fill(std::begin(tabStops), std::end(tabStops), std::uint8_t{0});
-        resetEditingState();
-        layout = ScreenLayout{};
+        resetAll();
         keyHandlers = KeyHandlers{};
         installEditingHandlers();
-        typedChar = 0;
-        quitRequested = false;
-        mousePresent = false;
-        xmsPagesActive = false;
-        currentPage = 1;
-        std::fill(std::begin(undoAvailable), std::end(undoAvailable), false);
     }
 
     // A blank canvas; the layout of the 25-row screen (24 visible rows).

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "console/packed_image.h"
 #include "dialog_fixture.h"
+#include "platform/vga.h"
 
 namespace {
 

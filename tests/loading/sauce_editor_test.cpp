@@ -29,7 +29,6 @@ protected:
     }
     void TearDown() override {
         platform::setHost(nullptr);
-        pageAddSauce[1] = false;
         ConsoleTest::TearDown();
     }
 

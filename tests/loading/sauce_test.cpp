@@ -83,7 +83,7 @@ TEST_F(Sauce, LoadTakesTheFileRecordOrTheDefaultAndKeepsAddSauce) {
 
 TEST_F(Sauce, ResetGivesEveryPageTheDefaultRecordAndAddSauceSetting) {
     settings.addSauceByDefault = 1;
-    resetEditingState();
+    resetAll();
     for (int page = 1; page <= kMaxPages; ++page) {
         EXPECT_EQ(std::string(pageSauce[page].author, 6), "AUTHOR");
         EXPECT_TRUE(pageAddSauce[page]);

@@ -34,14 +34,8 @@ protected:
 
     void SetUp() override {
         ArtFixture::SetUp();
-        platform::video::reset();
-        platform::keyboard::reset();
-        resetKeyboardInput();
-        layout = ScreenLayout{};
         settings.addEofChar = 0;
         settings.fileExistsAction = 0;
-        for (auto& name : pageFileName) name.clear();
-        for (bool& add : pageAddSauce) add = false;
         previousDirectory = fs::current_path();
         fs::current_path(dir);
     }
@@ -49,9 +43,6 @@ protected:
     void TearDown() override {
         platform::setHost(nullptr);
         fs::current_path(previousDirectory);
-        imageId.clear();
-        for (auto& name : pageFileName) name.clear();
-        for (bool& add : pageAddSauce) add = false;
         ArtFixture::TearDown();
     }
 

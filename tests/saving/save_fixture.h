@@ -13,10 +13,6 @@ protected:
         settings.addEofChar = 0;
         imageId = "PIC";
     }
-    void TearDown() override {
-        imageId.clear();
-        ArtFixture::TearDown();
-    }
 
     // Puts cells into scratch line l from column c.
     static void put(int l, int c, const std::string& text, std::uint8_t attr) {

@@ -8,6 +8,7 @@
 #include "platform/hosts/scoped_environment.h"
 #include "platform/hosts/window_host.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/mouse.h"
 #include "platform/raster.h"
 #include "platform/vga.h"
@@ -16,13 +17,6 @@
 using namespace platform;
 
 namespace {
-
-void resetMachine() {
-    video::reset();
-    vga::reset();
-    keyboard::reset();
-    mouse::reset();
-}
 
 class WindowHostTest : public ::testing::Test {
 protected:

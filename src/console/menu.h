@@ -1,0 +1,40 @@
+#pragma once
+#include <span>
+#include <string_view>
+#include <vector>
+
+// A menu on one prompt row: every choice shown as "[K]Label" (the key in
+// white between dark grey brackets), then one of the keys picks a choice.
+// The save dialog's format and screen-preparation questions use it; so can
+// any dialog that asks for one of a few lettered answers.
+
+struct MenuChoice {
+    char key;                 // upper-case letter or a sign; letters are typed in either case
+    std::string_view label;
+};
+
+// Shows the choices at column 1 of the prompt row and waits for one of their
+// keys; Enter picks choice enterChoice. Answers the index of the choice, or
+// -1 when the user pressed Esc.
+int runMenu(std::span<const MenuChoice> choices, int row, int enterChoice = 0);
+
+// A menu whose choices either answer a value or open a further menu on the
+// same row (format -> "Source" -> "Pascal" -> "Image").
+template <class Value>
+struct MenuTree {
+    MenuChoice choice;
+    Value value;
+    std::span<const MenuTree> subMenu = {};
+};
+
+// Runs the menu and the further menus the choices lead to; cancelled when the
+// user pressed Esc in any of them. Enter picks the first choice.
+template <class Value>
+Value runMenuTree(std::span<const MenuTree<Value>> menu, int row, Value cancelled) {
+    std::vector<MenuChoice> choices;
+    for (const MenuTree<Value>& entry : menu) choices.push_back(entry.choice);
+    const int chosen = runMenu(choices, row);
+    if (chosen < 0) return cancelled;
+    const MenuTree<Value>& entry = menu[static_cast<std::size_t>(chosen)];
+    return entry.subMenu.empty() ? entry.value : runMenuTree(entry.subMenu, row, cancelled);
+}

@@ -1,0 +1,36 @@
+#include "core/reset_all.h"
+#include "blocks/block_state.h"
+#include "console/canvas_view.h"
+#include "console/keyboard_input.h"
+#include "console/mouse_input.h"
+#include "core/canvas.h"
+#include "core/main_loop.h"
+#include "core/page_store.h"
+#include "editing/font_editor.h"
+#include "editing/line_drawing.h"
+#include "loading/load_file.h"
+#include "loading/sauce.h"
+#include "loading/stream_reader.h"
+#include "saving/save_format.h"
+#include "saving/text_stream_writer.h"
+
+void resetAll() {
+    // A subsystem with global state adds its reset here, one line, beside its
+    // peers (the file browser's position, the font editor's glyph, the
+    // dialogs' remembered places ...). Resets that read the settings block's
+    // live copies may come in any order: none reads another's state.
+    resetEditingState();
+    resetPageStore();
+    resetMainLoop();
+    resetKeyboardInput();
+    resetMouseInput();
+    resetCanvasView();
+    resetLineDrawing();
+    resetFontEditor();
+    resetBlockState();
+    resetLoadFile();
+    resetStreamReader();
+    resetSauce();
+    resetSaveFormat();
+    resetTextStream();
+}
