@@ -6,25 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <string>
 
-#include "terminal_pipe.h"
-#include "console/canvas_view.h"
-#include "console/keyboard_input.h"
-#include "core/canvas.h"
-#include "core/main_loop.h"
-#include "core/settings_block.h"
+#include "editor_on_terminal.h"
 #include "editing/command_dispatch.h"
 #include "loading/load_file.h"
-#include "platform/heap.h"
-#include "platform/host.h"
-#include "platform/hosts/terminal_host.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
 
 namespace {
 
 constexpr std::uint16_t kDownKey = 0x50E0;
+constexpr int kPictureLines = 94;
 
 void ScrollOneLine(benchmark::State& state) {
     namespace fs = std::filesystem;
@@ -37,25 +27,14 @@ void ScrollOneLine(benchmark::State& state) {
     const fs::path picture = fs::temp_directory_path() / "tessary-bench-RA-ROUTE.ANS";
     fs::copy_file(original, picture, fs::copy_options::overwrite_existing);
     fs::permissions(picture, fs::perms::owner_read | fs::perms::owner_write);
-    platform::heap::reset();
-    platform::video::reset();
-    platform::keyboard::reset();
-    resetKeyboardInput();
-    settings = defaultSettings();
-    editorState = EditorState{};
-    resetEditingState();
+    startBlankPage();
     installEditingHandlers();
-    allocateCanvas(80, 1000);
-    clearCanvas();
     loadFile(picture.string());
     fs::remove(picture);
-    computeLayout();
-    fullRedraw();
-    redrawRequest = CanvasRedraw;
-
     TerminalPipe out;
-    platform::setHost(platform::makeTerminalHost(out.in, out.write));
-    const int lastScroll = 94 - layout.visibleRows;  // the picture has 94 lines
+    showOnTerminal(out);
+
+    const int lastScroll = kPictureLines - layout.visibleRows;
     auto toTop = [&] {
         viewport.scrollY = 0;
         viewport.cursorY = static_cast<std::int16_t>(layout.visibleRows);
@@ -72,17 +51,11 @@ void ScrollOneLine(benchmark::State& state) {
             toTop();
             state.ResumeTiming();
         }
-        platform::keyboard::push(kDownKey);
-        mainLoopPass();     // reads the key and scrolls
-        redrawCanvas();     // what the next pass draws before it waits
-        platform::host()->present();
-        bytes += out.drain();
+        bytes += keyThroughMainLoop(out, kDownKey);
     }
     state.counters["terminal_bytes_per_line"] =
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
-    platform::setHost(nullptr);
-    out.drain();
-    freeCanvas();
+    leaveTerminal(out);
 }
 
 }  // namespace
