@@ -1,5 +1,6 @@
 #include "console/keyboard_input.h"
 #include "platform/host.h"
+#include "platform/input_wait.h"
 #include "platform/keyboard.h"
 
 KeyEvent keyEvent;

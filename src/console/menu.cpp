@@ -18,3 +18,11 @@ int runMenu(std::span<const MenuChoice> choices, int row, int enterChoice) {
             if (choices[i].key == key) return static_cast<int>(i);
     }
 }
+
+std::uint8_t waitForAnswer(std::string_view answers) {
+    for (;;) {
+        waitKey();
+        const char ch = upperChar(static_cast<char>(keyEvent.keyChar));
+        if (ch != 0 && answers.find(ch) != std::string_view::npos) return static_cast<std::uint8_t>(ch);
+    }
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,11 @@ struct MenuChoice {
 // keys; Enter picks choice enterChoice. Answers the index of the choice, or
 // -1 when the user pressed Esc.
 int runMenu(std::span<const MenuChoice> choices, int row, int enterChoice = 0);
+
+// Waits for a key whose upper-cased character is one of answers, ignoring
+// every other key, and returns that character (keyEvent holds the key). The
+// yes/no questions on the prompt rows.
+std::uint8_t waitForAnswer(std::string_view answers);
 
 // A menu whose choices either answer a value or open a further menu on the
 // same row (format -> "Source" -> "Pascal" -> "Image").

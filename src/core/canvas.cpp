@@ -9,7 +9,6 @@ LineTable canvas;
 LineTable scratchCanvas;
 Viewport viewport;
 ScreenLayout layout;
-EditorState editorState;
 
 int blockState = Editing;
 int redrawRequest = FullRedraw;

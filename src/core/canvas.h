@@ -1,14 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include "core/editor_state.h"
+#include "core/limits.h"
 #include "platform/cell.h"
 
 // The shared data model of the editor: the picture being edited, its scratch
 // twin, the window onto it, the screen layout, the persisted editing state and
 // the mode variables. One instance of each, alive for the whole run.
-
-inline constexpr int kMaxCanvasLines = 1500;
-inline constexpr int kMaxPages = 9;
 
 // Line tables: entry L (1-based) is line L, canvasWidth Cells in its own block.
 struct LineTable {
@@ -57,22 +56,6 @@ struct ScreenLayout {
 };
 extern ScreenLayout layout;
 
-#pragma pack(push, 1)
-struct EditorState {
-    std::uint8_t fkeySet = 1;
-    std::uint8_t artworxMode = 0;
-    std::uint8_t statusBarHidden = 0;
-    std::uint8_t statusBarOnTop = 0;
-    std::uint8_t insertMode = 0;
-    std::uint8_t greyscaleView = 0;
-    std::uint8_t iceColors = 0;
-    std::uint8_t screenRows = 25;
-    std::uint8_t currentChar = 32;
-    std::uint8_t currentAttr = 7;
-};
-#pragma pack(pop)
-static_assert(sizeof(EditorState) == 10);
-extern EditorState editorState;
 
 inline Cell currentCell() { return Cell{editorState.currentChar, editorState.currentAttr}; }
 

@@ -5,8 +5,8 @@
 #include "console/mouse_input.h"
 #include "core/canvas.h"
 #include "core/page_store.h"
-#include "core/startup.h"
 #include "platform/host.h"
+#include "platform/input_wait.h"
 
 KeyHandlers keyHandlers;
 std::uint8_t typedChar = 0;
@@ -140,7 +140,6 @@ void mainLoopPass() {
 
 void mainLoop() {
     while (!quitRequested) mainLoopPass();
-    orderlyExit();
 }
 
 void resetMainLoop() { typedChar = 0; }

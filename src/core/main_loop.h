@@ -30,8 +30,9 @@ void resetMainLoop();
 // Whether typedChar places a character: every code but 0, 7, 8, 9, 10, 13 and 26.
 bool isTypeable(std::uint8_t ch);
 
-// Runs passes until quitRequested is set, then ends through orderlyExit.
-[[noreturn]] void mainLoop();
+// Runs passes until quitRequested is set (runEditor then ends the program
+// through orderlyExit).
+void mainLoop();
 // One pass: redraw, wait for an event, handle it.
 void mainLoopPass();
 void handleKeyEvent();     // the key just read (keyEvent)

@@ -8,7 +8,7 @@
 #include "core/page_store.h"
 #include "editing/font_editor.h"
 #include "editing/line_drawing.h"
-#include "loading/load_file.h"
+#include "loading/load_handle.h"
 #include "loading/sauce.h"
 #include "loading/stream_reader.h"
 #include "saving/save_format.h"

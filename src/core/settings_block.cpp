@@ -11,9 +11,7 @@
 #include <string>
 #include <system_error>
 #include <vector>
-#include "console/vga_look.h"
 #include "platform/dos.h"
-#include "platform/video.h"
 
 Settings settings;
 NameTableEntry nameTable[16];
@@ -194,13 +192,10 @@ Settings defaultSettings() {
     return defaults;
 }
 
-bool createSettingsBlock() {
-    platform::video::setMode(3);
-
+bool createSettingsBlock(const std::uint8_t* palette, const std::uint8_t* font) {
     block = SettingsBlock{};
     settings = defaultSettings();
     editorState = EditorState{};
-    drawMode = NormalDraw;
     for (int i = 1; i <= 16; ++i) {
         nameTable[i - 1] = NameTableEntry{};
         nameTable[i - 1].name.set("quillfern");
@@ -210,9 +205,8 @@ bool createSettingsBlock() {
     }
     std::memcpy(functionKeySets, defaultFunctionKeySets, sizeof functionKeySets);
     for (int column = 1; column <= 160; ++column) tabStops[column - 1] = (column % 8 == 1) ? 1 : 0;
-    readPalette(paletteTable);
-    readFont(fontTable);
-    stampInterfaceGlyphs(fontTable);
+    std::memcpy(paletteTable, palette, sizeof paletteTable);
+    std::memcpy(fontTable, font, sizeof fontTable);
     copyLiveCopiesIntoBlock();
 
     const std::string path = executablePath();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "core/canvas.h"
+#include "core/editor_state.h"
+#include "core/limits.h"
 #include "core/pascal_string.h"
 #include "loading/sauce_record.h"
 
@@ -55,7 +56,7 @@ static_assert(sizeof(SettingsBlock) == 5371);
 
 inline constexpr int kSettingsBlockSize = 5371;
 
-// Live copies (EditorState lives in core/canvas.h).
+// Live copies (editorState lives in core/editor_state.h).
 extern Settings settings;
 extern NameTableEntry nameTable[16];
 extern std::uint8_t functionKeySets[20][10];   // set 1 first, F1 first
@@ -74,6 +75,7 @@ Settings defaultSettings();
 // 1..9 is read as the default.
 bool readSettingsBlock();
 void writeSettingsBlock();
-// Appends a block with every default; false when the new file could not be
-// created beside the executable (other write failures throw).
-bool createSettingsBlock();
+// Appends a block with every default, the palette (192 bytes) and font
+// (4,096 bytes) given; false when the new file could not be created beside
+// the executable (other write failures throw).
+bool createSettingsBlock(const std::uint8_t* palette, const std::uint8_t* font);

@@ -11,15 +11,16 @@
 #include "console/packed_image.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
+#include "console/vga_look.h"
 #include "core/crash_handler.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
 #include "core/reset_all.h"
 #include "core/settings_block.h"
-#include "editing/command_dispatch.h"
 #include "loading/load_file.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
+#include "platform/input_wait.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
@@ -36,6 +37,18 @@ constexpr std::size_t kMemoryNeededUnlimited = 41000;
 // Screen position of the next mark on the progress track (1-based).
 int progressColumn = 1;
 int progressRow = 1;
+
+// A new settings block: the palette and font are what the VGA shows in
+// mode 3, with the program's own glyphs.
+bool createDefaultSettingsBlock() {
+    platform::video::setMode(3);
+    std::uint8_t palette[192];
+    std::uint8_t font[4096];
+    readPalette(palette);
+    readFont(font);
+    stampInterfaceGlyphs(font);
+    return createSettingsBlock(palette, font);
+}
 
 bool anyButtonDown() { return leftButton() || rightButton() || middleButton(); }
 
@@ -123,7 +136,7 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             if (name == "CFG" && !readSettingsBlock()) {
                 std::string reason = "no new file can be made beside it";
                 try {
-                    if (createSettingsBlock()) exitProgram(0);
+                    if (createDefaultSettingsBlock()) exitProgram(0);
                 } catch (const std::exception& error) {
                     reason = error.what();
                 }
@@ -220,7 +233,6 @@ void initialise() {
     }
 
     resetAll();
-    installEditingHandlers();
     progressStep();
 
     int width = commandLine.optionColumns;
@@ -314,28 +326,10 @@ void runEditor() {
     try {
         initialise();
         mainLoop();
+        orderlyExit();
     } catch (const platform::HostClosed&) {
         orderlyExit();
     } catch (...) {
         crashHandler();
     }
-}
-
-void shellToDos() {
-    if (xmsPagesActive) {
-        storePage(currentPage, true);
-        freeCanvas();
-    }
-    const bool poolWasAllocated = browserPoolAllocated();
-    freeBrowserPool();
-    platform::video::setMode(3);
-    platform::video::clearScreen(7);
-    showCursor(true);
-    writeLine("(Type \"EXIT\" to return)");
-    platform::dos::run("", "");
-    if (xmsPagesActive) {
-        allocateCanvas(canvasWidth, canvasLines);
-        fetchPage(currentPage, true);
-    }
-    if (poolWasAllocated) allocateBrowserPool();
 }

@@ -43,7 +43,6 @@ void loadCommandLineFiles();
 // The canvas's line rule as the command line chose it ("MAX").
 LineRule canvasLineRule();
 [[noreturn]] void orderlyExit();
-void shellToDos();
 
 // Ends the program: puts the display host away first, then prints message
 // (on standard output, if not empty) and exits with code.

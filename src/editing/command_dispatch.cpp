@@ -6,9 +6,10 @@
 #include "core/main_loop.h"
 #include "core/page_store.h"
 #include "core/settings_block.h"
-#include "core/startup.h"
+#include "core/dos_shell.h"
 #include "editing/edit_commands.h"
 #include "editing/font_editor.h"
+#include "editing/graphics_preview.h"
 #include "editing/movement.h"
 #include "editing/palette_editor.h"
 #include "editing/prompts.h"
@@ -92,7 +93,7 @@ constexpr CodeRow kCodeTable[] = {
     {0x2400, 0x2400, [](int) { shell(); }},                              // Alt+J
     {0x2100, 0x2100, [](int) { runWithArtworx(runFontEditor); }},       // Alt+F
     {0x1900, 0x1900, [](int) { runWithArtworx(runPaletteEditor); }},    // Alt+P
-    {0x2F00, 0x2F00, nullptr},   // Alt+V: graphics preview (runGraphicsPreview)
+    {0x2F00, 0x2F00, [](int) { runGraphicsPreview(); }},                // Alt+V
     {0x3200, 0x3200, [](int) { switchResolution(); }},                  // Alt+M
     {0x1100, 0x1100, [](int) { toggleArtworxInterface(); }},            // Alt+W
     {0x2C00, 0x2C00, [](int) { toggleIceColors(); }},                   // Alt+Z

@@ -101,20 +101,6 @@ std::uint8_t byteOf(int value) { return static_cast<std::uint8_t>(value & 0xFF);
 
 }  // namespace
 
-int firstTextColumn(int l) {
-    const Cell* line = canvas.line[l];
-    for (int c = 1; c <= canvasWidth; ++c)
-        if (isTextCharacter(line[c - 1].ch)) return c;
-    return 0;
-}
-
-int lastTextColumn(int l) {
-    const Cell* line = canvas.line[l];
-    for (int c = canvasWidth; c >= 1; --c)
-        if (isTextCharacter(line[c - 1].ch)) return c;
-    return 0;
-}
-
 std::uint8_t foregroundDown(std::uint8_t attr) {
     if (foreground(attr) > 0) return byteOf(attr - 1);
     if (!editorState.iceColors) attr ^= 0x80;

@@ -1,17 +1,11 @@
 #pragma once
 #include <cstdint>
+#include "editing/text_extent.h"
 
 // The small editing commands of the dispatcher: colours, function-key sets,
 // draw modes, Delete, Backspace and Enter with their line join and split,
 // and the insertion and removal of whole lines and columns.
 
-// Text is every character but 0 and the space.
-inline bool isTextCharacter(std::uint8_t ch) { return ch != 0 && ch != 0x20; }
-
-// Lowest / highest column of a line whose character is neither 0 nor 0x20;
-// 0 when the line holds no text.
-int firstTextColumn(int line);
-int lastTextColumn(int line);
 
 // Colour steps on an attribute byte (modulo 256). Without iCE colours the
 // foreground runs through 32 states (the blink bit flips at the wrap) and the

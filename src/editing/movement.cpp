@@ -5,8 +5,8 @@
 #include "console/keyboard_input.h"
 #include "core/canvas.h"
 #include "core/settings_block.h"
-#include "editing/edit_commands.h"
 #include "editing/line_drawing.h"
+#include "editing/text_extent.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/line_input.h"
+#include "console/menu.h"
 #include "console/packed_image.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
@@ -18,14 +19,6 @@
 #include "platform/video.h"
 
 bool (*saveBeforeQuit)() = nullptr;
-
-std::uint8_t waitForAnswer(std::string_view answers) {
-    for (;;) {
-        waitKey();
-        const char ch = upperChar(static_cast<char>(keyEvent.keyChar));
-        if (ch != 0 && answers.find(ch) != std::string_view::npos) return static_cast<std::uint8_t>(ch);
-    }
-}
 
 namespace {
 

@@ -18,7 +18,3 @@ void confirmQuit();        // sets quitRequested on Y or Enter; S saves first
 // (saveWholePage, installed with the editing handlers at start-up); while it
 // is empty, "S" answers as "N".
 extern bool (*saveBeforeQuit)();
-
-// Waits for a key whose upper-cased character is one of answers, ignoring
-// every other key, and returns that character (keyEvent holds the key).
-std::uint8_t waitForAnswer(std::string_view answers);

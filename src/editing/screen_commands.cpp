@@ -4,6 +4,7 @@
 #include <string>
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
+#include "console/menu.h"
 #include "console/packed_image.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
@@ -12,7 +13,6 @@
 #include "core/page_store.h"
 #include "core/settings_block.h"
 #include "editing/movement.h"
-#include "editing/prompts.h"
 #include "loading/sauce.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include "console/vga_look.h"
 #include "core/canvas.h"
-#include "loading/load_file.h"
+#include "loading/load_handle.h"
 #include "loading/sauce.h"
 #include "platform/dos.h"
 

@@ -13,24 +13,7 @@
 #include "loading/sauce.h"
 #include "platform/dos.h"
 
-int loadHandle = -1;
 std::string (*loadFileBrowser)() = nullptr;
-
-int readLoadBytes(void* buffer, int count) {
-    const int got = platform::dos::read(loadHandle, buffer, count);
-    if (got < 0) runtimeError("read error");
-    return got;
-}
-
-long loadFileSize() {
-    const long length = platform::dos::size(loadHandle);
-    if (length < 0) runtimeError("cannot read the length of the file");
-    return length;
-}
-
-void seekLoadFile(long offset) {
-    if (platform::dos::seek(loadHandle, offset, platform::dos::FromStart) < 0) runtimeError("seek error");
-}
 
 namespace {
 
@@ -113,5 +96,3 @@ bool loadFile(const std::string& requestedName, std::string_view formatKey) {
     loadHandle = -1;
     return true;
 }
-
-void resetLoadFile() { loadHandle = -1; }

@@ -1,6 +1,6 @@
 #include "loading/palette_font_readers.h"
 #include "core/canvas.h"
-#include "loading/load_file.h"
+#include "loading/load_handle.h"
 
 namespace {
 

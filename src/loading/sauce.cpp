@@ -4,7 +4,7 @@
 #include <cstring>
 #include "core/runtime_error.h"
 #include "core/settings_block.h"
-#include "loading/load_file.h"
+#include "loading/load_handle.h"
 #include "platform/dos.h"
 #include "saving/save_format.h"
 

@@ -2,7 +2,7 @@
 #include "core/canvas.h"
 #include "core/runtime_error.h"
 #include "core/settings_block.h"
-#include "loading/load_file.h"
+#include "loading/load_handle.h"
 #include "platform/dos.h"
 
 StreamReader streamReader;

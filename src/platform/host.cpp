@@ -1,5 +1,4 @@
 #include "platform/host.h"
-#include "platform/keyboard.h"
 
 namespace platform {
 namespace {
@@ -17,11 +16,7 @@ void pump() {
     if (activeHost) activeHost->poll(0);
 }
 
-void waitForInput(int timeoutMs) {
-    if (keyboard::buffered() > 0) {
-        pump();
-        return;
-    }
+void waitForHost(int timeoutMs) {
     if (!activeHost || activeHost->closed()) throw HostClosed{};
     activeHost->present();
     activeHost->poll(timeoutMs > 0 ? timeoutMs : 1);

@@ -34,12 +34,10 @@ struct HostClosed {};
 // Does nothing without a host. It does not present: the screen is shown
 // once the program waits, so a key's changes reach the display as one frame.
 void pump();
-// Blocks until input arrives or timeoutMs pass; presents first. Returns at
-// once, without presenting, while a key waits in the buffer (typed-ahead or
-// pasted keys are handled before the screen is shown again). Every loop that waits for a key or the mouse calls
-// this between its polls, so an idle editor uses no CPU and the screen is
-// up to date whenever the program waits. Throws HostClosed as described above.
-void waitForInput(int timeoutMs);
+// Presents, then lets the host wait up to timeoutMs for input (the keyboard
+// service's own wait; the program calls waitForInput, input_wait.h). Throws
+// HostClosed as described above.
+void waitForHost(int timeoutMs);
 bool hostClosed();
 
 enum class HostChoice { Automatic, Window, Terminal, Headless };

@@ -42,7 +42,7 @@ std::uint16_t waitForKey() {
     for (;;) {
         pump();
         if (state.count > 0) return pop();
-        waitForInput(kWaitMs);
+        waitForHost(kWaitMs);
     }
 }
 

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/hosts/terminal_glyphs.h"
+#include "platform/hosts/terminal_graphics.h"
 #include "platform/hosts/terminal_input.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -315,6 +317,8 @@ private:
     bool cursorShown_ = false;
     int cursorStyle_ = -1;
     std::string out_;
+    terminal::GlyphMatcher glyphs_;
+    std::vector<terminal::HalfBlocks> halfBlocks_;
 
     bool havePointer_ = false;
     int pointerX_ = 0, pointerY_ = 0;           // last reported cell, screen-relative
@@ -582,7 +586,8 @@ bool TerminalHost::rowChanged(int y) const {
 
 bool TerminalHost::tooSmall() const {
     if (!sizeKnown_) return false;
-    return termRows_ < kMinRows || termColumns_ < (video::currentMode() == 0x13 ? 80 : video::kColumns);
+    if (video::currentMode() == 0x13) return terminal::graphicsLayout(termColumns_, termRows_).scale == 0;
+    return termRows_ < kMinRows || termColumns_ < video::kColumns;
 }
 
 void TerminalHost::present() {
@@ -594,13 +599,14 @@ void TerminalHost::present() {
     // What to show, and where.
     const bool graphics = video::currentMode() == 0x13;
     View view;
-    int width, height, scale = 1;
+    int width, height;
+    terminal::GraphicsLayout graphicsLayout;
     if (graphics) {
-        // Two pixel rows per cell with the upper half block, scaled down.
-        while (scale < 4 && (320 / scale > termColumns_ || 100 / scale > termRows_)) scale *= 2;
-        width = 320 / scale;
-        height = 100 / scale;
-        view = View::Graphics;
+        // Two pixel squares per cell with the upper half block, scaled down.
+        graphicsLayout = terminal::graphicsLayout(sizeKnown_ ? termColumns_ : 80, sizeKnown_ ? termRows_ : 25);
+        width = graphicsLayout.columns;
+        height = graphicsLayout.rows;
+        view = graphicsLayout.scale > 0 ? View::Graphics : View::TooSmall;
     } else {
         width = video::kColumns;
         height = video::textRows();
@@ -663,24 +669,28 @@ void TerminalHost::present() {
         unitsX_ = mouse::unitsPerColumn();
         unitsY_ = mouse::unitsPerRow();
         TextColours colours;
+        const auto& lookalike = glyphs_.nearestStandard();
         const Cell* cells = video::textMemory();
         for (int y = 0; y < height_; ++y) {
             const Cell* row = cells + rowMap_[static_cast<std::size_t>(y)] * video::kColumns;
-            for (int x = 0; x < width_; ++x) next_[static_cast<std::size_t>(y * width_ + x)] = colours.shown(row[x]);
+            for (int x = 0; x < width_; ++x) {
+                Cell c = row[x];
+                c.ch = lookalike[c.ch];
+                next_[static_cast<std::size_t>(y * width_ + x)] = colours.shown(c);
+            }
         }
         std::copy_n(cells, lastText_.size(), lastText_.begin());
     } else {
-        unitsX_ = 2 * scale;      // two driver units per pixel across
-        unitsY_ = 2 * scale;      // a cell holds two pixel rows of `scale` lines
-        std::uint32_t dac[256];
-        for (int i = 0; i < 256; ++i) dac[i] = raster::dacColour(i);
-        const std::uint8_t* frame = vga::frame13h();
+        unitsX_ = 2 * graphicsLayout.scale;  // two driver units per pixel across
+        unitsY_ = 2 * graphicsLayout.scale;  // a cell holds two squares of `scale` pixel rows
+        terminal::graphicsCells(graphicsLayout, halfBlocks_);
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) {
+                const terminal::HalfBlocks& h = halfBlocks_[static_cast<std::size_t>(y * width_ + x)];
                 Shown& s = next_[static_cast<std::size_t>(y * width_ + x)];
                 s.ch = 0xDF;  // upper half block
-                s.fg = dac[frame[(2 * y * scale) * 320 + x * scale]];
-                s.bg = dac[frame[((2 * y + 1) * scale) * 320 + x * scale]];
+                s.fg = h.upper;
+                s.bg = h.lower;
                 s.blink = false;
             }
     }

@@ -2,6 +2,7 @@
 #include <sstream>
 #include <stdexcept>
 #include "platform/host.h"
+#include "platform/input_wait.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -428,6 +429,36 @@ TEST_F(TerminalHostTest, GraphicsModeInHalfBlocks) {
     EXPECT_EQ(s.ch, U'▀');
     EXPECT_EQ(s.fg, kRed);
     EXPECT_EQ(s.bg, kBlue);
+}
+
+TEST_F(TerminalHostTest, GraphicsModeScaledToFitAndCentred) {
+    resizeTerminal(80, 24);
+    start();
+    video::setMode(0x13);
+    std::uint8_t* pixels = vga::frame13h();
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 5; ++x) pixels[y * 320 + x] = y < 5 ? 4 : 1;
+    pixels[5] = 15;  // one white pixel of 25 in the next cell's upper square
+    frame();
+    // Five pixels a cell across and in each half: 64 x 20 cells, 8 columns and 2 rows in.
+    EXPECT_EQ(cell(8, 2).ch, U'▀');
+    EXPECT_EQ(cell(8, 2).fg, kRed);
+    EXPECT_EQ(cell(8, 2).bg, kBlue);
+    EXPECT_EQ(cell(9, 2).fg, 0x0A0A0Au) << "the average of its square";
+    EXPECT_NE(cell(7, 2).ch, U'\u2580') << "outside the picture";
+}
+
+TEST_F(TerminalHostTest, AnotherFontShowsItsNearestStandardGlyphs) {
+    put(0, 0, 'A', 0x07);
+    put(1, 0, 'B', 0x07);
+    start();
+    EXPECT_EQ((frame(), cell(0, 0).ch), U'A');
+    std::uint8_t* plane = vga::fontPlaneMutable();
+    std::copy_n(plane + 32 * 'B', 16, plane + 32 * 'A');
+    vga::noteChange();
+    frame();
+    EXPECT_EQ(cell(0, 0).ch, U'B');
+    EXPECT_EQ(cell(1, 0).ch, U'B');
 }
 
 TEST_F(TerminalHostTest, ShutdownRestoresTheTerminalAndLeavesTheScreenVisible) {

@@ -1,0 +1,3 @@
+#include "core/editor_state.h"
+
+EditorState editorState;
