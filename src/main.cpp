@@ -1,5 +1,6 @@
 #include <string>
 #include <vector>
+#include "blocks/block_selection.h"
 #include "core/startup.h"
 #include "editing/command_dispatch.h"
 
@@ -7,6 +8,7 @@
 // start-up (startupConfiguration) install them here, before runEditor.
 int main(int argc, char** argv) {
     installEditingHandlers();
+    installBlockHandlers();
     parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     startHost();
     runEditor();

@@ -1,4 +1,5 @@
 #include "blocks/block_state.h"
+#include "core/canvas.h"
 
 BlockRect blockRect;
 SavedView markView;
@@ -7,6 +8,7 @@ std::int16_t promptShift = 0;
 bool blockCopyMode = false;
 bool blockAboveMode = false;
 FlipFlags blockFlips;
+int blockSourcePage = 1;
 
 void resetBlockState() {
     blockRect = BlockRect{};
@@ -16,4 +18,17 @@ void resetBlockState() {
     blockCopyMode = false;
     blockAboveMode = false;
     blockFlips = FlipFlags{};
+    blockSourcePage = 1;
+}
+
+SavedView currentView() {
+    return SavedView{viewport.scrollX, viewport.scrollY, viewport.cursorX, viewport.cursorY};
+}
+
+void restoreView(const SavedView& view) {
+    viewport = Viewport{view.scrollX, view.scrollY, view.cursorX, view.cursorY};
+    while (viewport.cursorY > layout.visibleRows && viewport.cursorY > 1) {
+        ++viewport.scrollY;
+        --viewport.cursorY;
+    }
 }

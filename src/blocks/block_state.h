@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "platform/cell.h"
 
 // State of block selection and of the floating block: the marked rectangle,
 // the saved views, and the placement flags the canvas view decorates with.
@@ -33,5 +34,16 @@ extern std::int16_t promptShift; // lines scrolled to keep the cursor above the 
 extern bool blockCopyMode;       // the floating block is a copy (else it was moved)
 extern bool blockAboveMode;      // placing overwrites every cell (else only spaces)
 extern FlipFlags blockFlips;
+extern int blockSourcePage;      // the page the floating block was lifted from
 
-void resetBlockState();          // anchor, size, flags and views back to zero
+// Whether a floating cell placed over target replaces it: always above,
+// only onto spaces (of any colour) below. The canvas view shows the block by
+// the same rule, so the preview is what placing writes.
+inline bool floatingCellLands(const Cell& target) { return blockAboveMode || target.ch == 32; }
+
+void resetBlockState();
+
+SavedView currentView();                // the viewport as it stands
+// The viewport becomes view; a view saved while the window was taller is
+// scrolled so that the cursor stays inside the window on the same canvas line.
+void restoreView(const SavedView& view);          // anchor, size, flags and views back to zero

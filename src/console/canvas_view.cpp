@@ -67,7 +67,7 @@ void drawFloatingBlock() {
             const int sourceColumn = x - viewport.cursorX + 1;
             if (sourceColumn > canvasWidth) break;
             Cell& cell = screenBuffer[y - 1][x - 1];
-            if (blockAboveMode || blankOnBlack(cell)) cell = scratchCell(sourceColumn, sourceLine);
+            if (floatingCellLands(cell)) cell = scratchCell(sourceColumn, sourceLine);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,10 +15,27 @@ struct MenuChoice {
     std::string_view label;
 };
 
+// The choices as the menu shows them: "|08[|15K|08]|07Label " each.
+std::string menuText(std::span<const MenuChoice> choices);
+
+// Enter as a menu's enterChoice: the key is ignored like any other.
+inline constexpr int kEnterIgnored = -2;
+
 // Shows the choices at column 1 of the prompt row and waits for one of their
 // keys; Enter picks choice enterChoice. Answers the index of the choice, or
 // -1 when the user pressed Esc.
 int runMenu(std::span<const MenuChoice> choices, int row, int enterChoice = 0);
+
+// As runMenu, answering the key of the choice picked, or Esc (27).
+char menuKey(std::span<const MenuChoice> choices, int row, int enterChoice = kEnterIgnored);
+
+// The two prompt rows at the bottom of the canvas window.
+int firstPromptRow();
+int secondPromptRow();
+
+// The question on the first prompt row with the cursor behind it, the choices
+// on the second; answers the key of the choice picked, or Esc (27).
+char askMenu(std::string_view question, std::span<const MenuChoice> choices, int enterChoice = kEnterIgnored);
 
 // Waits for a key whose upper-cased character is one of answers, ignoring
 // every other key, and returns that character (keyEvent holds the key). The

@@ -1,5 +1,6 @@
 #include "console/mouse_input.h"
 #include "core/canvas.h"
+#include "platform/input_wait.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
 
@@ -7,6 +8,7 @@ int mouseShiftX = 0;
 int mouseShiftY = 0;
 
 namespace {
+constexpr int kWaitSliceMs = 100;
 std::uint16_t buttons() { return mousePresent ? platform::mouse::status().buttons : 0; }
 }  // namespace
 
@@ -50,6 +52,10 @@ void mouseSetRange(int x1, int y1, int x2, int y2) {
     if (!mousePresent) return;
     platform::mouse::setHorizontalRange(x1 << mouseShiftX, x2 << mouseShiftX);
     platform::mouse::setVerticalRange(y1 << mouseShiftY, y2 << mouseShiftY);
+}
+
+void waitLeftButtonUp() {
+    while (leftButton()) platform::waitForInput(kWaitSliceMs);
 }
 
 void mouseResetToView() {

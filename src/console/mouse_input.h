@@ -17,5 +17,7 @@ bool rightButton();
 bool middleButton();
 void mouseMoveTo(int x, int y);
 void mouseSetRange(int x1, int y1, int x2, int y2);
+// Returns once the left button is up (at once without a mouse).
+void waitLeftButtonUp();
 // Range (90, 90)-(190, visibleRows+110), pointer at cursor+100, hidden.
 void mouseResetToView();

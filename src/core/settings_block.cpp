@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 #include "platform/dos.h"
+#include "platform/file_replace.h"
 
 Settings settings;
 NameTableEntry nameTable[16];
@@ -83,36 +84,16 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& contents)
     return true;
 }
 
-enum class ReplaceResult { Replaced, NotOpened };
-
 // Writes contents into a new file beside path and renames it over path, so a
 // running program can be replaced and a failed write leaves path as it was.
-// A temporary file that cannot be created counts as "cannot be opened";
-// failures after that are run-time errors.
-ReplaceResult replaceFile(const std::string& path, const std::vector<std::uint8_t>& contents,
-                          mode_t mode) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return ReplaceResult::NotOpened;
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < contents.size()) {
-        const ssize_t put = ::write(fd, contents.data() + done, contents.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) { ok = false; break; }
-        done += static_cast<std::size_t>(put);
-    }
-    const int savedErrno = errno;
-    ok = ok && ::fchmod(fd, mode & 07777) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        const int error = errno ? errno : savedErrno;
-        ::unlink(temporary.c_str());
-        throw std::system_error(error, std::generic_category(),
-                                "writing the settings block into " + path);
-    }
-    return ReplaceResult::Replaced;
+// False when the new file cannot be created; failures after that are
+// run-time errors.
+bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& contents, mode_t mode) {
+    using platform::file_replace::Result;
+    const Result result = platform::file_replace::replaceWith(path, contents, mode);
+    if (result == Result::Failed)
+        throw std::system_error(errno, std::generic_category(), "writing the settings block into " + path);
+    return result == Result::Replaced;
 }
 
 void copyLiveCopiesIntoBlock() {
@@ -233,5 +214,5 @@ bool createSettingsBlock(const std::uint8_t* palette, const std::uint8_t* font) 
 
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
     contents.insert(contents.end(), bytes, bytes + kSettingsBlockSize);
-    return replaceFile(path, contents, mode) == ReplaceResult::Replaced;
+    return replaceFile(path, contents, mode);
 }

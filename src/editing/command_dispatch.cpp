@@ -1,5 +1,7 @@
 #include "editing/command_dispatch.h"
 #include <cstdint>
+#include "blocks/block_selection.h"
+#include "blocks/floating_block.h"
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "core/canvas.h"
@@ -49,6 +51,11 @@ void loadPicture() {
     applyScreenMode(editorState.screenRows);
 }
 
+void markBlockWithKeys() {
+    blockState = MarkingWithKeys;
+    BeginBlockMarking();
+}
+
 void shell() {
     shellToDos();
     applyScreenMode(editorState.screenRows);
@@ -81,9 +88,9 @@ constexpr CodeRow kCodeTable[] = {
     {0x7800, 0x8000, [](int n) { switchPage(n); }},                      // Alt+1-9
     {0x1200, 0x1200, [](int) { switchPage(0); }},                        // Alt+E: the page prompt
     {0x2D00, 0x2D00, [](int) { confirmQuit(); }},                        // Alt+X
-    {0x3000, 0x3000, nullptr},   // Alt+B: block marking (beginBlockMarking)
-    {0x2200, 0x2200, nullptr},   // Alt+G: global commands (beginGlobalCommand)
-    {0x1300, 0x1300, nullptr},   // Alt+R: undo of the last block command (undoBlockCommand)
+    {0x3000, 0x3000, [](int) { markBlockWithKeys(); }},                 // Alt+B
+    {0x2200, 0x2200, [](int) { BeginGlobalCommand(); }},                // Alt+G
+    {0x1300, 0x1300, [](int) { UndoBlockCommand(); }},                  // Alt+R
     {0x2600, 0x2600, [](int) { loadPicture(); }},                        // Alt+L
     {0x1F00, 0x1F00, [](int) { saveWholePage(); }},                      // Alt+S
     {0x2000, 0x2000, [](int) { editSauce(pageSauce[currentPage]); }},    // Alt+D

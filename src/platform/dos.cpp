@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/host.h"
 #include "platform/video.h"
 
@@ -277,17 +278,15 @@ int create(std::string_view path) {
 
 int createTemporary(std::string_view beside, std::string& hostPathOut) {
     std::string host = hostPath(beside);
-    std::string pattern = joinPath(parentOf(host), ".tessary-XXXXXX");
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        fail(errno, pattern);
-        return -1;
-    }
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0644 & ~mask);  // as create() would have made it
+    // Permission bits as create() would have made them.
+    int fd = file_replace::createBeside(host, 0644 & ~mask, hostPathOut);
+    if (fd < 0) {
+        fail(errno, host);
+        return -1;
+    }
     openHandles.insert(fd);
-    hostPathOut = pattern;
     return fd;
 }
 
@@ -361,6 +360,15 @@ long size(int handle) {
     return static_cast<long>(st.st_size);
 }
 
+bool commit(int handle) {
+    if (!knownHandle(handle)) return false;
+    if (!file_replace::sync(handle)) {
+        fail(errno);
+        return false;
+    }
+    return true;
+}
+
 bool close(int handle) {
     if (!knownHandle(handle)) return false;
     openHandles.erase(handle);
@@ -406,7 +414,7 @@ bool replace(std::string_view from, std::string_view to) {
     std::string target = hostPath(to);
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(source.c_str(), st.st_mode & 07777);
-    if (::rename(source.c_str(), target.c_str()) != 0) {
+    if (!file_replace::renameInto(source, target)) {
         int error = errno;
         fail(error, entryExists(source) ? target : source);
         return false;

@@ -24,6 +24,8 @@ int read(int handle, void* buffer, int count);         // bytes read, -1 on erro
 int write(int handle, const void* buffer, int count);  // bytes written (short when the disk is full), -1 on error
 long seek(int handle, long offset, Origin origin);     // new position, -1 on error
 long size(int handle);
+// Puts what was written through the handle on the disk (DOS "commit file").
+bool commit(int handle);
 bool close(int handle);
 int lastError();                       // DOS error code of the last failure
 
@@ -37,7 +39,8 @@ enum Error : int {
 bool remove(std::string_view path);
 bool rename(std::string_view from, std::string_view to);  // fails when "to" exists
 // Renames over an existing target in one step (the target keeps its permission
-// bits): how a completely written temporary file takes the place of the old one.
+// bits), then syncs the directory: how a completely written and committed
+// temporary file takes the place of the old one (platform/file_replace.h).
 bool replace(std::string_view from, std::string_view to);
 // Creates a new empty file, read/write, beside the given path (in the same
 // directory, so replace() can move it into place); hostPathOut receives its

@@ -25,9 +25,6 @@ const Cell kBlank{32, 7};
 // The result of a line input when the user pressed Esc: no typed answer can be a NUL.
 const std::string kEscapeMarker(1, '\0');
 
-int firstPromptRow() { return layout.bottomRow - 1; }
-int secondPromptRow() { return layout.bottomRow; }
-
 using F = SaveFormat;
 using FormatMenu = MenuTree<SaveFormat>;
 constexpr FormatMenu kAsmContents[] = {
@@ -183,6 +180,7 @@ long writeFile(const std::string& fileName) {
         saveFormat != F::ArtworxFont)
         writeSauce();
     if (!writeFailed) size = platform::dos::size(saveHandle);
+    if (!writeFailed && !platform::dos::commit(saveHandle)) writeFailed = true;
     platform::dos::close(saveHandle);
     saveHandle = -1;
     if (writeFailed || !commitSave(temporary, fileName)) {

@@ -5,7 +5,8 @@
 // the writer, the SAUCE record and the result line.
 //
 // The new file is written beside the target under a temporary name and takes
-// the target's place only when every byte (and the SAUCE record) was written;
+// the target's place only when every byte (and the SAUCE record) was written
+// and committed to the disk;
 // the backup of the previous file is made at that moment too. A failed save
 // therefore leaves the previous file and its backups exactly as they were.
 

@@ -219,7 +219,9 @@ TEST_F(CanvasView, MarkingIsClippedToTheWindow) {
         }
 }
 
-TEST_F(CanvasView, FloatingBlockBelowShowsOnlyThroughBlankCells) {
+// Below, the block shows on every space, whatever its colour, because placing
+// it writes there.
+TEST_F(CanvasView, FloatingBlockBelowShowsWherePlacingWrites) {
     blockState = BlockFloating;
     blockRect.width = 4;
     blockRect.height = 2;
@@ -234,7 +236,7 @@ TEST_F(CanvasView, FloatingBlockBelowShowsOnlyThroughBlankCells) {
     blockAboveMode = false;
     redrawCanvas();
     EXPECT_EQ(platform::video::cellAt(77, 23), (Cell{'X', 0x4E}));
-    EXPECT_EQ(platform::video::cellAt(78, 23), (Cell{' ', 0x17}));
+    EXPECT_EQ(platform::video::cellAt(78, 23), (Cell{'X', 0x4E}));
     EXPECT_EQ(platform::video::cellAt(79, 23), (Cell{'Q', 0x07}));
 
     blockAboveMode = true;

@@ -1,6 +1,7 @@
 #include "editing/command_dispatch.h"
 #include "editing/line_drawing.h"
 #include "editing_fixture.h"
+#include "platform/hosts/headless_host.h"
 
 namespace {
 
@@ -347,7 +348,15 @@ TEST_F(DispatchTest, EveryKeyButAltGInvalidatesTheUndoCopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.code);
         undoAvailable[2] = true;
-        press(c.code);
+        if (c.code == 0x2200) {
+            // The global command asks for its command: Fill, then Attribute.
+            for (std::uint16_t code : {std::uint16_t{0x2200}, platform::keyCodeForCharacter('f'),
+                                       platform::keyCodeForCharacter('a')})
+                ASSERT_TRUE(platform::keyboard::push(code));
+            mainLoopPass();
+        } else {
+            press(c.code);
+        }
         EXPECT_EQ(undoAvailable[2], c.keeps);
     }
     EXPECT_EQ(text(1, 1, 6), "keep  ");

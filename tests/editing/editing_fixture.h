@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include "blocks/block_selection.h"
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "core/canvas.h"
@@ -42,6 +43,7 @@ protected:
         resetAll();
         keyHandlers = KeyHandlers{};
         installEditingHandlers();
+        installBlockHandlers();
     }
 
     // A blank canvas; the layout of the 25-row screen (24 visible rows).

@@ -1,0 +1,178 @@
+#include "blocks/block_selection.h"
+#include <algorithm>
+#include "blocks/block_operations.h"
+#include "blocks/block_state.h"
+#include "blocks/cell_commands.h"
+#include "blocks/floating_block.h"
+#include "console/canvas_view.h"
+#include "console/keyboard_input.h"
+#include "console/menu.h"
+#include "console/mouse_input.h"
+#include "console/pipe_text.h"
+#include "console/text_helpers.h"
+#include "core/canvas.h"
+#include "core/main_loop.h"
+#include "core/page_store.h"
+#include "editing/movement.h"
+#include "saving/save_dialog.h"
+#include "saving/save_format.h"
+
+namespace {
+
+constexpr MenuChoice kBlockMenu[] = {{'S', "Save"}, {'C', "Copy"},    {'M', "Move"},    {'E', "Erase"},
+                                     {'F', "Fill"}, {'R', "Replace"}, {'O', "Outline"}, {'T', "Text"}};
+constexpr MenuChoice kGlobalMenu[] = {{'F', "Fill"}, {'R', "Replace"}, {'T', "Text"}};
+constexpr int kOptionCursorColumn = 22;
+
+// The column part (scrollX, cursorX) and the line part that moveToColumn and
+// moveToLine give from the current viewport, which stays as it is.
+SavedView viewAt(int column, int line) {
+    const Viewport before = viewport;
+    const int redraw = redrawRequest;
+    moveToColumn(column);
+    moveToLine(line);
+    const SavedView result = currentView();
+    viewport = before;
+    redrawRequest = redraw;
+    return result;
+}
+
+// The view back inside the canvas, the cursor keeping its canvas position.
+void pullViewIntoCanvas() {
+    while (viewport.scrollX > canvasWidth - 80) {
+        --viewport.scrollX;
+        ++viewport.cursorX;
+    }
+    while (viewport.scrollY > canvasLines - layout.visibleRows) {
+        --viewport.scrollY;
+        ++viewport.cursorY;
+    }
+}
+
+void takeUndoCopy() {
+    if (xmsPagesActive) storePage(currentPage, true);
+    undoAvailable[currentPage] = true;
+}
+
+void saveBlock() {
+    SaveRegion = SaveRegionRect{static_cast<std::uint16_t>(blockRect.left), static_cast<std::uint16_t>(blockRect.top),
+                                static_cast<std::uint16_t>(blockRect.width),
+                                static_cast<std::uint16_t>(blockRect.height)};
+    undoAvailable[currentPage] = false;
+    saveFormat = SaveFormat::Ask;
+    videoPreparation = VideoPreparation::Ask;
+    SaveDialog();
+}
+
+// Copy and Move: the block is lifted (a moved block's source erased); it then
+// floats through passes of the main loop until it is put down or dropped.
+void floatBlock(bool copyMode) {
+    LiftBlock(copyMode);
+    if (!copyMode) EraseBlock();
+}
+
+}  // namespace
+
+void BeginBlockMarking() {
+    layout.visibleRows -= 2;
+    promptShift = 0;
+    if (viewport.cursorY > layout.visibleRows) {
+        promptShift = static_cast<std::int16_t>(viewport.cursorY - layout.visibleRows);
+        viewport.scrollY = static_cast<std::int16_t>(viewport.scrollY + promptShift);
+        viewport.cursorY = static_cast<std::int16_t>(viewport.cursorY - promptShift);
+    }
+    markView = currentView();
+    blockRect = BlockRect{static_cast<std::int16_t>(cursorColumn()), static_cast<std::int16_t>(cursorLine()), 0, 0};
+    placeEditCursor();
+    mouseMoveTo(viewport.cursorX + 100, viewport.cursorY + 100);
+    writePrompt("|04Select Block Option|08:", 1, firstPromptRow(), false);
+    writePrompt(menuText(kBlockMenu), 1, secondPromptRow(), false);
+}
+
+void BlockMarkingKey() {
+    const char key = upperChar(static_cast<char>(mainKey.keyChar));
+    if (key == keys::Escape || std::any_of(std::begin(kBlockMenu), std::end(kBlockMenu),
+                                           [key](const MenuChoice& choice) { return choice.key == key; }))
+        RunBlockCommand(key);
+    else if (key == keys::Enter)
+        AskBlockOption();
+}
+
+void AskBlockOption() {
+    placeCursor(kOptionCursorColumn, firstPromptRow());
+    RunBlockCommand(menuKey(kBlockMenu, secondPromptRow()));
+}
+
+void RunBlockCommand(char key) {
+    layout.visibleRows += 2;
+    viewport.scrollY = static_cast<std::int16_t>(viewport.scrollY - promptShift);
+    viewport.cursorY = static_cast<std::int16_t>(viewport.cursorY + promptShift);
+    commandView = currentView();
+    blockState = Editing;
+
+    const int ax = blockRect.left, ay = blockRect.top;
+    const int cx = cursorColumn(), cy = cursorLine();
+    const int left = std::min(ax, cx), right = std::max(ax, cx);
+    const int top = std::min(ay, cy), bottom = std::max(ay, cy);
+    blockRect = BlockRect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                          static_cast<std::int16_t>(right - left + 1), static_cast<std::int16_t>(bottom - top + 1)};
+
+    moveToColumn(right);
+    moveToLine(bottom);
+    pullViewIntoCanvas();
+    // The mark view ends on the block's top-left corner.
+    const SavedView corner = viewAt(left, top);
+    if (markView.scrollX + markView.cursorX == right) {
+        markView.scrollX = corner.scrollX;
+        markView.cursorX = corner.cursorX;
+    }
+    if (markView.scrollY + markView.cursorY == bottom) {
+        markView.scrollY = corner.scrollY;
+        markView.cursorY = corner.cursorY;
+    }
+    placeEditCursor();
+    redrawRequest = FullRedraw;
+
+    takeUndoCopy();
+    switch (key) {
+        case 'S': saveBlock(); break;
+        case 'C': floatBlock(true); break;
+        case 'M': floatBlock(false); break;
+        case 'E': EraseBlock(); break;
+        case 'F': FillMenu(); break;
+        case 'R': ReplaceMenu(); break;
+        case 'O': OutlineBlock(); break;
+        case 'T': TextMenu(); break;
+        default: undoAvailable[currentPage] = false; break;
+    }
+    const bool floating = blockState == BlockFloating;
+    if (!floating) restoreView(commandView);
+    pullViewIntoCanvas();
+    waitLeftButtonUp();
+    while (blockState == BlockFloating) mainLoopPass();
+}
+
+void BeginGlobalCommand() {
+    const SavedView before = currentView();
+    markView = before;
+    // The anchor on the first cell and the cursor on the last one: the
+    // rectangle is the whole canvas.
+    blockRect = BlockRect{1, 1, 0, 0};
+    const int lastScrollY = std::max(0, canvasLines - layout.visibleRows);
+    viewport = Viewport{static_cast<std::int16_t>(canvasWidth - 80), static_cast<std::int16_t>(lastScrollY), 80,
+                        static_cast<std::int16_t>(canvasLines - lastScrollY)};
+    promptShift = 0;
+    layout.visibleRows -= 2;
+    RunBlockCommand(askMenu("|04Select Global Option|08: ", kGlobalMenu));
+    restoreView(before);
+}
+
+void EraseBlock() { eraseRect(blockRect); }
+
+void installBlockHandlers() {
+    keyHandlers.marking = BlockMarkingKey;
+    keyHandlers.floating = FloatingBlockKey;
+    keyHandlers.startBlockSelection = BeginBlockMarking;
+    keyHandlers.waitBlockCommand = AskBlockOption;
+    keyHandlers.placeBlock = PlaceBlock;
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <sys/types.h>
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Writing a file beside its target, then renaming it over the target: the
+// target is always either the whole old file or the whole new one, after a
+// crash or a power loss too, because the data is synced before the rename and
+// the directory after it. The save dialog (through platform::dos) and the
+// settings block both write this way. Paths are host paths.
+namespace platform::file_replace {
+
+// A new empty file in target's directory under a hidden temporary name, open
+// read/write with permission bits mode; its path goes to temporaryOut.
+// -1 (errno set) when it cannot be made.
+int createBeside(const std::string& target, mode_t mode, std::string& temporaryOut);
+
+// The file's data and size on the disk (fsync). False, errno set, on failure.
+bool sync(int fd);
+
+// temporary takes target's place in one step, then the directory entry is
+// synced. False (errno set) when the rename failed; the directory sync is
+// best effort, as the new file is in place whether or not it succeeds.
+bool renameInto(const std::string& temporary, const std::string& target);
+
+enum class Result { Replaced, NotCreated, Failed };
+
+// All of it for contents held in memory: create beside, write, sync, close,
+// rename. NotCreated when the temporary file could not be made; Failed when a
+// later step failed: then the temporary file is gone, target is untouched and
+// errno tells why.
+Result replaceWith(const std::string& target, std::span<const std::uint8_t> contents, mode_t mode);
+
+}  // namespace platform::file_replace
