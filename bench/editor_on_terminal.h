@@ -5,25 +5,22 @@
 
 #include "terminal_pipe.h"
 #include "console/canvas_view.h"
-#include "console/keyboard_input.h"
 #include "core/canvas.h"
 #include "core/main_loop.h"
+#include "core/reset_all.h"
 #include "core/settings_block.h"
-#include "platform/heap.h"
 #include "platform/host.h"
 #include "platform/hosts/terminal_host.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/video.h"
 
 // A blank 80-column page of 1,000 lines with the default settings.
 inline void startBlankPage() {
-    platform::heap::reset();
-    platform::video::reset();
-    platform::keyboard::reset();
-    resetKeyboardInput();
+    platform::resetMachine();
     settings = defaultSettings();
     editorState = EditorState{};
-    resetEditingState();
+    resetAll();
     allocateCanvas(80, 1000);
     clearCanvas();
 }

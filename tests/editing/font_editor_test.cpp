@@ -209,6 +209,7 @@ TEST_F(FontEditorTest, InformationViewsAndTheirFieldsInPlace) {
 }
 
 TEST_F(FontEditorTest, AltFFromFiftyRowsEditsWithTheCustomFontAndComesBack) {
+    freeCanvas();
     makeCanvas(80, 100, 50);
     feed({kGreyInsert, kEsc});
     press(0x2100);

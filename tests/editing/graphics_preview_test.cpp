@@ -230,6 +230,26 @@ TEST_F(GraphicsPreviewTest, MouseScrollsByLinesAndTheRightButtonLeaves) {
     EXPECT_EQ(platform::video::currentMode(), 3);
 }
 
+TEST_F(GraphicsPreviewTest, EscapeReturnsToTheTextModeAndLookOfBefore) {
+    makeCanvas(80, 100);
+    applyScreenMode(50);
+    feeder->events.push_back({Event::Key, kEsc});
+    press(0x2F00);  // Alt+V
+    EXPECT_EQ(feeder->shots.at(0).mode, 0x13);
+    EXPECT_EQ(platform::video::textRows(), 50);
+
+    editorState.artworxMode = 1;
+    activePalette[3 * 7] = 9;
+    activeFont[16 * 'A'] = 0x81;
+    applyScreenMode(25);
+    run({});
+    EXPECT_EQ(platform::video::textRows(), 25);
+    EXPECT_TRUE(vga::eightDotCells());
+    EXPECT_EQ(vga::dac()[3 * 7], 9);
+    EXPECT_EQ(vga::fontPlane()[32 * 'A'], 0x81);
+    EXPECT_FALSE(platform::keyboard::rawHandlerInstalled());
+}
+
 TEST_F(GraphicsPreviewTest, DisplaysShowTheFrame) {
     makeCanvas(80, 100);
     canvasCell(1, 1) = Cell{0xDF, 0x4E};

@@ -118,6 +118,7 @@ TEST_F(PaletteEditorTest, ScreenShowsSwatchesAndTheSelectedLevel) {
 namespace {
 
 TEST_F(PaletteEditorTest, AltPEditsInTwentyFiveRowsAndPutsTheDisplayBack) {
+    freeCanvas();
     makeCanvas(80, 100, 50);
     feed({platform::keyCodeForCharacter('+'), kEsc});
     press(0x1900);
