@@ -110,6 +110,9 @@ namespace {
 
 // An argument that starts with "/" but is no option is a path when it names
 // something that exists or holds another "/": "/home/me/art/LOGO.ANS".
+// What "CFG" reports: where the settings are kept.
+std::string settingsPlaceLine() { return "Tessary keeps its settings in " + settingsLocation() + ".\n"; }
+
 bool slashPath(const std::string& parameter) {
     if (parameter.size() < 2 || parameter[0] != '/') return false;
     std::error_code error;
@@ -136,7 +139,7 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             if (name == "CFG" && !readSettingsBlock()) {
                 std::string reason = "no new file can be made beside it";
                 try {
-                    if (createDefaultSettingsBlock()) exitProgram(0);
+                    if (createDefaultSettingsBlock()) exitProgram(0, settingsPlaceLine());
                 } catch (const std::exception& error) {
                     reason = error.what();
                 }
@@ -155,7 +158,7 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             else if (slashPath(parameter)) takeName(parameter);
             else {
                 printSyntaxHelp();
-                exitProgram(0);
+                exitProgram(0, name == "CFG" ? settingsPlaceLine() : std::string());
             }
         } else {
             takeName(parameter);

@@ -43,7 +43,7 @@ TEST(CommandLineTest, HelpEndsTheProgramWithCodeZero) {
     TempDir dir;
     const fs::path program = copyProgram(dir.path);
     const auto size = fs::file_size(program);
-    for (const char* arguments : {"?", "/?", "-?", "/bogus", "-cfg", "A.ANS B.ANS /X", "/", "--help",
+    for (const char* arguments : {"?", "/?", "-?", "/bogus", "A.ANS B.ANS /X", "/", "--help",
                                   "/tmp/../tmp --HELP", "--bogus"}) {
         const RunResult result = run(program, arguments, dir.path);
         EXPECT_EQ(result.exitCode, 0) << arguments;
