@@ -81,13 +81,21 @@ void setAboveMode(bool above) {
     writeAt(7, movePromptRow(), 15, above ? "Above" : "Below");
 }
 
-// A page switch keeps the block floating; the page that comes in is exactly
-// its extended-memory image, so that image is its undo copy for the block
-// about to land on it.
-void switchPageWithBlock(int page) {
+// A page switch keeps the block floating. The page left behind has just been
+// stored into its image, which therefore no longer holds that page as it was
+// before the block command; the page that comes in is exactly its image, so
+// that image is its undo copy for the block about to land on it.
+bool carryBlockToPage(int page) {
     const int before = currentPage;
     switchPage(page);
-    if (currentPage != before) undoAvailable[currentPage] = xmsPagesActive;
+    if (currentPage == before) return false;
+    undoAvailable[before] = false;
+    undoAvailable[currentPage] = xmsPagesActive;
+    return true;
+}
+
+void switchPageWithBlock(int page) {
+    carryBlockToPage(page);
     writeMovePrompt();
 }
 
@@ -100,7 +108,10 @@ void leaveFloating() {
 // in (onto its own page, should the user have switched pages); a copy is dropped.
 void cancelFloating() {
     if (!blockCopyMode) {
-        if (currentPage != blockSourcePage) switchPage(blockSourcePage);
+        // Back home the source page's image holds it with the hole the move
+        // left, not as it was before: no undo there.
+        if (currentPage != blockSourcePage && carryBlockToPage(blockSourcePage))
+            undoAvailable[blockSourcePage] = false;
         restoreView(markView);
         if (blockFlips.mirrorX) MirrorX();
         if (blockFlips.flipX) FlipX();

@@ -117,6 +117,8 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& contents)
     return true;
 }
 
+std::string systemReason() { return std::generic_category().message(errno); }
+
 // Writes contents into a new file beside path and renames it over path, so a
 // running program can be replaced and a failed write leaves path as it was.
 // False when the new file cannot be created; failures after that are
@@ -196,31 +198,35 @@ bool readSettingsBlock() {
     return true;
 }
 
-void writeSettingsBlock() {
+std::string writeSettingsBlock() {
     copyLiveCopiesIntoBlock();
     const std::string path = executablePath();
     const bool storedHere = !storedPath.empty() && storedPath == (storedInUserFile ? userSettingsPath() : path);
-    if (storedHere && std::memcmp(&block, &stored, kSettingsBlockSize) == 0) return;
+    if (storedHere && std::memcmp(&block, &stored, kSettingsBlockSize) == 0) return {};
+    struct stat info {};
+    if (!storedInUserFile && ::stat(path.c_str(), &info) != 0) return systemReason();
     if (!storedInUserFile && executableWritable(path)) {
         std::vector<std::uint8_t> contents;
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0 || !readWholeFile(path, contents)) return;
-        if (contents.size() < static_cast<std::size_t>(kSettingsBlockSize)) return;
+        if (!readWholeFile(path, contents)) return systemReason();
+        if (contents.size() < static_cast<std::size_t>(kSettingsBlockSize))
+            return "the program file holds no settings block";
         std::memcpy(contents.data() + contents.size() - kSettingsBlockSize, &block, kSettingsBlockSize);
-        if (!replaceFile(path, contents, info.st_mode)) return;
+        if (!replaceFile(path, contents, info.st_mode)) return systemReason();
         storedPath = path;
     } else {
         // The executable stays as it is: the block's bytes go to the user's file.
         const std::string user = userSettingsPath();
-        if (user.empty()) return;
+        if (user.empty()) return "the program file is read-only and no home directory is known";
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(user).parent_path(), error);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
-        if (!replaceFile(user, std::vector<std::uint8_t>(bytes, bytes + kSettingsBlockSize), 0600)) return;
+        if (!replaceFile(user, std::vector<std::uint8_t>(bytes, bytes + kSettingsBlockSize), 0600))
+            return systemReason();
         storedPath = user;
         storedInUserFile = true;
     }
     stored = block;
+    return {};
 }
 
 Settings defaultSettings() {

@@ -82,7 +82,10 @@ bool readSettingsBlock();
 // executable, or into the user's own file when the executable cannot be
 // written (installed system-wide, or read-only on purpose) or that file is
 // already in use. The executable is never replaced when it is read-only.
-void writeSettingsBlock();
+// Returns an empty text when the settings are stored (or were already),
+// else why they could not be (a file cannot be read or no new file can be
+// made beside it); errors after that throw.
+std::string writeSettingsBlock();
 // Where the settings are kept now: the executable or the user's file.
 std::string settingsLocation();
 // The user's own settings file: $XDG_CONFIG_HOME/tessary/settings, else

@@ -230,12 +230,14 @@ void initialise() {
                     "be a good idea to check your drive for evil viruses, too.\n");
 
     progressStep();
+    // Reset before the start-up configuration too: its input fields take the
+    // character classes built here.
+    resetAll();
     if (!commandLine.skipConfiguration) {
         if (startupConfiguration) startupConfiguration();
         orderlyExit();
     }
 
-    resetAll();
     progressStep();
 
     int width = commandLine.optionColumns;

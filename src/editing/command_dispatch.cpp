@@ -20,6 +20,9 @@
 #include "loading/sauce.h"
 #include "loading/sauce_editor.h"
 #include "saving/save_dialog.h"
+#include "settings/config_dialog.h"
+#include "settings/function_key_editor.h"
+#include "settings/tab_editor.h"
 
 namespace {
 
@@ -94,9 +97,9 @@ constexpr CodeRow kCodeTable[] = {
     {0x2600, 0x2600, [](int) { loadPicture(); }},                        // Alt+L
     {0x1F00, 0x1F00, [](int) { saveWholePage(); }},                      // Alt+S
     {0x2000, 0x2000, [](int) { editSauce(pageSauce[currentPage]); }},    // Alt+D
-    {0x1800, 0x1800, nullptr},   // Alt+O: configuration dialog (configDialog)
-    {0x1400, 0x1400, nullptr},   // Alt+T: tab editor (editTabStops)
-    {0x2500, 0x2500, nullptr},   // Alt+K: function key editor (editFunctionKeys in 25 rows)
+    {0x1800, 0x1800, [](int) { configDialog(true); }},                   // Alt+O
+    {0x1400, 0x1400, [](int) { editTabStops(); }},                       // Alt+T
+    {0x2500, 0x2500, [](int) { runInTwentyFiveRows(editFunctionKeys); }}, // Alt+K
     {0x2400, 0x2400, [](int) { shell(); }},                              // Alt+J
     {0x2100, 0x2100, [](int) { runWithArtworx(runFontEditor); }},       // Alt+F
     {0x1900, 0x1900, [](int) { runWithArtworx(runPaletteEditor); }},    // Alt+P

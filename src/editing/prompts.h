@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <string_view>
 
 // The small interactive commands of the editor: the colour selection screen,
 // the quick colour strip, search, character entry, the page switch and the

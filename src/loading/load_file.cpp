@@ -4,7 +4,6 @@
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
-#include "core/runtime_error.h"
 #include "core/settings_block.h"
 #include "loading/ansi_reader.h"
 #include "loading/cell_readers.h"

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -6,6 +8,7 @@
 #include "console/mouse_input.h"
 #include "editing/dialog_fixture.h"
 #include "platform/hosts/headless_host.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -129,6 +132,25 @@ TEST_F(BlockCommandTest, TheUndoCopyLivesUntilTheNextEditingKeyOrTypedCharacter)
         EXPECT_EQ(text(1, 1, 4), c.restored ? "abcd" : "a  d");
         EXPECT_EQ(text(2, 1, 4), c.restored ? "efgh" : "e  h");
     }
+}
+
+TEST_F(BlockCommandTest, SaveWritesTheMarkedBlockThroughTheSaveDialog) {
+    TemporaryDirectory directory;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.path);
+    settings.addEofChar = 0;
+    draw({"outside", "  ABCDEF", "  GHIJKL"});
+    place(3, 2);
+    // ANSI, no screen preparation, the name, Enter; any key after the result line.
+    run("key alt-b\nkey right\nkey right\nkey right\nkey down\ntext s\nkey enter\nkey enter\ntext blk.ans\n"
+        "key enter\nkey space");
+    std::ifstream in(directory.path / "blk.ans", std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(in), {}};
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(written, "\x1b[0mABCD\r\nGHIJ\r\n\x1b[0m");
+    EXPECT_EQ(blockState, Editing);
+    EXPECT_EQ(column(), 6) << "the cursor is back where marking ended";
+    EXPECT_EQ(line(), 3);
 }
 
 TEST_F(BlockCommandTest, UndoRestoresOnceAndKeepsTheView) {
@@ -289,6 +311,8 @@ TEST_F(BlockCommandTest, EscAfterAPageSwitchTakesAMovedBlockHome) {
     run("key alt-b\nkey right\nkey right\ntext m\ntext x\ntext 3\nkey esc");
     EXPECT_EQ(currentPage, 1);
     EXPECT_EQ(text(1, 1, 3), "1xy");
+    run("key alt-r");
+    EXPECT_EQ(text(1, 1, 3), "1xy") << "no undo back to the hole the move left";
     run("key alt-3");
     EXPECT_EQ(text(1, 1, 3), "3  ") << "page 3 untouched";
 }

@@ -9,6 +9,8 @@
 #include "console/packed_image.h"
 #include "console/screen_source.h"
 #include "core/canvas.h"
+#include "core/reset_all.h"
+#include "platform/machine.h"
 #include "platform/video.h"
 
 using platform::video::cellAt;
@@ -26,8 +28,8 @@ protected:
         std::fill(memory, memory + platform::video::kColumns * platform::video::kMaxRows, kUntouched);
     }
     void TearDown() override {
-        platform::video::reset();
-        layout = ScreenLayout{};
+        platform::resetMachine();
+        resetAll();
     }
 };
 
