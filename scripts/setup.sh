@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs when any is missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libsdl2-dev libtermkey-dev libvterm-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang python3-minimal)
+          libgtest-dev libgmock-dev libbenchmark-dev clang python3-minimal libspng-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

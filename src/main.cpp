@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 #include "blocks/block_selection.h"
+#include "core/batch_convert.h"
 #include "core/startup.h"
 #include "editing/command_dispatch.h"
 #include "settings/config_dialog.h"
@@ -8,10 +9,12 @@
 // Subsystems that plug handlers into the main loop (keyHandlers) or into
 // start-up (startupConfiguration) install them here, before runEditor.
 int main(int argc, char** argv) {
+    const std::vector<std::string> parameters(argv + 1, argv + argc);
+    if (isConversionCommandLine(parameters)) runConversion(parameters);
     installEditingHandlers();
     installBlockHandlers();
     startupConfiguration = startupConfigDialog;
-    parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    parseCommandLine(parameters);
     startHost();
     runEditor();
 }

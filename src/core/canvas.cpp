@@ -51,9 +51,9 @@ void allocateLinePair(int lineNumber) {
 
 void allocateCanvas(int width, int lines) {
     canvasWidth = width;
-    canvasLines = lines;
+    canvasLines = std::min(lines, kLineTableLines);
     if (lines > 0) {
-        for (int l = 1; l <= lines; ++l) allocateLinePair(l);
+        for (int l = 1; l <= canvasLines; ++l) allocateLinePair(l);
         return;
     }
     const std::size_t reserve = static_cast<std::size_t>(canvasWidth) * 4 + 9000;

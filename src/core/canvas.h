@@ -10,8 +10,11 @@
 // the mode variables. One instance of each, alive for the whole run.
 
 // Line tables: entry L (1-based) is line L, canvasWidth Cells in its own block.
+// The line tables hold more lines than the editor uses: a conversion reads
+// whole pictures, long scrollers included, up to this many lines.
+inline constexpr int kLineTableLines = 30000;
 struct LineTable {
-    Cell* line[kMaxCanvasLines + 1] = {};
+    Cell* line[kLineTableLines + 1] = {};
     Cell* operator[](int lineNumber) const { return line[lineNumber]; }
 };
 

@@ -11,6 +11,7 @@
 #include "loading/load_handle.h"
 #include "loading/sauce.h"
 #include "loading/stream_reader.h"
+#include "loading/xbin_reader.h"
 #include "saving/save_format.h"
 #include "saving/text_stream_writer.h"
 
@@ -30,6 +31,7 @@ void resetAll() {
     resetBlockState();
     resetLoadFile();
     resetStreamReader();
+    resetXbinReader();
     resetSauce();
     resetSaveFormat();
     resetTextStream();

@@ -12,6 +12,7 @@
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
+#include "core/batch_convert.h"
 #include "core/crash_handler.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
@@ -104,6 +105,8 @@ void printSyntaxHelp() {
              " /TERMINAL . Show the editor in this terminal",
          })
         writeLine(line);
+    writeLine("");
+    for (const std::string& line : conversionSyntaxLines()) writeLine(line);
 }
 
 namespace {

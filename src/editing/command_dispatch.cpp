@@ -4,6 +4,7 @@
 #include "blocks/floating_block.h"
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
+#include "console/pipe_text.h"
 #include "core/canvas.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
@@ -51,6 +52,11 @@ void changeColour(std::uint8_t (*step)(std::uint8_t)) {
 
 void loadPicture() {
     loadFile(settings.defaultFileMask.str());
+    // A file the loader refused says why on the bottom row until a key is pressed.
+    if (!loadRefusal.empty()) {
+        writePrompt("|04Not loaded|08: |07" + loadRefusal + " ", 1, layout.bottomRow, false);
+        waitKey();
+    }
     applyScreenMode(editorState.screenRows);
 }
 

@@ -10,8 +10,10 @@
 #include "loading/colour_code_readers.h"
 #include "loading/palette_font_readers.h"
 #include "loading/sauce.h"
+#include "loading/xbin_reader.h"
 #include "platform/dos.h"
 
+std::string loadRefusal;
 std::string (*loadFileBrowser)() = nullptr;
 
 namespace {
@@ -22,6 +24,7 @@ struct ReaderEntry {
     void (*read)();
     bool picture;      // the page is cleared first, and its SAUCE record and name follow the file
     bool fontLoaded;   // the file brings its own font: the interface glyphs go back in
+    std::string (*refusal)() = nullptr;  // why the open file is not read (empty: it is)
 };
 
 // The readers in the order the key is compared; a key not in the table is
@@ -37,11 +40,13 @@ const ReaderEntry kReaders[] = {
     {&Settings::extPipecode, readPipeCode, true, false},
 };
 const ReaderEntry kDefaultReader{nullptr, readAnsi, true, false};
+// XBin has no extension field in the settings: its key is fixed.
+const ReaderEntry kXbinReader{nullptr, readXbin, true, true, xbinRefusal};
 
 const ReaderEntry& readerFor(const std::string& key) {
     for (const ReaderEntry& entry : kReaders)
         if (key == (settings.*entry.extension).str()) return entry;
-    return kDefaultReader;
+    return key == kXbinKey ? kXbinReader : kDefaultReader;
 }
 
 bool opensBrowser(const std::string& name) {
@@ -66,6 +71,7 @@ void preparePage() {
 }  // namespace
 
 bool loadFile(const std::string& requestedName, std::string_view formatKey) {
+    loadRefusal.clear();
     if (requestedName.empty()) return false;
     redrawRequest = FullRedraw;
     showCursor(false);
@@ -81,14 +87,26 @@ bool loadFile(const std::string& requestedName, std::string_view formatKey) {
     if (!attributes || !(*attributes & dos::Archive) ||
         (*attributes & (dos::ReadOnly | dos::VolumeLabel | dos::Directory)))
         return false;
+    return readIntoPage(name, formatKey, true);
+}
+
+bool readIntoPage(const std::string& name, std::string_view formatKey, bool interfaceGlyphs) {
+    namespace dos = platform::dos;
+    loadRefusal.clear();
     loadHandle = dos::open(name, dos::Access::Read);
     if (loadHandle < 0) return false;
 
     const std::string key = formatKey.empty() ? extensionKey(name) : upperCase(formatKey);
     const ReaderEntry& reader = readerFor(key);
+    if (reader.refusal) loadRefusal = reader.refusal();
+    if (!loadRefusal.empty()) {
+        dos::close(loadHandle);
+        loadHandle = -1;
+        return false;
+    }
     if (reader.picture) preparePage();
     reader.read();
-    if (reader.fontLoaded) stampInterfaceGlyphs(activeFont);
+    if (reader.fontLoaded && interfaceGlyphs) stampInterfaceGlyphs(activeFont);
     if (reader.picture) pageFileName[currentPage] = upperCase(baseName(name)).substr(0, 8);
 
     dos::close(loadHandle);

@@ -10,6 +10,18 @@
 // read (nothing is reported in words).
 bool loadFile(const std::string& name, std::string_view formatKey = {});
 
+// The part of loadFile after its checks of the name: opens the file, runs the
+// reader (preparing the page for a picture) and closes it. interfaceGlyphs
+// puts the program's glyphs 7, 8 and 9 into a font the file brought.
+bool readIntoPage(const std::string& name, std::string_view formatKey, bool interfaceGlyphs);
+
+// Why the last load refused a file it opened, in words (empty when it did
+// not): a reader that checks the file first (XBin) gives its reason.
+extern std::string loadRefusal;
+
+// The key of XBin files, which have no extension in the settings.
+inline constexpr std::string_view kXbinKey = "XB";
+
 // The file browser as the loader calls it: answers the chosen file name, or
 // an empty text when the user left it without a choice. Set by the browser;
 // while no browser is installed a wildcard name loads nothing.

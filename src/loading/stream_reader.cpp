@@ -58,6 +58,7 @@ void runStreamLoop(const StreamFormat& format) {
     r.background = r.bold = r.blink = 0;
     r.attribute = 7;
     r.lastLineEnd = 0;
+    r.endMark = false;
     r.blockStart = 0;
     readBlock(r);
 
@@ -82,6 +83,7 @@ void runStreamLoop(const StreamFormat& format) {
                 break;
             case 26:
                 r.y = canvasLines + 1;
+                r.endMark = true;
                 break;
             case 27:
                 if (format.escape) format.escape(r);

@@ -22,6 +22,7 @@ struct StreamReader {
     std::uint8_t blink = 0;             // 0 or 8
     std::uint8_t attribute = 7;
     std::uint8_t lastLineEnd = 0;       // 0, 13 or 10: the line end that last moved down
+    bool endMark = false;               // the load ended at the end-of-file mark 26
     long blockStart = 0;                // file offset of buffer[0]
     int bytesInBuffer = 0;
     int position = 0;                   // 0-based index of the current byte

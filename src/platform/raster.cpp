@@ -47,37 +47,30 @@ void renderText(Image& out, bool blinkPhase, bool cursorPhase) {
     if (!vga::displayEnabled()) return;
 
     const std::uint8_t mode = vga::attributeRegister(0x10);
-    const bool blink = mode & 0x08;
-    const bool lineGraphics = mode & 0x04;
+    TextLook look;
+    look.font = vga::fontPlane();
+    look.cellHeight = cellHeight;
+    look.cellWidth = cellWidth;
+    look.blink = mode & 0x08;
+    look.lineGraphics = mode & 0x04;
     std::uint32_t colours[16];
     for (int c = 0; c < 16; ++c) colours[c] = textColour(c);
-
-    int cursorFirst = 0, cursorLast = -1;
-    bool cursorShown = cursorPhase && video::cursorVisible() &&
-                       cursorLines(cellHeight, video::cursorStart(), video::cursorEnd(),
-                                   cursorFirst, cursorLast);
-
-    const std::uint8_t* font = vga::fontPlane();
     const Cell* text = video::textMemory();
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < video::kColumns; ++column) {
-            const Cell cell = text[row * video::kColumns + column];
-            int background = blink ? (cell.attr >> 4) & 7 : cell.attr >> 4;
-            std::uint32_t bg = colours[background];
-            std::uint32_t fg = colours[cell.attr & 15];
-            if (blink && (cell.attr & 0x80) && !blinkPhase) fg = bg;
-            bool nineFromEight = lineGraphics && cell.ch >= 0xC0 && cell.ch <= 0xDF;
-            bool cursorHere = cursorShown && column == video::cursorColumn() &&
-                              row == video::cursorRow();
-            for (int line = 0; line < cellHeight; ++line) {
-                bool cursorLine = cursorHere && line >= cursorFirst && line <= cursorLast;
-                std::uint8_t bits = cursorLine ? 0xFF : font[32 * cell.ch + line];
-                std::uint32_t* pixel = &out.pixels[static_cast<std::size_t>(row * cellHeight + line) *
-                                                       out.width + column * cellWidth];
-                for (int dot = 0; dot < 8; ++dot) pixel[dot] = (bits & (0x80 >> dot)) ? fg : bg;
-                if (cellWidth == 9) pixel[8] = nineFromEight || cursorLine ? pixel[7] : bg;
-            }
-        }
+    drawCells(out.pixels.data(), static_cast<std::size_t>(out.width), text, video::kColumns, rows,
+              video::kColumns, look, colours, blinkPhase);
+
+    // The cursor: its scan lines in the foreground colour across the whole cell.
+    int cursorFirst = 0, cursorLast = -1;
+    if (!(cursorPhase && video::cursorVisible() &&
+          cursorLines(cellHeight, video::cursorStart(), video::cursorEnd(), cursorFirst, cursorLast)))
+        return;
+    const int column = video::cursorColumn(), row = video::cursorRow();
+    if (column < 0 || column >= video::kColumns || row < 0 || row >= rows) return;
+    const std::uint32_t fg = colours[text[row * video::kColumns + column].attr & 15];
+    for (int line = cursorFirst; line <= cursorLast; ++line) {
+        std::uint32_t* pixel =
+            &out.pixels[static_cast<std::size_t>(row * cellHeight + line) * out.width + column * cellWidth];
+        std::fill_n(pixel, cellWidth, fg);
     }
 }
 
@@ -97,6 +90,37 @@ void renderFrame13h(Image& out) {
 }
 
 }  // namespace
+
+template <class Pixel>
+void drawCells(Pixel* out, std::size_t pitch, const Cell* cells, int columns, int rows,
+               std::size_t cellStride, const TextLook& look, const Pixel colours[16], bool blinkPhase) {
+    const int cellWidth = look.cellWidth;
+    for (int row = 0; row < rows; ++row) {
+        const Cell* line = cells + static_cast<std::size_t>(row) * cellStride;
+        Pixel* top = out + static_cast<std::size_t>(row) * look.cellHeight * pitch;
+        for (int column = 0; column < columns; ++column) {
+            const Cell cell = line[column];
+            const int background = look.blink ? (cell.attr >> 4) & 7 : cell.attr >> 4;
+            const Pixel bg = colours[background];
+            Pixel fg = colours[look.characters512 ? cell.attr & 7 : cell.attr & 15];
+            if (look.blink && (cell.attr & 0x80) && !blinkPhase) fg = bg;
+            const int glyph = look.characters512 && (cell.attr & 8) ? cell.ch + 256 : cell.ch;
+            const std::uint8_t* bitsOf = look.font + static_cast<std::size_t>(glyph) * look.glyphStride;
+            const bool nineFromEight = look.lineGraphics && cell.ch >= 0xC0 && cell.ch <= 0xDF;
+            Pixel* pixel = top + static_cast<std::size_t>(column) * cellWidth;
+            for (int scan = 0; scan < look.cellHeight; ++scan, pixel += pitch) {
+                const std::uint8_t bits = bitsOf[scan];
+                for (int dot = 0; dot < 8; ++dot) pixel[dot] = (bits & (0x80 >> dot)) ? fg : bg;
+                if (cellWidth == 9) pixel[8] = nineFromEight ? pixel[7] : bg;
+            }
+        }
+    }
+}
+
+template void drawCells<std::uint32_t>(std::uint32_t*, std::size_t, const Cell*, int, int, std::size_t,
+                                       const TextLook&, const std::uint32_t[16], bool);
+template void drawCells<std::uint8_t>(std::uint8_t*, std::size_t, const Cell*, int, int, std::size_t,
+                                      const TextLook&, const std::uint8_t[16], bool);
 
 void render(Image& out, bool blinkPhase) { render(out, blinkPhase, blinkPhase); }
 

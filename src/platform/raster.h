@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "platform/cell.h"
 
 // Turns the emulated VGA state into RGB pixels, as the monitor would show it.
 namespace platform::raster {
@@ -21,5 +22,29 @@ void render(Image& out, bool blinkPhase);
 void render(Image& out, bool blinkPhase, bool cursorPhase);
 
 std::uint32_t dacColour(int index);    // DAC entry as 0x00RRGGBB
+
+// How text cells become dots, as the VGA's text mode draws them: glyph g of
+// the font starts at font + g x glyphStride, one byte per scan line (bit 7 the
+// leftmost dot). With 9-dot cells the 9th dot is the background, or repeats
+// the 8th for characters 0xC0-0xDF when lineGraphics is set. With blink on,
+// attribute bit 7 blinks the character (hidden in the off phase) and the
+// background has 8 colours; otherwise it gives 16 backgrounds. With 512
+// characters, attribute bit 3 chooses the second 256 glyphs and the
+// foreground has 8 colours.
+struct TextLook {
+    const std::uint8_t* font = nullptr;
+    int glyphStride = 32;
+    int cellHeight = 16;
+    int cellWidth = 9;
+    bool blink = true;
+    bool lineGraphics = true;
+    bool characters512 = false;
+};
+
+// Draws rows x columns cells (row r starts at cells + r x cellStride) into
+// out, whose rows are pitch pixels apart, each dot as colours[0..15].
+template <class Pixel>
+void drawCells(Pixel* out, std::size_t pitch, const Cell* cells, int columns, int rows,
+               std::size_t cellStride, const TextLook& look, const Pixel colours[16], bool blinkPhase);
 
 }  // namespace platform::raster

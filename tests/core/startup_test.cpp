@@ -37,7 +37,15 @@ const char* const kHelp =
     " /NOTITLE .. Disable vEy's title screen(s)\n"
     " /CONFIG ... Run the configuration at startup\n"
     " /WINDOW ... Show the editor in a window\n"
-    " /TERMINAL . Show the editor in this terminal\n";
+    " /TERMINAL . Show the editor in this terminal\n"
+    "\n"
+    "Syntax TESSARY.EXE /CONVERT:EXT [/OUT:DIR] [/FORCE] [/8DOT] [/80 /160] FILE...\n"
+    " /CONVERT:EXT  Convert the files to EXT without a display: PNG, UTF8, XB,\n"
+    "               or the extension of a save format (ANS, BIN, ADF, PCB, TXT ...)\n"
+    " /OUT:DIR .... Write the converted files into DIR, not beside each file\n"
+    " /FORCE ...... Replace converted files that exist already\n"
+    " /8DOT ....... PNG with 8-dot characters instead of 9\n"
+    " Exit codes: 0 all converted, 2 some failed, 3 bad command line\n";
 
 TEST(CommandLineTest, HelpEndsTheProgramWithCodeZero) {
     TempDir dir;

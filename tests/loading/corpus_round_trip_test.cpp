@@ -14,7 +14,7 @@ namespace {
 // Extensions of the formats that have readers of their own; every other file
 // of the corpus is read as ANSI text.
 bool readAsAnsi(const std::filesystem::path& file) {
-    static const std::set<std::string> others = {".BIN", ".ADF", ".IDF", ".PCB", ".AN1", ".PAL", ".FNT", ".TSV"};
+    static const std::set<std::string> others = {".BIN", ".ADF", ".IDF", ".PCB", ".AN1", ".PAL", ".FNT", ".TSV", ".XB"};
     return !others.count(upperCase(file.extension().string()));
 }
 

@@ -1,0 +1,505 @@
+#include "core/batch_convert.h"
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include "console/text_helpers.h"
+#include "core/canvas.h"
+#include "core/reset_all.h"
+#include "core/settings_block.h"
+#include "loading/load_file.h"
+#include "loading/sauce.h"
+#include "loading/stream_reader.h"
+#include "loading/xbin_reader.h"
+#include "platform/dos.h"
+#include "platform/heap.h"
+#include "saving/png_writer.h"
+#include "saving/save_format.h"
+#include "saving/save_writers.h"
+#include "saving/utf8_ansi_writer.h"
+#include "saving/xbin_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Target { SaveFormat, Png, Utf8, Xbin };
+
+struct Request {
+    Target target = Target::Png;
+    SaveFormat format = SaveFormat::Ask;
+    std::string extension;        // of the output names, lower case
+    std::string outDirectory;     // empty: beside each input
+    bool force = false;
+    int columns = 0;              // "/80", "/160": width of pictures that do not give theirs
+    bool eightDots = false;
+    std::vector<std::string> files;
+};
+
+enum class Outcome : std::int32_t { Converted, Kept, Failed };
+
+struct FileResult {
+    Outcome outcome = Outcome::Converted;
+    std::string reason;
+};
+FileResult failed(std::string reason) { return {Outcome::Failed, std::move(reason)}; }
+
+constexpr std::size_t kHeap = 64u << 20;
+constexpr int kFirstStreamLines = 1000;
+constexpr int kMaxWidth = 160;
+constexpr int kIcedrawLines = 200;
+constexpr long kArtworxHeader = 1 + 192 + 4096;
+
+[[noreturn]] void badCommandLine(const std::string& problem) {
+    std::fprintf(stderr, "tessary: %s\n", problem.c_str());
+    for (const std::string& line : conversionSyntaxLines()) std::fprintf(stderr, "%s\n", line.c_str());
+    std::exit(kBadCommandLine);
+}
+
+std::string optionName(const std::string& parameter) {
+    return upperCase(std::string_view(parameter).substr(1));
+}
+bool isOption(const std::string& parameter) {
+    return parameter.size() > 1 && (parameter[0] == '/' || parameter[0] == '-');
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The format an extension names: PNG, UTF8, or the first save format whose
+// extension the settings give as it.
+bool chooseTarget(const std::string& name, Request& request) {
+    const std::string key = upperCase(name);
+    request.extension = lowerCase(name);
+    if (key == "PNG") request.target = Target::Png;
+    else if (key == "UTF8") request.target = Target::Utf8;
+    else if (key == kXbinKey) request.target = Target::Xbin;
+    else {
+        for (int number = 0; number < static_cast<int>(SaveFormat::Ask); ++number) {
+            const SaveWriter* writer = saveWriterFor(static_cast<SaveFormat>(number));
+            if (writer && upperCase((settings.*writer->extension).str()) == key) {
+                request.target = Target::SaveFormat;
+                request.format = writer->format;
+                return true;
+            }
+        }
+        return false;
+    }
+    return true;
+}
+
+Request parseRequest(const std::vector<std::string>& parameters) {
+    Request request;
+    std::string targetName;
+    for (const std::string& parameter : parameters) {
+        if (!isOption(parameter)) {
+            request.files.push_back(parameter);
+            continue;
+        }
+        const std::string name = optionName(parameter);
+        const std::string value = parameter.substr(std::min(parameter.size(), parameter.find(':') + 1));
+        if (name.starts_with("CONVERT:")) targetName = value;
+        else if (name.starts_with("OUT:")) request.outDirectory = value;
+        else if (name == "FORCE") request.force = true;
+        else if (name == "80") request.columns = 80;
+        else if (name == "160") request.columns = 160;
+        else if (name == "8DOT") request.eightDots = true;
+        else badCommandLine("unknown option " + parameter);
+    }
+    if (targetName.empty()) badCommandLine("/CONVERT needs the extension of the format to write");
+    if (!chooseTarget(targetName, request)) badCommandLine("no format writes the extension " + targetName);
+    if (request.files.empty()) badCommandLine("no file to convert");
+    if (!request.outDirectory.empty()) {
+        std::error_code error;
+        fs::create_directories(request.outDirectory, error);
+        if (!fs::is_directory(request.outDirectory))
+            badCommandLine("cannot use " + request.outDirectory + " as the output directory");
+    }
+    return request;
+}
+
+std::string outputPath(const Request& request, const std::string& input) {
+    const fs::path in(input);
+    std::string stem = in.filename().string();
+    const auto dot = stem.rfind('.');
+    if (dot != std::string::npos && dot > 0) stem.resize(dot);
+    stem += request.target == Target::Utf8 ? ".utf8.ans" : "." + request.extension;
+    const fs::path directory = request.outDirectory.empty() ? in.parent_path() : fs::path(request.outDirectory);
+    return (directory / stem).string();
+}
+
+std::string extensionKey(const std::string& name) {
+    const std::string file = fs::path(name).filename().string();
+    const auto dot = file.rfind('.');
+    return dot == std::string::npos ? std::string() : upperCase(file.substr(dot + 1));
+}
+
+bool keyIs(const std::string& key, PascalString<3> Settings::*extension) {
+    return key == upperCase((settings.*extension).str());
+}
+
+// ---------------------------------------------------------------------------
+// One file, in a worker process.
+
+struct Picture {
+    int width = 80;
+    int rows = 0;
+    bool brightBackgrounds = false;
+    bool eightDots = false;
+};
+
+void useCanvas(int width, int lines) {
+    lines = std::clamp(lines, 1, kLineTableLines);
+    if (width == canvasWidth && lines == canvasLines) return;
+    freeCanvas();
+    allocateCanvas(width, lines);
+}
+
+int lastUsedLine() {
+    for (int l = canvasLines; l >= 1; --l)
+        if (std::any_of(canvas[l], canvas[l] + canvasWidth, [](Cell c) { return c != blankCell; })) return l;
+    return 0;
+}
+
+// The XBin header's width and height, when the file starts with one.
+bool xbinSize(const std::string& input, int& width, int& height) {
+    std::uint8_t start[kXbinHeaderSize];
+    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool whole = ::read(fd, start, sizeof start) == static_cast<ssize_t>(sizeof start);
+    ::close(fd);
+    if (!whole || std::memcmp(start, "XBIN\x1A", 5) != 0) return false;
+    width = start[5] | start[6] << 8;
+    height = start[7] | start[8] << 8;
+    return true;
+}
+
+// Reads the file onto a canvas as wide as the picture and as tall as it
+// needs: the width of its SAUCE record or XBin header, else the /80 or /160
+// option, else the settings' width.
+FileResult loadPicture(const Request& request, const std::string& input, long size, Picture& picture) {
+    std::copy_n(paletteTable, sizeof activeLook.palette, activePalette);
+    std::copy_n(fontTable, sizeof activeLook.font, activeFont);
+    resetXbinReader();
+    xbinAcceptsAnyFont = true;
+
+    const std::string key = extensionKey(input);
+    probeSauce(input);
+    const bool sauce = browserSauceValid;
+    const SauceRecord record = browserSauce;
+
+    int width = request.columns ? request.columns : settings.screenColumns == 160 ? 160 : 80;
+    if (sauce && (record.dataType == 1 || record.dataType == 6) && record.tInfo1 >= 1 && record.tInfo1 <= kMaxWidth)
+        width = record.tInfo1;
+    if (sauce && record.dataType == 5 && record.fileType >= 1 && record.fileType * 2 <= kMaxWidth)
+        width = record.fileType * 2;
+
+    const bool xbin = key == kXbinKey;
+    const bool cells = keyIs(key, &Settings::extBinary) || keyIs(key, &Settings::extArtworx);
+    const bool icedraw = keyIs(key, &Settings::extIcedraw);
+    int lines = kFirstStreamLines;
+    int xbinWidth = 0, xbinHeight = 0;
+    if (xbin && xbinSize(input, xbinWidth, xbinHeight)) {
+        if (xbinWidth > kMaxWidth) return failed("XBin pictures wider than 160 columns are not converted");
+        if (xbinWidth > 0) width = xbinWidth;
+        lines = xbinHeight;
+    } else if (cells) {
+        lines = static_cast<int>(std::min<long>(size / (2 * width) + 1, kLineTableLines));
+    } else if (icedraw) {
+        width = 80;  // the iCEDraw grid is 80 columns whatever the canvas
+        lines = kIcedrawLines;
+    }
+
+    const bool stream = !xbin && !cells && !icedraw;
+    for (;;) {
+        useCanvas(width, lines);
+        streamReader.y = 0;
+        if (!readIntoPage(input, {}, false))
+            return failed(loadRefusal.empty() ? "cannot be opened" : loadRefusal);
+        // A text stream that ran past the last line goes again on a taller canvas.
+        if (!stream || streamReader.y <= canvasLines || streamReader.endMark || canvasLines >= kLineTableLines) break;
+        lines = canvasLines * 2;
+    }
+
+    const long data = pageDataSize[currentPage];
+    picture.width = canvasWidth;
+    if (xbin) picture.rows = std::min<int>(xbinLoadedHeader.height, canvasLines);
+    else if (cells) {
+        const long bytes = keyIs(key, &Settings::extArtworx) ? data - kArtworxHeader : data;
+        picture.rows = static_cast<int>(std::clamp<long>(bytes / (2 * canvasWidth), 0, canvasLines));
+    } else picture.rows = lastUsedLine();
+
+    picture.brightBackgrounds = editorState.iceColors || (sauce && (record.flags & 1)) || icedraw ||
+                                keyIs(key, &Settings::extArtworx) ||
+                                (xbin && (xbinLoadedHeader.flags & XbinNonBlink));
+    picture.eightDots = request.eightDots || (sauce && ((record.flags >> 1) & 3) == 1);
+    return {};
+}
+
+void writePicture(const Request& request, const Picture& picture) {
+    const int shownRows = std::max(picture.rows, 1);
+    switch (request.target) {
+        case Target::Png:
+            writePng(picture.width, shownRows, {picture.eightDots, picture.brightBackgrounds});
+            return;
+        case Target::Utf8:
+            writeUtf8Ansi(picture.width, shownRows, picture.brightBackgrounds);
+            return;
+        case Target::Xbin:
+            writeXbin(picture.width, picture.rows, picture.brightBackgrounds);
+            return;
+        case Target::SaveFormat:
+            break;
+    }
+    SaveRegion = {1, 1, static_cast<std::uint16_t>(picture.width), static_cast<std::uint16_t>(picture.rows)};
+    for (int l = 1; l <= canvasLines; ++l) std::copy_n(canvas[l], canvasWidth, scratchCanvas[l]);
+    saveFormat = request.format;
+    videoPreparation = VideoPreparation::None;
+    imageId = "IMAGE";
+    writeSaveFormat(request.format);
+    if (pageAddSauce[currentPage] && !writeFailed && request.format != SaveFormat::ArtworxPalette &&
+        request.format != SaveFormat::ArtworxFont)
+        writeSauce();
+}
+
+// Writes under a temporary name beside the output, which takes the output's
+// place only when complete.
+FileResult writeOutput(const Request& request, const Picture& picture, const std::string& output) {
+    std::string temporary;
+    writeFailed = false;
+    saveHandle = platform::dos::createTemporary(output, temporary);
+    if (saveHandle < 0) return failed("cannot create " + output);
+    std::string error;
+    try {
+        writePicture(request, picture);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    platform::dos::close(saveHandle);
+    saveHandle = -1;
+    if (error.empty() && writeFailed) error = "cannot write " + output + " (out of disk space?)";
+    if (error.empty() && !platform::dos::replace(temporary, output)) error = "cannot write " + output;
+    if (!error.empty()) {
+        platform::dos::remove(temporary);
+        return failed(error);
+    }
+    return {};
+}
+
+FileResult convertFile(const Request& request, const std::string& input, const std::string& output) {
+    struct stat in {};
+    if (::stat(input.c_str(), &in) != 0) return failed(std::strerror(errno));
+    if (!S_ISREG(in.st_mode)) return failed("not a file");
+    if (::access(input.c_str(), R_OK) != 0) return failed(std::strerror(errno));
+    struct stat out {};
+    const bool exists = ::stat(output.c_str(), &out) == 0;
+    if (exists && out.st_dev == in.st_dev && out.st_ino == in.st_ino)
+        return failed("its output " + output + " would replace it");
+    if (exists && S_ISDIR(out.st_mode)) return failed("its output " + output + " is a directory");
+    if (exists && !request.force) return {Outcome::Kept, {}};
+
+    Picture picture;
+    try {
+        FileResult loaded = loadPicture(request, input, static_cast<long>(in.st_size), picture);
+        if (loaded.outcome == Outcome::Failed) return loaded;
+    } catch (const std::exception& e) {
+        if (loadHandle >= 0) platform::dos::close(loadHandle);
+        loadHandle = -1;
+        return failed(std::string("cannot be read: ") + e.what());
+    }
+    return writeOutput(request, picture, output);
+}
+
+// ---------------------------------------------------------------------------
+// Sharing the files among worker processes.
+
+struct Message {
+    std::int32_t index;
+    Outcome outcome;
+    std::int32_t length;   // of the reason that follows
+};
+constexpr std::size_t kMaxReason = 1000;  // a whole message stays below PIPE_BUF: written in one piece
+
+void sendResult(int fd, int index, const FileResult& result) {
+    std::string reason = result.reason.substr(0, kMaxReason);
+    Message message{index, result.outcome, static_cast<std::int32_t>(reason.size())};
+    std::string bytes(reinterpret_cast<const char*>(&message), sizeof message);
+    bytes += reason;
+    [[maybe_unused]] const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+}
+
+bool readExactly(int fd, void* buffer, std::size_t size) {
+    auto* at = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t got = ::read(fd, at, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        at += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+[[noreturn]] void worker(const Request& request, const std::vector<std::string>& outputs,
+                         const std::vector<std::string>& refusals, std::atomic<int>& next, int fd) {
+    platform::heap::reset(kHeap);
+    for (;;) {
+        const int index = next.fetch_add(1);
+        if (index >= static_cast<int>(request.files.size())) break;
+        const FileResult result = refusals[index].empty()
+                                      ? convertFile(request, request.files[index], outputs[index])
+                                      : failed(refusals[index]);
+        sendResult(fd, index, result);
+    }
+    ::_exit(0);
+}
+
+// The progress bar on standard error: files done, files failed, time left.
+class ProgressBar {
+public:
+    explicit ProgressBar(int total) : total_(total), shown_(::isatty(STDERR_FILENO)), start_(Clock::now()) {}
+
+    void update(int done, int failures, bool force = false) {
+        if (!shown_) return;
+        const auto now = Clock::now();
+        if (!force && now - drawn_ < std::chrono::milliseconds(100)) return;
+        drawn_ = now;
+        constexpr int kBarWidth = 30;
+        const int filled = total_ ? done * kBarWidth / total_ : kBarWidth;
+        std::string bar(static_cast<std::size_t>(filled), '#');
+        bar.resize(kBarWidth, '.');
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        const long left = done ? static_cast<long>(elapsed / done * (total_ - done) + 0.5) : 0;
+        std::fprintf(stderr, "\r[%s] %d/%d done, %d failed, %ld:%02ld left \x1b[K", bar.c_str(), done, total_,
+                     failures, left / 60, left % 60);
+        std::fflush(stderr);
+    }
+    // A line above the bar.
+    void print(const std::string& line) {
+        if (shown_) std::fprintf(stderr, "\r\x1b[K");
+        std::fprintf(stderr, "%s\n", line.c_str());
+        drawn_ = {};
+    }
+    void finish(int converted, int kept, int failures) {
+        if (!shown_) return;
+        update(total_, failures, true);
+        std::fprintf(stderr, "\n%d converted, %d kept (output exists), %d failed\n", converted, kept, failures);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    int total_;
+    bool shown_;
+    Clock::time_point start_;
+    Clock::time_point drawn_{};
+};
+
+}  // namespace
+
+bool isConversionCommandLine(const std::vector<std::string>& parameters) {
+    return std::any_of(parameters.begin(), parameters.end(), [](const std::string& p) {
+        return isOption(p) && optionName(p).starts_with("CONVERT:");
+    });
+}
+
+const std::vector<std::string>& conversionSyntaxLines() {
+    static const std::vector<std::string> lines = {
+        "Syntax TESSARY.EXE /CONVERT:EXT [/OUT:DIR] [/FORCE] [/8DOT] [/80 /160] FILE...",
+        " /CONVERT:EXT  Convert the files to EXT without a display: PNG, UTF8, XB,",
+        "               or the extension of a save format (ANS, BIN, ADF, PCB, TXT ...)",
+        " /OUT:DIR .... Write the converted files into DIR, not beside each file",
+        " /FORCE ...... Replace converted files that exist already",
+        " /8DOT ....... PNG with 8-dot characters instead of 9",
+        " Exit codes: 0 all converted, 2 some failed, 3 bad command line",
+    };
+    return lines;
+}
+
+void runConversion(const std::vector<std::string>& parameters) {
+    if (!readSettingsBlock()) {
+        std::fprintf(stderr, "tessary: the settings block of the program is missing or damaged.\n");
+        std::exit(12);
+    }
+    resetAll();
+    currentPage = 1;
+    const Request request = parseRequest(parameters);
+    const int total = static_cast<int>(request.files.size());
+
+    // Outputs, and what the run itself forbids: replacing any of its inputs,
+    // or two inputs writing one output.
+    std::vector<std::string> outputs(static_cast<std::size_t>(total)), refusals(static_cast<std::size_t>(total));
+    std::map<std::string, int> inputs, outputOwner;
+    auto canonical = [](const std::string& path) {
+        std::error_code error;
+        return fs::weakly_canonical(path, error).string();
+    };
+    for (int i = 0; i < total; ++i) inputs.emplace(canonical(request.files[i]), i);
+    for (int i = 0; i < total; ++i) {
+        outputs[i] = outputPath(request, request.files[i]);
+        const std::string where = canonical(outputs[i]);
+        if (inputs.count(where)) refusals[i] = "its output " + outputs[i] + " is a file being converted";
+        else if (!outputOwner.emplace(where, i).second)
+            refusals[i] = "its output " + outputs[i] + " is also the output of " + request.files[outputOwner[where]];
+    }
+
+    const long processors = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    const int workers = static_cast<int>(std::min<long>(processors, total));
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) throw std::runtime_error("no shared memory for the workers");
+    auto* next = new (shared) std::atomic<int>(0);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("no pipe for the workers");
+    std::fflush(nullptr);
+    std::vector<pid_t> children;
+    for (int w = 0; w < workers; ++w) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            worker(request, outputs, refusals, *next, pipeFds[1]);
+        }
+        if (child > 0) children.push_back(child);
+    }
+    ::close(pipeFds[1]);
+
+    ProgressBar progress(total);
+    std::vector<bool> reported(static_cast<std::size_t>(total), false);
+    int done = 0, converted = 0, kept = 0, failures = 0;
+    auto record = [&](int index, Outcome outcome, const std::string& reason) {
+        reported[index] = true;
+        ++done;
+        if (outcome == Outcome::Converted) ++converted;
+        if (outcome == Outcome::Kept) ++kept;
+        if (outcome == Outcome::Failed) {
+            ++failures;
+            progress.print(request.files[index] + ": " + reason);
+        }
+        progress.update(done, failures);
+    };
+    progress.update(0, 0, true);
+    Message message{};
+    while (readExactly(pipeFds[0], &message, sizeof message)) {
+        std::string reason(static_cast<std::size_t>(std::clamp<std::int32_t>(message.length, 0, kMaxReason)), '\0');
+        if (!readExactly(pipeFds[0], reason.data(), reason.size())) break;
+        if (message.index >= 0 && message.index < total && !reported[message.index])
+            record(message.index, message.outcome, reason);
+    }
+    ::close(pipeFds[0]);
+    for (pid_t child : children) ::waitpid(child, nullptr, 0);
+    for (int i = 0; i < total; ++i)
+        if (!reported[i]) record(i, Outcome::Failed, "the conversion stopped unexpectedly");
+    progress.finish(converted, kept, failures);
+    std::exit(failures ? kSomeFailed : kConvertedAll);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Conversion from the command line, without a display:
+//   tessary /CONVERT:EXT [/OUT:DIR] [/FORCE] [/80|/160] [/8DOT] FILE...
+// Every file is read by the editor's readers (whole, however tall) and
+// written in the format that EXT names: PNG (the picture as the VGA shows
+// it), UTF8 (ANSI for UTF-8 terminals, NAME.utf8.ans), XB (XBin), or any
+// extension the settings give a save format, written by that format's writer
+// with the settings' SAUCE and end-of-file options (source-code extensions
+// write the image). The output goes beside each file or into DIR; an input is
+// never overwritten and an existing output is kept unless /FORCE is given.
+// One line per failure on standard error; on a terminal, a progress bar.
+// Files are shared among one process per processor.
+
+// Exit codes of a conversion run.
+inline constexpr int kConvertedAll = 0;      // every file converted (or its output kept)
+inline constexpr int kSomeFailed = 2;        // one or more files failed; the others were converted
+inline constexpr int kBadCommandLine = 3;    // unknown option or format, no file, DIR unusable
+
+// True when the parameters ask for a conversion (a "/CONVERT:" or "-CONVERT:"
+// option, in any case).
+bool isConversionCommandLine(const std::vector<std::string>& parameters);
+
+// Runs the conversion and ends the program with one of the codes above, or
+// 12 when the settings block is missing or damaged.
+[[noreturn]] void runConversion(const std::vector<std::string>& parameters);
+
+// The syntax help's lines for the conversion.
+const std::vector<std::string>& conversionSyntaxLines();

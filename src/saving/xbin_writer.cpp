@@ -1,0 +1,96 @@
+#include "saving/xbin_writer.h"
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include "console/vga_look.h"
+#include "core/canvas.h"
+#include "loading/xbin_reader.h"
+#include "platform/standard_data.h"
+#include "saving/save_format.h"
+#include "saving/text_colours.h"
+
+namespace {
+
+constexpr int kMaxRun = 64;
+constexpr std::size_t kFlushAt = 16384;
+
+int runOf(const Cell* cells, int from, int end, bool (*same)(Cell, Cell)) {
+    int n = 1;
+    while (from + n < end && n < kMaxRun && same(cells[from], cells[from + n])) ++n;
+    return n;
+}
+bool sameCell(Cell a, Cell b) { return a == b; }
+bool sameCharacter(Cell a, Cell b) { return a.ch == b.ch; }
+bool sameAttribute(Cell a, Cell b) { return a.attr == b.attr; }
+
+// One row: runs of equal cells, of one character or of one attribute where
+// they save bytes, raw stretches between them.
+void compressRow(const Cell* cells, int columns, std::vector<std::uint8_t>& out) {
+    int i = 0;
+    while (i < columns) {
+        const int both = runOf(cells, i, columns, sameCell);
+        const int character = runOf(cells, i, columns, sameCharacter);
+        const int attribute = runOf(cells, i, columns, sameAttribute);
+        if (both >= 2) {
+            out.insert(out.end(), {static_cast<std::uint8_t>(0xC0 | (both - 1)), cells[i].ch, cells[i].attr});
+            i += both;
+        } else if (attribute >= 3 && attribute >= character) {
+            out.insert(out.end(), {static_cast<std::uint8_t>(0x80 | (attribute - 1)), cells[i].attr});
+            for (int k = 0; k < attribute; ++k) out.push_back(cells[i + k].ch);
+            i += attribute;
+        } else if (character >= 3) {
+            out.insert(out.end(), {static_cast<std::uint8_t>(0x40 | (character - 1)), cells[i].ch});
+            for (int k = 0; k < character; ++k) out.push_back(cells[i + k].attr);
+            i += character;
+        } else {
+            int n = 1;
+            while (i + n < columns && n < kMaxRun && runOf(cells, i + n, columns, sameCell) < 2 &&
+                   runOf(cells, i + n, columns, sameCharacter) < 3 && runOf(cells, i + n, columns, sameAttribute) < 3)
+                ++n;
+            out.push_back(static_cast<std::uint8_t>(n - 1));
+            for (int k = 0; k < n; ++k) out.insert(out.end(), {cells[i + k].ch, cells[i + k].attr});
+            i += n;
+        }
+    }
+}
+
+bool flush(std::vector<std::uint8_t>& out) {
+    const bool written = writeSaveBytes(out.data(), static_cast<int>(out.size()));
+    out.clear();
+    return written;
+}
+
+}  // namespace
+
+void writeXbin(int columns, int rows, bool brightBackgrounds, bool compressed) {
+    constexpr int kLines = 16;
+    const bool storedFont = !xbinStoredFont.empty();
+    const bool font = storedFont || std::memcmp(activeFont, vgaFont8x16, sizeof activeLook.font) != 0;
+    const bool palette = !standardTextColours();
+    std::uint8_t flags = 0;
+    if (palette) flags |= XbinHasPalette;
+    if (font) flags |= XbinHasFont;
+    if (compressed) flags |= XbinCompressed;
+    if (brightBackgrounds) flags |= XbinNonBlink;
+    if (storedFont && xbinStoredFont.glyphs == 512) flags |= XbinFont512;
+    const int fontHeight = storedFont ? xbinStoredFont.height : kLines;
+
+    std::vector<std::uint8_t> out = {'X', 'B', 'I', 'N', 26,
+                                     static_cast<std::uint8_t>(columns), static_cast<std::uint8_t>(columns >> 8),
+                                     static_cast<std::uint8_t>(rows), static_cast<std::uint8_t>(rows >> 8),
+                                     static_cast<std::uint8_t>(fontHeight), flags};
+    if (palette)
+        for (int c = 0; c < 16; ++c)
+            for (int k = 0; k < 3; ++k) out.push_back(activePalette[3 * colourDacIndex[c] + k] & 0x3F);
+    if (font && storedFont) out.insert(out.end(), xbinStoredFont.bits.begin(), xbinStoredFont.bits.end());
+    else if (font) out.insert(out.end(), activeFont, activeFont + sizeof activeLook.font);
+
+    for (int row = 1; row <= rows; ++row) {
+        const Cell* cells = canvas[row];
+        if (compressed) compressRow(cells, columns, out);
+        else
+            for (int c = 0; c < columns; ++c) out.insert(out.end(), {cells[c].ch, cells[c].attr});
+        if (out.size() >= kFlushAt && !flush(out)) return;
+    }
+    if (!out.empty()) flush(out);
+}

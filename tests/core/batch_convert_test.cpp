@@ -1,0 +1,132 @@
+// The conversion run end to end: the built program on copies of art files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include "art_fixture.h"
+#include "temporary_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string errors;  // standard error
+};
+
+class BatchConvert : public TemporaryDirectoryTest {
+protected:
+    Outcome convert(const std::string& arguments) {
+        const std::string command = "cd '" + directory().string() + "' && '" TESSARY_EXE "' " + arguments +
+                                    " 2>&1 >/dev/null </dev/null";
+        Outcome run;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char chunk[4096];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.errors.append(chunk, got);
+        const int status = ::pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+    fs::path at(const std::string& name) const { return directory() / name; }
+    void copyFromCorpus(const std::string& name) {
+        fs::copy_file(fs::path(TESSARY_CORPUS_DIR) / name, at(name));
+        fs::permissions(at(name), fs::perms::owner_write, fs::perm_options::add);
+    }
+    static int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+};
+
+TEST_F(BatchConvert, EveryTargetFormatConvertsTheGoodFilesAndNamesTheBrokenOne) {
+    SKIP_WITHOUT_CORPUS();
+    const char* inputs[] = {"ELM.ANS", "bs-alove.xb", "SCREEN4.PCB", "HU-ERMAG.BIN"};
+    for (const char* name : inputs) copyFromCorpus(name);
+    writeFile(at("broken.xb"), std::string("XBIN\x1A\x50", 6));
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator(directory())) before[entry.path().string()] = readFile(entry.path());
+
+    using Check = std::function<bool(const std::string&)>;
+    auto startsWith = [](std::string prefix) { return Check([=](const std::string& b) { return b.starts_with(prefix); }); };
+    auto sized = [](std::size_t size) { return Check([=](const std::string& b) { return b.size() == size; }); };
+    struct Target { const char* ext; const char* suffix; Check check; };
+    const Target targets[] = {
+        {"PNG", ".png", startsWith("\x89PNG\r\n")},
+        {"utf8", ".utf8.ans", [](const std::string& b) { return b.find("\xE2\x96") != std::string::npos; }},
+        {"ANS", ".ans", startsWith("\x1B[0m")},
+        {"xb", ".xb", startsWith("XBIN\x1A")},
+        {"TXT", ".txt", [](const std::string& b) { return b.find('\x1B') == std::string::npos && !b.empty(); }},
+        {"BIN", ".bin", [](const std::string& b) { return b.size() % 160 == 0 && !b.empty(); }},
+        {"ADF", ".adf", [](const std::string& b) { return b[0] == 1 && b.size() > 4289; }},
+        {"PCB", ".pcb", startsWith("@X07")},
+        {"AN1", ".an1", startsWith("|16|07")},
+        {"PAL", ".pal", sized(193)},
+        {"FNT", ".fnt", sized(4097)},
+        {"ASM", ".asm", [](const std::string& b) { return !b.empty(); }},
+        {"PAS", ".pas", [](const std::string& b) { return !b.empty(); }},
+        {"H", ".h", [](const std::string& b) { return !b.empty(); }},
+    };
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.ext);
+        const std::string out = std::string("out-") + target.ext;
+        const Outcome run = convert(std::string("/CONVERT:") + target.ext + " -out:" + out +
+                                " ELM.ANS bs-alove.xb broken.xb SCREEN4.PCB HU-ERMAG.BIN");
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(lines(run.errors), 1) << run.errors;
+        EXPECT_TRUE(run.errors.starts_with("broken.xb: the XBin header is cut short")) << run.errors;
+        for (const char* name : {"ELM", "bs-alove", "SCREEN4", "HU-ERMAG"}) {
+            const fs::path file = at(out) / (std::string(name) + target.suffix);
+            ASSERT_TRUE(fs::exists(file)) << file;
+            EXPECT_TRUE(target.check(readFile(file))) << file;
+        }
+        EXPECT_FALSE(fs::exists(at(out) / (std::string("broken") + target.suffix)));
+    }
+    for (const auto& [file, bytes] : before) EXPECT_EQ(readFile(file), bytes) << file;
+}
+
+TEST_F(BatchConvert, ExistingOutputsAreKeptUnlessForcedAndAnInputIsNeverReplaced) {
+    writeFile(at("pic.ans"), "\x1B[1;33mHello\r\n");
+    writeFile(at("pic.png"), "kept");
+    Outcome run = convert("/CONVERT:PNG pic.ans");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(readFile(at("pic.png")), "kept");
+    run = convert("/convert:png /FORCE pic.ans");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(readFile(at("pic.png")).starts_with("\x89PNG"));
+
+    // pic.ans to ANS is pic.ans itself; other.bin's output is an input of the run.
+    writeFile(at("other.bin"), std::string(160, 'x'));
+    writeFile(at("other.ans"), "input");
+    run = convert("/CONVERT:ANS /FORCE pic.ans other.bin other.ans");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(lines(run.errors), 3) << run.errors;
+    EXPECT_EQ(readFile(at("pic.ans")), "\x1B[1;33mHello\r\n");
+    EXPECT_EQ(readFile(at("other.ans")), "input");
+}
+
+TEST_F(BatchConvert, BadCommandLinesEndWithTheirOwnCode) {
+    writeFile(at("pic.ans"), "x");
+    for (const char* arguments : {"/CONVERT:XYZ pic.ans", "/CONVERT:PNG", "/CONVERT:PNG /BOGUS pic.ans"}) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(convert(arguments).exitCode, 3);
+    }
+    const Outcome missing = convert("/CONVERT:PNG nothing.ans pic.ans");
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.errors.starts_with("nothing.ans: No such file")) << missing.errors;
+    EXPECT_TRUE(fs::exists(at("pic.png")));
+}
+
+TEST_F(BatchConvert, ALongScrollerIsConvertedWhole) {
+    std::string text;
+    for (int line = 1; line <= 12000; ++line) text += "line " + std::to_string(line) + "\r\n";
+    writeFile(at("long.ans"), text);
+    const Outcome run = convert("/CONVERT:BIN long.ans");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const std::string binary = readFile(at("long.bin"));
+    ASSERT_EQ(binary.size(), 12000u * 160);
+    EXPECT_EQ(binary.substr(11999 * 160, 20), std::string("l\x07i\x07n\x07" "e\x07 \x07" "1\x07" "2\x07" "0\x07" "0\x07" "0\x07", 20));
+}
+
+}  // namespace

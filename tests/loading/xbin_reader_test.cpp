@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include "art_fixture.h"
+#include "console/vga_look.h"
+#include "loading/load_file.h"
+#include "loading/xbin_reader.h"
+
+namespace {
+
+std::string header(int width, int height, int fontHeight, int flags) {
+    return std::string("XBIN\x1A", 5) + char(width & 0xFF) + char(width >> 8) + char(height & 0xFF) +
+           char(height >> 8) + char(fontHeight) + char(flags);
+}
+
+class XbinReader : public ArtFixture {
+protected:
+    void TearDown() override {
+        xbinAcceptsAnyFont = false;
+        ArtFixture::TearDown();
+    }
+    // Loads bytes as NAME.XB; a marker cell shows whether the page was touched.
+    bool load(const std::string& bytes) {
+        canvasCell(5, 5) = Cell{'M', 0x1F};
+        return loadFile(writeFile("PIC.XB", bytes));
+    }
+};
+
+TEST_F(XbinReader, CompressedRunsOfEveryKindFillLinesAcrossTheirEnds) {
+    // Width 3: a raw pair, a character run, an attribute run and a cell run.
+    std::string data = header(3, 3, 16, XbinCompressed);
+    data += std::string("\x00" "A\x1E", 3);          // 1 raw cell
+    data += std::string("\x41" "B\x17\x27", 4);      // 2 x 'B', attributes 17, 27
+    data += std::string("\x82\x4E" "CDE", 5);         // 3 characters in attribute 4E
+    data += std::string("\xC2" "F\x5A", 3);          // 3 x 'F' in 5A
+    ASSERT_TRUE(load(data));
+    const Cell expected[9] = {{'A', 0x1E}, {'B', 0x17}, {'B', 0x27}, {'C', 0x4E}, {'D', 0x4E},
+                              {'E', 0x4E}, {'F', 0x5A}, {'F', 0x5A}, {'F', 0x5A}};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(canvasCell(i % 3 + 1, i / 3 + 1), expected[i]) << i;
+    EXPECT_EQ(canvasCell(4, 1), blankCell);
+    EXPECT_EQ(canvasCell(5, 5), blankCell);
+}
+
+TEST_F(XbinReader, PaletteGoesToTheTextColoursAndFontIntoTheActiveFont) {
+    std::string palette(48, '\0'), font(256 * 8, '\0');
+    palette[3 * 1 + 0] = 63;                       // colour 1: red
+    palette[3 * 6 + 2] = 40;                       // colour 6 lives in DAC register 20
+    font[8 * 'A' + 0] = char(0x81);
+    font[8 * 'A' + 7] = char(0xFF);
+    ASSERT_TRUE(load(header(80, 1, 8, XbinHasPalette | XbinHasFont) + palette + font + "A\x07"));
+    EXPECT_EQ(activePalette[3 * 1], 63);
+    EXPECT_EQ(activePalette[3 * 20 + 2], 40);
+    // An 8-line font keeps its lines; the rest of each 16-line glyph is empty.
+    EXPECT_EQ(activeFont[16 * 'A'], 0x81);
+    EXPECT_EQ(activeFont[16 * 'A' + 7], 0xFF);
+    EXPECT_EQ(activeFont[16 * 'A' + 8], 0);
+    EXPECT_EQ(xbinStoredFont.height, 8);
+    EXPECT_EQ(canvasCell(1, 1), (Cell{'A', 7}));
+}
+
+TEST_F(XbinReader, DamagedFilesAreRefusedWithAReasonAndThePageUntouched) {
+    struct Case { const char* name; std::string bytes; const char* reason; };
+    const Case cases[] = {
+        {"short", std::string("XBIN\x1A\x50", 6), "cut short"},
+        {"signature", header(80, 1, 16, 0).replace(0, 4, "XBIM"), "no XBIN signature"},
+        {"no width", header(0, 1, 16, 0), "width of 0"},
+        {"font height 0", header(80, 1, 0, XbinHasFont), "font height 0"},
+        {"font height 33", header(80, 1, 33, XbinHasFont), "font height 33"},
+        {"palette", header(80, 1, 16, XbinHasPalette) + std::string(47, '\0'), "palette is cut short"},
+        {"font", header(80, 1, 16, XbinHasFont) + std::string(4095, '\0'), "font is cut short"},
+        {"512 glyphs", header(80, 1, 16, XbinHasFont | XbinFont512) + std::string(8192, '\0'), "512"},
+        {"10 lines", header(80, 1, 10, XbinHasFont) + std::string(2560, '\0'), "10 lines high"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(load(c.bytes));
+        EXPECT_NE(loadRefusal.find(c.reason), std::string::npos) << loadRefusal;
+        EXPECT_EQ(canvasCell(5, 5), (Cell{'M', 0x1F}));
+    }
+    // A conversion takes any font as stored.
+    xbinAcceptsAnyFont = true;
+    std::string font(512 * 10, '\0');
+    font[10 * (256 + 'A')] = 0x3C;
+    ASSERT_TRUE(load(header(80, 1, 10, XbinHasFont | XbinFont512) + font + "A\x0F"));
+    EXPECT_EQ(xbinStoredFont.glyphs, 512);
+    EXPECT_EQ(xbinStoredFont.bits[10 * (256 + 'A')], 0x3C);
+}
+
+TEST_F(XbinReader, PicturesBeyondTheCanvasAndShortDataStayInside) {
+    // 200 columns, more lines than the canvas, cells cut off in the middle.
+    std::string cells;
+    for (int i = 0; i < 200 * 30; ++i) cells += std::string{'x', '\x1F'};
+    ASSERT_TRUE(load(header(200, 40, 16, 0) + cells));
+    EXPECT_EQ(canvasCell(80, 25), (Cell{'x', 0x1F}));
+    ASSERT_TRUE(load(header(80, 3, 16, 0) + std::string("ab" "c", 3)));
+    EXPECT_EQ(canvasCell(1, 1), (Cell{'a', 'b'}));
+    EXPECT_EQ(canvasCell(2, 1), blankCell);
+}
+
+TEST_F(XbinReader, TheCorpusXbinShowsTheSameCellsAsItsBinaryTwin) {
+    SKIP_WITHOUT_CORPUS();
+    useCanvas(80, 100);
+    ASSERT_TRUE(readIntoPage(std::string(TESSARY_CORPUS_DIR) + "/bs-alove.bin", {}, true));
+    std::vector<Cell> binary;
+    for (int l = 1; l <= canvasLines; ++l) binary.insert(binary.end(), canvas[l], canvas[l] + 80);
+    ASSERT_TRUE(readIntoPage(std::string(TESSARY_CORPUS_DIR) + "/bs-alove.xb", {}, true));
+    EXPECT_EQ(xbinLoadedHeader.height, 59);
+    for (int l = 1; l <= canvasLines; ++l)
+        for (int c = 1; c <= 80; ++c)
+            ASSERT_EQ(canvasCell(c, l), binary[(l - 1) * 80 + c - 1]) << c << "," << l;
+}
+
+}  // namespace
