@@ -1,4 +1,5 @@
-// Reading and writing a large colourful ANSI picture (80 x 1,000 cells), in
+// Reading and writing a large colourful ANSI picture (80 x 5,000 cells, about
+// 1 MB of ANSI), in
 // bytes of the ANSI file per second.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 
 namespace {
 
+constexpr int kLines = 5000;
+
 const std::string& pictureFile() {
     static const std::string name = [] {
         char pattern[] = "/tmp/tessary-bench-XXXXXX";
@@ -26,7 +29,7 @@ const std::string& pictureFile() {
     return name;
 }
 
-// A canvas of 1,000 full lines: runs of shaded blocks and letters in
+// A canvas of 5,000 full lines: runs of shaded blocks and letters in
 // changing colours, with blank stretches, written once as the picture file.
 void preparePicture() {
     static bool done = false;
@@ -34,10 +37,10 @@ void preparePicture() {
     done = true;
     platform::heap::reset(4'000'000);
     for (int column = 1; column <= 160; ++column) tabStops[column - 1] = column % 8 == 1;
-    allocateCanvas(80, 1000);
+    allocateCanvas(80, kLines);
     std::uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
-    for (int l = 1; l <= 1000; ++l) {
+    for (int l = 1; l <= kLines; ++l) {
         int c = 1;
         while (c <= 80) {
             const int run = 1 + static_cast<int>(next() % 9);
@@ -50,7 +53,7 @@ void preparePicture() {
             }
         }
     }
-    SaveRegion = {1, 1, 80, 1000};
+    SaveRegion = {1, 1, 80, kLines};
     videoPreparation = VideoPreparation::None;
     saveHandle = platform::dos::create(pictureFile());
     WriteTextStream(SaveFormat::Ansi);

@@ -4,11 +4,13 @@
 #include "core/batch_convert.h"
 #include "core/startup.h"
 #include "editing/command_dispatch.h"
+#include "platform/dos.h"
 #include "settings/config_dialog.h"
 
 // Subsystems that plug handlers into the main loop (keyHandlers) or into
 // start-up (startupConfiguration) install them here, before runEditor.
 int main(int argc, char** argv) {
+    platform::dos::ignoreFileSizeSignal();
     const std::vector<std::string> parameters(argv + 1, argv + argc);
     if (isConversionCommandLine(parameters)) runConversion(parameters);
     installEditingHandlers();

@@ -11,6 +11,7 @@
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "core/canvas.h"
+#include "core/change_history.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
 #include "editing/movement.h"
@@ -134,6 +135,8 @@ void RunBlockCommand(char key) {
     redrawRequest = FullRedraw;
 
     takeUndoCopy();
+    for (const MenuChoice& choice : kBlockMenu)
+        if (choice.key == key) nameChange(choice.label);
     switch (key) {
         case 'S': saveBlock(); break;
         case 'C': floatBlock(true); break;

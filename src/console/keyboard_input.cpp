@@ -13,6 +13,8 @@ constexpr int kWaitSliceMs = 50;
 void rawHandler(std::uint8_t scanCode) { rawScanCode = scanCode; }
 }  // namespace
 
+bool enteredAsCharacter(const KeyEvent& key) { return key.keyChar != 0 && (key.keyCode >> 8) == 0; }
+
 std::uint16_t keyAvailable() { return platform::keyboard::peek(); }
 
 bool readKey() {

@@ -21,6 +21,10 @@ inline constexpr std::uint8_t ScanHome = 0x47, ScanUp = 0x48, ScanPageUp = 0x49,
                               ScanInsert = 0x52, ScanDelete = 0x53;
 }  // namespace keys
 
+// A character entered as such rather than by a key: no scan code, as Alt with
+// the numeric pad and pasted text give it. Typed even below 32, never a command.
+bool enteredAsCharacter(const KeyEvent& key);
+
 std::uint16_t keyAvailable();  // waiting key's code or 0; consumes nothing
 bool readKey();                // true when a key was read into keyEvent; never waits
 std::uint8_t mainKeyChar();

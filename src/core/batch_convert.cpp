@@ -70,8 +70,14 @@ constexpr long kArtworxHeader = 1 + 192 + 4096;
 std::string optionName(const std::string& parameter) {
     return upperCase(std::string_view(parameter).substr(1));
 }
+// "/" also starts absolute paths: a parameter with a further "/", or that
+// names something that exists, is a file.
 bool isOption(const std::string& parameter) {
-    return parameter.size() > 1 && (parameter[0] == '/' || parameter[0] == '-');
+    if (parameter.size() < 2) return false;
+    if (parameter[0] == '-') return true;
+    if (parameter[0] != '/') return false;
+    std::error_code error;
+    return parameter.find('/', 1) == std::string::npos && !fs::exists(parameter, error);
 }
 
 std::string lowerCase(std::string text) {

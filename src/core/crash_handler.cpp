@@ -47,8 +47,9 @@ constexpr const char* kUnsavedMessage =
     "thanks lots.\n";
 
 // Only async-signal-safe calls: this also runs inside a signal handler.
+// A symbolic link placed under the name is not written through.
 bool writeDump() {
-    const int fd = ::open("FAILSCRN.BIN", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open("FAILSCRN.BIN", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return false;
     const auto* bytes = reinterpret_cast<const char*>(platform::video::textMemory());
     int done = 0;

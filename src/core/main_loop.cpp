@@ -4,6 +4,7 @@
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
 #include "core/canvas.h"
+#include "core/change_history.h"
 #include "core/page_store.h"
 #include "platform/host.h"
 #include "platform/input_wait.h"
@@ -27,6 +28,27 @@ bool mouseWantsAttention() {
 bool eventWaiting() {
     if (keyAvailable() != 0) return true;
     return mousePresent && mouseWantsAttention();
+}
+
+// One outermost event as one change (or the next part of a run or stroke).
+class ChangeScope {
+public:
+    explicit ChangeScope(ChangeKind kind) { beginChange(kind); }
+    ~ChangeScope() { endChange(); }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+};
+
+// Typed characters (printable keys and the function keys that type) make a
+// run; arrow keys in a drawing mode make a stroke; anything else is a command.
+ChangeKind kindOfKey() {
+    if (blockState != Editing) return ChangeKind::Command;
+    const std::uint8_t scan = mainKey.keyCode >> 8;
+    if (mainKey.keyChar >= 32 || enteredAsCharacter(mainKey) || (mainKey.keyChar == 0 && scan >= 0x3B && scan <= 0x44))
+        return ChangeKind::Typing;
+    const bool arrow = mainKey.keyChar == 0 &&
+                       (scan == 0x48 || scan == 0x50 || scan == 0x4B || scan == 0x4D);
+    return arrow && drawMode != NormalDraw ? ChangeKind::Stroke : ChangeKind::Command;
 }
 
 void call(void (*handler)()) {
@@ -64,7 +86,8 @@ bool isTypeable(std::uint8_t ch) {
 void handleKeyEvent() {
     typedChar = 0;
     mainKey = keyEvent;
-    if (blockState == Editing && mainKey.keyChar >= 32) {
+    const ChangeScope change(kindOfKey());
+    if (blockState == Editing && (mainKey.keyChar >= 32 || enteredAsCharacter(mainKey))) {
         typedChar = mainKey.keyChar;
     } else if (!(keyHandlers.movement && keyHandlers.movement())) {
         switch (blockState) {
@@ -80,6 +103,7 @@ void handleKeyEvent() {
 }
 
 void handleMouseEvent() {
+    const ChangeScope change(ChangeKind::Command);
     const int column = mouseX() - 100;
     const int row = mouseY() - 100;
     if (column != viewport.cursorX || row != viewport.cursorY) {

@@ -4,6 +4,7 @@
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
 #include "core/canvas.h"
+#include "core/change_history.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
 #include "editing/font_editor.h"
@@ -22,6 +23,7 @@ void resetAll() {
     // live copies may come in any order: none reads another's state.
     resetEditingState();
     resetPageStore();
+    resetChangeHistory();
     resetMainLoop();
     resetKeyboardInput();
     resetMouseInput();

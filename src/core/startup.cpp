@@ -13,6 +13,7 @@
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/batch_convert.h"
+#include "core/change_history.h"
 #include "core/crash_handler.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
@@ -101,6 +102,7 @@ void printSyntaxHelp() {
              " /NOVGA .... Disable VGA (MCGA) features",
              " /NOTITLE .. Disable vEy's title screen(s)",
              " /CONFIG ... Run the configuration at startup",
+             " /UNDO:n ... Keep up to n MB of undo history (1-4096, 64)",
              " /WINDOW ... Show the editor in a window",
              " /TERMINAL . Show the editor in this terminal",
          })
@@ -111,10 +113,22 @@ void printSyntaxHelp() {
 
 namespace {
 
-// An argument that starts with "/" but is no option is a path when it names
-// something that exists or holds another "/": "/home/me/art/LOGO.ANS".
+// The megabytes of "UNDO:n" (1 to 4096); 0 for anything else.
+int undoOption(const std::string& name) {
+    if (name.size() < 6 || name.size() > 9 || name.compare(0, 5, "UNDO:") != 0) return 0;
+    int value = 0;
+    for (std::size_t i = 5; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        value = value * 10 + (name[i] - '0');
+    }
+    return value <= 4096 ? value : 0;
+}
+
 // What "CFG" reports: where the settings are kept.
 std::string settingsPlaceLine() { return "Tessary keeps its settings in " + settingsLocation() + ".\n"; }
+
+// An argument that starts with "/" but is no option is a path when it names
+// something that exists or holds another "/": "/home/me/art/LOGO.ANS".
 
 bool slashPath(const std::string& parameter) {
     if (parameter.size() < 2 || parameter[0] != '/') return false;
@@ -158,6 +172,7 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             else if (name == "CONFIG") commandLine.skipConfiguration = false;
             else if (name == "WINDOW") commandLine.hostChoice = platform::HostChoice::Window;
             else if (name == "TERMINAL") commandLine.hostChoice = platform::HostChoice::Terminal;
+            else if (const int megabytes = undoOption(name); megabytes > 0) commandLine.undoMegabytes = megabytes;
             else if (slashPath(parameter)) takeName(parameter);
             else {
                 printSyntaxHelp();
@@ -197,6 +212,7 @@ void progressStep() {
 void initialise() {
     // Ctrl+Break cannot reach the editor: the hosts deliver it as a key.
     armCrashHandler();
+    platform::dos::ignoreFileSizeSignal();
 
     const int display = detectDisplay();
     if (display == 0) {
@@ -236,6 +252,7 @@ void initialise() {
     // Reset before the start-up configuration too: its input fields take the
     // character classes built here.
     resetAll();
+    historyMemoryBudget = static_cast<std::size_t>(commandLine.undoMegabytes) << 20;
     if (!commandLine.skipConfiguration) {
         if (startupConfiguration) startupConfiguration();
         orderlyExit();
@@ -300,6 +317,7 @@ void loadCommandLineFiles() {
                 names[i] = directoryPart(names[i]) + found.name;
                 break;
             }
+            reportLoadRefusal(names[i], "not found");
             for (int k = i; k < kMaxPages; ++k) names[k] = names[k + 1];
             names[kMaxPages].clear();
         }
@@ -319,7 +337,14 @@ void loadCommandLineFiles() {
 }
 
 void orderlyExit() {
-    writeSettingsBlock();
+    // A settings block that cannot be written (full disk, a file-size limit)
+    // costs the settings, not the orderly end: one line says so.
+    std::string settingsFailure;
+    try {
+        writeSettingsBlock();
+    } catch (const std::system_error& error) {
+        settingsFailure = std::string("Tessary could not save its settings (") + error.code().message() + ").\n";
+    }
     platform::video::clearScreen(7);
     if (canvasWidth > 0) freeCanvas();
     if (xmsPagesActive) freePages(settings.xmsPages);
@@ -327,7 +352,7 @@ void orderlyExit() {
     platform::video::setMode(3);
     drawExitScreen();
     platform::video::setCursorPosition(0, 18);
-    exitProgram(0);
+    exitProgram(0, settingsFailure);
 }
 
 void runEditor() {

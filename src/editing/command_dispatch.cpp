@@ -7,12 +7,14 @@
 #include "console/pipe_text.h"
 #include "core/canvas.h"
 #include "core/main_loop.h"
+#include "core/change_history.h"
 #include "core/page_store.h"
 #include "core/settings_block.h"
 #include "core/dos_shell.h"
 #include "editing/edit_commands.h"
 #include "editing/font_editor.h"
 #include "editing/graphics_preview.h"
+#include "editing/history_commands.h"
 #include "editing/movement.h"
 #include "editing/palette_editor.h"
 #include "editing/prompts.h"
@@ -51,12 +53,7 @@ void changeColour(std::uint8_t (*step)(std::uint8_t)) {
 }
 
 void loadPicture() {
-    loadFile(settings.defaultFileMask.str());
-    // A file the loader refused says why on the bottom row until a key is pressed.
-    if (!loadRefusal.empty()) {
-        writePrompt("|04Not loaded|08: |07" + loadRefusal + " ", 1, layout.bottomRow, false);
-        waitKey();
-    }
+    loadFile(settings.defaultFileMask.str());  // a refused file says why itself
     applyScreenMode(editorState.screenRows);
 }
 
@@ -135,6 +132,8 @@ constexpr CharCommand charCommand(int ch) {
         case 16: return enterCharacter;
         case 18: return resetFontAndPalette;
         case 19: return moveStatusBar;
+        case 25: return redoLastChange;
+        case 26: return undoLastChange;
         case 27: return quickPalette;
         default: return nullptr;
     }
@@ -151,6 +150,7 @@ void runCodeCommand(std::uint16_t code) {
 }  // namespace
 
 void dispatchCommand() {
+    if (const char* label = changeLabel(mainKey)) nameChange(label);
     if (mainKey.keyChar == 0)
         runCodeCommand(mainKey.keyCode);
     else if (mainKey.keyChar < 32) {
@@ -162,5 +162,5 @@ void dispatchCommand() {
 void installEditingHandlers() {
     keyHandlers.movement = handleMovementKey;
     keyHandlers.editing = dispatchCommand;
-    saveBeforeQuit = saveWholePage;
+    saveBeforeQuit = saveWholePageBeforeQuit;
 }

@@ -9,6 +9,7 @@
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
+#include "core/change_history.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
 #include "core/settings_block.h"
@@ -275,8 +276,10 @@ void switchPage(int page) {
         }
     }
     if (page >= 1 && page <= pages) {
+        recordPendingChange();
         storePage(currentPage, true);
         fetchPage(page, true);
+        historyPageFetched();
         // The page may have been stored while the window had another height.
         keepViewportInRange();
         if (editorState.artworxMode) {

@@ -10,6 +10,7 @@
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
+#include "core/change_history.h"
 #include "core/page_store.h"
 #include "core/settings_block.h"
 #include "editing/movement.h"
@@ -188,6 +189,7 @@ void clearScreens() {
     } else if (answer == 'A') {
         clearCanvas();
         for (int page = 1; page <= settings.xmsPages && page <= kMaxPages; ++page) {
+            if (page != currentPage) recordStoredPageOverwrite(page, "clear");
             if (xmsPagesActive) storePage(page, true);
             undoAvailable[page] = false;
             forgetPage(page);

@@ -1,5 +1,6 @@
 #include "loading/load_file.h"
 #include <iterator>
+#include "console/keyboard_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
@@ -12,6 +13,7 @@
 #include "loading/sauce.h"
 #include "loading/xbin_reader.h"
 #include "platform/dos.h"
+#include "platform/host.h"
 
 std::string loadRefusal;
 std::string (*loadFileBrowser)() = nullptr;
@@ -70,6 +72,13 @@ void preparePage() {
 
 }  // namespace
 
+void reportLoadRefusal(const std::string& name, const std::string& reason) {
+    writePrompt("|15" + upperCase(fileNamePart(name)) + " |07not loaded |08(|07" + reason + "|08) ", 1,
+                layout.bottomRow, false);
+    if (!platform::hostClosed()) waitKey();
+    redrawRequest = FullRedraw;
+}
+
 bool loadFile(const std::string& requestedName, std::string_view formatKey) {
     loadRefusal.clear();
     if (requestedName.empty()) return false;
@@ -82,12 +91,25 @@ bool loadFile(const std::string& requestedName, std::string_view formatKey) {
         if (name.empty()) return false;
     }
 
+    // A file that can be read loads, writable or not (saving over a
+    // read-only one fails as any failed save does).
     namespace dos = platform::dos;
     const auto attributes = dos::attributes(name);
-    if (!attributes || !(*attributes & dos::Archive) ||
-        (*attributes & (dos::ReadOnly | dos::VolumeLabel | dos::Directory)))
+    if (!attributes) {
+        reportLoadRefusal(name, "not found");
         return false;
-    return readIntoPage(name, formatKey, true);
+    }
+    if (*attributes & (dos::VolumeLabel | dos::Directory)) {
+        reportLoadRefusal(name, "a directory");
+        return false;
+    }
+    if (!(*attributes & dos::Archive)) {
+        reportLoadRefusal(name, "not a file");
+        return false;
+    }
+    if (readIntoPage(name, formatKey, true)) return true;
+    reportLoadRefusal(name, loadRefusal.empty() ? "cannot be read" : loadRefusal);
+    return false;
 }
 
 bool readIntoPage(const std::string& name, std::string_view formatKey, bool interfaceGlyphs) {

@@ -6,9 +6,15 @@
 
 // Loads a picture, palette or font file into the current page. A name with
 // wildcards (and no directory) opens the file browser. The reader is chosen
-// by the name's extension unless formatKey is given. False when no file was
-// read (nothing is reported in words).
+// by the name's extension unless formatKey is given. A file that can be read
+// loads whether or not it can be written. False when no file was read; a
+// name that was refused (not found, a directory, unreadable, a reader's own
+// refusal) gets one line saying why, and a cancelled browser none.
 bool loadFile(const std::string& name, std::string_view formatKey = {});
+
+// The line for a named file that was not loaded, on the bottom prompt row
+// until a key is pressed.
+void reportLoadRefusal(const std::string& name, const std::string& reason);
 
 // The part of loadFile after its checks of the name: opens the file, runs the
 // reader (preparing the page for a picture) and closes it. interfaceGlyphs

@@ -1,4 +1,6 @@
 #include "loading/stream_reader.h"
+#include <algorithm>
+#include <array>
 #include "core/canvas.h"
 #include "core/runtime_error.h"
 #include "core/settings_block.h"
@@ -16,6 +18,15 @@ void readBlock(StreamReader& r) {
     if (got < 0) runtimeError("read error");
     r.bytesInBuffer = got;
     r.position = 0;
+}
+
+// Read on from the current byte once the position reaches the refill point;
+// a position beyond the buffer means the file has ended.
+void refillAt(StreamReader& r) {
+    if (r.position >= kStreamRefillIndex && r.position < r.bytesInBuffer) {
+        r.blockStart += r.position;
+        readBlock(r);
+    }
 }
 
 void newLine(StreamReader& r, std::uint8_t lineEnd) {
@@ -38,6 +49,41 @@ void tab(StreamReader& r) {
         ++r.x;
         if (tabStops[r.x - 1]) break;
     }
+}
+
+// What the loop draws for each byte: the byte itself, a space for 0 and 7,
+// and 0 for the bytes it acts on instead (8, 9, 10, 13, 26, 27).
+constexpr auto kDrawn = [] {
+    std::array<std::uint8_t, 256> drawn{};
+    for (int b = 0; b < 256; ++b) drawn[b] = static_cast<std::uint8_t>(b);
+    drawn[0] = drawn[7] = 32;
+    for (int b : {8, 9, 10, 13, 26, 27}) drawn[b] = 0;
+    return drawn;
+}();
+
+// Draws the run of plain bytes from the current position onto the current
+// line, up to the line's end or the refill point: the common case of the
+// loop, without its dispatch per byte. Formats with colour codes test every
+// byte and take the loop's way.
+void drawPlainRun(StreamReader& r) {
+    const int stop = std::min(r.bytesInBuffer, kStreamRefillIndex);
+    Cell* line = canvas.line[r.y] - 1;
+    const std::uint8_t attribute = r.attribute;
+    int position = r.position, x = r.x;
+    while (position < stop) {
+        const std::uint8_t shown = kDrawn[r.buffer[position]];
+        if (shown == 0) break;
+        line[x] = Cell{shown, attribute};
+        ++position;
+        if (++x > canvasWidth) {
+            x = 1;
+            ++r.y;
+            break;
+        }
+    }
+    r.x = x;
+    r.position = position;
+    r.lastLineEnd = 0;
 }
 
 }  // namespace
@@ -64,6 +110,11 @@ void runStreamLoop(const StreamFormat& format) {
 
     while (r.y <= canvasLines && r.position < r.bytesInBuffer) {
         const std::uint8_t b = r.buffer[r.position];
+        if (!format.colourCode && kDrawn[b] != 0 && r.y >= 1 && r.x >= 1 && r.x <= canvasWidth) {
+            drawPlainRun(r);
+            refillAt(r);
+            continue;
+        }
         if (b != 13 && b != 10) r.lastLineEnd = 0;
         switch (b) {
             case 0: case 7: case 32:
@@ -93,12 +144,7 @@ void runStreamLoop(const StreamFormat& format) {
                 break;
         }
         ++r.position;
-        // Read on from the current byte; a position beyond the buffer means
-        // the file has ended.
-        if (r.position >= kStreamRefillIndex && r.position < r.bytesInBuffer) {
-            r.blockStart += r.position;
-            readBlock(r);
-        }
+        refillAt(r);
     }
 }
 

@@ -379,6 +379,8 @@ bool close(int handle) {
     return true;
 }
 
+void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
 int lastError() { return lastErrorCode; }
 
 bool remove(std::string_view path) {

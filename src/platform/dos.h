@@ -28,6 +28,9 @@ long size(int handle);
 bool commit(int handle);
 bool close(int handle);
 int lastError();                       // DOS error code of the last failure
+// A write past the file-size limit (ulimit -f) fails as a full disk does
+// instead of ending the program with SIGXFSZ.
+void ignoreFileSizeSignal();
 
 // DOS error codes as lastError() reports them.
 enum Error : int {

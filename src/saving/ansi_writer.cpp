@@ -13,7 +13,7 @@ void ansiHeader() {
     if (videoPreparation == VideoPreparation::ClearScreen) appendText("\x1b[2J");
 }
 
-void ansiCell(Cell cell) {
+inline void ansiCell(Cell cell) {
     TextStream& s = textStream;
     if (cell.attr != s.previousAttribute) {
         if (s.blankRun > 0) FlushBlankRun();
@@ -27,9 +27,13 @@ void ansiCell(Cell cell) {
     if (s.blankRun == 0) appendByte(cell.ch);
 }
 
+void ansiCells(const Cell* row, int count) {
+    for (int c = 0; c < count; ++c) ansiCell(row[c]);
+}
+
 }  // namespace
 
-const TextStreamMode ansiTextMode{ansiHeader, ansiCell, "\x1b[0m"};
+const TextStreamMode ansiTextMode{ansiHeader, ansiCell, "\x1b[0m", ansiCells};
 
 void FlushBlankRun() {
     TextStream& s = textStream;

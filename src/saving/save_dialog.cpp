@@ -251,3 +251,5 @@ bool saveWholePage() {
     PrepareWholePageSave();
     return SaveDialog();
 }
+
+bool saveWholePageBeforeQuit() { return saveWholePage() && !writeFailed; }

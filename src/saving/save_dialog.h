@@ -20,5 +20,9 @@ void PrepareWholePageSave();
 // the writing then succeeded.
 bool SaveDialog();
 
-// Alt+S and the quit prompt's "S": PrepareWholePageSave, then SaveDialog.
+// Alt+S: PrepareWholePageSave, then SaveDialog.
 bool saveWholePage();
+// The quit prompt's "S": the same, answering true only when the page was
+// written. A cancelled or failed save (full disk, unwritable target) keeps
+// the editor open with the picture; its failure line has been shown.
+bool saveWholePageBeforeQuit();

@@ -37,13 +37,6 @@ bool flushBuffer() {
 
 }  // namespace
 
-void appendByte(std::uint8_t byte) { textStream.buffer[textStream.used++] = byte; }
-
-void appendText(std::string_view text) {
-    std::copy(text.begin(), text.end(), textStream.buffer + textStream.used);
-    textStream.used += static_cast<int>(text.size());
-}
-
 void WriteTextStream(SaveFormat mode) {
     const TextStreamMode& m = modeOf(mode);
     TextStream& s = textStream;
@@ -56,7 +49,9 @@ void WriteTextStream(SaveFormat mode) {
     for (int r = 1; r <= rows; ++r) {
         const Cell* row = scratchCanvas[r];
         const int last = lastColumn(row);
-        for (int c = 0; c < last; ++c) m.cell(row[c]);
+        if (m.cells) m.cells(row, last);
+        else
+            for (int c = 0; c < last; ++c) m.cell(row[c]);
         if (last < canvasWidth) appendText("\r\n");
         if (s.used >= kTextStreamFlushAt && !flushBuffer()) return;
     }

@@ -31,15 +31,19 @@ struct TextStreamMode {
     void (*header)();
     void (*cell)(Cell cell);
     std::string_view trailer;
+    // The cells of one row at once, in place of a call of cell per cell.
+    void (*cells)(const Cell* row, int count) = nullptr;
 };
 
 // Writes the picture to the open save file in mode Ansi, Ascii, PcBoard or
 // PipeCode. A short write sets writeFailed and ends the call at once.
 void WriteTextStream(SaveFormat mode);
 
-// Appends bytes to the output buffer.
-void appendText(std::string_view text);
-void appendByte(std::uint8_t byte);
+// Appends bytes to the output buffer (inline: the writers call them per byte).
+inline void appendByte(std::uint8_t byte) { textStream.buffer[textStream.used++] = byte; }
+inline void appendText(std::string_view text) {
+    for (char c : text) textStream.buffer[textStream.used++] = static_cast<std::uint8_t>(c);
+}
 
 // ANSI mode: writes the pending blank run (a cursor-forward sequence for more
 // than three blanks, else spaces), and the shortest colour sequence from the

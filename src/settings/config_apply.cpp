@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "core/canvas.h"
+#include "core/change_history.h"
 #include "core/page_store.h"
 #include "core/startup.h"
 #include "editing/screen_commands.h"
@@ -155,6 +156,8 @@ void applyConfiguration(const Settings& working) {
             undoAvailable[1] = false;
             currentPage = 1;
         }
+        // The pages were built anew: no step fits them any more.
+        forgetHistory();
     }
 
     const int set = std::clamp<int>(editorState.fkeySet, 1, 20);

@@ -24,25 +24,13 @@ protected:
     }
 
     // Runs the main loop on a script until it is used up.
-    static void run(const std::string& script) {
-        std::istringstream in(script);
-        platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
-        try {
-            for (;;) mainLoopPass();
-        } catch (const platform::HostClosed&) {
-        }
-    }
+    static void run(const std::string& script) { runScript(script); }
     static void withMouse() {
         mouseInit();
         computeLayout();
         ASSERT_TRUE(mousePresent);
     }
 
-    static std::vector<Cell> page() {
-        std::vector<Cell> cells;
-        for (int l = 1; l <= canvasLines; ++l) cells.insert(cells.end(), canvas[l], canvas[l] + canvasWidth);
-        return cells;
-    }
     // Lines of text from line 1, column 1.
     static void draw(std::initializer_list<std::string> lines) {
         int l = 1;

@@ -115,11 +115,28 @@ TEST_F(MainLoopTest, ControlCharactersSuppliedByAHandlerAreTypedExceptTheExclude
     for (int ch = 1; ch < 32; ++ch) {
         canvasCell(1, 1) = blankCell;
         viewport.cursorX = 1;
-        press(static_cast<std::uint16_t>(ch));
+        press(static_cast<std::uint16_t>(0x1E00 | ch));  // a key with a scan code: the handler decides
         const bool excluded = ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 26;
         EXPECT_EQ(canvasCell(1, 1).ch, excluded ? ' ' : ch) << ch;
         EXPECT_EQ(viewport.cursorX, excluded ? 1 : 2) << ch;
     }
+}
+
+TEST_F(MainLoopTest, CharactersWithoutAScanCodeAreTypedNotCommands) {
+    // Alt with the numeric pad and pasted text: Esc's and Backspace's
+    // characters are typed (or, for the excluded ones, nothing happens).
+    start(80, false);
+    keyHandlers.movement = [] { calls += 'M'; return false; };
+    keyHandlers.editing = [] { calls += 'E'; };
+    for (std::uint16_t code : {0x001B, 0x0003, 0x0008}) {
+        press(code);
+        EXPECT_EQ(calls, "") << code;
+    }
+    EXPECT_EQ(canvasCell(1, 1).ch, 0x1B);
+    EXPECT_EQ(canvasCell(2, 1).ch, 0x03);
+    EXPECT_EQ(viewport.cursorX, 3);
+    press(0x011B);
+    EXPECT_EQ(calls, "ME");
 }
 
 TEST_F(MainLoopTest, TypingInvalidatesTheUndoCopy) {

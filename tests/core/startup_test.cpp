@@ -1,7 +1,12 @@
 #include "core/startup.h"
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <sstream>
@@ -11,12 +16,14 @@
 #include "core/program_files.h"
 #include "core/reset_all.h"
 #include "core/settings_block.h"
+#include "editing/command_dispatch.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/xms.h"
 #include "core/page_store.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/hosts/terminal_host.h"
 #include "platform/video.h"
 
 namespace {
@@ -36,6 +43,7 @@ const char* const kHelp =
     " /NOVGA .... Disable VGA (MCGA) features\n"
     " /NOTITLE .. Disable vEy's title screen(s)\n"
     " /CONFIG ... Run the configuration at startup\n"
+    " /UNDO:n ... Keep up to n MB of undo history (1-4096, 64)\n"
     " /WINDOW ... Show the editor in a window\n"
     " /TERMINAL . Show the editor in this terminal\n"
     "\n"
@@ -70,6 +78,17 @@ TEST(CommandLineTest, HelpEndsTheProgramWithCodeZero) {
               "Tessary needs a terminal for /TERMINAL: standard input and output must be one.\n");
 }
 
+TEST(CommandLineTest, TheUndoBudgetInMegabytes) {
+    const struct {
+        const char* option;
+        int megabytes;
+    } cases[] = {{"/undo:1", 1}, {"-UNDO:4096", 4096}, {"/Undo:0200", 200}};
+    for (const auto& c : cases) {
+        parseCommandLine({c.option});
+        EXPECT_EQ(commandLine.undoMegabytes, c.megabytes) << c.option;
+    }
+}
+
 TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
     parseCommandLine({"-max", "/NoVga", "-noxms", "/nomouse", "/NOTITLE", "/config", "/160",
                       "one.ans", "/80", "-Terminal", "two", "3", "4", "5", "6", "7", "8", "nine",
@@ -82,6 +101,7 @@ TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
     EXPECT_FALSE(commandLine.titleAllowed);
     EXPECT_FALSE(commandLine.skipConfiguration);
     EXPECT_EQ(commandLine.hostChoice, platform::HostChoice::Terminal);
+    EXPECT_EQ(commandLine.undoMegabytes, 64);
     const char* names[] = {"ONE.ANS", "TWO", "3", "4", "5", "6", "7", "8", "NINE"};
     for (int i = 1; i <= 9; ++i) EXPECT_EQ(commandLine.fileNames[i], names[i - 1]);
 
@@ -222,6 +242,87 @@ TEST(StartupTest, ScriptedSessionEndsInAnOrderlyExitThatSavesTheSettings) {
     settings = Settings{};
 }
 
+// Quit (Alt+X, Y) in a pseudo-terminal while the settings block cannot be
+// written: a file-size limit below the program's size. The program ends
+// with code 0, says why in one line, puts every terminal mode back and
+// leaves no temporary file.
+TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
+    TempDir dir;
+    const fs::path program = copyProgram(dir.path);
+    const auto before = readBytes(program);
+    int master = -1, slave = -1;
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(master);
+        ::signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it
+        rlimit limit{4096, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(20);
+        installEditingHandlers();
+        runEditorIn(dir.path, {"/NOTITLE", "/NOMOUSE"}, platform::makeTerminalHost(slave, slave));
+    }
+    ::close(slave);
+    std::string screen;
+    int status = 0;
+    bool asked = false, answered = false, ended = false;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (waited > 20000) break;
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 20) > 0) {
+            char buf[8192];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0) screen.append(buf, static_cast<std::size_t>(n));
+            else ::usleep(20000);  // the program closed the terminal: it is ending
+        }
+        // Keys once the editor has its screen (entering raw mode drops earlier input).
+        if (!asked && screen.find("\x1b[?1049h") != std::string::npos && waited >= 500) {
+            ASSERT_EQ(::write(master, "\x1bx", 2), 2);
+            asked = true;
+        }
+        if (!answered && screen.find("Really Quit") != std::string::npos) {
+            ASSERT_EQ(::write(master, "y", 1), 1);
+            answered = true;
+        }
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "still running; the screen ends in " << testing::PrintToString(screen.substr(screen.size() - std::min<std::size_t>(screen.size(), 200)));
+    for (pollfd p{master, POLLIN, 0}; ::poll(&p, 1, 100) > 0;) {  // what it wrote last
+        char buf[8192];
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        screen.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The last modes sent switch everything off again.
+    const std::size_t leave = screen.rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_GT(leave, screen.rfind("\x1b[?1049h"));
+    for (const char* mode : {"\x1b[?1003l", "\x1b[?1006l", "\x1b[?2004l", "\x1b>", "\x1b[?25h"})
+        EXPECT_GT(screen.rfind(mode), screen.rfind("\x1b[?1049h")) << testing::PrintToString(mode);
+    const auto out = readBytes(dir.path / "out.txt");
+    EXPECT_EQ(std::string(out.begin(), out.end()), "Tessary could not save its settings (File too large).\n");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.path)) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"out.txt", "tessary"}));
+    EXPECT_EQ(readBytes(program), before);
+}
+
 // A host that fails while the editor waits for input: a run-time error.
 class FailingHost : public platform::Host {
 public:
@@ -283,6 +384,19 @@ TEST(CrashTest, UnwritableDumpIsReportedHonestly) {
     const auto out = readBytes(dir.path / "out.txt");
     EXPECT_EQ(std::string(out.begin(), out.end()), crashMessage(false));
     EXPECT_TRUE(fs::is_directory(dir.path / "FAILSCRN.BIN"));
+}
+
+TEST(CrashTest, TheDumpDoesNotFollowASymbolicLink) {
+    TempDir dir;
+    copyProgram(dir.path);
+    writeBytes(dir.path / "victim", {'k', 'e', 'e', 'p'});
+    fs::create_symlink(dir.path / "victim", dir.path / "FAILSCRN.BIN");
+    EXPECT_EXIT(runEditorIn(dir.path, {"/NOTITLE"}, std::make_unique<FailingHost>()),
+                ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(readBytes(dir.path / "victim"), (std::vector<char>{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "FAILSCRN.BIN"));
+    const auto out = readBytes(dir.path / "out.txt");
+    EXPECT_EQ(std::string(out.begin(), out.end()), crashMessage(false));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "console/canvas_view.h"
@@ -72,6 +73,22 @@ protected:
             storePage(p, true);
         }
         fetchPage(1, true);
+    }
+
+    // The real main loop on the headless host, fed a script until it is used up.
+    static void runScript(const std::string& script) {
+        std::istringstream in(script);
+        platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
+        try {
+            for (;;) mainLoopPass();
+        } catch (const platform::HostClosed&) {
+        }
+    }
+    // Every cell of the canvas, line by line.
+    static std::vector<Cell> page() {
+        std::vector<Cell> cells;
+        for (int l = 1; l <= canvasLines; ++l) cells.insert(cells.end(), canvas[l], canvas[l] + canvasWidth);
+        return cells;
     }
 
     void feed(std::initializer_list<std::uint16_t> codes) { feeder->keys.insert(feeder->keys.end(), codes); }

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "art_fixture.h"
+#include "core/canvas.h"
 #include "loading/load_file.h"
+#include "platform/host.h"
+#include "platform/hosts/headless_host.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -41,16 +46,46 @@ TEST_F(LoadFile, NamesGiveTheReaderAndThePageName) {
     }
 }
 
-TEST_F(LoadFile, RefusesWhatItCannotRead) {
+TEST_F(LoadFile, ReadOnlyFilesLoadAndRefusedNamesSayWhy) {
+    // Readable but not writable: loads like any file.
     const std::string readOnly = writeFile("ro.ans", "X");
     ::chmod(readOnly.c_str(), 0444);
-    for (const std::string& name : {std::string(), readOnly, path("missing.ans"), dir.string()}) {
+    ASSERT_TRUE(loadFile(readOnly));
+    EXPECT_EQ(canvasCell(1, 1).ch, 'X');
+    EXPECT_EQ(pageFileName[currentPage], "RO");
+
+    ASSERT_EQ(::mkfifo(path("pipe.ans").c_str(), 0644), 0);
+    struct Case {
+        std::string name;
+        const char* line;  // on the bottom row until a key is pressed
+    };
+    const Case cases[] = {
+        {std::string(), nullptr},
+        {path("missing.ans"), "MISSING.ANS not loaded (not found) "},
+        {dir.string(), " not loaded (a directory) "},
+        {path("pipe.ans"), "PIPE.ANS not loaded (not a file) "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::video::clearScreen(7);
+        std::istringstream keys("key space\n");
+        platform::setHost(platform::makeHeadlessHost(platform::parseScript(keys)));
         canvasCell(1, 1) = Cell{'k', 7};
         pageFileName[currentPage] = "KEPT";
-        EXPECT_FALSE(loadFile(name)) << name;
-        EXPECT_EQ(canvasCell(1, 1), (Cell{'k', 7})) << name;
-        EXPECT_EQ(pageFileName[currentPage], "KEPT") << name;
+        EXPECT_FALSE(loadFile(c.name));
+        EXPECT_EQ(canvasCell(1, 1), (Cell{'k', 7}));
+        EXPECT_EQ(pageFileName[currentPage], "KEPT");
+        std::string row;
+        for (int x = 0; x < 80; ++x) row += static_cast<char>(platform::video::cellAt(x, layout.bottomRow - 1).ch);
+        const auto* host = dynamic_cast<platform::HeadlessHost*>(platform::host());
+        if (c.line) {
+            EXPECT_NE(row.find(c.line), std::string::npos) << row;
+            EXPECT_EQ(host->remaining(), 0u);
+        } else {
+            EXPECT_EQ(host->remaining(), 1u);
+        }
     }
+    platform::setHost(nullptr);
 }
 
 TEST_F(LoadFile, ShortMasksWithoutDirectoryOpenTheBrowser) {

@@ -454,15 +454,20 @@ TEST_F(SaveDialogTest, AltDAltSAndTheQuitPromptRunTheDialogs) {
 
     struct Case {
         const char* script;
+        bool targetIsDirectory;  // the save fails
         bool quits;
     };
+    const char* saveAndQuit = "key alt-x\ntext S\nkey enter\nkey enter\nkey enter\nkey enter\nkey space";
     const Case cases[] = {
-        {"key alt-x\ntext s\nkey esc", false},
+        {"key alt-x\ntext s\nkey esc", false, false},
         // Enter on the empty name brings up ART, the next Enter accepts it.
-        {"key alt-x\ntext S\nkey enter\nkey enter\nkey enter\nkey enter\nkey space", true},
+        {saveAndQuit, false, true},
+        // A failed save shows its line and stays in the editor, picture and all.
+        {saveAndQuit, true, false},
     };
     for (const Case& c : cases) {
-        fs::remove(path("ART.ANS"));
+        fs::remove_all(path("ART.ANS"));
+        if (c.targetIsDirectory) fs::create_directory(path("ART.ANS"));
         quitRequested = false;
         std::istringstream quit(c.script);
         platform::setHost(platform::makeHeadlessHost(platform::parseScript(quit)));
@@ -472,8 +477,10 @@ TEST_F(SaveDialogTest, AltDAltSAndTheQuitPromptRunTheDialogs) {
         }
         EXPECT_EQ(dynamic_cast<platform::HeadlessHost*>(platform::host())->remaining(), 0u) << c.script;
         EXPECT_EQ(quitRequested, c.quits) << c.script;
-        EXPECT_EQ(fs::exists(path("ART.ANS")), c.quits) << c.script;
+        EXPECT_EQ(fs::is_regular_file(path("ART.ANS")), c.quits) << c.script;
+        EXPECT_EQ(canvasCell(1, 1).ch, 'H');
     }
+    fs::remove_all(path("ART.ANS"));
     quitRequested = false;
     saveBeforeQuit = nullptr;
     keyHandlers = KeyHandlers{};

@@ -35,23 +35,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Terminal modes for the session: alternate screen, no autowrap (so the last
-// cell of the last row does not scroll), hidden cursor, no bracketed paste, application keypad (the numeric pad
+// cell of the last row does not scroll), hidden cursor, bracketed paste
+// (pasted text is typed, never taken as keys), application keypad (the numeric pad
 // keys come apart from the main ones), xterm's modifyOtherKeys and the kitty
 // keyboard protocol (Ctrl+I apart from Tab, Ctrl with the numeric pad).
 constexpr char kEnterModes[] =
-    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004l\x1b=\x1b[>4;2m\x1b[>1u\x1b[0m\x1b[2J";
-// Mouse reports, unless the mouse is off (/NOMOUSE): then the terminal's own
-// text selection works.
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b=\x1b[>4;2m\x1b[>1u\x1b[0m\x1b[2J";
+// Mouse reports with motion in SGR form, unless the mouse is off (/NOMOUSE):
+// then the terminal's own text selection works.
 constexpr char kMouseModes[] = "\x1b[?1003h\x1b[?1006h";
 // CAN first: it ends an escape sequence cut off by a crash mid-frame.
 constexpr char kLeaveModes[] =
-    "\x18\x1b[<u\x1b[>4m\x1b>\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x18\x1b[<u\x1b[>4m\x1b>\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // Time after a lone ESC (or another cut-off sequence) before it is taken as
 // it stands, and how long a key stays "down" for the raw keyboard hook and
 // the shift flags (terminals report no key releases).
 constexpr int kEscapeWaitMs = 25;
 constexpr int kKeyHoldMs = 30;
+// A paste whose end mark has not come after this pause ends as it stands.
+constexpr int kPasteWaitMs = 1000;
 constexpr int kBiosBufferSize = 16;
 // The fewest terminal rows the display works with; fewer than the emulated
 // screen's show a window of it.
@@ -75,6 +78,7 @@ void wake() {
 void onResize(int) { gResized = 1; wake(); }
 void onTerminate(int) { gTerminated = 1; wake(); }
 void onContinue(int) { gContinued = 1; wake(); }
+void onStop(int);
 
 void writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -214,7 +218,7 @@ enum class View { None, Text, Graphics, TooSmall };
 class TerminalHost;
 TerminalHost* gActive = nullptr;
 
-constexpr int kSignals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT};
+constexpr int kSignals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT, SIGTSTP};
 constexpr int kSignalCount = static_cast<int>(std::size(kSignals));
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 void onFatal(int sig);
@@ -332,6 +336,27 @@ private:
     Clock::time_point releaseAt_{};
 };
 
+// A stop signal from outside (kill -TSTP, a job-control shell; Ctrl+Z itself
+// is a key in raw mode): the shell gets a normal terminal, and on SIGCONT
+// the editor takes it back and repaints (handleSignals).
+void onStop(int) {
+    const int saved = errno;
+    if (gActive) gActive->restoreTerminal();
+    struct sigaction stop {}, ours {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    ::raise(SIGTSTP);  // stops here until SIGCONT
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    gContinued = 1;
+    wake();
+    errno = saved;
+}
+
 void onFatal(int sig) {
     if (gActive) gActive->restoreTerminal();
     ::signal(sig, SIG_DFL);
@@ -365,7 +390,7 @@ void TerminalHost::installSignals() {
     sigemptyset(&sa.sa_mask);
     // SIGINT and SIGQUIT come only from outside: the keys are plain keys in raw mode.
     void (*handlers[kSignalCount])(int) = {onResize, onTerminate, onTerminate, onTerminate, onTerminate,
-                                           onContinue};
+                                           onContinue, onStop};
     for (int i = 0; i < kSignalCount; ++i) {
         sa.sa_handler = handlers[i];
         sa.sa_flags = SA_RESTART;
@@ -417,6 +442,8 @@ void TerminalHost::handleSignals() {
             inTerminal_ = false;
             enterTerminal();
             readSize();
+            cursorShown_ = false;
+            cursorStyle_ = -1;
         }
     }
 }
@@ -591,8 +618,8 @@ bool TerminalHost::tooSmall() const {
 }
 
 void TerminalHost::present() {
-    if (!inTerminal_ || suspended_) return;
     handleSignals();
+    if (!inTerminal_ || suspended_) return;
     out_.clear();
     StringSink out{out_};
 
@@ -790,8 +817,8 @@ void TerminalHost::deliver(const terminal::InputEvent& e) {
 }
 
 void TerminalHost::poll(int timeoutMs) {
-    if (!inTerminal_ || suspended_) return;
     handleSignals();
+    if (!inTerminal_ || suspended_) return;
     auto now = Clock::now();
     auto msUntil = [&](Clock::time_point t) {
         return static_cast<int>(std::max<long long>(
@@ -801,6 +828,7 @@ void TerminalHost::poll(int timeoutMs) {
     if (keyDown_) wait = std::min(wait, msUntil(releaseAt_));
     if (!pending_.empty() && !keyDown_ && !tooSmall()) wait = 0;
     if (decoder_.waiting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kEscapeWaitMs)));
+    if (decoder_.pasting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kPasteWaitMs)));
     if (keyDown_ && now >= releaseAt_) releaseKey();
 
     pollfd fds[2] = {{inFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -817,12 +845,14 @@ void TerminalHost::poll(int timeoutMs) {
             lastInput_ = Clock::now();
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             closed_ = true;  // hang-up or end of input
+            decoder_.endPaste();
             decoder_.flush();
         }
     }
     handleSignals();
     now = Clock::now();
     if (decoder_.waiting() && now - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) decoder_.flush();
+    if (decoder_.pasting() && now - lastInput_ >= std::chrono::milliseconds(kPasteWaitMs)) decoder_.endPaste();
     while (auto e = decoder_.next()) pending_.push_back(*e);
     deliverPending();
     if (keyDown_ && Clock::now() >= releaseAt_) releaseKey();

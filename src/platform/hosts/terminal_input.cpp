@@ -254,7 +254,178 @@ std::optional<MouseReport> parseSgrMouse(std::string_view parameters, char final
                        static_cast<int>(values[0]), final == 'm'};
 }
 
-InputDecoder::InputDecoder() {
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+// Longest control sequence taken whole; anything longer is dropped.
+constexpr std::size_t kMaxSequence = 64;
+// Longest parameter string handed to libtermkey, and digits per number.
+constexpr std::size_t kMaxParameters = 24;
+constexpr std::size_t kMaxDigits = 6;
+
+unsigned char at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+// Bytes of a UTF-8 sequence as its first byte announces it; 0 for a byte
+// that cannot start one.
+std::size_t utf8Length(unsigned char b) {
+    if (b < 0x80) return 1;
+    if (b >= 0xC2 && b <= 0xDF) return 2;
+    if (b >= 0xE0 && b <= 0xEF) return 3;
+    if (b >= 0xF0 && b <= 0xF4) return 4;
+    return 0;
+}
+
+// One character of UTF-8 at the start of s: its length, 0 while cut off, or
+// a negative length for bytes that form no character (to be skipped).
+long utf8Frame(std::string_view s, char32_t& cp) {
+    unsigned char b = at(s, 0);
+    std::size_t n = utf8Length(b);
+    if (n == 0) return -1;
+    cp = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t i = 1; i < n; ++i) {
+        if (i >= s.size()) return 0;
+        unsigned char c = at(s, i);
+        if ((c & 0xC0) != 0x80) return -static_cast<long>(i);
+        cp = cp << 6 | (c & 0x3F);
+    }
+    // Overlong forms and surrogates are no characters.
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        return -static_cast<long>(n);
+    return static_cast<long>(n);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The parameter string of a key sequence: numbers separated by ";" or ":",
+// each of a few digits.
+bool plainParameters(std::string_view p) {
+    if (p.size() > kMaxParameters) return false;
+    std::size_t digits = 0;
+    for (char c : p) {
+        if (isDigit(c)) {
+            if (++digits > kMaxDigits) return false;
+        } else if (c == ';' || c == ':') {
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A pasted character as a typed one: line breaks are Enter; control
+// characters and code page 437 glyphs come as characters without a scan
+// code, as Alt with the numeric pad enters them, so no command reads them.
+std::optional<BiosKey> pastedKey(char32_t c) {
+    if (c == '\r' || c == '\n') return BiosKey{0x1C, 0x1C0D, 0};
+    if (c >= 0x20 && c < 0x7F) return characterKey(c, 0);
+    if (c == 0x7F) return std::nullopt;
+    auto ch = c < 0x20 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(c)) : cp437::fromUnicode(c);
+    if (!ch || *ch == 0) return std::nullopt;
+    return BiosKey{0, *ch, 0};
+}
+
+}  // namespace
+
+// What stands at the start of the held bytes.
+struct InputDecoder::Unit {
+    enum class Kind { Incomplete, Drop, Library, Mouse, LinuxKey, X10Mouse, PasteStart } kind = Kind::Drop;
+    std::size_t length = 0;      // bytes it takes
+    std::string bytes;           // Library: what libtermkey gets (7-bit form)
+    std::string_view parameters; // Mouse
+    char final = 0;              // Mouse, LinuxKey
+};
+
+InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force) {
+    using Kind = Unit::Kind;
+    auto unit = [](Kind kind, std::size_t length) {
+        Unit u;
+        u.kind = kind;
+        u.length = length;
+        return u;
+    };
+    auto library = [&](std::string bytes, std::size_t length) {
+        Unit u = unit(Kind::Library, length);
+        u.bytes = std::move(bytes);
+        return u;
+    };
+    const unsigned char b = at(s, 0);
+    if (b == kEsc || b == 0x9B || b == 0x8F) {
+        // ESC [ and 0x9B open a control sequence, ESC O and 0x8F a single-shift one.
+        const bool escape = b == kEsc;
+        const std::size_t intro = escape ? 2 : 1;
+        if (escape && s.size() == 1) return force ? library("\x1b", 1) : unit(Kind::Incomplete, 0);
+        const bool csi = escape ? s[1] == '[' : b == 0x9B;
+        const bool ss3 = escape ? s[1] == 'O' : b == 0x8F;
+        if (escape && !csi && !ss3) {
+            // ESC before a key is Alt with that key; ESC ESC too.
+            Unit inner = frame(s.substr(1), force);
+            if (inner.kind == Kind::Incomplete) return inner;
+            if (inner.kind == Kind::Library) return library("\x1b" + inner.bytes, 1 + inner.length);
+            return library("\x1b", 1);  // Esc, and the rest on its own
+        }
+        const std::string introText = csi ? "\x1b[" : "\x1bO";
+        if (s.size() == intro) {
+            if (!force) return unit(Kind::Incomplete, 0);
+            return escape ? library(introText, intro) : unit(Kind::Drop, intro);  // Alt+[ or Alt+O
+        }
+        // ECMA-48 framing: parameter bytes 30-3F, intermediate bytes 20-2F,
+        // one final byte 40-7E.
+        std::size_t i = intro;
+        while (i < s.size() && at(s, i) >= 0x30 && at(s, i) <= 0x3F) ++i;
+        const std::size_t parametersEnd = i;
+        while (i < s.size() && at(s, i) >= 0x20 && at(s, i) <= 0x2F) ++i;
+        if (i >= s.size()) {
+            if (i > kMaxSequence || force) return unit(Kind::Drop, i);
+            return unit(Kind::Incomplete, 0);
+        }
+        const unsigned char final = at(s, i);
+        // A byte outside the framing breaks the sequence off; it starts anew.
+        if (final < 0x40 || final > 0x7E) return unit(Kind::Drop, i);
+        const std::size_t length = i + 1;
+        const std::string_view parameters = s.substr(intro, parametersEnd - intro);
+        const bool intermediates = parametersEnd != i;
+        if (intermediates || length > kMaxSequence) return unit(Kind::Drop, length);
+        if (ss3) {
+            if (parameters.size() > 2 || !plainParameters(parameters)) return unit(Kind::Drop, length);
+            return library(introText + std::string(s.substr(intro, length - intro)), length);
+        }
+        if (!parameters.empty() && parameters[0] == '<') {
+            if (final != 'M' && final != 'm') return unit(Kind::Drop, length);
+            Unit u = unit(Kind::Mouse, length);
+            u.parameters = parameters.substr(1);
+            u.final = static_cast<char>(final);
+            return u;
+        }
+        if (parameters.empty() && (final == '[' || final == 'M')) {
+            // The Linux console's F1-F5 (CSI [ A-E) and the X10 mouse report
+            // (CSI M and three bytes) carry bytes after the final one.
+            const std::size_t extra = final == '[' ? 1 : 3;
+            if (s.size() < length + extra) return force ? unit(Kind::Drop, s.size()) : unit(Kind::Incomplete, 0);
+            Unit u = unit(final == '[' ? Kind::LinuxKey : Kind::X10Mouse, length + extra);
+            u.final = s[length];
+            u.parameters = s.substr(length, extra);
+            return u;
+        }
+        if (final == '~' && parameters == "200") return unit(Kind::PasteStart, length);
+        // Only the forms of keys reach libtermkey: plain numeric parameters,
+        // no private markers, no intermediates; its mouse forms not at all.
+        if (!plainParameters(parameters) || final == 'M' || final == 'm') return unit(Kind::Drop, length);
+        return library(introText + std::string(s.substr(intro, length - intro)), length);
+    }
+    char32_t cp = 0;
+    long n = utf8Frame(s, cp);
+    if (n == 0) return force ? unit(Kind::Drop, s.size()) : unit(Kind::Incomplete, 0);
+    if (n < 0) return unit(Kind::Drop, static_cast<std::size_t>(-n));
+    return library(std::string(s.substr(0, static_cast<std::size_t>(n))), static_cast<std::size_t>(n));
+}
+
+InputDecoder::InputDecoder() { startTermKey(); }
+
+InputDecoder::~InputDecoder() { termkey_destroy(termKey_); }
+
+void InputDecoder::startTermKey() {
     // The CSI decoder of libtermkey alone: terminfo key strings would turn
     // xterm's modified function keys into F13 and up.
     termKey_ = termkey_new_abstract("dumb", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS |
@@ -263,8 +434,6 @@ InputDecoder::InputDecoder() {
     termkey_set_canonflags(termKey_, 0);
 }
 
-InputDecoder::~InputDecoder() { termkey_destroy(termKey_); }
-
 void InputDecoder::push(std::string_view bytes) {
     held_.append(bytes);
     process(false);
@@ -272,9 +441,15 @@ void InputDecoder::push(std::string_view bytes) {
 
 void InputDecoder::flush() { process(true); }
 
-bool InputDecoder::waiting() const {
-    return !held_.empty() ||
-           termkey_get_buffer_remaining(termKey_) < termkey_get_buffer_size(termKey_);
+bool InputDecoder::waiting() const { return !pasting_ && !held_.empty(); }
+
+bool InputDecoder::pasting() const { return pasting_; }
+
+void InputDecoder::endPaste() {
+    if (!pasting_) return;
+    typePasted(held_.size());
+    held_.clear();
+    pasting_ = false;
 }
 
 std::optional<InputEvent> InputDecoder::next() {
@@ -284,109 +459,118 @@ std::optional<InputEvent> InputDecoder::next() {
     return e;
 }
 
-void InputDecoder::drainTermKey(bool force) {
+void InputDecoder::addKey(const BiosKey& key) {
+    InputEvent e;
+    e.key = key;
+    events_.push_back(e);
+}
+
+void InputDecoder::decodeWithTermKey(const std::string& bytes) {
+    termkey_push_bytes(termKey_, bytes.data(), bytes.size());
     TermKeyKey key;
-    for (;;) {
-        TermKeyResult r = force ? termkey_getkey_force(termKey_, &key) : termkey_getkey(termKey_, &key);
-        if (r != TERMKEY_RES_KEY) break;
-        if (auto bios = biosKeyFor(key)) {
-            InputEvent e;
-            e.key = *bios;
-            events_.push_back(e);
-        }
+    while (termkey_getkey_force(termKey_, &key) == TERMKEY_RES_KEY)
+        if (auto bios = biosKeyFor(key)) addKey(*bios);
+    if (termkey_get_buffer_remaining(termKey_) != termkey_get_buffer_size(termKey_)) {
+        // Whatever it kept must not join the next sequence.
+        termkey_destroy(termKey_);
+        startTermKey();
     }
 }
 
-void InputDecoder::process(bool force) {
-    // SGR mouse reports and the Linux console's F1-F5 (ESC [ [ A-E) are
-    // taken out here; libtermkey decodes everything else.
-    auto toTermKey = [this](std::size_t n, bool forceDrain) {
-        std::size_t done = 0;
-        while (done < n) {
-            std::size_t pushed = termkey_push_bytes(termKey_, held_.data() + done, n - done);
-            if (pushed == 0) {  // buffer full: decide what it holds
-                drainTermKey(true);
-                pushed = termkey_push_bytes(termKey_, held_.data() + done, n - done);
-                if (pushed == 0) break;
-            }
-            done += pushed;
-            drainTermKey(false);
-        }
-        drainTermKey(forceDrain);
-        held_.erase(0, n);
-    };
-    for (;;) {
-        std::size_t start = held_.find("\x1b[");
-        while (start != std::string::npos && start + 2 < held_.size() && held_[start + 2] != '<' &&
-               held_[start + 2] != '[')
-            start = held_.find("\x1b[", start + 1);
-        if (start == std::string::npos) {
-            // Keep a trailing ESC or ESC [ back: it may start a mouse report.
-            std::size_t keep = 0;
-            if (!force) {
-                if (held_.size() >= 1 && held_.back() == '\x1b') keep = 1;
-                else if (held_.size() >= 2 && held_.compare(held_.size() - 2, 2, "\x1b[") == 0) keep = 2;
-            }
-            toTermKey(held_.size() - keep, false);
-            if (force) drainTermKey(true);
-            return;
-        }
-        if (start + 2 == held_.size()) {  // ESC [ at the very end
-            if (!force) {
-                toTermKey(start, false);
-                return;
-            }
-            toTermKey(held_.size(), true);
-            return;
-        }
-        toTermKey(start, true);
-        // held_ now starts with ESC [ < or ESC [ [.
-        if (held_[2] == '[') {
-            if (held_.size() < 4) {
-                if (!force) return;
-                toTermKey(held_.size(), true);
-                return;
-            }
-            char c = held_[3];
-            if (c >= 'A' && c <= 'E') {
-                if (auto k = functionKey(c - 'A' + 1, 0)) {
-                    InputEvent e;
-                    e.key = *k;
-                    events_.push_back(e);
-                }
-            }
-            held_.erase(0, 4);
+void InputDecoder::addMouse(const MouseReport& report) {
+    int button = report.buttonCode & 3;
+    std::uint16_t bit = button == 0 ? 1 : button == 1 ? 4 : 2;
+    if (report.buttonCode & 64) {
+        // wheel: position only
+    } else if (report.release) {
+        buttons_ = button == 3 ? 0 : static_cast<std::uint16_t>(buttons_ & ~bit);
+    } else if (button == 3) {
+        buttons_ = 0;  // motion with no button down
+    } else {
+        buttons_ |= bit;
+    }
+    InputEvent e;
+    e.kind = InputEvent::Kind::Mouse;
+    e.column = report.column;
+    e.row = report.row;
+    e.buttons = buttons_;
+    events_.push_back(e);
+}
+
+void InputDecoder::typePasted(std::size_t n) {
+    std::string_view s(held_.data(), n);
+    std::size_t i = 0;
+    while (i < s.size()) {
+        char32_t cp = 0;
+        long len = utf8Frame(s.substr(i), cp);
+        if (len <= 0) {
+            i += len == 0 ? s.size() - i : static_cast<std::size_t>(-len);
+            pasteAfterCr_ = false;
             continue;
         }
-        std::size_t end = 3;
-        while (end < held_.size() && ((held_[end] >= '0' && held_[end] <= '9') || held_[end] == ';') &&
-               end < 40)
-            ++end;
-        if (end == held_.size()) {
-            if (!force) return;
-            held_.clear();  // an unfinished report: nothing to decode
-            return;
+        i += static_cast<std::size_t>(len);
+        bool lfAfterCr = cp == '\n' && pasteAfterCr_;
+        pasteAfterCr_ = cp == '\r';
+        if (lfAfterCr) continue;  // CR LF is one line break
+        if (auto key = pastedKey(cp)) addKey(*key);
+    }
+}
+
+bool InputDecoder::processPaste(bool force) {
+    std::size_t end = held_.find(kPasteEnd);
+    if (end != std::string::npos) {
+        typePasted(end);
+        held_.erase(0, end + kPasteEnd.size());
+        pasting_ = false;
+        return true;
+    }
+    // Hold back what may be the start of the end mark or a cut-off character.
+    std::size_t keep = 0;
+    for (std::size_t k = std::min(held_.size(), kPasteEnd.size() - 1); k > 0; --k)
+        if (held_.compare(held_.size() - k, k, kPasteEnd.substr(0, k)) == 0) {
+            keep = k;
+            break;
         }
-        if (auto report = parseSgrMouse(std::string_view(held_).substr(3, end - 3), held_[end])) {
-            int button = report->buttonCode & 3;
-            std::uint16_t bit = button == 0 ? 1 : button == 1 ? 4 : 2;
-            if (report->buttonCode & 64) {
-                // wheel: position only
-            } else if (report->release) {
-                buttons_ = button == 3 ? 0 : static_cast<std::uint16_t>(buttons_ & ~bit);
-            } else if (button == 3) {
-                buttons_ = 0;  // motion with no button down
-            } else {
-                buttons_ |= bit;
-            }
-            InputEvent e;
-            e.kind = InputEvent::Kind::Mouse;
-            e.column = report->column;
-            e.row = report->row;
-            e.buttons = buttons_;
-            events_.push_back(e);
+    if (keep == 0 && !force) {
+        std::size_t back = held_.size();
+        while (back > 0 && held_.size() - back < 3 && (at(held_, back - 1) & 0xC0) == 0x80) --back;
+        if (back > 0 && utf8Length(at(held_, back - 1)) > held_.size() - back + 1) keep = held_.size() - back + 1;
+    }
+    typePasted(held_.size() - keep);
+    held_.erase(0, held_.size() - keep);
+    return false;
+}
+
+void InputDecoder::process(bool force) {
+    using Kind = Unit::Kind;
+    while (!held_.empty()) {
+        if (pasting_) {
+            if (!processPaste(force)) return;
+            continue;
         }
-        held_.erase(0, end + 1);
+        Unit u = frame(held_, force);
+        switch (u.kind) {
+        case Kind::Incomplete: return;
+        case Kind::Drop: break;
+        case Kind::Library: decodeWithTermKey(u.bytes); break;
+        case Kind::Mouse:
+            if (auto report = parseSgrMouse(u.parameters, u.final)) addMouse(*report);
+            break;
+        case Kind::X10Mouse: {
+            int b = at(u.parameters, 0) - 32, x = at(u.parameters, 1) - 33, y = at(u.parameters, 2) - 33;
+            if (b >= 0 && x >= 0 && y >= 0) addMouse(MouseReport{x, y, b, false});
+            break;
+        }
+        case Kind::LinuxKey:
+            if (u.final >= 'A' && u.final <= 'E')
+                if (auto k = functionKey(u.final - 'A' + 1, 0)) addKey(*k);
+            break;
+        case Kind::PasteStart:
+            pasting_ = true;
+            pasteAfterCr_ = false;
+            break;
+        }
+        held_.erase(0, std::max<std::size_t>(u.length, 1));
     }
 }
 

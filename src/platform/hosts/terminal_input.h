@@ -44,6 +44,14 @@ struct InputEvent {
 // Byte stream to events. A sequence cut off at the end of the bytes pushed
 // so far waits for more; flush() decides it as it stands (a lone ESC is the
 // Esc key) and is called when the terminal sent nothing more for a moment.
+//
+// The stream is framed here first: UTF-8 characters, control sequences by
+// their ECMA-48 form (of any length, with any bytes), mouse reports and
+// bracketed pastes. Only well-formed key sequences and characters reach
+// libtermkey, one at a time; everything else is dropped.
+//
+// Between ESC [ 200 ~ and ESC [ 201 ~ the bytes are pasted text: typed as
+// characters (code page 437, line breaks as Enter), never taken as keys.
 class InputDecoder {
 public:
     InputDecoder();
@@ -54,15 +62,26 @@ public:
     void push(std::string_view bytes);
     void flush();
     bool waiting() const;          // an incomplete sequence is held
+    bool pasting() const;          // inside a bracketed paste
+    void endPaste();               // a paste whose end mark never came: types what is held
     std::optional<InputEvent> next();
 
 private:
+    struct Unit;
+    static Unit frame(std::string_view s, bool force);
+    void startTermKey();
     void process(bool force);
-    void drainTermKey(bool force);
-    TermKey* termKey_;
-    std::string held_;             // bytes not yet handed to the key decoder
+    bool processPaste(bool force);
+    void typePasted(std::size_t n);
+    void decodeWithTermKey(const std::string& bytes);
+    void addKey(const BiosKey& key);
+    void addMouse(const MouseReport& report);
+    TermKey* termKey_ = nullptr;
+    std::string held_;             // bytes not yet decoded
     std::deque<InputEvent> events_;
     std::uint16_t buttons_ = 0;
+    bool pasting_ = false;
+    bool pasteAfterCr_ = false;
 };
 
 // All BIOS codes in a byte sequence, as typed (test and tool helper).

@@ -4,12 +4,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <algorithm>
 #include <string>
+#include <chrono>
 #include <thread>
 
 #include "platform/hosts/terminal_host.h"
@@ -506,6 +508,54 @@ TEST_F(TerminalHostTest, SuspendAndResume) {
     EXPECT_EQ(raw.c_lflag & ICANON, 0u);
     std::string again = frame();
     EXPECT_NE(again.find('S'), std::string::npos);  // repainted in full
+}
+
+// A stop signal from outside gives the shell a normal terminal; SIGCONT
+// (fg) takes it back and repaints the screen.
+TEST_F(TerminalHostTest, StopAndContinue) {
+    put(0, 0, 'S', 0x07);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        start();
+        for (int i = 0; i < 200 && !host_->closed(); ++i) {
+            host_->present();
+            host_->poll(50);
+        }
+        host_.reset();
+        _exit(0);
+    }
+    auto readFor = [&](int ms) {
+        std::string all;
+        for (int waited = 0; waited < ms; waited += 20) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            all += drain();
+        }
+        return all;
+    };
+    std::string shown = readFor(300);
+    ASSERT_NE(shown.find('S'), std::string::npos);
+    kill(child, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status));
+    std::string left = readFor(100);
+    EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos);
+    termios cooked{};
+    tcgetattr(slave_, &cooked);
+    EXPECT_EQ(cooked.c_lflag, lflagBefore_);
+
+    kill(child, SIGCONT);
+    std::string back = readFor(400);
+    EXPECT_NE(back.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(back.find('S'), std::string::npos);  // repainted
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    EXPECT_EQ(raw.c_lflag & ICANON, 0u);
+
+    kill(child, SIGTERM);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
 }
 
 TEST_F(TerminalHostTest, HangUpAndTerminationClose) {

@@ -117,3 +117,51 @@ TEST(TerminalInput, SgrMouseReports) {
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->release);
 }
+
+TEST(TerminalInput, MalformedSequencesAreDroppedWhole) {
+    // Control sequences with intermediate bytes, private markers, 8-bit
+    // introducers and overlong parameters: no key (and no crash), and the
+    // key after them still decodes.
+    const char* cases[] = {
+        "\x1b[ A", "\x1b[-P", "\x9b,C", "\x9b A", "\x1b[1 q", "\x1b[5 ~", "\x1b[?A", "\x1b[>A",
+        "\x1b[=5~", "\x1b[?1;2R", "\x1b[1;2$y", "\x1bO A", "\x8f A", "\x1b[!p",
+        "\x1b[99999999999999999999A", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1A",
+        "\x1b[1;2M", "\x1b[201~", "\xc3", "\xff", "\xed\xa0\x80", "\x1b[1\x01",
+    };
+    for (const char* bytes : cases) {
+        std::string all = std::string(bytes) + "x";
+        std::vector<std::uint16_t> got = decodeKeys(all);
+        ASSERT_FALSE(got.empty()) << testing::PrintToString(bytes);
+        EXPECT_EQ(got.back(), 0x2D78) << testing::PrintToString(bytes);
+    }
+    // 8-bit introducers of well-formed keys decode like their 7-bit forms.
+    EXPECT_EQ(decodeKeys("\x9b" "A"), std::vector<std::uint16_t>{0x48E0});
+}
+
+TEST(TerminalInput, BracketedPasteIsTypedText) {
+    InputDecoder d;
+    // U+266A and U+25D8 are the glyphs 13 and 8; the ESC of ESC[2J and the
+    // pipe code stay text; CR LF is one Enter. Split mid-character and
+    // mid-mark.
+    std::string paste = "\x1b[200~\xe2\x99\xaa\xe2\x97\x98|07\x1b[2J\r\n\x1b[<0;1;1M\x1b[201~a";
+    for (std::size_t i = 0; i < paste.size(); i += 3) d.push(paste.substr(i, 3));
+    std::vector<std::uint16_t> codes;
+    while (auto e = d.next()) {
+        ASSERT_EQ(e->kind, InputEvent::Kind::Key);
+        codes.push_back(e->key.code);
+    }
+    const std::vector<std::uint16_t> expected = {
+        0x000D, 0x0008, 0x2B7C, 0x0B30, 0x0837, 0x001B, 0x1A5B, 0x0332, 0x244A, 0x1C0D,
+        0x001B, 0x1A5B, 0x333C, 0x0B30, 0x273B, 0x0231, 0x273B, 0x0231, 0x324D, 0x1E61};
+    EXPECT_EQ(codes, expected);
+    EXPECT_FALSE(d.pasting());
+
+    // A paste whose end mark never comes is ended by the terminal host.
+    d.push("\x1b[200~ab\x1b[20");
+    EXPECT_TRUE(d.pasting());
+    EXPECT_FALSE(d.waiting());
+    d.endPaste();
+    codes.clear();
+    while (auto e = d.next()) codes.push_back(e->key.code);
+    EXPECT_EQ(codes, (std::vector<std::uint16_t>{0x1E61, 0x3062, 0x001B, 0x1A5B, 0x0332, 0x0B30}));
+}

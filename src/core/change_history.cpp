@@ -1,0 +1,298 @@
+#include "core/change_history.h"
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+#include "core/canvas.h"
+#include "core/page_store.h"
+
+std::size_t historyMemoryBudget = kDefaultHistoryBudget;
+
+namespace {
+
+// Cells column .. column+length-1 of one line, stored from offset in the step's cells.
+struct Span {
+    int line;
+    int column;   // 1-based
+    int length;
+    std::size_t offset;
+};
+
+struct Step {
+    std::string label;
+    std::vector<Span> spans;
+    std::vector<Cell> cells;                 // the other state of every span
+    std::unique_ptr<PaletteAndFont> look;    // the other look, when it changed
+    Viewport viewBefore, viewAfter;
+    std::uint64_t serial = 0;
+    std::size_t bytes() const {
+        return sizeof(Step) + label.capacity() + spans.capacity() * sizeof(Span) +
+               cells.capacity() * sizeof(Cell) + (look ? sizeof(PaletteAndFont) : 0);
+    }
+};
+
+struct PageHistory {
+    std::deque<Step> steps;
+    std::size_t position = 0;   // steps before it are undone by undo, from it on redone
+};
+
+PageHistory histories[kMaxPages + 1];
+std::size_t totalBytes = 0;
+std::uint64_t nextSerial = 1;
+
+// The current page as it was after its last step.
+std::vector<Cell> shadow;
+int shadowWidth = 0, shadowLines = 0;
+PaletteAndFont shadowLook{};
+bool shadowValid = false;
+
+// The change being made: open between beginChange and its recording.
+bool changeOpen = false;
+ChangeKind openKind = ChangeKind::Command;
+int openLine = 0;
+std::string openLabel;
+Viewport openView;
+int eventDepth = 0;
+
+Cell* shadowLine(int l) { return shadow.data() + static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(shadowWidth); }
+
+void dropAll() {
+    for (PageHistory& history : histories) history = PageHistory{};
+    totalBytes = 0;
+}
+
+void syncShadow() {
+    if (shadowWidth != canvasWidth || shadowLines != canvasLines) {
+        // Steps of another canvas size cannot be put back on this one.
+        if (shadowValid) dropAll();
+        shadowWidth = canvasWidth;
+        shadowLines = canvasLines;
+        shadow.assign(static_cast<std::size_t>(canvasWidth) * static_cast<std::size_t>(canvasLines), Cell{});
+    }
+    for (int l = 1; l <= canvasLines; ++l) std::copy_n(canvas.line[l], canvasWidth, shadowLine(l));
+    shadowLook = activeLook;
+    shadowValid = canvasLines > 0;
+}
+
+// The changed span of a line (the cells as they were go into the step) and
+// the shadow brought up to the canvas.
+void diffLine(const Cell* before, Cell* after, int l, Step& step, Cell* shadowRow) {
+    if (std::memcmp(before, after, static_cast<std::size_t>(canvasWidth) * sizeof(Cell)) == 0) return;
+    int first = 0;
+    while (first < canvasWidth && before[first] == after[first]) ++first;
+    if (first == canvasWidth) return;
+    int last = canvasWidth - 1;
+    while (before[last] == after[last]) --last;
+    const int length = last - first + 1;
+    step.spans.push_back(Span{l, first + 1, length, step.cells.size()});
+    step.cells.insert(step.cells.end(), before + first, before + last + 1);
+    if (shadowRow) std::copy_n(after + first, length, shadowRow + first);
+}
+
+void dropStep(PageHistory& history, bool front) {
+    Step& step = front ? history.steps.front() : history.steps.back();
+    totalBytes -= step.bytes();
+    if (front) {
+        history.steps.pop_front();
+        if (history.position > 0) --history.position;
+    } else {
+        history.steps.pop_back();
+    }
+}
+
+void keepBudget() {
+    while (totalBytes > historyMemoryBudget) {
+        PageHistory* oldest = nullptr;
+        for (PageHistory& history : histories)
+            if (!history.steps.empty() && (!oldest || history.steps.front().serial < oldest->steps.front().serial))
+                oldest = &history;
+        if (!oldest) return;
+        // A redo step only makes sense after the ones before it: a page that
+        // has nothing left to undo loses its redo steps together.
+        if (oldest->position == 0)
+            while (!oldest->steps.empty()) dropStep(*oldest, false);
+        else
+            dropStep(*oldest, true);
+    }
+}
+
+void pushStep(int page, Step step) {
+    PageHistory& history = histories[page];
+    while (history.steps.size() > history.position) dropStep(history, false);
+    step.serial = nextSerial++;
+    totalBytes += step.bytes();
+    history.steps.push_back(std::move(step));
+    ++history.position;
+    if (history.steps.size() > static_cast<std::size_t>(kHistoryStepsPerPage)) dropStep(history, true);
+    keepBudget();
+}
+
+// Lines first..last of the canvas against the shadow: their changes, with the
+// look's, become a step of the current page.
+void recordLines(int first, int last) {
+    Step step;
+    for (int l = std::max(first, 1); l <= last && l <= canvasLines; ++l)
+        diffLine(shadowLine(l), canvas.line[l], l, step, shadowLine(l));
+    // Every step swaps its cells with the page: the shadow's, not the
+    // canvas's, are the ones kept (diffLine copied the shadow's first).
+    if (std::memcmp(&shadowLook, &activeLook, sizeof activeLook) != 0) {
+        step.look = std::make_unique<PaletteAndFont>(shadowLook);
+        shadowLook = activeLook;
+    }
+    if (step.spans.empty() && !step.look) return;
+    step.cells.shrink_to_fit();
+    step.spans.shrink_to_fit();
+    step.label = openLabel;
+    step.viewBefore = openView;
+    step.viewAfter = viewport;
+    pushStep(currentPage, std::move(step));
+}
+
+void closeOpenChange() {
+    if (!changeOpen) return;
+    changeOpen = false;
+    if (!shadowValid || shadowWidth != canvasWidth || shadowLines != canvasLines) {
+        syncShadow();
+        return;
+    }
+    if (openKind == ChangeKind::Typing)
+        recordLines(openLine, openLine);
+    else
+        recordLines(1, canvasLines);
+}
+
+int cursorCanvasLine() { return viewport.scrollY + viewport.cursorY; }
+
+const char* defaultLabel(ChangeKind kind) {
+    switch (kind) {
+        case ChangeKind::Typing: return "typing";
+        case ChangeKind::Stroke: return "drawing";
+        default: return "change";
+    }
+}
+
+HistoryWalk walk(bool undo) {
+    HistoryWalk result;
+    if (canvasLines == 0) return result;
+    closeOpenChange();
+    if (!shadowValid || shadowWidth != canvasWidth || shadowLines != canvasLines) syncShadow();
+    PageHistory& history = histories[currentPage];
+    if (undo ? history.position == 0 : history.position == history.steps.size()) return result;
+    Step& step = history.steps[undo ? history.position - 1 : history.position];
+    for (const Span& span : step.spans) {
+        Cell* stored = step.cells.data() + span.offset;
+        Cell* page = canvas.line[span.line] + span.column - 1;
+        std::swap_ranges(stored, stored + span.length, page);
+        std::copy_n(page, span.length, shadowLine(span.line) + span.column - 1);
+    }
+    if (step.look) {
+        std::swap(*step.look, activeLook);
+        shadowLook = activeLook;
+        result.lookChanged = true;
+    }
+    viewport = undo ? step.viewBefore : step.viewAfter;
+    if (undo) --history.position;
+    else ++history.position;
+    result.done = true;
+    result.label = step.label.c_str();
+    return result;
+}
+
+}  // namespace
+
+void beginChange(ChangeKind kind) {
+    if (eventDepth++ > 0) return;
+    if (canvasLines == 0) return;
+    const int line = cursorCanvasLine();
+    if (changeOpen && (kind == ChangeKind::Command || kind != openKind ||
+                       (kind == ChangeKind::Typing && line != openLine)))
+        closeOpenChange();
+    if (!shadowValid || shadowWidth != canvasWidth || shadowLines != canvasLines) syncShadow();
+    if (changeOpen) return;   // the run or stroke goes on
+    changeOpen = true;
+    openKind = kind;
+    openLine = line;
+    openLabel = defaultLabel(kind);
+    openView = viewport;
+}
+
+void nameChange(std::string_view label) {
+    if (!changeOpen || openKind != ChangeKind::Command) return;
+    openLabel = label;
+    for (char& c : openLabel) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+void endChange() {
+    if (eventDepth > 0 && --eventDepth > 0) return;
+    if (changeOpen && openKind == ChangeKind::Command) closeOpenChange();
+}
+
+void recordPendingChange() {
+    if (!changeOpen || !shadowValid || canvasLines == 0) return;
+    recordLines(1, canvasLines);
+}
+
+void finishChange() {
+    if (eventDepth == 0) closeOpenChange();
+}
+
+void historyPageFetched() {
+    syncShadow();
+    openView = viewport;
+}
+
+void recordStoredPageOverwrite(int page, const char* label) {
+    if (!xmsPagesActive || page < 1 || page > kMaxPages || page == currentPage || canvasLines == 0) return;
+    const std::uint32_t lineBytes = static_cast<std::uint32_t>(canvasWidth) * sizeof(Cell);
+    const std::uint16_t handle = pageRecords[page].xmsHandle;
+    std::vector<Cell> stored(static_cast<std::size_t>(canvasWidth));
+    Step step;
+    for (int l = 1; l <= canvasLines; ++l) {
+        if (!xmsFromExtended(handle, static_cast<std::uint32_t>(l - 1) * lineBytes, lineBytes, stored.data()))
+            return;
+        diffLine(stored.data(), canvas.line[l], l, step, nullptr);
+    }
+    PaletteAndFont storedLook;
+    if (!xmsFromExtended(handle, static_cast<std::uint32_t>(canvasLines) * lineBytes, sizeof storedLook,
+                         &storedLook))
+        return;
+    if (std::memcmp(&storedLook, &activeLook, sizeof activeLook) != 0)
+        step.look = std::make_unique<PaletteAndFont>(storedLook);
+    if (step.spans.empty() && !step.look) return;
+    step.cells.shrink_to_fit();
+    step.label = label;
+    const PageRecord& record = pageRecords[page];
+    step.viewBefore = Viewport{static_cast<std::int16_t>(record.scrollX), static_cast<std::int16_t>(record.scrollY),
+                               record.cursorX, record.cursorY};
+    step.viewAfter = viewport;
+    pushStep(page, std::move(step));
+}
+
+void forgetHistory() {
+    dropAll();
+    shadowValid = false;
+}
+
+HistoryWalk undoChange() { return walk(true); }
+HistoryWalk redoChange() { return walk(false); }
+
+int undoSteps(int page) { return static_cast<int>(histories[page].position); }
+int redoSteps(int page) {
+    return static_cast<int>(histories[page].steps.size() - histories[page].position);
+}
+std::size_t historyBytes() { return totalBytes; }
+
+void resetChangeHistory() {
+    dropAll();
+    historyMemoryBudget = kDefaultHistoryBudget;
+    nextSerial = 1;
+    shadow.clear();
+    shadow.shrink_to_fit();
+    shadowWidth = shadowLines = 0;
+    shadowValid = false;
+    changeOpen = false;
+    eventDepth = 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The change history of every page: each page keeps its own list of steps,
+// one step per change to its cells, palette or font, walked back and forth
+// by undo and redo. A step keeps the changed cells of each line (the span
+// from the first to the last changed cell) and, when the palette or font
+// changed, the whole look; undo and redo swap those with the page, so one
+// copy serves both directions. The view before and after the change travels
+// with the step. Everything lives in memory and goes when the program ends.
+//
+// Changes are found by comparing the page with a shadow copy of it as it
+// was after the last step, so no editing command has to report its cells.
+// The main loop opens a change before each outermost event and closes it
+// afterwards; a run of typed characters on one line and a drawing stroke
+// stay open across events until an event of another kind comes.
+
+inline constexpr int kHistoryStepsPerPage = 1000;
+inline constexpr std::size_t kDefaultHistoryBudget = std::size_t{64} << 20;
+// Bytes that the steps of all pages may hold together; the oldest step of
+// any page goes first when a new step passes it.
+extern std::size_t historyMemoryBudget;
+
+enum class ChangeKind {
+    Command,   // one step per event
+    Typing,    // typed characters on one line: one step for the run
+    Stroke,    // arrow moves of a drawing mode: one step for the stroke
+};
+
+// Start of an outermost event of the given kind. An open run or stroke of
+// another kind (or on another line) is recorded first.
+void beginChange(ChangeKind kind);
+// The name the step of the running event is shown with ("fill", "delete").
+void nameChange(std::string_view label);
+// End of the outermost event: a command's change is recorded now, a run or
+// stroke stays open.
+void endChange();
+
+// Records what changed on the current page so far (the current page is about
+// to be stored away); historyPageFetched then takes the newly fetched page
+// as the state its next change is compared with.
+void recordPendingChange();
+// Records an open run or stroke and ends it (the next typed character starts
+// a new step).
+void finishChange();
+void historyPageFetched();
+
+// Page (not the current one) is about to be overwritten in the page store by
+// the canvas and look as they are now: its history gets that change as a
+// step, read from the stored image.
+void recordStoredPageOverwrite(int page, const char* label);
+
+// Every page's history goes, and the shadow with it (the page store was
+// rebuilt: pages of another size, count or content than their steps knew).
+void forgetHistory();
+
+// Undo or redo one step of the current page. done is false when there is no
+// step to walk; lookChanged when the palette or font was swapped.
+struct HistoryWalk {
+    bool done = false;
+    bool lookChanged = false;
+    const char* label = "";
+};
+HistoryWalk undoChange();
+HistoryWalk redoChange();
+
+// Inspection for tests and benchmarks.
+int undoSteps(int page);
+int redoSteps(int page);
+std::size_t historyBytes();
+
+// Every history empty, no shadow, budget back to its default. Part of resetAll.
+void resetChangeHistory();

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "core/change_history.h"
+#include "editing/dialog_fixture.h"
+#include "platform/hosts/headless_host.h"
+#include "settings/config_apply.h"
+
+namespace {
+
+// The change history through the real main loop on the headless host: an
+// 80 x 30 canvas on the 25-row screen, three pages in extended memory.
+class ChangeHistoryTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        makeCanvas(80, 30);
+        makePages(3);
+    }
+    static void run(const std::string& script) { runScript(script); }
+    // The prompt row, where undo and redo say what they did.
+    static std::string said() { return screenText(1, layout.bottomRow, 30); }
+};
+
+TEST_F(ChangeHistoryTest, TypedWordIsOneStepUndoneAndRedoneWithTheCursor) {
+    place(5, 3);
+    run("text word\nkey ctrl-z");
+    EXPECT_EQ(text(3, 5, 8), "    ");
+    EXPECT_EQ(column(), 5);
+    EXPECT_EQ(line(), 3);
+    EXPECT_EQ(said().substr(0, std::string("Undo: typing        ").size()), "Undo: typing        ");
+    run("key ctrl-y");
+    EXPECT_EQ(text(3, 5, 8), "word");
+    EXPECT_EQ(column(), 9);
+    EXPECT_EQ(said().substr(0, std::string("Redo: typing        ").size()), "Redo: typing        ");
+    run("key ctrl-y");
+    EXPECT_EQ(said().substr(0, std::string("Nothing to redo     ").size()), "Nothing to redo     ");
+}
+
+TEST_F(ChangeHistoryTest, RunsOfTypingEndAtMovesColoursAndModes) {
+    // Each row: what happens between two typed words, and the steps it leaves.
+    const struct {
+        const char* between;
+        int steps;
+    } cases[] = {
+        {"", 1}, {"key left\n", 2}, {"key ctrl-right\n", 2}, {"key ins\n", 2}, {"key f1\n", 1},
+    };
+    for (const auto& c : cases) {
+        resetChangeHistory();
+        clearCanvas();
+        place(1, 1);
+        run(std::string("text ab\n") + c.between + "text cd");
+        finishChange();
+        EXPECT_EQ(undoSteps(1), c.steps) << c.between;
+    }
+}
+
+TEST_F(ChangeHistoryTest, EachEditingCommandIsOneStepRestoringCellsAndCursor) {
+    const struct {
+        const char* keys;   // run in insert mode from column 4 of line 2
+        const char* label;
+    } cases[] = {
+        {"key del", "delete"},        {"key backspace", "backspace"},
+        {"key enter", "enter"},       {"key end\nkey del", "delete"},   // joins line 3 up
+        {"key home\nkey backspace", "backspace"},                      // joins line 2 to line 1
+        {"key alt-y", "line removal"}, {"key alt-i", "line insertion"},
+        {"key alt-left", "column removal"}, {"key alt-right", "column insertion"},
+    };
+    for (const auto& c : cases) {
+        resetChangeHistory();
+        clearCanvas();
+        put(1, 1, "first");
+        put(1, 2, "second");
+        put(3, 3, "third");
+        editorState.insertMode = 1;
+        const std::vector<Cell> before = page();
+        place(4, 2);
+        run(c.keys);
+        const int changedColumn = column(), changedLine = line();
+        ASSERT_NE(page(), before) << c.keys;
+        const std::vector<Cell> after = page();
+        place(70, 20);
+        run("key ctrl-z");
+        EXPECT_EQ(page(), before) << c.keys;
+        EXPECT_EQ(said().substr(0, 6 + std::string(c.label).size()), std::string("Undo: ") + c.label) << c.keys;
+        EXPECT_EQ(line(), 2) << c.keys;
+        run("key ctrl-y");
+        EXPECT_EQ(page(), after) << c.keys;
+        EXPECT_EQ(column(), changedColumn) << c.keys;
+        EXPECT_EQ(line(), changedLine) << c.keys;
+    }
+}
+
+TEST_F(ChangeHistoryTest, ALineDrawingStrokeIsOneStep) {
+    place(10, 5);
+    const std::vector<Cell> before = page();
+    run("key ctrl-k\nkey right\nkey right\nkey down\nkey down\nkey left\nkey ctrl-k");
+    EXPECT_EQ(canvasCell(11, 5).ch, 0xC4);
+    finishChange();
+    EXPECT_EQ(undoSteps(1), 1);
+    run("key ctrl-z");
+    EXPECT_EQ(page(), before);
+    EXPECT_EQ(column(), 10);
+    EXPECT_EQ(line(), 5);
+}
+
+TEST_F(ChangeHistoryTest, AFloatingBlockWithFlipsAndStampsIsOneStep) {
+    const struct {
+        const char* keys;   // after marking "ab" over "cd" at the top left
+        const char* label;
+    } cases[] = {
+        {"text c\ntext x\ntext y\nkey tab\ntext s\nkey tab\ntext s\nkey tab\nkey esc", "copy"},
+        {"text m\ntext x\ntext t\nkey tab\nkey down\ntext s", "move"},
+    };
+    for (const auto& c : cases) {
+        resetChangeHistory();
+        clearCanvas();
+        put(1, 1, "ab");
+        put(1, 2, "cd");
+        const std::vector<Cell> before = page();
+        place(1, 1);
+        run(std::string("key alt-b\nkey right\nkey down\n") + c.keys);
+        ASSERT_EQ(blockState, Editing) << c.label;
+        EXPECT_NE(page(), before) << c.label;
+        EXPECT_EQ(undoSteps(1), 1) << c.label;
+        run("key ctrl-z");
+        EXPECT_EQ(page(), before) << c.label;
+        EXPECT_EQ(said().substr(0, 6 + std::string(c.label).size()), std::string("Undo: ") + c.label);
+    }
+}
+
+TEST_F(ChangeHistoryTest, GlobalFillThenUndoAndAltRStillWorksAsBefore) {
+    put(1, 1, "one");
+    const std::vector<Cell> before = page();
+    editorState.currentAttr = 0x1E;
+    run("key alt-g\ntext f\ntext a");
+    for (const Cell& cell : page()) ASSERT_EQ(cell.attr, 0x1E);
+    const std::vector<Cell> filled = page();
+    run("key ctrl-z");
+    EXPECT_EQ(page(), before);
+    EXPECT_EQ(said().substr(0, std::string("Undo: fill          ").size()), "Undo: fill          ");
+    run("key ctrl-y");
+    editorState.currentAttr = 0x2F;
+    run("key alt-g\ntext f\ntext a");
+    const std::vector<Cell> refilled = page();
+    run("key alt-r");
+    EXPECT_EQ(page(), filled) << "Alt+R takes back the second fill only";
+    run("key ctrl-z");
+    EXPECT_EQ(page(), refilled) << "the block undo is a step of its own";
+    EXPECT_EQ(said().substr(0, std::string("Undo: block undo    ").size()), "Undo: block undo    ");
+    run("key ctrl-z\nkey ctrl-z");
+    EXPECT_EQ(page(), before);
+}
+
+TEST_F(ChangeHistoryTest, EachPageKeepsItsOwnHistory) {
+    place(1, 3);
+    run("text one\nkey alt-2\ntext two\nkey alt-1\nkey ctrl-z");
+    EXPECT_EQ(text(3, 1, 3), "   ");
+    EXPECT_EQ(text(1, 1, 1), "1");
+    run("key ctrl-z");
+    EXPECT_EQ(said().substr(0, std::string("Nothing to undo     ").size()), "Nothing to undo     ");
+    run("key alt-2");
+    EXPECT_EQ(text(1, 1, 3), "two") << "page 2 keeps its own view: typed on line 1";
+    run("key ctrl-z\nkey ctrl-y\nkey ctrl-z");
+    EXPECT_EQ(text(1, 1, 3), "2  ");
+    EXPECT_EQ(redoSteps(2), 1);
+    EXPECT_EQ(redoSteps(1), 1);
+}
+
+TEST_F(ChangeHistoryTest, ANewChangeDropsTheRedoSteps) {
+    place(1, 1);
+    run("text ab\nkey left\ntext c\nkey ctrl-z");
+    EXPECT_EQ(redoSteps(1), 1);
+    run("key del");
+    EXPECT_EQ(redoSteps(1), 0);
+    run("key ctrl-y");
+    EXPECT_EQ(said().substr(0, std::string("Nothing to redo     ").size()), "Nothing to redo     ");
+}
+
+TEST_F(ChangeHistoryTest, ClearingEveryPageIsAStepOnEachPage) {
+    run("key alt-c\ntext a\nkey alt-3");
+    EXPECT_EQ(text(1, 1, 1), " ");
+    run("key ctrl-z");
+    EXPECT_EQ(text(1, 1, 1), "3");
+    run("key alt-1\nkey ctrl-z");
+    EXPECT_EQ(text(1, 1, 1), "1");
+}
+
+TEST_F(ChangeHistoryTest, UndoAndRedoOfTheLookReachTheVga) {
+    activePalette[5] = 1;
+    resetPalette[5] = 2;
+    run("key ctrl-r");
+    ASSERT_EQ(activePalette[5], 2);
+    run("key ctrl-z");
+    EXPECT_EQ(activePalette[5], 1);
+    EXPECT_EQ(said().substr(0, std::string("Undo: font and palet").size()), "Undo: font and palet");
+    run("key ctrl-y");
+    EXPECT_EQ(activePalette[5], 2);
+}
+
+TEST_F(ChangeHistoryTest, OldestStepsGoFirst) {
+    place(1, 1);
+    std::string script;
+    for (int i = 0; i <= kHistoryStepsPerPage; ++i) script += i % 2 ? "text b\nkey left\n" : "text a\nkey left\n";
+    run(script);
+    EXPECT_EQ(undoSteps(1), kHistoryStepsPerPage);
+    script.clear();
+    for (int i = 0; i < kHistoryStepsPerPage; ++i) script += "key ctrl-z\n";
+    run(script);
+    EXPECT_EQ(text(1, 1, 1), "a") << "the first step went: the page stays as it left it";
+    run("key ctrl-z");
+    EXPECT_EQ(said().substr(0, std::string("Nothing to undo     ").size()), "Nothing to undo     ");
+    // 160 columns, 500 lines, whole-page fills: the budget holds.
+    resetChangeHistory();
+    freeCanvas();
+    allocateCanvas(160, 500);
+    clearCanvas();
+    historyMemoryBudget = 1 << 20;
+    for (int i = 0; i < 12; ++i) {
+        editorState.currentAttr = static_cast<std::uint8_t>(i + 1);
+        run("key alt-g\ntext f\ntext a");
+        ASSERT_LE(historyBytes(), historyMemoryBudget);
+    }
+    EXPECT_GE(undoSteps(1), 5) << "160 KB a fill: a megabyte keeps five or six";
+    run("key ctrl-z");
+    EXPECT_EQ(canvasCell(160, 500).attr, 11);
+}
+
+TEST_F(ChangeHistoryTest, RebuildingThePagesForgetsEveryHistory) {
+    place(1, 3);
+    run("text one\nkey alt-2\ntext two\nkey alt-1");
+    Settings working = settings;
+    working.xmsPages = 2;
+    applyConfiguration(working);
+    settings = working;
+    EXPECT_EQ(text(3, 1, 3), "one") << "the page itself stays";
+    run("key ctrl-z");
+    EXPECT_EQ(text(3, 1, 3), "one");
+    EXPECT_EQ(said().substr(0, 15), "Nothing to undo");
+    run("key alt-2\nkey ctrl-z");
+    EXPECT_EQ(text(1, 1, 3), "two");
+}
+
+}  // namespace
