@@ -242,8 +242,8 @@ TEST(StartupTest, ScriptedSessionEndsInAnOrderlyExitThatSavesTheSettings) {
     settings = Settings{};
 }
 
-// Quit (Alt+X, Y) in a pseudo-terminal while the settings block cannot be
-// written: a file-size limit below the program's size. The program ends
+// Change the colour, then quit (Alt+X, Y) in a pseudo-terminal while the
+// settings block cannot be written: a file-size limit below the program's size. The program ends
 // with code 0, says why in one line, puts every terminal mode back and
 // leaves no temporary file.
 TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
@@ -282,6 +282,9 @@ TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
         }
         // Keys once the editor has its screen (entering raw mode drops earlier input).
         if (!asked && screen.find("\x1b[?1049h") != std::string::npos && waited >= 500) {
+            // A colour change first: only changed settings are written.
+            ASSERT_EQ(::write(master, "\x1b[1;5C", 6), 6);
+            ::usleep(100000);
             ASSERT_EQ(::write(master, "\x1bx", 2), 2);
             asked = true;
         }
