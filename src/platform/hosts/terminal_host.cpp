@@ -342,16 +342,10 @@ private:
 void onStop(int) {
     const int saved = errno;
     if (gActive) gActive->restoreTerminal();
-    struct sigaction stop {}, ours {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    ::sigaction(SIGTSTP, &stop, &ours);
-    sigset_t tstp;
-    sigemptyset(&tstp);
-    sigaddset(&tstp, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-    ::raise(SIGTSTP);  // stops here until SIGCONT
-    ::sigaction(SIGTSTP, &ours, nullptr);
+    // SIGSTOP rather than the default action of SIGTSTP, which the kernel
+    // discards in an orphaned process group: the stop that was asked for
+    // always happens.
+    ::raise(SIGSTOP);  // stops here until SIGCONT
     gContinued = 1;
     wake();
     errno = saved;

@@ -514,9 +514,14 @@ TEST_F(TerminalHostTest, SuspendAndResume) {
 // (fg) takes it back and repaints the screen.
 TEST_F(TerminalHostTest, StopAndContinue) {
     put(0, 0, 'S', 0x07);
+    // The child gets a process group of its own whose parent (this process) is
+    // in another group of the same session: a job-control shell's set-up. In an
+    // orphaned group (tests started without a controlling job) the kernel would
+    // discard the stop.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::setpgid(0, 0);
         start();
         for (int i = 0; i < 200 && !host_->closed(); ++i) {
             host_->present();
@@ -533,6 +538,7 @@ TEST_F(TerminalHostTest, StopAndContinue) {
         }
         return all;
     };
+    ::setpgid(child, child);
     std::string shown = readFor(300);
     ASSERT_NE(shown.find('S'), std::string::npos);
     kill(child, SIGTSTP);
