@@ -1,5 +1,6 @@
 // Bytes and time the terminal host spends per frame: one changed cell (a
-// typed character) and a whole screen changed.
+// typed character) and a whole screen changed (no row repeats one of the
+// previous frame, so nothing can be scrolled into place).
 #include <benchmark/benchmark.h>
 
 #include "terminal_pipe.h"
@@ -21,8 +22,8 @@ void runFrames(benchmark::State& state, bool wholeScreen) {
         if (wholeScreen) {
             for (int y = 0; y < 25; ++y)
                 for (int x = 0; x < 80; ++x)
-                    platform::video::cellAt(x, y) = Cell{static_cast<std::uint8_t>(x + y + step),
-                                                         static_cast<std::uint8_t>(x * 7 + y + step)};
+                    platform::video::cellAt(x, y) = Cell{static_cast<std::uint8_t>(x + 3 * y + 5 * step),
+                                                         static_cast<std::uint8_t>(x * 7 + 5 * y + 3 * step)};
         } else {
             platform::video::cellAt(40, 12) = Cell{static_cast<std::uint8_t>('a' + step % 26), 7};
             platform::video::setCursorPosition(41, 12);

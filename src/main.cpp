@@ -4,6 +4,8 @@
 #include "core/batch_convert.h"
 #include "core/startup.h"
 #include "editing/command_dispatch.h"
+#include "loading/file_browser.h"
+#include "loading/load_file.h"
 #include "platform/dos.h"
 #include "settings/config_dialog.h"
 
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
     if (isConversionCommandLine(parameters)) runConversion(parameters);
     installEditingHandlers();
     installBlockHandlers();
+    loadFileBrowser = browseFiles;
     startupConfiguration = startupConfigDialog;
     parseCommandLine(parameters);
     startHost();

@@ -206,6 +206,7 @@ void computeLayout() {
         layout.bottomRow = layout.screenRows - 1;
         layout.canvasTop = 1;
     }
+    platform::video::setFixedRow(editorState.statusBarHidden ? -1 : layout.statusRow - 1);
     mouseResetToView();
     redrawRequest = FullRedraw;
 }

@@ -232,6 +232,7 @@ FileResult loadPicture(const Request& request, const std::string& input, long si
     const bool stream = !xbin && !cells && !icedraw;
     for (;;) {
         useCanvas(width, lines);
+        clearCanvas();  // a palette or font file draws nothing: no cells of the file before
         streamReader.y = 0;
         if (!readIntoPage(input, {}, false))
             return failed(loadRefusal.empty() ? "cannot be opened" : loadRefusal);

@@ -32,12 +32,6 @@ std::string pageFileName[kMaxPages + 1];
 
 namespace {
 
-constexpr int kBrowserPoolMax = 2000;
-constexpr std::size_t kBrowserEntryBytes = 18;
-void* browserPool[kBrowserPoolMax + 1];
-int browserPoolCount = 0;
-bool browserPoolIsAllocated = false;
-
 std::size_t lineBytes() { return static_cast<std::size_t>(canvasWidth) * sizeof(Cell); }
 
 void allocateLinePair(int lineNumber) {
@@ -81,28 +75,6 @@ void clearCanvas() {
     std::fill_n(canvas.line[1], canvasWidth, blankCell);
     for (int l = 2; l <= canvasLines; ++l) std::copy_n(canvas.line[1], canvasWidth, canvas.line[l]);
 }
-
-void allocateBrowserPool() {
-    if (browserPoolIsAllocated) return;
-    browserPoolCount = 0;
-    do {
-        ++browserPoolCount;
-        browserPool[browserPoolCount] = platform::heap::allocate(kBrowserEntryBytes);
-    } while (platform::heap::largestFree() > 35 && browserPoolCount != kBrowserPoolMax);
-    browserPoolIsAllocated = true;
-}
-
-void freeBrowserPool() {
-    if (!browserPoolIsAllocated) return;
-    for (int i = 1; i <= browserPoolCount; ++i) {
-        platform::heap::release(browserPool[i], kBrowserEntryBytes);
-        browserPool[i] = nullptr;
-    }
-    browserPoolCount = 0;
-    browserPoolIsAllocated = false;
-}
-
-bool browserPoolAllocated() { return browserPoolIsAllocated; }
 
 namespace {
 bool excludedFromFileNames(int code) {

@@ -30,8 +30,9 @@ extern LineTable canvas;
 //   it stays there while blockState is BlockFloating, and while a block
 //   floats nothing else may write to the scratch canvas (the commands the
 //   user can reach then, a page switch included, leave it alone).
-// - Graphics preview and the file browser's preview: their pixel and picture
-//   caches, rebuilt at every start.
+// - Graphics preview: its pixel cache, rebuilt at every start.
+// - File browser's preview: the page's own picture while the previewed file
+//   occupies the canvas, copied back when the preview ends.
 // - Configuration dialog: the canvas parked while the page store is rebuilt.
 // Allocation (allocateCanvas) blanks it; nothing else clears it.
 extern LineTable scratchCanvas;
@@ -111,9 +112,6 @@ enum class LineRule { Standard, SizedByMemory };
 void allocateCanvas(int width, LineRule rule);
 void freeCanvas();
 void clearCanvas();
-void allocateBrowserPool();
-void freeBrowserPool();
-bool browserPoolAllocated();
 // The state declared here back to its start, the derived parts from the
 // settings block's live copies (editorState, settings, functionKeySets).
 // vgaAvailable is what start-up detected and stays. Part of resetAll.

@@ -2,6 +2,7 @@
 #include "console/pipe_text.h"
 #include "core/canvas.h"
 #include "core/page_store.h"
+#include "loading/browser_list.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 

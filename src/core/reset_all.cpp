@@ -9,6 +9,7 @@
 #include "core/page_store.h"
 #include "editing/font_editor.h"
 #include "editing/line_drawing.h"
+#include "loading/browser_list.h"
 #include "loading/load_handle.h"
 #include "loading/sauce.h"
 #include "loading/stream_reader.h"
@@ -32,6 +33,7 @@ void resetAll() {
     resetFontEditor();
     resetBlockState();
     resetLoadFile();
+    resetBrowserList();
     resetStreamReader();
     resetXbinReader();
     resetSauce();

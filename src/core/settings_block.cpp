@@ -52,6 +52,39 @@ constexpr char kSignature[19] = {'t', 's', 'y', '_', 'v', '0', '.', '2', '0', 'b
 // The block as last read or created; its end mark and SAUCE record are
 // written back unchanged.
 SettingsBlock block;
+// The block's bytes as they stand where the settings are kept (the
+// executable or the per-user file), to write only when they changed.
+SettingsBlock stored;
+// Where the settings were read from and go back to.
+std::string storedPath;
+bool storedInUserFile = false;
+
+bool validSignature(const SettingsBlock& b) {
+    return std::memcmp(b.signature, kSignature, sizeof kSignature) == 0;
+}
+
+// The last kSettingsBlockSize bytes of path (the whole file when
+// exactly is set, for the per-user file) into b; false when they cannot be read.
+bool readBlockFrom(const std::string& path, SettingsBlock& b, bool exactly) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                    (exactly ? info.st_size == kSettingsBlockSize : info.st_size >= kSettingsBlockSize) &&
+                    ::pread(fd, &b, kSettingsBlockSize, info.st_size - kSettingsBlockSize) == kSettingsBlockSize;
+    ::close(fd);
+    return ok;
+}
+
+// The executable can take the settings: its permission bits allow writing
+// (a copy made read-only on purpose stays as it is, even for root) and the
+// user may write it and its directory (for the rename).
+bool executableWritable(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || (info.st_mode & 0222) == 0) return false;
+    const std::string directory = std::filesystem::path(path).parent_path().string();
+    return ::access(path.c_str(), W_OK) == 0 && ::access(directory.empty() ? "." : directory.c_str(), W_OK) == 0;
+}
 
 // The executable as a real path. After the first write the running program's
 // own link names a deleted file, while the settings live on in the file that
@@ -121,15 +154,36 @@ void putDigits(char* out, int value, int width) {
 
 }  // namespace
 
+std::string userSettingsPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::path base;
+    if (config != nullptr && config[0] == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/') return {};
+        base = std::filesystem::path(home) / ".config";
+    }
+    return (base / "tessary" / "settings").string();
+}
+
+std::string settingsLocation() { return storedPath.empty() ? executablePath() : storedPath; }
+
 bool readSettingsBlock() {
-    const int fd = ::open(executablePath().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && info.st_size >= kSettingsBlockSize &&
-              ::pread(fd, &block, kSettingsBlockSize, info.st_size - kSettingsBlockSize) ==
-                  kSettingsBlockSize;
-    ::close(fd);
-    if (!ok || std::memcmp(block.signature, kSignature, sizeof kSignature) != 0) return false;
+    const std::string executable = executablePath();
+    if (!readBlockFrom(executable, block, false) || !validSignature(block)) return false;
+    storedPath = executable;
+    storedInUserFile = false;
+    // A user's own settings, kept when the executable could not take them,
+    // come after the executable's block.
+    const std::string user = userSettingsPath();
+    SettingsBlock own;
+    if (!user.empty() && readBlockFrom(user, own, true) && validSignature(own)) {
+        block = own;
+        storedPath = user;
+        storedInUserFile = true;
+    }
+    stored = block;
 
     settings = block.settings;
     // The page count bounds the page tables: a damaged or hand-edited block
@@ -147,13 +201,31 @@ bool readSettingsBlock() {
 std::string writeSettingsBlock() {
     copyLiveCopiesIntoBlock();
     const std::string path = executablePath();
-    std::vector<std::uint8_t> contents;
+    const bool storedHere = !storedPath.empty() && storedPath == (storedInUserFile ? userSettingsPath() : path);
+    if (storedHere && std::memcmp(&block, &stored, kSettingsBlockSize) == 0) return {};
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !readWholeFile(path, contents)) return systemReason();
-    if (contents.size() < static_cast<std::size_t>(kSettingsBlockSize))
-        return "the program file holds no settings block";
-    std::memcpy(contents.data() + contents.size() - kSettingsBlockSize, &block, kSettingsBlockSize);
-    if (!replaceFile(path, contents, info.st_mode)) return systemReason();
+    if (!storedInUserFile && ::stat(path.c_str(), &info) != 0) return systemReason();
+    if (!storedInUserFile && executableWritable(path)) {
+        std::vector<std::uint8_t> contents;
+        if (!readWholeFile(path, contents)) return systemReason();
+        if (contents.size() < static_cast<std::size_t>(kSettingsBlockSize))
+            return "the program file holds no settings block";
+        std::memcpy(contents.data() + contents.size() - kSettingsBlockSize, &block, kSettingsBlockSize);
+        if (!replaceFile(path, contents, info.st_mode)) return systemReason();
+        storedPath = path;
+    } else {
+        // The executable stays as it is: the block's bytes go to the user's file.
+        const std::string user = userSettingsPath();
+        if (user.empty()) return "the program file is read-only and no home directory is known";
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(user).parent_path(), error);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
+        if (!replaceFile(user, std::vector<std::uint8_t>(bytes, bytes + kSettingsBlockSize), 0600))
+            return systemReason();
+        storedPath = user;
+        storedInUserFile = true;
+    }
+    stored = block;
     return {};
 }
 
@@ -218,5 +290,9 @@ bool createSettingsBlock(const std::uint8_t* palette, const std::uint8_t* font) 
 
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
     contents.insert(contents.end(), bytes, bytes + kSettingsBlockSize);
-    return replaceFile(path, contents, mode);
+    if (!replaceFile(path, contents, mode)) return false;
+    stored = block;
+    storedPath = path;
+    storedInUserFile = false;
+    return true;
 }

@@ -74,11 +74,23 @@ Settings defaultSettings();
 // Reads the block at the end of the executable into the live copies; false
 // when the file or the block's signature is missing. A page count outside
 // 1..9 is read as the default.
+//
+// A user's own settings file (settingsLocation when in use) holds exactly
+// the block's bytes and is read after the executable's block: it wins.
 bool readSettingsBlock();
-// Writes the live copies back into the executable's block. Returns an empty
-// text when they were written, else why they could not be (the file cannot be
-// read or no new file can be made beside it); errors after that throw.
+// Writes the live copies back, only when the block's bytes changed: into the
+// executable, or into the user's own file when the executable cannot be
+// written (installed system-wide, or read-only on purpose) or that file is
+// already in use. The executable is never replaced when it is read-only.
+// Returns an empty text when the settings are stored (or were already),
+// else why they could not be (a file cannot be read or no new file can be
+// made beside it); errors after that throw.
 std::string writeSettingsBlock();
+// Where the settings are kept now: the executable or the user's file.
+std::string settingsLocation();
+// The user's own settings file: $XDG_CONFIG_HOME/tessary/settings, else
+// ~/.config/tessary/settings; empty when neither can be found.
+std::string userSettingsPath();
 // Appends a block with every default, the palette (192 bytes) and font
 // (4,096 bytes) given; false when the new file could not be created beside
 // the executable (other write failures throw).

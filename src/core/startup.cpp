@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include "console/canvas_view.h"
@@ -18,6 +19,7 @@
 #include "core/page_store.h"
 #include "core/reset_all.h"
 #include "core/settings_block.h"
+#include "loading/browser_list.h"
 #include "loading/load_file.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
@@ -31,6 +33,7 @@ void (*startupConfiguration)() = nullptr;
 namespace {
 
 constexpr int kWaitSliceMs = 100;
+constexpr char kVersionLine[] = "Tessary v0.20Beta by VORNMALEK of KELPO";
 constexpr std::size_t kMemoryNeeded = 329000;
 constexpr std::size_t kMemoryNeededUnlimited = 41000;
 
@@ -84,7 +87,7 @@ void exitProgram(int code, std::string_view message) {
 
 void printBanner() {
     writeLine("");
-    writeLine("Tessary v0.20Beta by VORNMALEK of KELPO");
+    writeLine(kVersionLine);
 }
 
 void printSyntaxHelp() {
@@ -122,19 +125,39 @@ int undoOption(const std::string& name) {
     return value <= 4096 ? value : 0;
 }
 
+// What "CFG" reports: where the settings are kept.
+std::string settingsPlaceLine() { return "Tessary keeps its settings in " + settingsLocation() + ".\n"; }
+
+// An argument that starts with "/" but is no option is a path when it names
+// something that exists or holds another "/": "/home/me/art/LOGO.ANS".
+
+bool slashPath(const std::string& parameter) {
+    if (parameter.size() < 2 || parameter[0] != '/') return false;
+    std::error_code error;
+    return parameter.find('/', 1) != std::string::npos || std::filesystem::exists(parameter, error);
+}
+
 }  // namespace
 
 void parseCommandLine(const std::vector<std::string>& parameters) {
     commandLine = CommandLineOptions{};
     int names = 0;
+    auto takeName = [&](const std::string& parameter) {
+        if (names < kMaxPages) commandLine.fileNames[++names] = upperCase(parameter).substr(0, 64);
+    };
     for (const std::string& parameter : parameters) {
+        if (parameter == "--help") {
+            printSyntaxHelp();
+            exitProgram(0);
+        }
+        if (parameter == "--version") exitProgram(0, std::string(kVersionLine) + "\n");
         const bool option = !parameter.empty() && (parameter[0] == '-' || parameter[0] == '/');
         if (option || parameter == "?") {
             const std::string name = upperCase(std::string_view(parameter).substr(1));
             if (name == "CFG" && !readSettingsBlock()) {
                 std::string reason = "no new file can be made beside it";
                 try {
-                    if (createDefaultSettingsBlock()) exitProgram(0);
+                    if (createDefaultSettingsBlock()) exitProgram(0, settingsPlaceLine());
                 } catch (const std::exception& error) {
                     reason = error.what();
                 }
@@ -151,12 +174,13 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             else if (name == "WINDOW") commandLine.hostChoice = platform::HostChoice::Window;
             else if (name == "TERMINAL") commandLine.hostChoice = platform::HostChoice::Terminal;
             else if (const int megabytes = undoOption(name); megabytes > 0) commandLine.undoMegabytes = megabytes;
+            else if (slashPath(parameter)) takeName(parameter);
             else {
                 printSyntaxHelp();
-                exitProgram(0);
+                exitProgram(0, name == "CFG" ? settingsPlaceLine() : std::string());
             }
-        } else if (names < kMaxPages) {
-            commandLine.fileNames[++names] = upperCase(parameter).substr(0, 64);
+        } else {
+            takeName(parameter);
         }
     }
 }
@@ -165,7 +189,7 @@ void startHost() {
     std::unique_ptr<platform::Host> host;
     std::string reason;
     try {
-        host = platform::makeHost(commandLine.hostChoice);
+        host = platform::makeHost(commandLine.hostChoice, commandLine.mouseAllowed);
     } catch (const std::exception& error) {
         reason = error.what();
     }

@@ -92,14 +92,13 @@ void execute(StreamReader& r, std::uint8_t command, int k, int p) {
             break;
         case 'J':
             if (k > 0 && p == 2) {
-                clearCanvas();
+                streamClearCanvas();
                 r.x = 1;
                 r.y = 1;
             }
             break;
         case 'K':
-            if (k == 0 && r.y >= 1 && r.y <= canvasLines)
-                for (int c = std::max(r.x, 1); c <= canvasWidth; ++c) canvasCell(c, r.y) = blankCell;
+            if (k == 0) streamBlankLineFrom(r.y, std::max(r.x, 1));
             break;
         case 'm':
             selectGraphicRendition(r, k == 0 ? 0 : p);

@@ -53,7 +53,7 @@ const ReaderEntry& readerFor(const std::string& key) {
 
 bool opensBrowser(const std::string& name) {
     return name.find_first_of("*?") != std::string::npos &&
-           name.find_first_of("\\:") == std::string::npos && name.size() <= 12;
+           name.find_first_of("\\/:") == std::string::npos && name.size() <= 12;
 }
 
 std::string extensionKey(const std::string& name) {

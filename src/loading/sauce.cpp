@@ -118,6 +118,13 @@ void writeSauce() {
     writeSaveBytes(bytes, sizeof bytes);
 }
 
+std::string sauceFieldText(std::span<const char> field) {
+    std::string text(field.begin(), field.end());
+    const auto end = text.find_last_not_of(std::string(" \0\xFF", 3));
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
 void probeSauce(const std::string& fileName) {
     browserSauceValid = false;
     const auto attributes = platform::dos::attributes(fileName);

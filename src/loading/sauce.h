@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include "core/canvas.h"
 #include "loading/sauce_record.h"
@@ -21,6 +22,9 @@ void resetSauce();
 // pageDataSize of the current page and leaves the file at offset 0. True when
 // the file ends with a record.
 bool readSauce(SauceRecord& record);
+
+// A text field of a record without the trailing spaces, zero and 255 bytes that pad it.
+std::string sauceFieldText(std::span<const char> field);
 
 // Title, author and group become spaces with the default author and group in front.
 void defaultSauce(SauceRecord& record);

@@ -34,14 +34,6 @@ std::span<char> fieldOf(SauceRecord& record, int item) {
     }
 }
 
-// A field's characters without the trailing spaces, zero and 255 bytes that pad it.
-std::string currentText(std::span<const char> field) {
-    std::string text(field.begin(), field.end());
-    const auto end = text.find_last_not_of(std::string(" \0\xFF", 3));
-    text.resize(end == std::string::npos ? 0 : end + 1);
-    return text;
-}
-
 void drawValues(SauceRecord& record, int selected) {
     for (int item = 0; item < kAddSauceItem; ++item) {
         const std::span<char> field = fieldOf(record, item);
@@ -65,7 +57,7 @@ void editField(SauceRecord& record, int item, const ListItem& place, const std::
     request.attr = 3;
     request.column = static_cast<std::uint8_t>(place.column);
     request.row = static_cast<std::uint8_t>(place.row);
-    request.escapeText = currentText(field);
+    request.escapeText = sauceFieldText(field);
     request.initialText = startText;
     const std::string entered = lineInput(request);
     std::fill(field.begin(), field.end(), ' ');
@@ -103,7 +95,7 @@ void editSauce(SauceRecord& record) {
         } else if (selected == kAddSauceItem) {
             if (ch == keys::Enter || ch == ' ') pageAddSauce[currentPage] = !pageAddSauce[currentPage];
         } else if (action == ItemList::Action::Chosen) {
-            editField(record, selected, list.current(), currentText(fieldOf(record, selected)));
+            editField(record, selected, list.current(), sauceFieldText(fieldOf(record, selected)));
         } else if (ch >= 33) {
             editField(record, selected, list.current(), std::string(1, static_cast<char>(ch)));
         }

@@ -1,11 +1,15 @@
 #include "loading/stream_reader.h"
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <vector>
+#include "console/pipe_text.h"
 #include "core/canvas.h"
 #include "core/runtime_error.h"
 #include "core/settings_block.h"
 #include "loading/load_handle.h"
 #include "platform/dos.h"
+#include "platform/keyboard.h"
 
 StreamReader streamReader;
 
@@ -22,11 +26,14 @@ void readBlock(StreamReader& r) {
 
 // Read on from the current byte once the position reaches the refill point;
 // a position beyond the buffer means the file has ended.
-void refillAt(StreamReader& r) {
+// True when it read a new block.
+bool refillAt(StreamReader& r) {
     if (r.position >= kStreamRefillIndex && r.position < r.bytesInBuffer) {
         r.blockStart += r.position;
         readBlock(r);
+        return true;
     }
+    return false;
 }
 
 void newLine(StreamReader& r, std::uint8_t lineEnd) {
@@ -65,11 +72,14 @@ constexpr auto kDrawn = [] {
 // line, up to the line's end or the refill point: the common case of the
 // loop, without its dispatch per byte. Formats with colour codes test every
 // byte and take the loop's way.
+void markDrawn(int x, int y);
+
 void drawPlainRun(StreamReader& r) {
     const int stop = std::min(r.bytesInBuffer, kStreamRefillIndex);
     Cell* line = canvas.line[r.y] - 1;
     const std::uint8_t attribute = r.attribute;
     int position = r.position, x = r.x;
+    const int firstX = x, lineNumber = r.y;
     while (position < stop) {
         const std::uint8_t shown = kDrawn[r.buffer[position]];
         if (shown == 0) break;
@@ -81,16 +91,93 @@ void drawPlainRun(StreamReader& r) {
             break;
         }
     }
+    if (position > r.position) {
+        markDrawn(firstX, lineNumber);
+        markDrawn(r.y == lineNumber ? x - 1 : canvasWidth, lineNumber);
+    }
     r.x = x;
     r.position = position;
     r.lastLineEnd = 0;
 }
 
+// Per canvas line, the columns that may hold something other than blank
+// cells (none when from > to), and the lines where that range is not empty,
+// so that a clear costs only the cells the file drew on. At the start of a
+// load every cell counts, as the reader does not know what the canvas holds.
+struct DirtyCells {
+    std::vector<std::int16_t> from, to;
+    std::vector<char> listed;
+    std::vector<int> lines;
+};
+DirtyCells dirty;
+
+void startDirtyCells() {
+    const auto n = static_cast<std::size_t>(std::max(canvasLines, 0) + 1);
+    dirty.from.assign(n, 1);
+    dirty.to.assign(n, static_cast<std::int16_t>(canvasWidth));
+    dirty.listed.assign(n, 1);
+    dirty.lines.clear();
+    for (int l = 1; l <= canvasLines; ++l) dirty.lines.push_back(l);
+}
+
+void markDrawn(int x, int y) {
+    const auto line = static_cast<std::size_t>(y);
+    if (dirty.from[line] > dirty.to[line]) {
+        dirty.from[line] = dirty.to[line] = static_cast<std::int16_t>(x);
+        if (!dirty.listed[line]) {
+            dirty.listed[line] = 1;
+            dirty.lines.push_back(y);
+        }
+        return;
+    }
+    dirty.from[line] = std::min<std::int16_t>(dirty.from[line], static_cast<std::int16_t>(x));
+    dirty.to[line] = std::max<std::int16_t>(dirty.to[line], static_cast<std::int16_t>(x));
+}
+
+// A load that runs longer than this shows its progress and can be stopped
+// with Esc, keeping what was read.
+constexpr auto kQuietLoad = std::chrono::milliseconds(500);
+
+// Between blocks: false when the user stopped the load.
+bool progressGoesOn(const StreamReader& r, std::chrono::steady_clock::time_point started) {
+    if (std::chrono::steady_clock::now() - started < kQuietLoad) return true;
+    const long total = std::max(1L, platform::dos::size(loadHandle));
+    const long percent = std::min(100L, (r.blockStart + r.position) * 100 / total);
+    writePrompt("|07Loading |15" + std::to_string(percent) + "% |08(|07Esc stops|08) ", 1, layout.bottomRow,
+                false);
+    while (const std::uint16_t key = platform::keyboard::peek()) {
+        platform::keyboard::read();
+        if ((key & 0xFF) == 27) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
+void streamBlankLineFrom(int line, int column) {
+    if (line < 1 || line > canvasLines) return;
+    const auto l = static_cast<std::size_t>(line);
+    const int first = std::max(column, static_cast<int>(dirty.from[l]));
+    for (int c = first; c <= dirty.to[l]; ++c) canvasCell(c, line) = blankCell;
+    dirty.to[l] = static_cast<std::int16_t>(std::min<int>(dirty.to[l], column - 1));
+}
+
+void streamClearCanvas() {
+    for (int line : dirty.lines) {
+        const auto l = static_cast<std::size_t>(line);
+        for (int c = dirty.from[l]; c <= dirty.to[l]; ++c) canvasCell(c, line) = blankCell;
+        dirty.from[l] = 1;
+        dirty.to[l] = 0;
+        dirty.listed[l] = 0;
+    }
+    dirty.lines.clear();
+}
+
 void streamPut(StreamReader& r, std::uint8_t ch) {
-    if (r.x >= 1 && r.x <= canvasWidth && r.y >= 1 && r.y <= canvasLines)
+    if (r.x >= 1 && r.x <= canvasWidth && r.y >= 1 && r.y <= canvasLines) {
         canvasCell(r.x, r.y) = Cell{ch, r.attribute};
+        markDrawn(r.x, r.y);
+    }
     if (++r.x > canvasWidth) {
         r.x = 1;
         ++r.y;
@@ -107,12 +194,14 @@ void runStreamLoop(const StreamFormat& format) {
     r.endMark = false;
     r.blockStart = 0;
     readBlock(r);
+    startDirtyCells();
+    const auto started = std::chrono::steady_clock::now();
 
     while (r.y <= canvasLines && r.position < r.bytesInBuffer) {
         const std::uint8_t b = r.buffer[r.position];
         if (!format.colourCode && kDrawn[b] != 0 && r.y >= 1 && r.x >= 1 && r.x <= canvasWidth) {
             drawPlainRun(r);
-            refillAt(r);
+            if (refillAt(r) && !progressGoesOn(r, started)) break;
             continue;
         }
         if (b != 13 && b != 10) r.lastLineEnd = 0;
@@ -144,7 +233,7 @@ void runStreamLoop(const StreamFormat& format) {
                 break;
         }
         ++r.position;
-        refillAt(r);
+        if (refillAt(r) && !progressGoesOn(r, started)) break;
     }
 }
 

@@ -42,7 +42,9 @@ struct StreamFormat {
     bool (*colourCode)(StreamReader&);
 };
 
-// Runs the loop over the open load file from its current offset (0).
+// Runs the loop over the open load file from its current offset (0). A load
+// that takes longer than half a second shows its progress on the bottom row
+// and stops at Esc, keeping what it drew.
 void runStreamLoop(const StreamFormat& format);
 
 // Byte at the given 0-based buffer index, or -1 when the buffer ends before it.
@@ -53,3 +55,8 @@ inline int streamByte(const StreamReader& r, int index) {
 // Puts ch in the reader's attribute at its position and advances, wrapping at
 // canvasWidth.
 void streamPut(StreamReader& r, std::uint8_t ch);
+
+// Blank cells for the clear commands, costing only the cells the load drew
+// on since they were last blank (a clear of a clear canvas costs nothing).
+void streamClearCanvas();
+void streamBlankLineFrom(int line, int column);

@@ -411,6 +411,13 @@ bool rename(std::string_view from, std::string_view to) {
     return false;
 }
 
+bool duplicate(std::string_view from, std::string_view to) {
+    const std::string source = hostPath(from), target = hostPath(to);
+    if (file_replace::duplicateInto(source, target)) return true;
+    fail(errno, target);
+    return false;
+}
+
 bool replace(std::string_view from, std::string_view to) {
     std::string source = hostPath(from);
     std::string target = hostPath(to);

@@ -45,6 +45,10 @@ bool rename(std::string_view from, std::string_view to);  // fails when "to" exi
 // bits), then syncs the directory: how a completely written and committed
 // temporary file takes the place of the old one (platform/file_replace.h).
 bool replace(std::string_view from, std::string_view to);
+// "to" becomes a second name of "from" (a hard link, or a copy where links
+// cannot be made), replacing what "to" held in one step; "from" keeps its
+// name throughout. How a backup is made without the file ever going missing.
+bool duplicate(std::string_view from, std::string_view to);
 // Creates a new empty file, read/write, beside the given path (in the same
 // directory, so replace() can move it into place); hostPathOut receives its
 // path. A hidden name, so a left-over temporary file stays out of listings.

@@ -11,8 +11,10 @@
 // settings block both write this way. Paths are host paths.
 namespace platform::file_replace {
 
-// A new empty file in target's directory under a hidden temporary name, open
-// read/write with permission bits mode; its path goes to temporaryOut.
+// A new empty file in target's directory under a hidden temporary name that
+// names the target (".NAME.tessary-XXXXXX"), open read/write with permission
+// bits mode; its path goes to temporaryOut. Temporary files of the same
+// target that an earlier, interrupted write left behind are removed first.
 // -1 (errno set) when it cannot be made.
 int createBeside(const std::string& target, mode_t mode, std::string& temporaryOut);
 
@@ -23,6 +25,19 @@ bool sync(int fd);
 // synced. False (errno set) when the rename failed; the directory sync is
 // best effort, as the new file is in place whether or not it succeeds.
 bool renameInto(const std::string& temporary, const std::string& target);
+
+// target becomes a second name of source (a hard link) in one step, replacing
+// what target held; where links cannot be made (a file system without them,
+// the link limit), a synced copy of source takes its place instead. source
+// keeps its name throughout. False (errno set) on failure; target is then as
+// it was.
+bool duplicateInto(const std::string& source, const std::string& target);
+
+// Fault injection for tests: called with the target before each rename into
+// place (renameInto, duplicateInto); a hook that ends the process there shows
+// what an interrupted write leaves. nullptr: none (the default).
+using RenameHook = void (*)(const std::string& target);
+void setRenameHook(RenameHook hook);
 
 enum class Result { Replaced, NotCreated, Failed };
 

@@ -13,9 +13,7 @@ void setHost(std::unique_ptr<Host> host) {
 Host* host() { return activeHost.get(); }
 
 void pump() {
-    if (!activeHost) return;
-    activeHost->present();
-    activeHost->poll(0);
+    if (activeHost) activeHost->poll(0);
 }
 
 void waitForHost(int timeoutMs) {

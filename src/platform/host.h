@@ -30,8 +30,9 @@ Host* host();                                // nullptr while none is active
 // orderly exit when it sees this.
 struct HostClosed {};
 
-// Called by the keyboard and mouse services: present, then read input
-// without waiting. Does nothing without a host.
+// Called by the keyboard and mouse services: reads input without waiting.
+// Does nothing without a host. It does not present: the screen is shown
+// once the program waits, so a key's changes reach the display as one frame.
 void pump();
 // Presents, then lets the host wait up to timeoutMs for input (the keyboard
 // service's own wait; the program calls waitForInput, input_wait.h). Throws
@@ -42,6 +43,7 @@ bool hostClosed();
 enum class HostChoice { Automatic, Window, Terminal, Headless };
 // Window when a display is available and SDL opens one, terminal when
 // standard input and output are a terminal, headless otherwise.
-std::unique_ptr<Host> makeHost(HostChoice choice);
+// mouse false (/NOMOUSE): a terminal is asked for no mouse reports.
+std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse = true);
 
 }  // namespace platform

@@ -16,6 +16,7 @@ struct State {
     int fontRows = 16;
     int column = 0, row = 0;
     std::uint8_t cursorStart = 6, cursorEnd = 7;
+    int fixedRow = -1;
     Adapter adapter = Adapter::Vga;
 };
 
@@ -48,6 +49,7 @@ void setMode(std::uint8_t mode) {
     state.column = state.row = 0;
     state.cursorStart = 6;
     state.cursorEnd = 7;
+    state.fixedRow = -1;
 }
 
 void loadFont8x8() {
@@ -67,6 +69,8 @@ void loadFont8x8() {
 
 std::uint8_t currentMode() { return state.mode; }
 int textRows() { return state.rows; }
+void setFixedRow(int row) { state.fixedRow = row >= 0 && row < kMaxRows ? row : -1; }
+int fixedRow() { return state.fixedRow < state.rows ? state.fixedRow : -1; }
 int fontHeight() { return state.fontRows; }
 
 Cell* textMemory() { return state.text.data(); }

@@ -24,6 +24,10 @@ void loadFont8x8();
 std::uint8_t currentMode();            // INT 10h AH=0Fh
 int textRows();                        // 25 or 50 in text modes
 int fontHeight();                      // 16 or 8
+// A row that a display with fewer rows than the screen always keeps in view
+// (the status bar), 0-based; -1 for none. setMode clears it.
+void setFixedRow(int row);
+int fixedRow();
 
 // The text buffer at B800:0000: 80 x 50 Cells, row-major, row 0 first.
 Cell* textMemory();

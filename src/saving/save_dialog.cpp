@@ -119,44 +119,34 @@ bool isSameFile(const std::string& a, const std::string& b) {
     return platform::dos::hostPath(a) == platform::dos::hostPath(b);
 }
 
-// Moves the previous file to its backup name when the settings ask for one:
-// "Backup file" keeps one .BAK; "Seq Backup files" keeps .BAK as the oldest
-// and adds .BK1 to .BK9, then makes no more. backupOut receives the name the
-// previous file now has ("" when no backup was made). False when the backup
-// cannot be made (its name is a directory, a deletion or rename failed):
-// then the save fails rather than lose the previous version.
-bool makeBackup(const std::string& fileName, std::string& backupOut) {
-    backupOut.clear();
+// Keeps the previous file under its backup name when the settings ask for
+// one: "Backup file" keeps one .BAK; "Seq Backup files" keeps .BAK as the
+// oldest and adds .BK1 to .BK9, then makes no more. The backup is a second
+// name of the previous file (or a copy), made in one step, so the file's own
+// name holds the previous picture until the new one is renamed over it.
+// False when the backup cannot be made (its name is a directory, the link or
+// copy failed): then the save fails rather than lose the previous version.
+bool makeBackup(const std::string& fileName) {
     if (settings.fileExistsAction == 0 || !fileExists(fileName)) return true;
     const std::string stem = directoryPart(fileName) + baseName(fileName);
     std::string candidate = stem + ".BAK";
     if (isSameFile(candidate, fileName)) return true;  // the file is its own backup name
-    if (fileExists(candidate)) {
-        if (settings.fileExistsAction == 1) {
-            if (!platform::dos::remove(candidate)) return false;
-        } else {
-            candidate.clear();
-            for (char digit = '1'; digit <= '9' && candidate.empty(); ++digit) {
-                const std::string next = stem + ".BK" + digit;
-                if (!fileExists(next)) candidate = next;
-            }
-            if (candidate.empty()) return true;  // all nine taken: no more backups
+    if (fileExists(candidate) && settings.fileExistsAction != 1) {
+        candidate.clear();
+        for (char digit = '1'; digit <= '9' && candidate.empty(); ++digit) {
+            const std::string next = stem + ".BK" + digit;
+            if (!fileExists(next)) candidate = next;
         }
+        if (candidate.empty()) return true;  // all nine taken: no more backups
     }
-    if (platform::dos::attributes(candidate)) return false;  // taken by a directory
-    if (!platform::dos::rename(fileName, candidate)) return false;
-    backupOut = candidate;
-    return true;
+    if (!fileExists(candidate) && platform::dos::attributes(candidate)) return false;  // taken by a directory
+    return platform::dos::duplicate(fileName, candidate);
 }
 
 // The completely written temporary file takes the target's place, after the
 // backup. On failure the previous file is where it was.
 bool commitSave(const std::string& temporary, const std::string& fileName) {
-    std::string backup;
-    if (!makeBackup(fileName, backup)) return false;
-    if (platform::dos::replace(temporary, fileName)) return true;
-    if (!backup.empty()) platform::dos::rename(backup, fileName);
-    return false;
+    return makeBackup(fileName) && platform::dos::replace(temporary, fileName);
 }
 
 // A file that DOS would refuse to create: read-only, or a directory.

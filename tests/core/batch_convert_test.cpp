@@ -119,6 +119,11 @@ TEST_F(BatchConvert, BadCommandLinesEndWithTheirOwnCode) {
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.errors.starts_with("nothing.ans: No such file")) << missing.errors;
     EXPECT_TRUE(fs::exists(at("pic.png")));
+
+    // A palette file brings no picture: the cells of the file before it do not show.
+    writeFile(at("look.pal"), std::string(192, '\x10'));
+    EXPECT_EQ(convert("/CONVERT:TXT pic.ans look.pal").exitCode, 0);
+    EXPECT_EQ(readFile(at("look.txt")), "\x1A");
 }
 
 TEST_F(BatchConvert, ALongScrollerIsConvertedWhole) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "core/reset_all.h"
 #include "core/settings_block.h"
+#include "loading/browser_list.h"
 #include "loading/sauce.h"
 #include "platform/heap.h"
 #include "platform/machine.h"

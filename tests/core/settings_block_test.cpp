@@ -1,6 +1,7 @@
 #include "core/settings_block.h"
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstddef>
@@ -220,7 +221,7 @@ TEST_F(SettingsBlockTest, ProgramWithoutABlock) {
 
     const RunResult created = run(program, "/cfg", dir.path);
     EXPECT_EQ(created.exitCode, 0);
-    EXPECT_EQ(created.output, "");
+    EXPECT_EQ(created.output, "Tessary keeps its settings in " + fs::canonical(program).string() + ".\n");
     ASSERT_EQ(fs::file_size(program), strippedSize + kSettingsBlockSize);
     EXPECT_EQ(+blockOnDisk().sauce.fileSize, strippedSize + 5243);
     EXPECT_TRUE(readSettingsBlock());
@@ -229,7 +230,73 @@ TEST_F(SettingsBlockTest, ProgramWithoutABlock) {
     const RunResult again = run(program, "-CFG", dir.path);
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_NE(again.output.find("Syntax TESSARY.EXE"), std::string::npos);
+    EXPECT_NE(again.output.find("keeps its settings in " + fs::canonical(program).string()), std::string::npos);
     EXPECT_EQ(fs::file_size(program), strippedSize + kSettingsBlockSize);
+}
+
+// The settings are written only when their bytes changed: an unchanged
+// quit leaves the program file as it was (the same file, not a copy).
+TEST_F(SettingsBlockTest, UnchangedSettingsLeaveTheProgramUntouched) {
+    ASSERT_TRUE(readSettingsBlock());
+    editorState.currentChar = 'U';
+    writeSettingsBlock();
+    struct stat before {};
+    ASSERT_EQ(::stat(program.c_str(), &before), 0);
+    ASSERT_TRUE(readSettingsBlock());
+    writeSettingsBlock();
+    struct stat after {};
+    ASSERT_EQ(::stat(program.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(settingsLocation(), fs::canonical(program).string());
+}
+
+// An installed copy the user cannot write (here: made read-only on purpose,
+// which holds for root too) keeps its bytes; the settings go to the user's
+// own file, which holds exactly the block, and the next start reads them.
+TEST_F(SettingsBlockTest, AReadOnlyProgramKeepsTheUsersSettingsInTheirOwnFile) {
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous ? previous : "";
+    ::setenv("XDG_CONFIG_HOME", (dir.path / "config").c_str(), 1);
+    const fs::path userFile = dir.path / "config" / "tessary" / "settings";
+    EXPECT_EQ(userSettingsPath(), userFile.string());
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const auto original = readBytes(program);
+
+    ASSERT_TRUE(readSettingsBlock());
+    writeSettingsBlock();
+    EXPECT_FALSE(fs::exists(userFile)) << "nothing changed, nothing written";
+    editorState.currentChar = 'R';
+    settings.defaultAuthor.set("READER");
+    writeSettingsBlock();
+    EXPECT_EQ(readBytes(program), original);
+    ASSERT_TRUE(fs::exists(userFile));
+    const auto own = readBytes(userFile);
+    ASSERT_EQ(own.size(), static_cast<std::size_t>(kSettingsBlockSize));
+    EXPECT_TRUE(std::equal(own.end() - 129, own.end(), original.end() - 129)) << "end mark and SAUCE kept";
+    EXPECT_EQ(settingsLocation(), userFile.string());
+
+    editorState = EditorState{};
+    settings = Settings{};
+    ASSERT_TRUE(readSettingsBlock());
+    EXPECT_EQ(editorState.currentChar, 'R');
+    EXPECT_EQ(settings.defaultAuthor.str(), "READER");
+
+    // A whole run of the program: its quit writes the user's file, not the program.
+    const RunResult run = test_files::run(program, "/NOTITLE", dir.path,
+                                          "export XDG_CONFIG_HOME='" + (dir.path / "config").string() + "';");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(readBytes(program), original);
+    ASSERT_TRUE(readSettingsBlock());
+    EXPECT_EQ(settings.defaultAuthor.str(), "READER");
+
+    // A damaged user's file is passed over.
+    writeBytes(userFile, {'x'});
+    ASSERT_TRUE(readSettingsBlock());
+    EXPECT_EQ(settings.defaultAuthor.str(), "VORNMALEK");
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 #include <cstdlib>
 #include "core/page_store.h"
 #include "core/program_files.h"
-#include "core/reset_all.h"
 #include "core/dos_shell.h"
+#include "core/reset_all.h"
+#include "loading/browser_list.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/hosts/headless_host.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include "console/text_helpers.h"
 #include "core/crash_handler.h"
 #include "core/program_files.h"
 #include "core/reset_all.h"
@@ -58,12 +59,17 @@ TEST(CommandLineTest, HelpEndsTheProgramWithCodeZero) {
     TempDir dir;
     const fs::path program = copyProgram(dir.path);
     const auto size = fs::file_size(program);
-    for (const char* arguments : {"?", "/?", "-?", "/bogus", "-cfg", "A.ANS B.ANS /X", "/"}) {
+    for (const char* arguments : {"?", "/?", "-?", "/bogus", "A.ANS B.ANS /X", "/", "--help",
+                                  "/tmp/../tmp --HELP", "--bogus"}) {
         const RunResult result = run(program, arguments, dir.path);
         EXPECT_EQ(result.exitCode, 0) << arguments;
         EXPECT_EQ(result.output, kHelp) << arguments;
     }
     EXPECT_EQ(fs::file_size(program), size) << "an intact block gets no second one";
+
+    const RunResult version = run(program, "--version /bogus", dir.path);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "Tessary v0.20Beta by VORNMALEK of KELPO\n");
 
     // A forced display that cannot start is reported instead of falling back.
     const RunResult noTerminal = run(program, "/terminal", dir.path);
@@ -106,6 +112,37 @@ TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
     EXPECT_EQ(commandLine.optionColumns, 0);
     EXPECT_TRUE(commandLine.vgaAllowed);
 
+    commandLine = CommandLineOptions{};
+}
+
+// Options keep their DOS forms; an argument that starts with "/" and is no
+// option is a file name when it holds another "/" or names something there.
+TEST(CommandLineTest, AbsolutePathsAreFileNamesAndOptionsStayOptions) {
+    TempDir dir;
+    const std::string art = (dir.path / "Logo.ans").string();
+    writeBytes(art, {'x'});
+    struct Case {
+        std::vector<std::string> parameters;
+        const char* firstName;
+        bool unlimitedMemory;
+        int columns;
+    };
+    const Case cases[] = {
+        {{art}, nullptr, false, 0},
+        {{"/no/such/dir/ART.ANS"}, "/NO/SUCH/DIR/ART.ANS", false, 0},
+        {{"/tmp"}, "/TMP", false, 0},
+        {{"/MAX"}, "", true, 0},
+        {{"/max", art}, nullptr, true, 0},
+        {{"-160"}, "", false, 160},
+        {{"/80", "logo.ans"}, "LOGO.ANS", false, 80},
+    };
+    for (const Case& c : cases) {
+        parseCommandLine(c.parameters);
+        const std::string expected = c.firstName ? c.firstName : upperCase(art);
+        EXPECT_EQ(commandLine.fileNames[1], expected) << c.parameters[0];
+        EXPECT_EQ(commandLine.unlimitedMemory, c.unlimitedMemory) << c.parameters[0];
+        EXPECT_EQ(commandLine.optionColumns, c.columns) << c.parameters[0];
+    }
     commandLine = CommandLineOptions{};
 }
 
@@ -205,8 +242,8 @@ TEST(StartupTest, ScriptedSessionEndsInAnOrderlyExitThatSavesTheSettings) {
     settings = Settings{};
 }
 
-// Quit (Alt+X, Y) in a pseudo-terminal while the settings block cannot be
-// written: a file-size limit below the program's size. The program ends
+// Change the colour, then quit (Alt+X, Y) in a pseudo-terminal while the
+// settings block cannot be written: a file-size limit below the program's size. The program ends
 // with code 0, says why in one line, puts every terminal mode back and
 // leaves no temporary file.
 TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
@@ -245,6 +282,9 @@ TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
         }
         // Keys once the editor has its screen (entering raw mode drops earlier input).
         if (!asked && screen.find("\x1b[?1049h") != std::string::npos && waited >= 500) {
+            // A colour change first: only changed settings are written.
+            ASSERT_EQ(::write(master, "\x1b[1;5C", 6), 6);
+            ::usleep(100000);
             ASSERT_EQ(::write(master, "\x1bx", 2), 2);
             asked = true;
         }
@@ -424,12 +464,13 @@ TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
     ASSERT_TRUE(allocatePages(3));
     xmsPagesActive = true;
     for (int page = 1; page <= 3; ++page) storePage(page, true);
-    parseCommandLine({"a", "missing", "B.ANS", "C", "D"});
+    const std::string absoluteB = (dir.path / "b.ans").string();
+    parseCommandLine({"a", "missing", (dir.path / "none.ans").string(), absoluteB, "C", "D"});
 
     loadCommandLineFiles();
 
     EXPECT_EQ(commandLine.fileNames[1], "a.ans") << "found as A.*";
-    EXPECT_EQ(commandLine.fileNames[2], "B.ANS");
+    EXPECT_EQ(commandLine.fileNames[2], upperCase(absoluteB)) << "an absolute name, case aside";
     EXPECT_EQ(commandLine.fileNames[4], "D");
     EXPECT_EQ(commandLine.fileNames[5], "");
     EXPECT_EQ(currentPage, 1);

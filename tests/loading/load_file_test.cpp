@@ -107,6 +107,7 @@ TEST_F(LoadFile, ShortMasksWithoutDirectoryOpenTheBrowser) {
 
     // With a directory, or longer than 12 characters, the mask is tried as a name.
     EXPECT_FALSE(loadFile("C:\\ART\\*.ANS"));
+    EXPECT_FALSE(loadFile("art/*.ans"));
     EXPECT_FALSE(loadFile("ABCDEFGHIJK.*"));
     EXPECT_EQ(browserCalls, 2);
 }

@@ -18,6 +18,7 @@
 #include "loading/sauce.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/file_replace.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "saving/save_dialog.h"
@@ -484,6 +485,41 @@ TEST_F(SaveDialogTest, AltDAltSAndTheQuitPromptRunTheDialogs) {
     quitRequested = false;
     saveBeforeQuit = nullptr;
     keyHandlers = KeyHandlers{};
+}
+
+}  // namespace
+
+namespace {
+
+// A save killed just before the new file is renamed into place, after the
+// backup: the picture's name still holds the previous picture, the backup
+// holds it too, and the next save removes the temporary file left behind.
+TEST_F(SaveDialogTest, ASaveKilledBeforeTheRenameLeavesTheNameHoldingThePicture) {
+    settings.fileExistsAction = 1;
+    put(1, 1, "new");
+    writeFile("PIC.ANS", "old");
+    writeFile("PIC.BAK", "older");
+    pageFileName[1] = "PIC";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::file_replace::setRenameHook([](const std::string& target) {
+            if (target.size() >= 7 && target.compare(target.size() - 7, 7, "PIC.ANS") == 0) ::_exit(9);
+        });
+        saveAnsi("PIC");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 9);
+    EXPECT_EQ(readFile(path("PIC.ANS")), "old");
+    EXPECT_EQ(readFile(path("PIC.BAK")), "old");
+    EXPECT_EQ(filesIn(dir).size(), 3u);  // and the new file's temporary copy
+
+    EXPECT_TRUE(saveAnsi("PIC"));
+    EXPECT_EQ(readFile(path("PIC.ANS")).substr(0, 7), "\x1b[0mnew");
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"PIC.ANS", "PIC.BAK"}));
 }
 
 }  // namespace

@@ -32,13 +32,13 @@ std::unique_ptr<Host> headlessFromStandardInput() {
 
 }  // namespace
 
-std::unique_ptr<Host> makeHost(HostChoice choice) {
+std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse) {
     switch (choice) {
     case HostChoice::Window:
         return WindowHost::open();
     case HostChoice::Terminal:
         if (!onTerminal()) return nullptr;
-        return makeTerminalHost();
+        return makeTerminalHost(STDIN_FILENO, STDOUT_FILENO, mouse);
     case HostChoice::Headless:
         return headlessFromStandardInput();
     case HostChoice::Automatic:
@@ -46,7 +46,7 @@ std::unique_ptr<Host> makeHost(HostChoice choice) {
     }
     if (displayAvailable())
         if (std::unique_ptr<Host> window = WindowHost::open()) return window;
-    if (onTerminal()) return makeTerminalHost();
+    if (onTerminal()) return makeTerminalHost(STDIN_FILENO, STDOUT_FILENO, mouse);
     return headlessFromStandardInput();
 }
 

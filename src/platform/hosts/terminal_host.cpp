@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -33,14 +35,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Terminal modes for the session: alternate screen, no autowrap (so the last
-// cell of the last row does not scroll), hidden cursor, mouse reports with
-// motion in SGR form, bracketed paste (pasted text is typed, never taken as
-// keys), application keypad (the numeric pad
+// cell of the last row does not scroll), hidden cursor, bracketed paste
+// (pasted text is typed, never taken as keys), application keypad (the numeric pad
 // keys come apart from the main ones), xterm's modifyOtherKeys and the kitty
 // keyboard protocol (Ctrl+I apart from Tab, Ctrl with the numeric pad).
 constexpr char kEnterModes[] =
-    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h\x1b[?2004h\x1b=\x1b[>4;2m\x1b[>1u"
-    "\x1b[0m\x1b[2J";
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b=\x1b[>4;2m\x1b[>1u\x1b[0m\x1b[2J";
+// Mouse reports with motion in SGR form, unless the mouse is off (/NOMOUSE):
+// then the terminal's own text selection works.
+constexpr char kMouseModes[] = "\x1b[?1003h\x1b[?1006h";
 // CAN first: it ends an escape sequence cut off by a crash mid-frame.
 constexpr char kLeaveModes[] =
     "\x18\x1b[<u\x1b[>4m\x1b>\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
@@ -53,6 +56,9 @@ constexpr int kKeyHoldMs = 30;
 // A paste whose end mark has not come after this pause ends as it stands.
 constexpr int kPasteWaitMs = 1000;
 constexpr int kBiosBufferSize = 16;
+// The fewest terminal rows the display works with; fewer than the emulated
+// screen's show a window of it.
+constexpr int kMinRows = 24;
 
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gTerminated = 0;
@@ -220,7 +226,8 @@ void restoreAtExit();
 
 class TerminalHost : public Host {
 public:
-    TerminalHost(int inFd, int outFd) : inFd_(inFd), outFd_(outFd) {
+    TerminalHost(int inFd, int outFd, bool mouseReports)
+        : inFd_(inFd), outFd_(outFd), mouseReports_(mouseReports) {
         cp437::utf8(0);  // build the tables now, not in a signal handler
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) fds[0] = fds[1] = -1;
@@ -275,8 +282,16 @@ private:
     void deliverPending();
     void printScreen();
     template <class Sink> void moveTo(Sink& out, int x, int y);
+    void chooseRows(int height, int rows, bool text);
+    int emulatedRow(int row) const;
+    int frameRow(int emulated) const;
+    template <class Sink> void scrollRows(Sink& out);
+    template <class Sink> void sendRow(Sink& out, int y);
+    bool rowChanged(int y) const;
+    bool tooSmall() const;
 
     int inFd_, outFd_;
+    bool mouseReports_;
     int wakeRead_ = -1, wakeWrite_ = -1;
     termios original_{};
     bool haveTermios_ = false;
@@ -295,7 +310,11 @@ private:
     View view_ = View::None;
     int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
     int unitsX_ = 8, unitsY_ = 8;   // mouse driver units per terminal cell
-    std::vector<Shown> shown_;
+    std::vector<Shown> shown_;          // what the terminal shows, frame row by row
+    std::vector<Shown> next_;           // what it should show
+    std::vector<int> rowMap_;           // frame row -> emulated row
+    int panTop_ = 0;                    // first shown row of a short terminal's window
+    std::array<Cell, video::kColumns * video::kMaxRows> lastText_{};  // the text memory last shown
     bool repaint_ = true;
     Pen pen_;
     int cursorX_ = -1, cursorY_ = -1;
@@ -323,16 +342,10 @@ private:
 void onStop(int) {
     const int saved = errno;
     if (gActive) gActive->restoreTerminal();
-    struct sigaction stop {}, ours {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    ::sigaction(SIGTSTP, &stop, &ours);
-    sigset_t tstp;
-    sigemptyset(&tstp);
-    sigaddset(&tstp, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-    ::raise(SIGTSTP);  // stops here until SIGCONT
-    ::sigaction(SIGTSTP, &ours, nullptr);
+    // SIGSTOP rather than the default action of SIGTSTP, which the kernel
+    // discards in an orphaned process group: the stop that was asked for
+    // always happens.
+    ::raise(SIGSTOP);  // stops here until SIGCONT
     gContinued = 1;
     wake();
     errno = saved;
@@ -361,6 +374,7 @@ void TerminalHost::enterTerminal() {
         ::tcsetattr(inFd_, TCSAFLUSH, &raw);
     }
     writeAll(outFd_, kEnterModes, sizeof kEnterModes - 1);
+    if (mouseReports_) writeAll(outFd_, kMouseModes, sizeof kMouseModes - 1);
     inTerminal_ = true;
     repaint_ = true;
 }
@@ -447,6 +461,156 @@ template <class Sink> void TerminalHost::moveTo(Sink& out, int x, int y) {
     cursorY_ = y;
 }
 
+// Which emulated rows the terminal shows, top to bottom. All of them when it
+// has the room; otherwise the fixed row (the status bar) and a window of the
+// others that keeps the text cursor in view, and the rows that changed since
+// the last frame when they fit in it together with the cursor (a prompt
+// under the cursor's row). The window moves as little as it can.
+void TerminalHost::chooseRows(int height, int rows, bool text) {
+    rowMap_.clear();
+    if (!text || rows >= height) {
+        for (int y = 0; y < rows; ++y) rowMap_.push_back(y);
+        return;
+    }
+    const int fixed = video::fixedRow();
+    const int others = height - (fixed >= 0 ? 1 : 0);
+    const int window = rows - (fixed >= 0 ? 1 : 0);
+    auto index = [&](int row) { return fixed >= 0 && row > fixed ? row - 1 : row; };
+    int first = others, last = -1;
+    const Cell* cells = video::textMemory();
+    for (int y = 0; y < height; ++y) {
+        if (y == fixed) continue;
+        if (std::equal(cells + y * video::kColumns, cells + (y + 1) * video::kColumns,
+                       lastText_.begin() + y * video::kColumns))
+            continue;
+        first = std::min(first, index(y));
+        last = std::max(last, index(y));
+    }
+    if (video::cursorVisible() && video::cursorRow() != fixed && video::cursorRow() < height) {
+        const int cursor = index(video::cursorRow());
+        if (last < 0 || std::max(last, cursor) - std::min(first, cursor) >= window) first = last = cursor;
+        first = std::min(first, cursor);
+        last = std::max(last, cursor);
+    }
+    if (last >= 0 && last - first < window) {
+        if (first < panTop_) panTop_ = first;
+        if (last >= panTop_ + window) panTop_ = last - window + 1;
+    }
+    panTop_ = std::clamp(panTop_, 0, others - window);
+    for (int i = panTop_; i < panTop_ + window; ++i) rowMap_.push_back(fixed >= 0 && i >= fixed ? i + 1 : i);
+    if (fixed >= 0) rowMap_.insert(std::lower_bound(rowMap_.begin(), rowMap_.end(), fixed), fixed);
+}
+
+// The emulated row under a terminal row of the frame (relative to its top);
+// rows beyond the frame continue from its first or last row.
+int TerminalHost::emulatedRow(int row) const {
+    const int n = static_cast<int>(rowMap_.size());
+    if (n == 0) return row;
+    if (row < 0) return rowMap_.front() + row;
+    if (row >= n) return rowMap_.back() + row - n + 1;
+    return rowMap_[static_cast<std::size_t>(row)];
+}
+
+int TerminalHost::frameRow(int emulated) const {
+    for (std::size_t i = 0; i < rowMap_.size(); ++i)
+        if (rowMap_[i] == emulated) return static_cast<int>(i);
+    return -1;
+}
+
+// When the rows of the frame moved up or down as a whole (scrolling, or the
+// window of a short terminal panning), the terminal moves them itself inside
+// a scroll region; only the rows that come in are then sent. The region
+// leaves out a fixed row at the top or bottom.
+template <class Sink> void TerminalHost::scrollRows(Sink& out) {
+    int bandTop = 0, bandBottom = height_ - 1;
+    const int fixed = frameRow(video::fixedRow());
+    if (fixed == 0) bandTop = 1;
+    else if (fixed == height_ - 1) bandBottom = height_ - 2;
+    else if (fixed > 0) return;
+    const int n = bandBottom - bandTop + 1;
+    if (n < 3) return;
+    const auto w = static_cast<std::size_t>(width_);
+    auto rowHash = [&](const std::vector<Shown>& cells, int y) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (std::size_t x = 0; x < w; ++x) {
+            const Shown& s = cells[static_cast<std::size_t>(y) * w + x];
+            h = (h ^ (std::uint64_t(s.fg) << 32 | s.bg)) * 1099511628211ull;
+            h = (h ^ (std::uint64_t(s.ch) << 1 | s.blink)) * 1099511628211ull;
+        }
+        return h;
+    };
+    std::vector<std::uint64_t> fresh(static_cast<std::size_t>(height_)), old(fresh.size());
+    for (int y = bandTop; y <= bandBottom; ++y) {
+        fresh[static_cast<std::size_t>(y)] = rowHash(next_, y);
+        old[static_cast<std::size_t>(y)] = rowHash(shown_, y);
+    }
+    auto sameRow = [&](int y, int from) {
+        return fresh[static_cast<std::size_t>(y)] == old[static_cast<std::size_t>(from)] &&
+               std::equal(next_.begin() + y * width_, next_.begin() + (y + 1) * width_,
+                          shown_.begin() + from * width_);
+    };
+    auto matches = [&](int d) {
+        int count = 0;
+        for (int y = bandTop; y <= bandBottom; ++y)
+            if (y + d >= bandTop && y + d <= bandBottom && sameRow(y, y + d)) ++count;
+        return count;
+    };
+    const int unmoved = matches(0);
+    int best = 0, bestCount = unmoved;
+    for (int d = 1; d < n; ++d)
+        for (int shift : {d, -d}) {
+            const int count = matches(shift);
+            if (count > bestCount) best = shift, bestCount = count;
+        }
+    if (best == 0 || bestCount < unmoved + 2) return;
+
+    // Scrolled-in rows take the pen's background: outside the emulated
+    // screen (a wider terminal) that must be the terminal's own.
+    if (width_ < termColumns_) {
+        putText(out, "\x1b[0m");
+        pen_ = Pen{};
+    }
+    putText(out, "\x1b[");
+    putNumber(out, static_cast<unsigned>(top_ + bandTop + 1));
+    out.put(";", 1);
+    putNumber(out, static_cast<unsigned>(top_ + bandBottom + 1));
+    putText(out, "r\x1b[");
+    if (std::abs(best) > 1) putNumber(out, static_cast<unsigned>(std::abs(best)));
+    putText(out, best > 0 ? "S\x1b[r" : "T\x1b[r");
+    cursorX_ = cursorY_ = 0;  // both region commands home the cursor
+    std::vector<Shown> moved(shown_);
+    Shown unknown;
+    unknown.fg = kUnknownColour;
+    for (int y = bandTop; y <= bandBottom; ++y) {
+        const int from = y + best;
+        for (std::size_t x = 0; x < w; ++x)
+            moved[static_cast<std::size_t>(y) * w + x] =
+                from >= bandTop && from <= bandBottom ? shown_[static_cast<std::size_t>(from) * w + x] : unknown;
+    }
+    shown_.swap(moved);
+}
+
+template <class Sink> void TerminalHost::sendRow(Sink& out, int y) {
+    for (int x = 0; x < width_; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * width_ + x);
+        if (shown_[i] == next_[i]) continue;
+        shown_[i] = next_[i];
+        moveTo(out, left_ + x, top_ + y);
+        putCell(out, pen_, next_[i]);
+        cursorX_ = left_ + x + 1 < termColumns_ ? cursorX_ + 1 : -1;  // no wrap: stays at the edge
+    }
+}
+
+bool TerminalHost::rowChanged(int y) const {
+    return !std::equal(next_.begin() + y * width_, next_.begin() + (y + 1) * width_, shown_.begin() + y * width_);
+}
+
+bool TerminalHost::tooSmall() const {
+    if (!sizeKnown_) return false;
+    if (video::currentMode() == 0x13) return terminal::graphicsLayout(termColumns_, termRows_).scale == 0;
+    return termRows_ < kMinRows || termColumns_ < video::kColumns;
+}
+
 void TerminalHost::present() {
     handleSignals();
     if (!inTerminal_ || suspended_) return;
@@ -469,27 +633,30 @@ void TerminalHost::present() {
         height = video::textRows();
         view = View::Text;
     }
-    if (sizeKnown_ && (width > termColumns_ || height > termRows_)) view = View::TooSmall;
+    // A terminal shorter than the screen shows part of it (see chooseRows).
+    int rows = sizeKnown_ ? std::min(height, termRows_) : height;
+    if (tooSmall() || (sizeKnown_ && width > termColumns_)) view = View::TooSmall;
     int left = sizeKnown_ ? (termColumns_ - width) / 2 : 0;
-    int top = sizeKnown_ ? (termRows_ - height) / 2 : 0;
+    int top = sizeKnown_ ? (termRows_ - rows) / 2 : 0;
     if (view == View::TooSmall) left = top = 0;
 
-    if (repaint_ || view != view_ || width != width_ || height != height_ || left != left_ || top != top_) {
+    if (repaint_ || view != view_ || width != width_ || rows != height_ || left != left_ || top != top_) {
         putText(out, "\x1b[0m\x1b[2J");
         pen_ = Pen{};
         cursorX_ = cursorY_ = -1;
         view_ = view;
         width_ = width;
-        height_ = height;
+        height_ = rows;
         left_ = left;
         top_ = top;
-        shown_.assign(static_cast<std::size_t>(width * height), Shown{});
-        for (Shown& s : shown_) s.fg = kUnknownColour;  // nothing matches: all cells are sent
+        Shown unknown;
+        unknown.fg = kUnknownColour;  // nothing matches: all cells are sent
+        shown_.assign(static_cast<std::size_t>(width * rows), unknown);
         repaint_ = false;
         if (view == View::TooSmall) {
             char need[64];
             int n = std::snprintf(need, sizeof need, "Tessary needs a terminal of at least 80 x %d characters.",
-                                  graphics ? 25 : height);
+                                  kMinRows);
             char have[64];
             int m = std::snprintf(have, sizeof have, "This one has %d x %d. Enlarge it to continue.",
                                   termColumns_, termRows_);
@@ -516,26 +683,24 @@ void TerminalHost::present() {
         return;
     }
 
-    auto emit = [&](int x, int y, const Shown& s) {
-        Shown& old = shown_[static_cast<std::size_t>(y * width_ + x)];
-        if (old == s) return;
-        old = s;
-        moveTo(out, left_ + x, top_ + y);
-        putCell(out, pen_, s);
-        cursorX_ = left_ + x + 1 < termColumns_ ? cursorX_ + 1 : -1;  // no wrap: stays at the edge
-    };
+    // The frame as it should look.
+    chooseRows(height, rows, view == View::Text);
+    next_.resize(static_cast<std::size_t>(width_ * height_));
     if (view == View::Text) {
         unitsX_ = mouse::unitsPerColumn();
         unitsY_ = mouse::unitsPerRow();
         TextColours colours;
         const auto& lookalike = glyphs_.nearestStandard();
         const Cell* cells = video::textMemory();
-        for (int y = 0; y < height_; ++y)
+        for (int y = 0; y < height_; ++y) {
+            const Cell* row = cells + rowMap_[static_cast<std::size_t>(y)] * video::kColumns;
             for (int x = 0; x < width_; ++x) {
-                Cell c = cells[y * video::kColumns + x];
+                Cell c = row[x];
                 c.ch = lookalike[c.ch];
-                emit(x, y, colours.shown(c));
+                next_[static_cast<std::size_t>(y * width_ + x)] = colours.shown(c);
             }
+        }
+        std::copy_n(cells, lastText_.size(), lastText_.begin());
     } else {
         unitsX_ = 2 * graphicsLayout.scale;  // two driver units per pixel across
         unitsY_ = 2 * graphicsLayout.scale;  // a cell holds two squares of `scale` pixel rows
@@ -543,18 +708,49 @@ void TerminalHost::present() {
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) {
                 const terminal::HalfBlocks& h = halfBlocks_[static_cast<std::size_t>(y * width_ + x)];
-                Shown s;
+                Shown& s = next_[static_cast<std::size_t>(y * width_ + x)];
                 s.ch = 0xDF;  // upper half block
                 s.fg = h.upper;
                 s.bg = h.lower;
-                emit(x, y, s);
+                s.blink = false;
             }
     }
+    scrollRows(out);
 
-    // The real cursor stands where the emulated one is, in its shape.
-    bool visible = view == View::Text && video::cursorVisible() && video::cursorColumn() >= 0 &&
-                   video::cursorColumn() < width_ && video::cursorRow() >= 0 && video::cursorRow() < height_;
-    if (visible) {
+    // Where the real cursor goes: where the emulated one is, in its shape.
+    const int cursorRow = view == View::Text && video::cursorVisible() && video::cursorColumn() < width_
+                              ? frameRow(video::cursorRow())
+                              : -1;
+    const int cursorX = left_ + video::cursorColumn(), cursorY = top_ + cursorRow;
+
+    // The cursor's row goes last, so the terminal cursor is left where the
+    // next typed character goes; when it then stands there, the other rows
+    // are drawn between a save and a restore of position and pen, so neither
+    // needs sending again.
+    bool saved = false;
+    Pen savedPen;
+    if (cursorRow >= 0 && rowChanged(cursorRow)) {
+        sendRow(out, cursorRow);
+        if (cursorX_ == cursorX && cursorY_ == cursorY) {
+            int others = 0;
+            for (int y = 0; y < height_; ++y) others += y != cursorRow && rowChanged(y);
+            saved = others > 0 && others <= height_ / 2;  // not worth it for a whole new screen
+            if (saved) {
+                putText(out, "\x1b" "7");
+                savedPen = pen_;
+            }
+        }
+    }
+    for (int y = 0; y < height_; ++y)
+        if (y != cursorRow) sendRow(out, y);
+    if (saved) {
+        putText(out, "\x1b" "8");
+        pen_ = savedPen;
+        cursorX_ = cursorX;
+        cursorY_ = cursorY;
+    }
+
+    if (cursorRow >= 0) {
         int start = video::cursorStart() & 0x1F, end = video::cursorEnd() & 0x1F;
         int style = (end < start || end - start + 1 >= 4) ? 1 : 3;  // blinking block or underline
         if (style != cursorStyle_) {
@@ -563,7 +759,7 @@ void TerminalHost::present() {
             putText(out, " q");
             cursorStyle_ = style;
         }
-        moveTo(out, left_ + video::cursorColumn(), top_ + video::cursorRow());
+        moveTo(out, cursorX, cursorY);
         if (!cursorShown_) putText(out, "\x1b[?25h");
         cursorShown_ = true;
     } else if (cursorShown_) {
@@ -589,7 +785,7 @@ void TerminalHost::deliver(const terminal::InputEvent& e) {
         // the cursor, so the cursor lands on the cell under the pointer;
         // otherwise from the last reported cell. Cells beyond the emulated
         // screen keep moving the driver, so the view scrolls at the edges.
-        int x = e.column - left_, y = e.row - top_;
+        int x = e.column - left_, y = emulatedRow(e.row - top_);
         bool cursorShown = view_ == View::Text && video::cursorVisible();
         int cursorX = video::cursorColumn(), cursorY = video::cursorRow();
         bool fromCursor = cursorShown && (!havePointer_ || cursorX != cursorAtReportX_ || cursorY != cursorAtReportY_);
@@ -624,7 +820,7 @@ void TerminalHost::poll(int timeoutMs) {
     };
     int wait = std::max(timeoutMs, 0);
     if (keyDown_) wait = std::min(wait, msUntil(releaseAt_));
-    if (!pending_.empty() && !keyDown_) wait = 0;
+    if (!pending_.empty() && !keyDown_ && !tooSmall()) wait = 0;
     if (decoder_.waiting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kEscapeWaitMs)));
     if (decoder_.pasting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kPasteWaitMs)));
     if (keyDown_ && now >= releaseAt_) releaseKey();
@@ -661,6 +857,8 @@ void TerminalHost::deliverPending() {
     // Keys wait while the BIOS buffer is full (a paste), and for the raw
     // keyboard hook one key at a time, after the previous one was released,
     // so each make code is seen before the next.
+    // Nothing reaches the editor while the terminal is too small to show it.
+    if (tooSmall()) return;
     while (!pending_.empty()) {
         const terminal::InputEvent& e = pending_.front();
         if (e.kind == terminal::InputEvent::Kind::Key) {
@@ -675,6 +873,9 @@ void TerminalHost::suspend() {
     if (suspended_ || !inTerminal_) return;
     releaseKey();
     restoreTerminal();
+    // The child program starts below what the PC screen showed (the shell's
+    // "Type EXIT" line), as it would on the PC.
+    printScreen();
     suspended_ = true;
 }
 
@@ -723,8 +924,8 @@ void TerminalHost::shutdown() {
 
 }  // namespace
 
-std::unique_ptr<Host> makeTerminalHost(int inFd, int outFd) {
-    return std::make_unique<TerminalHost>(inFd, outFd);
+std::unique_ptr<Host> makeTerminalHost(int inFd, int outFd, bool mouseReports) {
+    return std::make_unique<TerminalHost>(inFd, outFd, mouseReports);
 }
 
 }  // namespace platform

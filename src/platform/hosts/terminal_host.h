@@ -6,8 +6,16 @@
 // code page 437 glyphs in UTF-8 and 24-bit colour, keys and mouse read from
 // it. The terminal is switched to raw mode, the alternate screen and SGR
 // mouse reporting for the host's lifetime and put back by shutdown(), at
-// exit and on SIGTERM/SIGHUP; after shutdown the emulated screen's rows up
-// to the cursor are printed on the normal screen, as they would stay on a PC.
+// exit and on SIGTERM/SIGHUP; after shutdown and on suspend (a child program
+// takes the terminal) the emulated screen's rows up to the cursor are printed
+// on the normal screen, as they would stay on a PC.
+//
+// A terminal with fewer rows than the emulated screen (at least 24) shows
+// the fixed row (video::fixedRow, the status bar) and a window of the other
+// rows that follows the text cursor; a narrower or shorter one shows a
+// message and holds the keys back until it is enlarged. Frames send only the
+// cells that changed, move whole rows with the terminal's scroll region, and
+// leave the terminal cursor where the emulated one stands.
 //
 // Mouse reports become driver motion: the pointer's cell against the text
 // cursor (when the program moved it since the last report) or against the
@@ -17,6 +25,7 @@
 // from outFd (or inFd when outFd is no terminal, e.g. a pipe in tests).
 namespace platform {
 
-std::unique_ptr<Host> makeTerminalHost(int inFd = 0, int outFd = 1);
+// mouseReports false: the terminal is asked for no mouse reports at all.
+std::unique_ptr<Host> makeTerminalHost(int inFd = 0, int outFd = 1, bool mouseReports = true);
 
 }  // namespace platform

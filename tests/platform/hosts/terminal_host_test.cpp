@@ -62,7 +62,7 @@ protected:
         mouse::reset();
     }
 
-    void start() { host_ = makeTerminalHost(slave_, outWrite_); }
+    void start(bool mouse = true) { host_ = makeTerminalHost(slave_, outWrite_, mouse); }
 
     void resizeTerminal(int columns, int rows) {
         winsize ws{};
@@ -267,16 +267,157 @@ TEST_F(TerminalHostTest, MouseMovesTheDriverFromTheCursorOrTheLastCell) {
     }
 }
 
-TEST_F(TerminalHostTest, TooSmallTerminalSaysSoAndRedrawsWhenItGrows) {
+TEST_F(TerminalHostTest, MouseReportsOnlyWhenTheMouseIsWanted) {
+    start();
+    EXPECT_NE(drain().find("\x1b[?1003h"), std::string::npos);
+    host_.reset();
+    drain();
+    start(false);
+    const std::string modes = drain();
+    EXPECT_NE(modes.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_EQ(modes.find("\x1b[?100"), std::string::npos) << "no mouse mode asked for";
+}
+
+TEST_F(TerminalHostTest, TooSmallTerminalSaysSoHoldsKeysBackAndRedrawsWhenItGrows) {
     put(0, 0, 'Q', 0x07);
-    resizeTerminal(60, 20);
+    resizeTerminal(79, 30);
     start();
     std::string small = frame();
-    EXPECT_NE(small.find("needs a terminal of at least 80 x 25"), std::string::npos);
+    EXPECT_NE(small.find("needs a terminal of at least 80 x 24"), std::string::npos);
     EXPECT_EQ(small.find('Q'), std::string::npos);
-    resizeTerminal(80, 25);
+    type("ab");
+    EXPECT_EQ(keyboard::buffered(), 0) << "keys typed blind wait";
+    resizeTerminal(80, 23);
+    host_->poll(0);
+    EXPECT_EQ(keyboard::buffered(), 0);
+    resizeTerminal(80, 24);
     frame();
+    host_->poll(0);
     EXPECT_EQ(cell(0, 0).ch, U'Q');
+    EXPECT_EQ(keyboard::buffered(), 2);
+}
+
+namespace {
+
+constexpr std::uint32_t kStandardColours[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Colourful text, no two lines alike, as a picture scrolled by shift lines.
+void fillRows(int rows, int shift) {
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            const int line = y + shift;
+            put(x, y, static_cast<std::uint8_t>('0' + (x * 7 + line) % 43),
+                static_cast<std::uint8_t>(((line * 3 + x / 5) % 7 + 1) << 4 | ((x + line) % 15 + 1)));
+        }
+    }
+}
+
+}  // namespace
+
+// What the terminal shows, row by row, is the emulated text memory: every
+// frame row is, cell for cell in glyph and colour, a screen row; they come
+// in order, the fixed row and a run of the others that holds the cursor.
+class TerminalScreenTest : public TerminalHostTest {
+public:
+    bool rowShown(int row, int left, int terminalRow) {
+        for (int x = 0; x < 80; ++x) {
+            const Cell c = video::cellAt(x, row);
+            const Seen s = cell(left + x, terminalRow);
+            if (s.ch != static_cast<char32_t>(c.ch) || s.fg != kStandardColours[c.attr & 15] ||
+                s.bg != kStandardColours[(c.attr >> 4) & 7])
+                return false;
+        }
+        return true;
+    }
+
+    void expectShown(int columns, int termRows, const std::string& where) {
+        const int rows = video::textRows();
+        const int shownRows = std::min(rows, termRows);
+        const int left = (columns - 80) / 2, top = (termRows - shownRows) / 2;
+        int previous = -1, previousOther = -1;
+        bool fixedSeen = false, cursorSeen = false;
+        for (int r = 0; r < shownRows; ++r) {
+            int row = previous + 1;
+            while (row < rows && !rowShown(row, left, top + r)) ++row;
+            ASSERT_LT(row, rows) << where << ": frame row " << r << " is no screen row after " << previous;
+            previous = row;
+            fixedSeen |= row == video::fixedRow();
+            if (row != video::fixedRow()) {
+                EXPECT_TRUE(previousOther < 0 || row == previousOther + 1) << where << ": a gap before " << row;
+                previousOther = row;
+            }
+            if (row == video::cursorRow()) {
+                cursorSeen = true;
+                VTermPos pos;
+                vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+                EXPECT_EQ(pos.row, top + r) << where;
+                EXPECT_EQ(pos.col, left + video::cursorColumn()) << where;
+            }
+        }
+        EXPECT_TRUE(fixedSeen || video::fixedRow() < 0) << where;
+        EXPECT_TRUE(cursorSeen) << where;
+    }
+};
+
+TEST_F(TerminalScreenTest, CursorRowAndStatusBarStayInViewAtEverySize) {
+    struct Size { int columns, rows; };
+    for (const Size size : {Size{80, 24}, Size{80, 25}, Size{100, 30}, Size{80, 50}}) {
+        for (const int screenRows : {25, 50}) {
+            video::setMode(3);
+            if (screenRows == 50) video::loadFont8x8();
+            fillRows(screenRows, 0);
+            video::setFixedRow(screenRows - 1);  // the status bar
+            resizeTerminal(size.columns, size.rows);
+            start();
+            // Round the edges and corners of the canvas window, then back.
+            const int bottom = screenRows - 2;
+            const std::pair<int, int> steps[] = {{0, 0}, {79, 0}, {79, bottom}, {0, bottom}, {40, bottom / 2},
+                                                 {0, 0}, {0, bottom}, {0, 0}};
+            for (const auto& [column, row] : steps) {
+                video::setCursorPosition(column, row);
+                frame();
+                expectShown(size.columns, size.rows,
+                            std::to_string(size.columns) + "x" + std::to_string(size.rows) + " mode " +
+                                std::to_string(screenRows) + " cursor " + std::to_string(column) + "," +
+                                std::to_string(row));
+                if (HasFatalFailure()) return;
+            }
+            host_.reset();
+            drain();
+        }
+    }
+}
+
+TEST_F(TerminalScreenTest, ScrollingMovesRowsInTheTerminalAndSendsOnlyWhatIsNew) {
+    struct Size { int columns, rows, screenRows; };
+    for (const Size size : {Size{80, 25, 25}, Size{100, 30, 25}, Size{80, 24, 25}, Size{80, 30, 50}}) {
+        video::setMode(3);
+        if (size.screenRows == 50) video::loadFont8x8();
+        video::setFixedRow(size.screenRows - 1);
+        fillRows(size.screenRows, 0);
+        for (int x = 0; x < 80; ++x) put(x, size.screenRows - 1, static_cast<std::uint8_t>('a' + x % 26), 0x30);
+        resizeTerminal(size.columns, size.rows);
+        start();
+        video::setCursorPosition(5, 3);
+        frame();
+        int shift = 0;
+        for (const int by : {1, 1, 2, -1, -3, 5, 20, -20, 0}) {
+            shift += by;
+            fillRows(size.screenRows - 1, shift);  // the status bar row stays
+            const std::string bytes = frame();
+            const std::string where = std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+                                      " mode " + std::to_string(size.screenRows) + " by " + std::to_string(by);
+            expectShown(size.columns, size.rows, where);
+            if (HasFatalFailure()) return;
+            if (by == 1 || by == -1) {
+                EXPECT_LT(bytes.size(), 2500u) << where;
+            }
+        }
+        host_.reset();
+        drain();
+    }
 }
 
 TEST_F(TerminalHostTest, GraphicsModeInHalfBlocks) {
@@ -347,11 +488,16 @@ TEST_F(TerminalHostTest, ShutdownRestoresTheTerminalAndLeavesTheScreenVisible) {
 }
 
 TEST_F(TerminalHostTest, SuspendAndResume) {
-    put(0, 0, 'S', 0x07);
+    const char line[] = "Shell";
+    for (int i = 0; line[i]; ++i) put(i, 0, static_cast<std::uint8_t>(line[i]), 0x07);
+    video::setCursorPosition(0, 1);
     start();
     frame();
     host_->suspend();
-    EXPECT_NE(drain().find("\x1b[?1049l"), std::string::npos);
+    const std::string handedOver = drain();
+    EXPECT_NE(handedOver.find("\x1b[?1049l"), std::string::npos);
+    EXPECT_GT(handedOver.find("Shell"), handedOver.find("\x1b[?1049l")) << "the screen's text, for the child";
+    EXPECT_EQ(cell(0, 0).ch, U'S');
     termios cooked{};
     tcgetattr(slave_, &cooked);
     EXPECT_EQ(cooked.c_lflag, lflagBefore_);
@@ -368,9 +514,14 @@ TEST_F(TerminalHostTest, SuspendAndResume) {
 // (fg) takes it back and repaints the screen.
 TEST_F(TerminalHostTest, StopAndContinue) {
     put(0, 0, 'S', 0x07);
+    // The child gets a process group of its own whose parent (this process) is
+    // in another group of the same session: a job-control shell's set-up. In an
+    // orphaned group (tests started without a controlling job) the kernel would
+    // discard the stop.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::setpgid(0, 0);
         start();
         for (int i = 0; i < 200 && !host_->closed(); ++i) {
             host_->present();
@@ -387,6 +538,7 @@ TEST_F(TerminalHostTest, StopAndContinue) {
         }
         return all;
     };
+    ::setpgid(child, child);
     std::string shown = readFor(300);
     ASSERT_NE(shown.find('S'), std::string::npos);
     kill(child, SIGTSTP);

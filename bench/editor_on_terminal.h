@@ -1,0 +1,53 @@
+#pragma once
+// The editor on a benchmark terminal: a blank page, the state a fresh start
+// leaves, and one key at a time through the real main loop.
+#include <cstdint>
+
+#include "terminal_pipe.h"
+#include "console/canvas_view.h"
+#include "core/canvas.h"
+#include "core/main_loop.h"
+#include "core/reset_all.h"
+#include "core/settings_block.h"
+#include "platform/host.h"
+#include "platform/hosts/terminal_host.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+
+// A blank 80-column page of 1,000 lines with the default settings.
+inline void startBlankPage() {
+    platform::resetMachine();
+    settings = defaultSettings();
+    editorState = EditorState{};
+    resetAll();
+    allocateCanvas(80, 1000);
+    clearCanvas();
+}
+
+// Shows the page in full on a terminal display writing into out.
+inline void showOnTerminal(TerminalPipe& out) {
+    computeLayout();
+    fullRedraw();
+    redrawRequest = CanvasRedraw;
+    platform::setHost(platform::makeTerminalHost(out.in, out.write));
+    platform::host()->present();
+    out.drain();
+}
+
+// One key as the editor handles it: the main loop reads and acts on it, the
+// next pass redraws the canvas window and the display sends the frame when
+// the loop waits. Answers the bytes the terminal received.
+inline std::size_t keyThroughMainLoop(TerminalPipe& out, std::uint16_t key) {
+    platform::keyboard::push(key);
+    mainLoopPass();
+    redrawCanvas();
+    platform::host()->present();
+    return out.drain();
+}
+
+inline void leaveTerminal(TerminalPipe& out) {
+    platform::setHost(nullptr);
+    out.drain();
+    freeCanvas();
+}

@@ -1,0 +1,342 @@
+#include "loading/file_browser.h"
+#include <algorithm>
+#include "console/canvas_view.h"
+#include "console/keyboard_input.h"
+#include "console/packed_image.h"
+#include "console/pipe_text.h"
+#include "console/text_helpers.h"
+#include "core/canvas.h"
+#include "core/settings_block.h"
+#include "loading/browser_list.h"
+#include "loading/file_preview.h"
+#include "loading/sauce.h"
+#include "platform/dos.h"
+#include "platform/video.h"
+
+namespace {
+
+namespace dos = platform::dos;
+
+constexpr int kCellWidth = 16;       // screen columns per list column
+constexpr int kNameCells = 14;       // cells of a name in the list
+constexpr int kFirstListRow = 7;
+constexpr int kNameColumn = 13;      // the name line
+constexpr int kNameRow = 25;
+constexpr int kNameField = 42;
+constexpr std::size_t kMaxTypedName = 255;
+constexpr std::size_t kMaxMaskPattern = 12;
+constexpr std::uint8_t kFiller = 250;
+constexpr std::uint8_t kCutMark = 175;   // "»": the name goes on beyond the cell
+constexpr std::uint8_t kLeadMark = 174;  // "«": the text starts before the field
+constexpr std::uint8_t kSelectedColour = 0x7F;
+
+std::string directory;  // drive, current directory and "\"
+std::string typedName;
+bool nameFromList = false;
+
+enum class Outcome { Stay, Chosen, Left };
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string withSeparator(std::string path) {
+    if (path.empty() || !isSeparator(path.back())) path += '\\';
+    return path;
+}
+
+std::string dosDirectory() { return std::string(1, dos::currentDrive()) + ":" + withSeparator(dos::currentDirectory()); }
+
+void probeSelected() {
+    browserSauceValid = false;
+    const BrowserEntry* entry = selectedBrowserEntry();
+    if (settings.showSauceDescriptions && entry) probeSauce(std::string(entry->nameText()));
+}
+
+void scan() {
+    scanDirectory();
+    nameFromList = false;
+    typedName.clear();
+    probeSelected();
+}
+
+void rescanFromTheTop() {
+    selectFirstEntry();
+    scan();
+}
+
+// Drawing.
+
+void put(int column, int row, std::uint8_t ch, std::uint8_t attr) {
+    platform::video::textMemory()[(row - 1) * platform::video::kColumns + column - 1] = Cell{ch, attr};
+}
+
+void rule(int row) { writeAt(1, row, 8, std::string(80, '\xC4')); }
+
+void drawFrame() {
+    platform::video::clearScreen(7);
+    drawBrowserBanner();
+    for (int row : {6, 19, 21, 24}) rule(row);
+    writeAt(1, 22, 7, "Title  :");
+    writeAt(47, 22, 7, "Size :");
+    writeAt(1, 23, 7, "Author :");
+    writeAt(32, 23, 7, "Group :");
+    writeAt(62, 23, 7, "Attr :");
+    writeAt(1, 25, 7, "File Name :");
+}
+
+// A list cell: a space and the name in 14 cells, a longer name cut with a mark.
+void drawListCell(int column, int row) {
+    const int x = column * kCellWidth + 1;
+    const int y = row + kFirstListRow - 1;
+    const int number = column * kListRows + listTop + row;
+    if (number > entryCount) {
+        writeAt(x, y, 3, std::string(kNameCells + 1, ' '));
+        return;
+    }
+    const BrowserEntry& entry = browserEntries[number];
+    const std::uint8_t attr =
+        number == selectedEntry ? kSelectedColour : (entry.attributes & dos::Archive) ? 7 : 15;
+    const std::string_view name = entry.nameText();
+    writeAt(x, y, attr, " " + fitText(name, kNameCells));
+    if (name.size() > kNameCells) put(x + kNameCells, y, kCutMark, attr);
+}
+
+// A panel value in colour 14 with the rest of its field filled with dots.
+void drawField(int column, int row, int width, std::string_view value) {
+    const std::string shown = fitText(value, width);
+    const int used = static_cast<int>(std::min<std::size_t>(value.size(), static_cast<std::size_t>(width)));
+    writeAt(column, row, 14, shown.substr(0, static_cast<std::size_t>(used)));
+    for (int i = used; i < width; ++i) put(column + i, row, kFiller, 8);
+}
+
+void drawPanel() {
+    const BrowserEntry* entry = selectedBrowserEntry();
+    std::string title, size, author, group;
+    if (entry) {
+        const bool sauceShown = settings.showSauceDescriptions && browserSauceValid;
+        if (entry->attributes & dos::Directory) title = "Directory";
+        else if (!settings.showSauceDescriptions) title = "Disabled";
+        else if (browserSauceValid) title = sauceFieldText(browserSauce.title);
+        else title = "Untitled";
+        if (settings.showFileInfo) size = numberText(static_cast<std::int32_t>(entry->size));
+        if (sauceShown) {
+            author = sauceFieldText(browserSauce.author);
+            group = sauceFieldText(browserSauce.group);
+        }
+    }
+    drawField(10, 22, 35, title);
+    drawField(54, 22, 9, size);
+    drawField(10, 23, 20, author);
+    drawField(40, 23, 20, group);
+    constexpr char kLetters[] = "RHSVDA";
+    if (settings.showFileInfo && entry) {
+        for (int bit = 0; bit < 6; ++bit) {
+            if (entry->attributes & (1 << bit)) put(69 + bit, 23, static_cast<std::uint8_t>(kLetters[bit]), 14);
+            else put(69 + bit, 23, kFiller, 8);
+        }
+    } else {
+        writeAt(69, 23, 7, " ");
+        for (int i = 0; i < 6; ++i) put(70 + i, 23, kFiller, 8);
+    }
+}
+
+// Text in a field of width cells; a longer text shows its end after a mark.
+void drawScrolled(int column, int row, int width, std::uint8_t attr, std::string_view text) {
+    if (text.size() <= static_cast<std::size_t>(width)) {
+        writeAt(column, row, attr, fitText(text, width));
+        return;
+    }
+    put(column, row, kLeadMark, 8);
+    writeAt(column + 1, row, attr, text.substr(text.size() - static_cast<std::size_t>(width - 1)));
+}
+
+void drawList() {
+    for (int column = 0; column < kListColumns; ++column)
+        for (int row = 1; row <= kListRows; ++row) drawListCell(column, row);
+    drawScrolled(1, 20, 80, 15, directory + currentFileMask);
+    drawPanel();
+}
+
+// The name line with the cursor after the text (on the field's last cell
+// when the text fills it).
+void drawNameLine() {
+    drawScrolled(kNameColumn, kNameRow, kNameField, 15, typedName);
+    const int length = static_cast<int>(std::min<std::size_t>(typedName.size(), kNameField - 1));
+    placeCursor(kNameColumn + length, kNameRow);
+}
+
+void openScreen() {
+    platform::video::setMode(3);
+    setBlinkMode(true);
+    showCursor(false);
+    drawFrame();
+    drawList();
+    showCursor(true);
+}
+
+// Accepting the name line.
+
+// Splits off a wildcard pattern: the typed name keeps its directory part (a
+// root or a drive root keeps its separator). False when the name has no
+// wildcard or its pattern is too long to be a mask.
+bool takeMask(std::string& name, std::string& pattern) {
+    if (name.find_first_of("*?") == std::string::npos) return false;
+    const auto last = name.find_last_of("\\/:");
+    const std::size_t cut = last == std::string::npos ? 0 : last + 1;
+    if (name.size() - cut > kMaxMaskPattern) return false;
+    pattern = name.substr(cut);
+    name.resize(cut);
+    if (!name.empty() && isSeparator(name.back())) {
+        const bool root = name.size() == 1 || name[name.size() - 2] == ':';
+        if (!root) name.pop_back();
+    }
+    if (pattern.back() == '*' && pattern.find('.') == std::string::npos && pattern.size() < kMaxMaskPattern)
+        pattern += ".*";
+    return true;
+}
+
+Outcome acceptTypedName(std::string& chosen) {
+    if (typedName.empty()) {
+        if (const BrowserEntry* entry = selectedBrowserEntry()) typedName = entry->nameText();
+    }
+    if (typedName.size() == 2 && typedName[1] == ':' && isLetter(typedName[0]))
+        typedName = typedName.substr(0, 2) + dos::currentDirectory();
+    if (typedName.size() > 3 && typedName.find_first_of("\\/") != std::string::npos && isSeparator(typedName.back()))
+        typedName.pop_back();
+
+    bool rescan = false;
+    std::string pattern;
+    if (takeMask(typedName, pattern)) {
+        currentFileMask = upperCase(pattern);
+        rescan = true;
+    }
+
+    if (!typedName.empty()) {
+        auto attributes = dos::attributes(typedName);
+        if (!attributes) attributes = dos::attributes(typedName + "\\.");
+        if (attributes && (*attributes & dos::Archive)) {
+            chosen = typedName;
+            return Outcome::Chosen;
+        }
+        if (attributes && (*attributes & dos::Directory)) {
+            if (dos::changeDirectory(typedName)) {
+                directory = dosDirectory();
+                rescan = true;
+            }
+        } else if (!attributes && !rescan) {
+            dos::FindData found;
+            if (dos::findFirst(typedName + ".*", dos::Archive | dos::System | dos::Hidden, found)) {
+                chosen = directoryPart(typedName) + found.name;
+                return Outcome::Chosen;
+            }
+        }
+    }
+    typedName.clear();
+    if (rescan) rescanFromTheTop();
+    return Outcome::Stay;
+}
+
+// Keys.
+
+void onExtendedKey(std::uint8_t scan) {
+    switch (scan) {
+        case 0x3D:  // F3
+            settings.showFileInfo = !settings.showFileInfo;
+            rescanFromTheTop();
+            return;
+        case 0x3E:  // F4
+            settings.showSauceDescriptions = !settings.showSauceDescriptions;
+            probeSelected();
+            return;
+        case 0x3F:  // F5
+            settings.sortFiles = !settings.sortFiles;
+            rescanFromTheTop();
+            return;
+        case 0x43:  // F9
+            currentFileMask = nextFileMask(currentFileMask);
+            rescanFromTheTop();
+            return;
+        case 0x44:  // F10
+            if (!nameFromList && typedName.find_first_of(".:\\/") != std::string::npos) return;
+            currentFileMask = nameFromList ? "*.*" : (upperCase(typedName) + "*.*").substr(0, 255);
+            rescanFromTheTop();
+            return;
+        default: break;
+    }
+    constexpr struct {
+        std::uint8_t scan;
+        ListMove move;
+    } kMoves[] = {
+        {keys::ScanHome, ListMove::Home},     {keys::ScanUp, ListMove::Up},
+        {keys::ScanDown, ListMove::Down},     {keys::ScanLeft, ListMove::Left},
+        {keys::ScanRight, ListMove::Right},   {keys::ScanPageUp, ListMove::PageUp},
+        {keys::ScanPageDown, ListMove::PageDown}, {keys::ScanEnd, ListMove::End},
+    };
+    for (const auto& entry : kMoves) {
+        if (entry.scan != scan) continue;
+        if (moveSelection(entry.move)) {
+            nameFromList = true;
+            probeSelected();
+        }
+        return;
+    }
+}
+
+Outcome onCharacterKey(std::uint8_t ch, std::string& chosen) {
+    switch (ch) {
+        case keys::Backspace:
+            if (!typedName.empty()) typedName.pop_back();
+            break;
+        case keys::Enter:
+            return acceptTypedName(chosen);
+        case keys::Escape:
+            return Outcome::Left;
+        case ' ':
+            if (fileExists(typedName)) {
+                previewFile(typedName);
+                openScreen();
+            }
+            break;
+        case 127:
+            typedName.clear();
+            break;
+        default:
+            if (ch >= 33 && typedName.size() < kMaxTypedName) {
+                if (nameFromList) typedName.clear();
+                typedName += static_cast<char>(ch);
+                nameFromList = false;
+            }
+            break;
+    }
+    return Outcome::Stay;
+}
+
+}  // namespace
+
+std::string browseFiles() {
+    directory = dosDirectory();
+    if (settings.alwaysResetMask) currentFileMask = settings.defaultFileMask.str();
+    browserSauceValid = false;
+    scan();
+    openScreen();
+
+    std::string chosen;
+    for (;;) {
+        drawList();
+        drawNameLine();
+        waitKey();
+        const Outcome outcome = keyEvent.keyChar == 0 ? (onExtendedKey(keyEvent.keyScan), Outcome::Stay)
+                                                       : onCharacterKey(keyEvent.keyChar, chosen);
+        if (outcome == Outcome::Chosen) break;
+        if (outcome == Outcome::Left) {
+            chosen.clear();
+            break;
+        }
+        if (nameFromList) {
+            const BrowserEntry* entry = selectedBrowserEntry();
+            typedName = entry ? std::string(entry->nameText()) : std::string();
+        }
+    }
+    showCursor(false);
+    return chosen;
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+// The file browser (Alt+L, or a wildcard name given to the loader): the
+// directories and picture files of the current directory in five columns,
+// an information panel from each file's SAUCE record, a full-screen preview
+// (Space) and a name line to type names, masks and directories into.
+//
+// Keys: arrows, Home, End, PgUp, PgDn move; Enter takes the typed or selected
+// name (a file ends the browser, a directory is entered, a mask such as
+// "*.ANS", "LOGO*" or "..\LOGO*" lists by it, "NAME" finds "NAME.*"); Esc
+// leaves without a choice; F3 file information, F4 SAUCE descriptions, F5
+// sorting on or off; F9 steps the mask through the picture extensions, F10
+// lists by the typed name's start. "/" and "\" both separate directories.
+//
+// Answers the chosen name (relative to the current directory unless a path
+// was typed) or an empty text. The current directory stays where the user
+// walked to.
+std::string browseFiles();

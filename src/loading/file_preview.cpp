@@ -1,0 +1,93 @@
+#include "loading/file_preview.h"
+#include <algorithm>
+#include "console/canvas_view.h"
+#include "console/keyboard_input.h"
+#include "console/pipe_text.h"
+#include "core/canvas.h"
+#include "loading/load_file.h"
+#include "loading/sauce.h"
+#include "platform/dos.h"
+#include "platform/video.h"
+
+namespace {
+
+// Everything loading a file changes about the current page besides its
+// canvas (which goes through the scratch canvas).
+struct PageDescription {
+    std::string fileName;
+    SauceRecord sauce;
+    std::uint32_t dataSize;
+    PaletteAndFont look;
+    Viewport view;
+};
+
+PageDescription describeCurrentPage() {
+    return {pageFileName[currentPage], pageSauce[currentPage], pageDataSize[currentPage], activeLook, viewport};
+}
+
+void restoreCurrentPage(const PageDescription& page) {
+    pageFileName[currentPage] = page.fileName;
+    pageSauce[currentPage] = page.sauce;
+    pageDataSize[currentPage] = page.dataSize;
+    activeLook = page.look;
+    viewport = page.view;
+}
+
+bool canOpen(const std::string& name) {
+    const int handle = platform::dos::open(name, platform::dos::Access::Read);
+    if (handle < 0) return false;
+    platform::dos::close(handle);
+    return true;
+}
+
+// Canvas lines top + 1 onwards from column left on every screen row.
+void showCanvasPart(int left, int top, int rows) {
+    Cell* screen = platform::video::textMemory();
+    for (int row = 0; row < rows; ++row) {
+        Cell* out = screen + row * platform::video::kColumns;
+        const int line = top + row + 1;
+        if (line <= canvasLines)
+            std::copy_n(canvas[line] + (left - 1), platform::video::kColumns, out);
+        else
+            std::fill_n(out, platform::video::kColumns, blankCell);
+    }
+}
+
+}  // namespace
+
+void previewFile(const std::string& name) {
+    if (!canOpen(name)) return;
+    // The scratch canvas holds the page's picture while the file is shown.
+    for (int line = 1; line <= canvasLines; ++line) std::copy_n(canvas[line], canvasWidth, scratchCanvas[line]);
+    const PageDescription page = describeCurrentPage();
+    loadFile(name);
+
+    applyScreenMode(editorState.screenRows);
+    showCursor(false);
+    const int rows = layout.screenRows;
+    const int lastTop = std::max(0, canvasLines - rows);
+    const int lastLeft = std::max(1, canvasWidth - 79);
+    int left = 1;
+    int top = 0;
+    for (;;) {
+        showCanvasPart(left, top, rows);
+        waitKey();
+        const std::uint8_t ch = keyEvent.keyChar;
+        if (ch == keys::Enter || ch == keys::Escape || ch == '\n') break;
+        if (ch != 0) continue;
+        switch (keyEvent.keyScan) {
+            case keys::ScanUp: top = std::max(0, top - 1); break;
+            case keys::ScanDown: top = std::min(lastTop, top + 1); break;
+            case keys::ScanPageUp: top = std::max(0, top - rows); break;
+            case keys::ScanPageDown: top = std::min(lastTop, top + rows); break;
+            case keys::ScanLeft: left = std::max(1, left - 1); break;
+            case keys::ScanRight: left = std::min(lastLeft, left + 1); break;
+            case keys::ScanHome: left = std::max(1, left - 80); break;
+            case keys::ScanEnd: left = std::min(lastLeft, left + 80); break;
+            default: break;
+        }
+    }
+
+    for (int line = 1; line <= canvasLines; ++line) std::copy_n(scratchCanvas[line], canvasWidth, canvas[line]);
+    restoreCurrentPage(page);
+}
