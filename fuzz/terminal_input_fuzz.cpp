@@ -22,9 +22,10 @@ void drain(InputDecoder& d, bool pasted) {
         } else if (e->key.code == 0) {
             std::abort();
         } else if (pasted) {
-            // Typed text: Enter, or a character with no extended code.
+            // Typed text: Enter, or a character with no extended code (224, the
+            // glyph alpha, is a character when no scan code comes with it).
             const std::uint8_t ch = e->key.code & 0xFF;
-            if (e->key.code != 0x1C0D && (ch == 0 || ch == 0xE0 || (ch < 0x20 && e->key.scanCode != 0)))
+            if (e->key.code != 0x1C0D && (ch == 0 || ((ch == 0xE0 || ch < 0x20) && e->key.scanCode != 0)))
                 std::abort();
         }
     }
