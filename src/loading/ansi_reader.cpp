@@ -1,6 +1,12 @@
 #include "loading/ansi_reader.h"
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "core/canvas.h"
 #include "loading/stream_reader.h"
 
@@ -17,9 +23,16 @@ constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool isLetter(int b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
+// The parameters of one sequence, and the index of its last byte.
+struct Parameters {
+    int values[kMaxParameters];
+    int count = 0;
+    int end = 0;
+};
+
 // A decimal whole number with an optional sign; anything else, the empty text
 // and values outside the signed 16-bit range, read as 0.
-std::int16_t parameterValue(const std::uint8_t* text, int length) {
+int parameterValue(const std::uint8_t* text, int length) {
     int i = 0;
     bool negative = false;
     if (length > 0 && (text[0] == '-' || text[0] == '+')) {
@@ -27,30 +40,70 @@ std::int16_t parameterValue(const std::uint8_t* text, int length) {
         i = 1;
     }
     if (i == length) return 0;
-    long value = 0;
+    int value = 0;
     for (; i < length; ++i) {
         if (text[i] < '0' || text[i] > '9') return 0;
         value = value * 10 + (text[i] - '0');
         if (value > 32768) return 0;
     }
     if (negative) value = -value;
-    if (value > 32767) return 0;
-    return static_cast<std::int16_t>(value);
+    return value > 32767 ? 0 : value;
 }
 
-void selectGraphicRendition(StreamReader& r, int p) {
-    if (p == 0) {
-        r.foreground = 7;
-        r.background = r.bold = r.blink = 0;
-    } else if (p == 1) {
-        r.bold = 8;
-    } else if (p == 5) {
-        r.blink = 8;
-    } else if (p >= 30 && p <= 37) {
-        r.foreground = kAnsiToPc[p - 30];
-    } else if (p >= 40 && p <= 47) {
-        r.background = kAnsiToPc[p - 40];
+// Any parameter text: the scan for the letter stops at limit, and the text
+// before it is split at semicolons into at most kMaxParameters values.
+void scanParameters(const std::uint8_t* buffer, int start, int limit, Parameters& p) {
+    int end = start;
+    while (end < limit && !isLetter(buffer[end])) ++end;
+    p.end = end;
+    const std::uint8_t* text = buffer + start;
+    int length = end - start;
+    while (p.count < kMaxParameters && length > 0) {
+        const std::uint8_t* semicolon = std::find(text, text + length, ';');
+        const int taken = static_cast<int>(semicolon - text);
+        p.values[p.count++] = parameterValue(text, taken);
+        if (taken == length) break;
+        text += taken + 1;
+        length -= taken + 1;
     }
+}
+
+// The colour state of the reader packed in one word (foreground, background,
+// bold, blink from the low byte up), so that an SGR parameter is one table
+// step, state & keep | set, with no branch on its value.
+struct ColourStep {
+    std::uint32_t keep, set;
+};
+constexpr int kNoColourStep = 48;  // the step of every parameter outside 0..47: no change
+constexpr auto kColourSteps = [] {
+    std::array<ColourStep, kNoColourStep + 1> steps{};
+    for (ColourStep& step : steps) step = {0xFFFFFFFFu, 0};
+    steps[0] = {0, 7};                                // reset: light grey on black
+    steps[1] = {0xFF00FFFFu, 8u << 16};               // bold
+    steps[5] = {0x00FFFFFFu, 8u << 24};               // blink
+    for (int c = 0; c < 8; ++c) {
+        steps[30 + c] = {0xFFFFFF00u, kAnsiToPc[c]};
+        steps[40 + c] = {0xFFFF00FFu, std::uint32_t{kAnsiToPc[c]} << 8};
+    }
+    return steps;
+}();
+
+std::uint32_t packedColours(const StreamReader& r) {
+    return r.foreground | r.background << 8 | std::uint32_t{r.bold} << 16 | std::uint32_t{r.blink} << 24;
+}
+
+// Applies SGR parameter p to the reader's colour state; the attribute
+// follows from the state (colourAttribute).
+std::uint32_t colourStep(std::uint32_t colours, int p) {
+    const ColourStep& step = kColourSteps[static_cast<unsigned>(p) < kNoColourStep ? p : kNoColourStep];
+    return (colours & step.keep) | step.set;
+}
+
+void setColours(StreamReader& r, std::uint32_t colours) {
+    r.foreground = static_cast<std::uint8_t>(colours);
+    r.background = static_cast<std::uint8_t>(colours >> 8);
+    r.bold = static_cast<std::uint8_t>(colours >> 16);
+    r.blink = static_cast<std::uint8_t>(colours >> 24);
     r.attribute = static_cast<std::uint8_t>((r.blink + r.background) * 16 + r.bold + r.foreground);
 }
 
@@ -101,11 +154,94 @@ void execute(StreamReader& r, std::uint8_t command, int k, int p) {
             if (k == 0) streamBlankLineFrom(r.y, std::max(r.x, 1));
             break;
         case 'm':
-            selectGraphicRendition(r, k == 0 ? 0 : p);
+            setColours(r, colourStep(packedColours(r), k == 0 ? 0 : p));
             break;
         default:
             break;
     }
+}
+
+void runCommand(StreamReader& r, std::uint8_t command, const Parameters& p) {
+    if (command == 'm') {
+        // No parameter is a reset.
+        std::uint32_t colours = packedColours(r);
+        if (p.count == 0) colours = colourStep(colours, 0);
+        for (int k = 0; k < p.count; ++k) colours = colourStep(colours, p.values[k]);
+        setColours(r, colours);
+    } else if (p.count == 0) {
+        execute(r, command, 0, 0);
+    } else {
+        for (int k = 1; k <= p.count; ++k) execute(r, command, k, p.values[k - 1]);
+    }
+}
+
+// The common sequence, read without a branch per byte: the letter within the
+// 16 bytes from start and before limit, and before it only parameters of up to
+// four digits between semicolons. False, with nothing read or done, for any
+// other text. The buffer has room for 20 bytes from start (it is read past the
+// letter, and past the bytes read from the file, but those bytes are not used).
+bool quickEscape(StreamReader& r, int start, int limit) {
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const std::uint8_t* const text = r.buffer + start;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const auto atMost = [](__m128i v, int most) {  // a bit per byte: v <= most, unsigned
+        const __m128i least = _mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(most)));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(least, v)));
+    };
+    const unsigned digits = atMost(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), 9);
+    const unsigned semicolons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+    const unsigned letters = atMost(_mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+    if (letters == 0) return false;
+    const int length = std::countr_zero(letters);
+    if (start + length >= limit) return false;
+    const unsigned before = (1u << length) - 1;
+    if (((digits | semicolons) & before) != before) return false;
+    const unsigned fiveDigits = digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4;
+    if (fiveDigits & before) return false;
+
+    // Parameter k: its digits as bytes 0-9, most significant first in memory,
+    // moved to the top of a 4-digit word and combined in two steps.
+    const unsigned ends = semicolons | (1u << length);  // the byte after each parameter
+    int from = 0;
+    const auto next = [&] {
+        const int to = from + std::countr_zero(ends >> from);
+        const int digitCount = to - from;
+        std::uint32_t word;
+        std::memcpy(&word, text + from, 4);
+        std::uint64_t d = (static_cast<std::uint64_t>(word - 0x30303030u) << (8 * (4 - digitCount))) & 0xFFFFFFFFu;
+        d = (d * 10 + (d >> 8)) & 0x00FF00FFu;
+        d = (d * 100 + (d >> 16)) & 0xFFFFu;
+        from = to + 1;
+        return static_cast<int>(d);
+    };
+
+    const std::uint8_t command = text[length];
+    if (command == 'm') {  // colour changes, by far the most common: applied as they are read
+        std::uint32_t colours = packedColours(r);
+        if (length == 0) colours = colourStep(colours, 0);
+        for (int k = 0; k < kMaxParameters && from < length; ++k) colours = colourStep(colours, next());
+        r.position = start + length;
+        setColours(r, colours);
+        return true;
+    }
+    Parameters p;
+    while (p.count < kMaxParameters && from < length) p.values[p.count++] = next();
+    r.position = start + length;
+    runCommand(r, command, p);
+    return true;
+#else
+    (void)r, (void)start, (void)limit;
+    return false;
+#endif
+}
+
+// Any sequence, from its parameter text on (start).
+[[gnu::noinline]] void anyEscape(StreamReader& r, int start, int limit) {
+    Parameters p;
+    scanParameters(r.buffer, start, limit, p);
+    r.position = p.end;
+    const std::uint8_t command = r.buffer[p.end];
+    if (isLetter(command)) runCommand(r, command, p);
 }
 
 void ansiEscape(StreamReader& r) {
@@ -115,30 +251,8 @@ void ansiEscape(StreamReader& r) {
     if (start >= r.bytesInBuffer) return;
 
     const int limit = std::min(start + kMaxParameterText, r.bytesInBuffer - 1);
-    int end = start;
-    while (end < limit && !isLetter(r.buffer[end])) ++end;
-    r.position = end;
-    const std::uint8_t command = r.buffer[end];
-    if (!isLetter(command)) return;
-
-    std::int16_t values[kMaxParameters];
-    int count = 0;
-    const std::uint8_t* text = r.buffer + start;
-    int length = end - start;
-    while (count < kMaxParameters && length > 0) {
-        const std::uint8_t* semicolon = std::find(text, text + length, ';');
-        const int taken = static_cast<int>(semicolon - text);
-        values[count++] = parameterValue(text, taken);
-        if (taken == length) break;
-        text += taken + 1;
-        length -= taken + 1;
-    }
-
-    if (count == 0) {
-        execute(r, command, 0, 0);
-    } else {
-        for (int k = 1; k <= count; ++k) execute(r, command, k, values[k - 1]);
-    }
+    if (start + 20 <= kStreamBlockSize && quickEscape(r, start, limit)) return;
+    anyEscape(r, start, limit);
 }
 
 constexpr StreamFormat kAnsiFormat{ansiEscape, nullptr};

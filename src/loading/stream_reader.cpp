@@ -1,8 +1,12 @@
 #include "loading/stream_reader.h"
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "console/pipe_text.h"
 #include "core/canvas.h"
 #include "core/runtime_error.h"
@@ -68,38 +72,6 @@ constexpr auto kDrawn = [] {
     return drawn;
 }();
 
-// Draws the run of plain bytes from the current position onto the current
-// line, up to the line's end or the refill point: the common case of the
-// loop, without its dispatch per byte. Formats with colour codes test every
-// byte and take the loop's way.
-void markDrawn(int x, int y);
-
-void drawPlainRun(StreamReader& r) {
-    const int stop = std::min(r.bytesInBuffer, kStreamRefillIndex);
-    Cell* line = canvas.line[r.y] - 1;
-    const std::uint8_t attribute = r.attribute;
-    int position = r.position, x = r.x;
-    const int firstX = x, lineNumber = r.y;
-    while (position < stop) {
-        const std::uint8_t shown = kDrawn[r.buffer[position]];
-        if (shown == 0) break;
-        line[x] = Cell{shown, attribute};
-        ++position;
-        if (++x > canvasWidth) {
-            x = 1;
-            ++r.y;
-            break;
-        }
-    }
-    if (position > r.position) {
-        markDrawn(firstX, lineNumber);
-        markDrawn(r.y == lineNumber ? x - 1 : canvasWidth, lineNumber);
-    }
-    r.x = x;
-    r.position = position;
-    r.lastLineEnd = 0;
-}
-
 // Per canvas line, the columns that may hold something other than blank
 // cells (none when from > to), and the lines where that range is not empty,
 // so that a clear costs only the cells the file drew on. At the start of a
@@ -120,18 +92,74 @@ void startDirtyCells() {
     for (int l = 1; l <= canvasLines; ++l) dirty.lines.push_back(l);
 }
 
-void markDrawn(int x, int y) {
+// Columns first..last of line y (first <= last) were drawn on.
+void markDrawn(int first, int last, int y) {
     const auto line = static_cast<std::size_t>(y);
     if (dirty.from[line] > dirty.to[line]) {
-        dirty.from[line] = dirty.to[line] = static_cast<std::int16_t>(x);
+        dirty.from[line] = static_cast<std::int16_t>(first);
+        dirty.to[line] = static_cast<std::int16_t>(last);
         if (!dirty.listed[line]) {
             dirty.listed[line] = 1;
             dirty.lines.push_back(y);
         }
         return;
     }
-    dirty.from[line] = std::min<std::int16_t>(dirty.from[line], static_cast<std::int16_t>(x));
-    dirty.to[line] = std::max<std::int16_t>(dirty.to[line], static_cast<std::int16_t>(x));
+    dirty.from[line] = std::min<std::int16_t>(dirty.from[line], static_cast<std::int16_t>(first));
+    dirty.to[line] = std::max<std::int16_t>(dirty.to[line], static_cast<std::int16_t>(last));
+}
+
+void markDrawn(int x, int y) { markDrawn(x, x, y); }
+
+// Draws the run of plain bytes from the current position onto the current
+// line, up to the line's end or the refill point: the common case of the
+// loop, without its dispatch per byte. Formats with colour codes test every
+// byte and take the loop's way.
+void drawPlainRun(StreamReader& r) {
+    const int width = canvasWidth;
+    const int firstX = r.x;
+    const int count = std::min(width - firstX + 1, std::min(r.bytesInBuffer, kStreamRefillIndex) - r.position);
+    const std::uint8_t* const source = r.buffer + r.position;
+    Cell* const target = canvas.line[r.y] + (firstX - 1);
+    const std::uint8_t attribute = r.attribute;
+    int drawn = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while there is room: the bytes before the first
+    // control byte (below 32) are drawn, the cells after them keep what they
+    // hold. The loop below goes on from there.
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+    const __m128i firstHalf = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i secondHalf = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+    while (count - drawn >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + drawn));
+        const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(31)), bytes);
+        const int run = std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(controls)) | 0x10000u);
+        const __m128i runEnd = _mm_set1_epi16(static_cast<short>(run));
+        auto* cells = reinterpret_cast<__m128i*>(target + drawn);
+        const auto blend = [](__m128i drawnCells, __m128i oldCells, __m128i take) {
+            return _mm_or_si128(_mm_and_si128(take, drawnCells), _mm_andnot_si128(take, oldCells));
+        };
+        _mm_storeu_si128(cells, blend(_mm_unpacklo_epi8(bytes, attributes), _mm_loadu_si128(cells),
+                                      _mm_cmpgt_epi16(runEnd, firstHalf)));
+        _mm_storeu_si128(cells + 1, blend(_mm_unpackhi_epi8(bytes, attributes), _mm_loadu_si128(cells + 1),
+                                          _mm_cmpgt_epi16(runEnd, secondHalf)));
+        drawn += run;
+        if (run < 16) break;
+    }
+#endif
+    while (drawn < count) {
+        const std::uint8_t shown = kDrawn[source[drawn]];
+        if (shown == 0) break;
+        target[drawn] = Cell{shown, attribute};
+        ++drawn;
+    }
+    markDrawn(firstX, firstX + drawn - 1, r.y);
+    r.position += drawn;
+    r.x = firstX + drawn;
+    if (r.x > width) {
+        r.x = 1;
+        ++r.y;
+    }
+    r.lastLineEnd = 0;
 }
 
 // A load that runs longer than this shows its progress and can be stopped
@@ -201,6 +229,13 @@ void runStreamLoop(const StreamFormat& format) {
         const std::uint8_t b = r.buffer[r.position];
         if (!format.colourCode && kDrawn[b] != 0 && r.y >= 1 && r.x >= 1 && r.x <= canvasWidth) {
             drawPlainRun(r);
+            if (refillAt(r) && !progressGoesOn(r, started)) break;
+            continue;
+        }
+        if (b == 27 && format.escape) {  // the most common byte after the drawn ones in colour art
+            r.lastLineEnd = 0;
+            format.escape(r);
+            ++r.position;
             if (refillAt(r) && !progressGoesOn(r, started)) break;
             continue;
         }
