@@ -20,7 +20,7 @@ constexpr int kLines = 5000;
 
 const std::string& pictureFile() {
     static const std::string name = [] {
-        char pattern[] = "/tmp/tessary-bench-XXXXXX";
+        char pattern[] = "/dev/shm/tessary-bench-XXXXXX";
         const int fd = ::mkstemp(pattern);
         if (fd < 0) std::abort();
         ::close(fd);

@@ -68,43 +68,30 @@ void scanParameters(const std::uint8_t* buffer, int start, int limit, Parameters
     }
 }
 
-// The colour state of the reader packed in one word (foreground, background,
-// bold, blink from the low byte up), so that an SGR parameter is one table
-// step, state & keep | set, with no branch on its value.
+// An SGR parameter acts on the attribute directly: its bits hold the whole
+// colour state (foreground 0-2, bold 3, background 4-6, blink 7), so that a
+// parameter is one table step, attribute & keep | set, with no branch on its
+// value.
 struct ColourStep {
-    std::uint32_t keep, set;
+    std::uint8_t keep, set;
 };
 constexpr int kNoColourStep = 48;  // the step of every parameter outside 0..47: no change
 constexpr auto kColourSteps = [] {
     std::array<ColourStep, kNoColourStep + 1> steps{};
-    for (ColourStep& step : steps) step = {0xFFFFFFFFu, 0};
-    steps[0] = {0, 7};                                // reset: light grey on black
-    steps[1] = {0xFF00FFFFu, 8u << 16};               // bold
-    steps[5] = {0x00FFFFFFu, 8u << 24};               // blink
+    for (ColourStep& step : steps) step = {0xFF, 0};
+    steps[0] = {0, 7};        // reset: light grey on black
+    steps[1] = {0xFF, 0x08};  // bold
+    steps[5] = {0xFF, 0x80};  // blink
     for (int c = 0; c < 8; ++c) {
-        steps[30 + c] = {0xFFFFFF00u, kAnsiToPc[c]};
-        steps[40 + c] = {0xFFFF00FFu, std::uint32_t{kAnsiToPc[c]} << 8};
+        steps[30 + c] = {0xF8, kAnsiToPc[c]};
+        steps[40 + c] = {0x8F, static_cast<std::uint8_t>(kAnsiToPc[c] << 4)};
     }
     return steps;
 }();
 
-std::uint32_t packedColours(const StreamReader& r) {
-    return r.foreground | r.background << 8 | std::uint32_t{r.bold} << 16 | std::uint32_t{r.blink} << 24;
-}
-
-// Applies SGR parameter p to the reader's colour state; the attribute
-// follows from the state (colourAttribute).
-std::uint32_t colourStep(std::uint32_t colours, int p) {
+std::uint8_t colourStep(std::uint8_t attribute, int p) {
     const ColourStep& step = kColourSteps[static_cast<unsigned>(p) < kNoColourStep ? p : kNoColourStep];
-    return (colours & step.keep) | step.set;
-}
-
-void setColours(StreamReader& r, std::uint32_t colours) {
-    r.foreground = static_cast<std::uint8_t>(colours);
-    r.background = static_cast<std::uint8_t>(colours >> 8);
-    r.bold = static_cast<std::uint8_t>(colours >> 16);
-    r.blink = static_cast<std::uint8_t>(colours >> 24);
-    r.attribute = static_cast<std::uint8_t>((r.blink + r.background) * 16 + r.bold + r.foreground);
+    return static_cast<std::uint8_t>((attribute & step.keep) | step.set);
 }
 
 // One execution of a command: k 0 without parameter, else parameter k with value p.
@@ -154,7 +141,7 @@ void execute(StreamReader& r, std::uint8_t command, int k, int p) {
             if (k == 0) streamBlankLineFrom(r.y, std::max(r.x, 1));
             break;
         case 'm':
-            setColours(r, colourStep(packedColours(r), k == 0 ? 0 : p));
+            r.attribute = colourStep(r.attribute, k == 0 ? 0 : p);
             break;
         default:
             break;
@@ -164,10 +151,10 @@ void execute(StreamReader& r, std::uint8_t command, int k, int p) {
 void runCommand(StreamReader& r, std::uint8_t command, const Parameters& p) {
     if (command == 'm') {
         // No parameter is a reset.
-        std::uint32_t colours = packedColours(r);
-        if (p.count == 0) colours = colourStep(colours, 0);
-        for (int k = 0; k < p.count; ++k) colours = colourStep(colours, p.values[k]);
-        setColours(r, colours);
+        std::uint8_t attribute = r.attribute;
+        if (p.count == 0) attribute = colourStep(attribute, 0);
+        for (int k = 0; k < p.count; ++k) attribute = colourStep(attribute, p.values[k]);
+        r.attribute = attribute;
     } else if (p.count == 0) {
         execute(r, command, 0, 0);
     } else {
@@ -217,11 +204,11 @@ bool quickEscape(StreamReader& r, int start, int limit) {
 
     const std::uint8_t command = text[length];
     if (command == 'm') {  // colour changes, by far the most common: applied as they are read
-        std::uint32_t colours = packedColours(r);
-        if (length == 0) colours = colourStep(colours, 0);
-        for (int k = 0; k < kMaxParameters && from < length; ++k) colours = colourStep(colours, next());
+        std::uint8_t attribute = r.attribute;
+        if (length == 0) attribute = colourStep(attribute, 0);
+        for (int k = 0; k < kMaxParameters && from < length; ++k) attribute = colourStep(attribute, next());
         r.position = start + length;
-        setColours(r, colours);
+        r.attribute = attribute;
         return true;
     }
     Parameters p;

@@ -215,8 +215,6 @@ void streamPut(StreamReader& r, std::uint8_t ch) {
 void runStreamLoop(const StreamFormat& format) {
     StreamReader& r = streamReader;
     r.x = r.y = r.savedX = r.savedY = 1;
-    r.foreground = 7;
-    r.background = r.bold = r.blink = 0;
     r.attribute = 7;
     r.lastLineEnd = 0;
     r.endMark = false;

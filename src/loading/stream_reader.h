@@ -16,11 +16,7 @@ inline constexpr int kStreamRefillIndex = 16383;
 struct StreamReader {
     int x = 1, y = 1;                   // where the next character goes (1-based)
     int savedX = 1, savedY = 1;         // position stored by ESC[s
-    std::uint8_t foreground = 7;        // 0..7, PC colour order
-    std::uint8_t background = 0;        // 0..7
-    std::uint8_t bold = 0;              // 0 or 8
-    std::uint8_t blink = 0;             // 0 or 8
-    std::uint8_t attribute = 7;
+    std::uint8_t attribute = 7;         // what is drawn in; also the whole colour state of ANSI
     std::uint8_t lastLineEnd = 0;       // 0, 13 or 10: the line end that last moved down
     bool endMark = false;               // the load ended at the end-of-file mark 26
     long blockStart = 0;                // file offset of buffer[0]
