@@ -89,6 +89,23 @@ constexpr auto kColourSteps = [] {
     return steps;
 }();
 
+// The step of an SGR parameter of at most two digits, by its first two
+// bytes, each as its distance from '0' in 4 bits: digit and digit, digit and
+// the end of the parameter (';' or 'm'), or ';' first (an empty parameter,
+// read as 0).
+constexpr auto kShortParameterSteps = [] {
+    std::array<ColourStep, 256> steps{};
+    for (ColourStep& step : steps) step = kColourSteps[kNoColourStep];
+    constexpr int kSemicolon = (';' - '0') & 15, kEndLetter = ('m' - '0') & 15;
+    for (int first = 0; first < 10; ++first) {
+        for (int second = 0; second < 10; ++second)
+            steps[first << 4 | second] = kColourSteps[std::min(first * 10 + second, kNoColourStep)];
+        steps[first << 4 | kSemicolon] = steps[first << 4 | kEndLetter] = kColourSteps[first];
+    }
+    for (int second = 0; second < 16; ++second) steps[kSemicolon << 4 | second] = kColourSteps[0];
+    return steps;
+}();
+
 std::uint8_t colourStep(std::uint8_t attribute, int p) {
     const ColourStep& step = kColourSteps[static_cast<unsigned>(p) < kNoColourStep ? p : kNoColourStep];
     return static_cast<std::uint8_t>((attribute & step.keep) | step.set);
@@ -190,23 +207,37 @@ bool quickEscape(StreamReader& r, int start, int limit) {
     // moved to the top of a 4-digit word and combined in two steps.
     const unsigned ends = semicolons | (1u << length);  // the byte after each parameter
     int from = 0;
+    // Past the last parameter the position stays at length + 1 and the
+    // value read there is not used.
     const auto next = [&] {
         const int to = from + std::countr_zero(ends >> from);
-        const int digitCount = to - from;
+        const unsigned digitCount = std::min(static_cast<unsigned>(to - from), 4u);
         std::uint32_t word;
         std::memcpy(&word, text + from, 4);
         std::uint64_t d = (static_cast<std::uint64_t>(word - 0x30303030u) << (8 * (4 - digitCount))) & 0xFFFFFFFFu;
         d = (d * 10 + (d >> 8)) & 0x00FF00FFu;
         d = (d * 100 + (d >> 16)) & 0xFFFFu;
-        from = to + 1;
+        from = std::min(to + 1, length + 1);
         return static_cast<int>(d);
     };
 
     const std::uint8_t command = text[length];
-    if (command == 'm') {  // colour changes, by far the most common: applied as they are read
+    if (command == 'm') {
+        // Colour changes, by far the most common, applied as they are read:
+        // the first four parameters without a branch (a missing one changes
+        // nothing), then any further ones.
         std::uint8_t attribute = r.attribute;
         if (length == 0) attribute = colourStep(attribute, 0);
-        for (int k = 0; k < kMaxParameters && from < length; ++k) attribute = colourStep(attribute, next());
+        if ((digits & digits >> 1 & digits >> 2 & before) == 0) {  // no parameter of three digits or more
+            for (int k = 0; k < kMaxParameters && from < length; ++k) {
+                const int to = from + std::countr_zero(ends >> from);
+                const ColourStep& step = kShortParameterSteps[((text[from] - '0') & 15) << 4 | ((text[from + 1] - '0') & 15)];
+                attribute = static_cast<std::uint8_t>((attribute & step.keep) | step.set);
+                from = to + 1;
+            }
+        } else {
+            for (int k = 0; k < kMaxParameters && from < length; ++k) attribute = colourStep(attribute, next());
+        }
         r.position = start + length;
         r.attribute = attribute;
         return true;
@@ -242,8 +273,6 @@ void ansiEscape(StreamReader& r) {
     anyEscape(r, start, limit);
 }
 
-constexpr StreamFormat kAnsiFormat{ansiEscape, nullptr};
-
 }  // namespace
 
-void readAnsi() { runStreamLoop(kAnsiFormat); }
+void readAnsi() { runStreamLoop<ansiEscape, nullptr>(); }

@@ -50,10 +50,7 @@ bool pipeCode(StreamReader& r) {
     return true;
 }
 
-constexpr StreamFormat kPcboardFormat{nullptr, pcboardCode};
-constexpr StreamFormat kPipeCodeFormat{nullptr, pipeCode};
-
 }  // namespace
 
-void readPcboard() { runStreamLoop(kPcboardFormat); }
-void readPipeCode() { runStreamLoop(kPipeCodeFormat); }
+void readPcboard() { runStreamLoop<nullptr, pcboardCode>(); }
+void readPipeCode() { runStreamLoop<nullptr, pipeCode>(); }

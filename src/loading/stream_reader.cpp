@@ -62,16 +62,6 @@ void tab(StreamReader& r) {
     }
 }
 
-// What the loop draws for each byte: the byte itself, a space for 0 and 7,
-// and 0 for the bytes it acts on instead (8, 9, 10, 13, 26, 27).
-constexpr auto kDrawn = [] {
-    std::array<std::uint8_t, 256> drawn{};
-    for (int b = 0; b < 256; ++b) drawn[b] = static_cast<std::uint8_t>(b);
-    drawn[0] = drawn[7] = 32;
-    for (int b : {8, 9, 10, 13, 26, 27}) drawn[b] = 0;
-    return drawn;
-}();
-
 // Per canvas line, the columns that may hold something other than blank
 // cells (none when from > to), and the lines where that range is not empty,
 // so that a clear costs only the cells the file drew on. At the start of a
@@ -110,10 +100,8 @@ void markDrawn(int first, int last, int y) {
 
 void markDrawn(int x, int y) { markDrawn(x, x, y); }
 
-// Draws the run of plain bytes from the current position onto the current
-// line, up to the line's end or the refill point: the common case of the
-// loop, without its dispatch per byte. Formats with colour codes test every
-// byte and take the loop's way.
+}  // namespace
+
 void drawPlainRun(StreamReader& r) {
     const int width = canvasWidth;
     const int firstX = r.x;
@@ -147,7 +135,7 @@ void drawPlainRun(StreamReader& r) {
     }
 #endif
     while (drawn < count) {
-        const std::uint8_t shown = kDrawn[source[drawn]];
+        const std::uint8_t shown = kDrawnByte[source[drawn]];
         if (shown == 0) break;
         target[drawn] = Cell{shown, attribute};
         ++drawn;
@@ -161,6 +149,8 @@ void drawPlainRun(StreamReader& r) {
     }
     r.lastLineEnd = 0;
 }
+
+namespace {
 
 // A load that runs longer than this shows its progress and can be stopped
 // with Esc, keeping what was read.
@@ -212,8 +202,7 @@ void streamPut(StreamReader& r, std::uint8_t ch) {
     }
 }
 
-void runStreamLoop(const StreamFormat& format) {
-    StreamReader& r = streamReader;
+void startStreamLoop(StreamReader& r) {
     r.x = r.y = r.savedX = r.savedY = 1;
     r.attribute = 7;
     r.lastLineEnd = 0;
@@ -221,52 +210,36 @@ void runStreamLoop(const StreamFormat& format) {
     r.blockStart = 0;
     readBlock(r);
     startDirtyCells();
-    const auto started = std::chrono::steady_clock::now();
+}
 
-    while (r.y <= canvasLines && r.position < r.bytesInBuffer) {
-        const std::uint8_t b = r.buffer[r.position];
-        if (!format.colourCode && kDrawn[b] != 0 && r.y >= 1 && r.x >= 1 && r.x <= canvasWidth) {
-            drawPlainRun(r);
-            if (refillAt(r) && !progressGoesOn(r, started)) break;
-            continue;
-        }
-        if (b == 27 && format.escape) {  // the most common byte after the drawn ones in colour art
-            r.lastLineEnd = 0;
-            format.escape(r);
-            ++r.position;
-            if (refillAt(r) && !progressGoesOn(r, started)) break;
-            continue;
-        }
-        if (b != 13 && b != 10) r.lastLineEnd = 0;
-        switch (b) {
-            case 0: case 7: case 32:
-                streamPut(r, 32);
-                break;
-            case 8:
-                backspace(r);
-                break;
-            case 9:
-                tab(r);
-                break;
-            case 10:
-                if (!(r.lastLineEnd == 13 && r.x == 1)) newLine(r, 10);
-                break;
-            case 13:
-                if (!(r.lastLineEnd == 10 && r.x == 1)) newLine(r, 13);
-                break;
-            case 26:
-                r.y = canvasLines + 1;
-                r.endMark = true;
-                break;
-            case 27:
-                if (format.escape) format.escape(r);
-                break;
-            default:
-                if (!(format.colourCode && format.colourCode(r))) streamPut(r, b);
-                break;
-        }
-        ++r.position;
-        if (refillAt(r) && !progressGoesOn(r, started)) break;
+bool streamRefill(StreamReader& r, std::chrono::steady_clock::time_point started) {
+    return !refillAt(r) || progressGoesOn(r, started);
+}
+
+void streamControl(StreamReader& r, std::uint8_t b) {
+    switch (b) {
+        case 0: case 7: case 32:
+            streamPut(r, 32);
+            break;
+        case 8:
+            backspace(r);
+            break;
+        case 9:
+            tab(r);
+            break;
+        case 10:
+            if (!(r.lastLineEnd == 13 && r.x == 1)) newLine(r, 10);
+            break;
+        case 13:
+            if (!(r.lastLineEnd == 10 && r.x == 1)) newLine(r, 13);
+            break;
+        case 26:
+            r.y = canvasLines + 1;
+            r.endMark = true;
+            break;
+        default:
+            streamPut(r, b);
+            break;
     }
 }
 

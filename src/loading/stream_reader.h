@@ -1,5 +1,8 @@
 #pragma once
+#include <array>
+#include <chrono>
 #include <cstdint>
+#include "core/canvas.h"
 
 // The byte loop shared by the text-stream readers (ANSI, PCBoard, pipe codes):
 // it reads the load file in blocks, draws characters onto the canvas of the
@@ -29,19 +32,22 @@ struct StreamReader {
 extern StreamReader streamReader;
 void resetStreamReader();
 
-struct StreamFormat {
-    // Called with the position on an ESC byte; may move the position onto the
-    // last byte it consumed. nullptr drops the ESC.
-    void (*escape)(StreamReader&);
-    // Called with the position on a byte about to be drawn; answers true when
-    // it consumed a colour code (position then on its last byte). nullptr: no codes.
-    bool (*colourCode)(StreamReader&);
-};
+// A format's hooks:
+// - escape is called with the position on an ESC byte and may move the
+//   position onto the last byte it consumed; nullptr drops the ESC.
+// - colourCode is called with the position on a byte about to be drawn and
+//   answers true when it consumed a colour code (position then on its last
+//   byte); nullptr: no codes.
+using StreamEscape = void (*)(StreamReader&);
+using StreamColourCode = bool (*)(StreamReader&);
 
 // Runs the loop over the open load file from its current offset (0). A load
 // that takes longer than half a second shows its progress on the bottom row
-// and stops at Esc, keeping what it drew.
-void runStreamLoop(const StreamFormat& format);
+// and stops at Esc, keeping what it drew. Each format's reader compiles the
+// loop with its own hooks, so that they are called directly, not through a
+// pointer for every sequence.
+template <StreamEscape escape, StreamColourCode colourCode>
+void runStreamLoop();
 
 // Byte at the given 0-based buffer index, or -1 when the buffer ends before it.
 inline int streamByte(const StreamReader& r, int index) {
@@ -56,3 +62,59 @@ void streamPut(StreamReader& r, std::uint8_t ch);
 // on since they were last blank (a clear of a clear canvas costs nothing).
 void streamClearCanvas();
 void streamBlankLineFrom(int line, int column);
+
+// Pieces of the loop.
+void startStreamLoop(StreamReader& r);
+// Draws the run of plain bytes from the current position onto the current
+// line, up to the line's end or the refill point: the common case of the
+// loop, without its dispatch per byte. Formats with colour codes test every
+// byte and take the loop's way.
+void drawPlainRun(StreamReader& r);
+// What a byte other than ESC and a colour code does: the bytes the loop acts
+// on (CR, LF, tab, backspace, end-of-file mark), spaces for 0 and 7, any
+// other byte drawn.
+void streamControl(StreamReader& r, std::uint8_t b);
+// Reads on from the current byte once the position reaches the refill point,
+// and shows the progress of a long load: false when the user stopped it.
+bool streamRefill(StreamReader& r, std::chrono::steady_clock::time_point started);
+inline bool streamGoesOn(StreamReader& r, std::chrono::steady_clock::time_point started) {
+    return r.position < kStreamRefillIndex || streamRefill(r, started);
+}
+
+// What the loop draws for each byte: the byte itself, a space for 0 and 7,
+// and 0 for the bytes it acts on instead (8, 9, 10, 13, 26, 27).
+inline constexpr auto kDrawnByte = [] {
+    std::array<std::uint8_t, 256> drawn{};
+    for (int b = 0; b < 256; ++b) drawn[b] = static_cast<std::uint8_t>(b);
+    drawn[0] = drawn[7] = 32;
+    for (int b : {8, 9, 10, 13, 26, 27}) drawn[b] = 0;
+    return drawn;
+}();
+
+template <StreamEscape escape, StreamColourCode colourCode>
+void runStreamLoop() {
+    StreamReader& r = streamReader;
+    startStreamLoop(r);
+    const auto started = std::chrono::steady_clock::now();
+    while (r.y <= canvasLines && r.position < r.bytesInBuffer) {
+        const std::uint8_t b = r.buffer[r.position];
+        if constexpr (colourCode == nullptr) {
+            if (kDrawnByte[b] != 0 && r.y >= 1 && r.x >= 1 && r.x <= canvasWidth) {
+                drawPlainRun(r);
+                if (!streamGoesOn(r, started)) break;
+                continue;
+            }
+        }
+        if (b != 13 && b != 10) r.lastLineEnd = 0;
+        if (b == 27) {
+            if constexpr (escape != nullptr) escape(r);
+        } else if constexpr (colourCode != nullptr) {
+            // A colour code starts with a byte drawn as it is, other than the space.
+            if (!(kDrawnByte[b] == b && b != 32 && colourCode(r))) streamControl(r, b);
+        } else {
+            streamControl(r, b);
+        }
+        ++r.position;
+        if (!streamGoesOn(r, started)) break;
+    }
+}
