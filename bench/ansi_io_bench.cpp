@@ -1,7 +1,7 @@
 // Reading and writing a large colourful ANSI picture (80 x 5,000 cells, about
-// 1 MB of ANSI), in
-// bytes of the ANSI file per second.
+// 1 MB of ANSI), in bytes of the ANSI file per second.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <string>
@@ -18,14 +18,22 @@ namespace {
 
 constexpr int kLines = 5000;
 
+// The picture file lives in memory (/dev/shm) where there is such a place,
+// so that the figures are those of the reader and writer, not of a disk's
+// file system (on a disk, allocating the blocks of the written file costs
+// the kernel about as much again as the writer). Removed at exit.
 const std::string& pictureFile() {
     static const std::string name = [] {
-        char pattern[] = "/dev/shm/tessary-bench-XXXXXX";
-        const int fd = ::mkstemp(pattern);
+        struct stat shared {};
+        const bool inMemory = ::stat("/dev/shm", &shared) == 0 && S_ISDIR(shared.st_mode);
+        std::string pattern = std::string(inMemory ? "/dev/shm" : "/tmp") + "/tessary-bench-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
         if (fd < 0) std::abort();
         ::close(fd);
-        return std::string(pattern);
+        return pattern;
     }();
+    static const bool removedAtExit = [] { return std::atexit([] { ::unlink(pictureFile().c_str()); }) == 0; }();
+    (void)removedAtExit;
     return name;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 #include "art_fixture.h"
@@ -123,6 +124,60 @@ TEST_F(AnsiReader, SauceRecordIsDrawnOnlyWithoutTheEndOfFileMark) {
         EXPECT_EQ(canvasCell(1, 1).ch, 'A');
         EXPECT_EQ(canvasCell(3, 1).ch, mark ? ' ' : 'S');
         EXPECT_EQ(canvasCell(10, 1).ch, mark ? ' ' : 'T');
+    }
+}
+
+// Common sequences (short, plain numbers) are read by a quick way; a number
+// written with leading zeros to five digits always takes the general way.
+// Both must draw the same picture and end in the same state, for a mix of
+// every command with up to seven parameters, empty ones included.
+TEST_F(AnsiReader, ZeroPaddedParametersReadAsThePlainOnes) {
+    useCanvas(80, 1000);
+    std::uint32_t seed = 2024;
+    const auto next = [&seed](std::uint32_t n) { return ((seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFFFF) % n; };
+    std::string plain, padded;
+    for (int i = 0; i < 3000; ++i) {
+        if (next(3) == 0) {
+            const std::string text(1 + next(6), static_cast<char>('a' + next(26)));
+            plain += text;
+            padded += text;
+            continue;
+        }
+        plain += "\x1b[";
+        padded += "\x1b[";
+        const int parameters = static_cast<int>(next(8));
+        for (int k = 0; k < parameters; ++k) {
+            if (k > 0) plain += ';', padded += ';';
+            if (next(8) == 0) continue;  // an empty parameter
+            const std::uint32_t value = next(4) == 0 ? next(200) : next(48);
+            const std::string digits = std::to_string(value);
+            plain += digits;
+            padded += std::string(5 - digits.size(), '0') + digits;
+        }
+        const char command = "mmmmmmCDABHfsuK"[next(15)];
+        plain += command;
+        padded += command;
+    }
+    std::vector<Cell> cells;
+    int x = 0, y = 0;
+    std::uint8_t attribute = 0;
+    for (const std::string* file : {&plain, &padded}) {
+        ASSERT_TRUE(loadFile(writeFile("mix.ans", *file)));
+        std::vector<Cell> now;
+        for (int l = 1; l <= canvasLines; ++l) now.insert(now.end(), canvas[l], canvas[l] + canvasWidth);
+        if (file == &plain) {
+            cells = now;
+            x = streamReader.x, y = streamReader.y, attribute = streamReader.attribute;
+            continue;
+        }
+        std::set<std::uint8_t> attributes;
+        for (Cell c : now) attributes.insert(c.attr);
+        EXPECT_GT(attributes.size(), 50u) << "the mix draws in many colours";
+        EXPECT_LE(streamReader.y, canvasLines) << "the whole mix is read";
+        EXPECT_TRUE(now == cells);
+        EXPECT_EQ(streamReader.x, x);
+        EXPECT_EQ(streamReader.y, y);
+        EXPECT_EQ(streamReader.attribute, attribute);
     }
 }
 

@@ -48,6 +48,39 @@ TEST(FlushBlankRun, SpacesUpToThreeThenCursorForward) {
     }
 }
 
+// A row is written several cells at a time where it can be; cell by cell
+// it must come out the same, from any colour in force before it.
+TEST(AnsiCells, ARowAtOnceWritesWhatItsCellsWriteOneByOne) {
+    std::uint32_t seed = 77;
+    const auto next = [&seed](std::uint32_t n) { return ((seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFFFF) % n; };
+    for (int rowNumber = 0; rowNumber < 400; ++rowNumber) {
+        std::vector<Cell> row;
+        const std::size_t width = next(2) ? 80 : 160;
+        while (row.size() < width) {
+            const auto attr = static_cast<std::uint8_t>(next(3) == 0 ? next(16) : next(256));
+            const int kind = static_cast<int>(next(3));  // blanks, characters, or both mixed
+            for (std::uint32_t n = 1 + next(kind == 0 ? 20 : 10); n > 0 && row.size() < width; --n)
+                row.push_back(Cell{static_cast<std::uint8_t>(kind == 0 || (kind == 2 && next(2)) ? 32 : 33 + next(200)), attr});
+        }
+        const auto start = static_cast<std::uint8_t>(next(256));
+        const int count = static_cast<int>(width - next(12));
+        std::string atOnce, oneByOne;
+        std::uint16_t blanksAtOnce = 0;
+        for (const bool whole : {true, false}) {
+            textStream.used = 0;
+            textStream.blankRun = 0;
+            textStream.previousAttribute = start;
+            if (whole) ansiTextMode.cells(row.data(), count);
+            else
+                for (int c = 0; c < count; ++c) ansiTextMode.cell(row[static_cast<std::size_t>(c)]);
+            (whole ? atOnce : oneByOne) = buffered();
+            if (whole) blanksAtOnce = textStream.blankRun;
+        }
+        ASSERT_EQ(atOnce, oneByOne) << "row " << rowNumber;
+        EXPECT_EQ(blanksAtOnce, textStream.blankRun) << "row " << rowNumber;
+    }
+}
+
 class AnsiWriter : public ArtFixture {
 protected:
     void SetUp() override {
