@@ -196,7 +196,8 @@ void startHost() {
     if (!host) {
         std::string message = "Tessary cannot start its display";
         if (commandLine.hostChoice == platform::HostChoice::Window)
-            message = "Tessary cannot open a window (is a graphical display available?)";
+            message = reason.empty() ? "Tessary cannot open a window (is a graphical display available?)"
+                                     : "Tessary cannot open a window";
         else if (commandLine.hostChoice == platform::HostChoice::Terminal)
             message = "Tessary needs a terminal for /TERMINAL: standard input and output must be one";
         if (!reason.empty()) message += ": " + reason;

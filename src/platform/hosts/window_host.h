@@ -8,6 +8,7 @@
 
 #include "platform/cell.h"
 #include "platform/host.h"
+#include "platform/hosts/sdl_library.h"
 #include "platform/hosts/window_keys.h"
 #include "platform/raster.h"
 #include "platform/video.h"
@@ -19,8 +20,9 @@ namespace platform {
 
 class WindowHost final : public Host {
 public:
-    // Opens the window; nullptr when SDL has no display or cannot open one.
-    static std::unique_ptr<WindowHost> open();
+    // Opens the window through the loaded SDL functions; nullptr when SDL has
+    // no display or cannot open one.
+    static std::unique_ptr<WindowHost> open(const sdl::Library& sdl);
     ~WindowHost() override;
 
     void present() override;
@@ -43,7 +45,7 @@ public:
     void handleEvent(const SDL_Event& event);
 
 private:
-    WindowHost() = default;
+    explicit WindowHost(const sdl::Library& sdl) : sdl_(sdl) {}
 
     // What the picture depends on, to present only when it changed.
     struct Screen {
@@ -64,6 +66,7 @@ private:
     void pointerMoved(int x, int y);
     void updateCapture();
 
+    const sdl::Library& sdl_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
