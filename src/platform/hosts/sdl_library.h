@@ -16,11 +16,11 @@ namespace platform::sdl {
 // its pixels back).
 #define TESSARY_SDL_FUNCTIONS(F)                                                              \
     F(CaptureMouse) F(CreateRenderer) F(CreateTexture) F(CreateWindow) F(DestroyRenderer)     \
-    F(DestroyTexture) F(DestroyWindow) F(GetDisplayUsableBounds) F(GetError)                  \
-    F(GetRendererOutputSize) F(GetTicks64) F(HideWindow) F(InitSubSystem) F(PollEvent)        \
-    F(QuitSubSystem) F(RaiseWindow) F(RenderClear) F(RenderCopy) F(RenderPresent) F(SetHint)  \
-    F(SetRenderDrawColor) F(SetWindowMinimumSize) F(ShowWindow) F(StartTextInput)             \
-    F(StopTextInput) F(UpdateTexture) F(WaitEventTimeout)                                     \
+    F(DestroyTexture) F(DestroyWindow) F(GetCurrentVideoDriver) F(GetDisplayUsableBounds)     \
+    F(GetError) F(GetRendererOutputSize) F(GetTicks64) F(HideWindow) F(InitSubSystem)         \
+    F(PollEvent) F(QuitSubSystem) F(RaiseWindow) F(RenderClear) F(RenderCopy)                 \
+    F(RenderPresent) F(SetHint) F(SetRenderDrawColor) F(SetWindowMinimumSize) F(ShowWindow)   \
+    F(StartTextInput) F(StopTextInput) F(UpdateTexture) F(WaitEventTimeout)                   \
     F(GetWindowID) F(PushEvent) F(RenderReadPixels) F(SetWindowSize)
 
 struct Library {

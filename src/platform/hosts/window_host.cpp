@@ -1,6 +1,7 @@
 #include "platform/hosts/window_host.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/keyboard.h"
@@ -39,6 +40,18 @@ std::uint16_t buttonBit(std::uint8_t sdlButton) {
     }
 }
 
+// When no display opens, SDL falls back to video drivers that show nothing
+// (offscreen, dummy): a window there would leave the program running unseen.
+// They serve only when SDL_VIDEODRIVER names a driver on purpose (the tests
+// draw into memory that way).
+bool showsOnScreen(const sdl::Library& sdl) {
+    const char* driver = sdl.GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    return named != nullptr && *named != '\0';
+}
+
 }  // namespace
 
 std::unique_ptr<WindowHost> WindowHost::open(const sdl::Library& sdl) {
@@ -46,6 +59,10 @@ std::unique_ptr<WindowHost> WindowHost::open(const sdl::Library& sdl) {
     sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (!showsOnScreen(sdl)) {
+        sdl.QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     std::unique_ptr<WindowHost> host(new WindowHost(sdl));
     host->open_ = true;  // from here shutdown undoes the initialisation
 

@@ -21,7 +21,8 @@ namespace platform {
 class WindowHost final : public Host {
 public:
     // Opens the window through the loaded SDL functions; nullptr when SDL has
-    // no display or cannot open one.
+    // no display, cannot open one, or has only a driver that shows nothing
+    // (offscreen, dummy) which SDL_VIDEODRIVER does not name.
     static std::unique_ptr<WindowHost> open(const sdl::Library& sdl);
     ~WindowHost() override;
 
