@@ -163,10 +163,14 @@ bool slashPath(const std::string& parameter) {
 }  // namespace
 
 void parseCommandLine(const std::vector<std::string>& parameters) {
+    // Names are kept as long as the loader takes them: a DOS path of 64
+    // characters is far shorter than a Linux path, and a cut name opens
+    // another file or none.
+    constexpr std::size_t kMaxNameLength = 255;
     commandLine = CommandLineOptions{};
     int names = 0;
     auto takeName = [&](const std::string& parameter) {
-        if (names < kMaxPages) commandLine.fileNames[++names] = upperCase(parameter).substr(0, 64);
+        if (names < kMaxPages) commandLine.fileNames[++names] = upperCase(parameter).substr(0, kMaxNameLength);
     };
     for (const std::string& parameter : parameters) {
         if (parameter == "--help") {

@@ -108,8 +108,8 @@ TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
     const char* names[] = {"ONE.ANS", "TWO", "3", "4", "5", "6", "7", "8", "NINE"};
     for (int i = 1; i <= 9; ++i) EXPECT_EQ(commandLine.fileNames[i], names[i - 1]);
 
-    parseCommandLine({std::string(70, 'x'), "caf\x82", "/window"});
-    EXPECT_EQ(commandLine.fileNames[1], std::string(64, 'X'));
+    parseCommandLine({std::string(300, 'x'), "caf\x82", "/window"});
+    EXPECT_EQ(commandLine.fileNames[1], std::string(255, 'X')) << "as long as a loaded name may be";
     EXPECT_EQ(commandLine.fileNames[2], "CAF\x90") << "accented letters are upper-cased too";
     EXPECT_EQ(commandLine.hostChoice, platform::HostChoice::Window);
     EXPECT_EQ(commandLine.optionColumns, 0);
@@ -460,8 +460,11 @@ TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
     TempDir dir;
     const fs::path previous = fs::current_path();
     fs::current_path(dir.path);
+    // b.ans sits deep enough that its absolute name is longer than a DOS path.
+    const fs::path deep = dir.path / std::string(70, 'd');
+    fs::create_directory(deep);
     for (const char* name : {"a.ans", "b.ans", "c.ans", "d.ans"})
-        writeBytes(dir.path / name, {static_cast<char>(std::toupper(name[0])), '!'});
+        writeBytes((name[0] == 'b' ? deep : dir.path) / name, {static_cast<char>(std::toupper(name[0])), '!'});
 
     platform::resetMachine();
     settings = Settings{};
@@ -473,7 +476,7 @@ TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
     ASSERT_TRUE(allocatePages(3));
     xmsPagesActive = true;
     for (int page = 1; page <= 3; ++page) storePage(page, true);
-    const std::string absoluteB = (dir.path / "b.ans").string();
+    const std::string absoluteB = (deep / "b.ans").string();
     parseCommandLine({"a", "missing", (dir.path / "none.ans").string(), absoluteB, "C", "D"});
 
     loadCommandLineFiles();
