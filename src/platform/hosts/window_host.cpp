@@ -194,13 +194,13 @@ void WindowHost::draw() {
     if (texture_ == nullptr || textureWidth_ != image_.width || textureHeight_ != image_.height) {
         if (texture_) sdl_.DestroyTexture(texture_);
         texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, image_.width, image_.height);
+                                      SDL_TEXTUREACCESS_STREAMING, image_.width, image_.height);
         if (texture_ == nullptr) return;
         textureWidth_ = image_.width;
         textureHeight_ = image_.height;
     }
     sdl_.UpdateTexture(texture_, nullptr, image_.pixels.data(),
-                      image_.width * static_cast<int>(sizeof(std::uint32_t)));
+                       image_.width * static_cast<int>(sizeof(std::uint32_t)));
     const SDL_Rect area = screenArea();
     sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     sdl_.RenderClear(renderer_);

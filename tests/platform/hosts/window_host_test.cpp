@@ -53,7 +53,7 @@ protected:
         lib->GetRendererOutputSize(window->renderer(), &width, &height);
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
         EXPECT_EQ(lib->RenderReadPixels(window->renderer(), nullptr, SDL_PIXELFORMAT_RGB888,
-                                       pixels.data(), width * 4),
+                                        pixels.data(), width * 4),
                   0)
             << lib->GetError();
         return pixels;
