@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 #include "core/change_history.h"
+#include "loading/load_file.h"
 #include "editing/dialog_fixture.h"
 #include "platform/hosts/headless_host.h"
 #include "settings/config_apply.h"
@@ -197,6 +200,40 @@ TEST_F(ChangeHistoryTest, UndoAndRedoOfTheLookReachTheVga) {
     EXPECT_EQ(said().substr(0, std::string("Undo: font and palet").size()), "Undo: font and palet");
     run("key ctrl-y");
     EXPECT_EQ(activePalette[5], 2);
+}
+
+TEST_F(ChangeHistoryTest, EditorSessionsAndLoadsAreOneStepEach) {
+    const std::vector<std::uint8_t> font(activeFont, activeFont + 4096);
+    run("key alt-f\nkey ins\nkey del\nkey ins\nkey esc");  // fill, clear, fill the selected glyph
+    const std::vector<std::uint8_t> edited(activeFont, activeFont + 4096);
+    ASSERT_NE(edited, font);
+    const std::uint8_t level = activePalette[0];
+    run("key alt-p\ntext ++\nkey esc");
+    ASSERT_EQ(activePalette[0], level + 2);
+
+    static std::string picture;
+    picture = testing::TempDir() + "history_load.ans";
+    std::ofstream(picture, std::ios::binary) << "\x1b[1;31mLOADED";
+    place(1, 1);
+    run("text mine");
+    settings.defaultFileMask.set("*.*");  // Alt+L opens the browser on the default mask
+    loadFileBrowser = [] { return picture; };
+    run("key alt-l");
+    loadFileBrowser = nullptr;
+    ASSERT_EQ(text(1, 1, 6), "LOADED");
+
+    run("key ctrl-z");
+    EXPECT_EQ(text(1, 1, 6), "mine  ") << "the load is undone as a whole";
+    run("key ctrl-z\nkey ctrl-z");
+    EXPECT_EQ(activePalette[0], level) << "the palette session is one step";
+    EXPECT_EQ(std::vector<std::uint8_t>(activeFont, activeFont + 4096), edited);
+    run("key ctrl-z");
+    EXPECT_EQ(std::vector<std::uint8_t>(activeFont, activeFont + 4096), font) << "the font session is one step";
+    run("key ctrl-y\nkey ctrl-y\nkey ctrl-y\nkey ctrl-y");
+    EXPECT_EQ(std::vector<std::uint8_t>(activeFont, activeFont + 4096), edited);
+    EXPECT_EQ(activePalette[0], level + 2);
+    EXPECT_EQ(text(1, 1, 6), "LOADED");
+    std::remove(picture.c_str());
 }
 
 TEST_F(ChangeHistoryTest, OldestStepsGoFirst) {
