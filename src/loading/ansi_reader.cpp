@@ -262,15 +262,41 @@ bool quickEscape(StreamReader& r, int start, int limit) {
     if (isLetter(command)) runCommand(r, command, p);
 }
 
-void ansiEscape(StreamReader& r) {
-    if (streamByte(r, r.position + 1) != '[') return;  // the ESC alone is dropped
+// One sequence; false when it was not of the common kind.
+bool oneEscape(StreamReader& r) {
+    if (streamByte(r, r.position + 1) != '[') return false;  // the ESC alone is dropped
     const int start = r.position + 2;
     r.position = start;
-    if (start >= r.bytesInBuffer) return;
+    if (start >= r.bytesInBuffer) return false;
 
     const int limit = std::min(start + kMaxParameterText, r.bytesInBuffer - 1);
-    if (start + 20 <= kStreamBlockSize && quickEscape(r, start, limit)) return;
+    if (start + 20 <= kStreamBlockSize && quickEscape(r, start, limit)) return true;
     anyEscape(r, start, limit);
+    return false;
+}
+
+// A sequence, and as long as they are of the common kind, the run of
+// characters after it and the sequence after that: colour art alternates
+// them, and they are taken here without a return to the loop for each.
+// Ends with the position on the last byte taken, before the refill point.
+void ansiEscape(StreamReader& r) {
+    while (oneEscape(r)) {
+        const int next = r.position + 1;
+        if (next >= kStreamRefillIndex || next >= r.bytesInBuffer) return;
+        const std::uint8_t b = r.buffer[next];
+        if (b == 27) {
+            r.position = next;
+            continue;
+        }
+        if (kDrawnByte[b] == 0 || r.y < 1 || r.y > canvasLines || r.x < 1 || r.x > canvasWidth) return;
+        r.position = next;
+        drawPlainRun(r);
+        if (r.position >= kStreamRefillIndex || r.position >= r.bytesInBuffer || r.y > canvasLines ||
+            r.buffer[r.position] != 27) {
+            --r.position;
+            return;
+        }
+    }
 }
 
 }  // namespace

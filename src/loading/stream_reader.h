@@ -34,7 +34,9 @@ void resetStreamReader();
 
 // A format's hooks:
 // - escape is called with the position on an ESC byte and may move the
-//   position onto the last byte it consumed; nullptr drops the ESC.
+//   position onto the last byte it consumed (it may go on with the bytes
+//   after its sequence as the loop would, drawing them with drawPlainRun,
+//   but starts nothing at or past the refill point); nullptr drops the ESC.
 // - colourCode is called with the position on a byte about to be drawn and
 //   answers true when it consumed a colour code (position then on its last
 //   byte); nullptr: no codes.
