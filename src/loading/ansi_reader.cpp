@@ -229,11 +229,14 @@ bool quickEscape(StreamReader& r, int start, int limit) {
         std::uint8_t attribute = r.attribute;
         if (length == 0) attribute = colourStep(attribute, 0);
         if ((digits & digits >> 1 & digits >> 2 & before) == 0) {  // no parameter of three digits or more
-            for (int k = 0; k < kMaxParameters && from < length; ++k) {
-                const int to = from + std::countr_zero(ends >> from);
+            // The ends of the parameters, one bit each; a semicolon just
+            // before the letter ends the last one.
+            const unsigned last = 1u << length;
+            unsigned left = length == 0 ? 0 : ((semicolons & before) | last) & ~((semicolons << 1) & last);
+            for (int k = 0; left != 0 && k < kMaxParameters; ++k, left &= left - 1) {
                 const ColourStep& step = kShortParameterSteps[((text[from] - '0') & 15) << 4 | ((text[from + 1] - '0') & 15)];
                 attribute = static_cast<std::uint8_t>((attribute & step.keep) | step.set);
-                from = to + 1;
+                from = std::countr_zero(left) + 1;
             }
         } else {
             for (int k = 0; k < kMaxParameters && from < length; ++k) attribute = colourStep(attribute, next());
