@@ -1,36 +1,23 @@
 // The conversion run end to end: the built program on copies of art files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include "art_fixture.h"
+#include "core/program_files.h"
 #include "temporary_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string errors;  // standard error
-};
+using Outcome = test_files::RunResult;  // output: what the run wrote to standard error
 
 class BatchConvert : public TemporaryDirectoryTest {
 protected:
     Outcome convert(const std::string& arguments) {
-        const std::string command = "cd '" + directory().string() + "' && '" TESSARY_EXE "' " + arguments +
-                                    " 2>&1 >/dev/null </dev/null";
-        Outcome run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char chunk[4096];
-        std::size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.errors.append(chunk, got);
-        const int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
+        return test_files::run(TESSARY_EXE, arguments, directory(), "", test_files::Collect::StandardError);
     }
     fs::path at(const std::string& name) const { return directory() / name; }
     void copyFromCorpus(const std::string& name) {
@@ -74,8 +61,8 @@ TEST_F(BatchConvert, EveryTargetFormatConvertsTheGoodFilesAndNamesTheBrokenOne) 
         const Outcome run = convert(std::string("/CONVERT:") + target.ext + " -out:" + out +
                                 " ELM.ANS bs-alove.xb broken.xb SCREEN4.PCB HU-ERMAG.BIN");
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(lines(run.errors), 1) << run.errors;
-        EXPECT_TRUE(run.errors.starts_with("broken.xb: the XBin header is cut short")) << run.errors;
+        EXPECT_EQ(lines(run.output), 1) << run.output;
+        EXPECT_TRUE(run.output.starts_with("broken.xb: the XBin header is cut short")) << run.output;
         for (const char* name : {"ELM", "bs-alove", "SCREEN4", "HU-ERMAG"}) {
             const fs::path file = at(out) / (std::string(name) + target.suffix);
             ASSERT_TRUE(fs::exists(file)) << file;
@@ -90,10 +77,10 @@ TEST_F(BatchConvert, ExistingOutputsAreKeptUnlessForcedAndAnInputIsNeverReplaced
     writeFile(at("pic.ans"), "\x1B[1;33mHello\r\n");
     writeFile(at("pic.png"), "kept");
     Outcome run = convert("/CONVERT:PNG pic.ans");
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(readFile(at("pic.png")), "kept");
     run = convert("/convert:png /FORCE pic.ans");
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(readFile(at("pic.png")).starts_with("\x89PNG"));
 
     // pic.ans to ANS is pic.ans itself; other.bin's output is an input of the run.
@@ -101,7 +88,7 @@ TEST_F(BatchConvert, ExistingOutputsAreKeptUnlessForcedAndAnInputIsNeverReplaced
     writeFile(at("other.ans"), "input");
     run = convert("/CONVERT:ANS /FORCE pic.ans other.bin other.ans");
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(lines(run.errors), 3) << run.errors;
+    EXPECT_EQ(lines(run.output), 3) << run.output;
     EXPECT_EQ(readFile(at("pic.ans")), "\x1B[1;33mHello\r\n");
     EXPECT_EQ(readFile(at("other.ans")), "input");
 }
@@ -117,7 +104,7 @@ TEST_F(BatchConvert, BadCommandLinesEndWithTheirOwnCode) {
     EXPECT_TRUE(fs::exists(at("pic.utf8.ans")));
     const Outcome missing = convert("/CONVERT:PNG nothing.ans pic.ans");
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_TRUE(missing.errors.starts_with("nothing.ans: No such file")) << missing.errors;
+    EXPECT_TRUE(missing.output.starts_with("nothing.ans: No such file")) << missing.output;
     EXPECT_TRUE(fs::exists(at("pic.png")));
 
     // A palette file brings no picture: the cells of the file before it do not show.
@@ -131,7 +118,7 @@ TEST_F(BatchConvert, ALongScrollerIsConvertedWhole) {
     for (int line = 1; line <= 12000; ++line) text += "line " + std::to_string(line) + "\r\n";
     writeFile(at("long.ans"), text);
     const Outcome run = convert("/CONVERT:BIN long.ans");
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string binary = readFile(at("long.bin"));
     ASSERT_EQ(binary.size(), 12000u * 160);
     EXPECT_EQ(binary.substr(11999 * 160, 20), std::string("l\x07i\x07n\x07" "e\x07 \x07" "1\x07" "2\x07" "0\x07" "0\x07" "0\x07", 20));

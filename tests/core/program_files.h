@@ -35,15 +35,19 @@ inline fs::path copyProgram(const fs::path& dir, const char* name = "tessary") {
 
 struct RunResult {
     int exitCode = -1;
-    std::string output;
+    std::string output;  // the stream collected
 };
 
+// Which stream of the program run collects; the other goes to /dev/null.
+enum class Collect { StandardOutput, StandardError };
+
 // Runs program with arguments in dir, input from /dev/null; collects standard
-// output. setup: shell commands run first (limits, traps).
+// output (or standard error). setup: shell commands run first (limits, traps).
 inline RunResult run(const fs::path& program, const std::string& arguments, const fs::path& dir,
-                     const std::string& setup = "") {
-    const std::string command = "cd '" + dir.string() + "' && " + setup + " '" + program.string() +
-                                "' " + arguments + " </dev/null 2>/dev/null";
+                     const std::string& setup = "", Collect collect = Collect::StandardOutput) {
+    const std::string streams = collect == Collect::StandardOutput ? " </dev/null 2>/dev/null" : " 2>&1 >/dev/null </dev/null";
+    const std::string command =
+        "cd '" + dir.string() + "' && " + setup + " '" + program.string() + "' " + arguments + streams;
     RunResult result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return result;
