@@ -111,27 +111,28 @@ void drawPlainRun(StreamReader& r) {
     const std::uint8_t attribute = r.attribute;
     int drawn = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time while there is room: the bytes before the first
-    // control byte (below 32) are drawn, the cells after them keep what they
-    // hold. The loop below goes on from there.
+    // Sixteen bytes at a time while there is room, eight near the end of the
+    // line: the bytes before the first control byte (below 32) are drawn, the
+    // cells after them keep what they hold. The loop below goes on from there.
     const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
     const __m128i firstHalf = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     const __m128i secondHalf = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
-    while (count - drawn >= 16) {
+    const auto drawHalf = [&](__m128i* cells, __m128i drawnCells, __m128i take) {
+        const __m128i old = _mm_loadu_si128(cells);
+        _mm_storeu_si128(cells, _mm_or_si128(_mm_and_si128(take, drawnCells), _mm_andnot_si128(take, old)));
+    };
+    while (count - drawn >= 8) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + drawn));
         const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(31)), bytes);
-        const int run = std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(controls)) | 0x10000u);
+        const int room = count - drawn >= 16 ? 16 : 8;
+        const int run = std::min(std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(controls)) | 0x10000u), room);
         const __m128i runEnd = _mm_set1_epi16(static_cast<short>(run));
         auto* cells = reinterpret_cast<__m128i*>(target + drawn);
-        const auto blend = [](__m128i drawnCells, __m128i oldCells, __m128i take) {
-            return _mm_or_si128(_mm_and_si128(take, drawnCells), _mm_andnot_si128(take, oldCells));
-        };
-        _mm_storeu_si128(cells, blend(_mm_unpacklo_epi8(bytes, attributes), _mm_loadu_si128(cells),
-                                      _mm_cmpgt_epi16(runEnd, firstHalf)));
-        _mm_storeu_si128(cells + 1, blend(_mm_unpackhi_epi8(bytes, attributes), _mm_loadu_si128(cells + 1),
-                                          _mm_cmpgt_epi16(runEnd, secondHalf)));
+        drawHalf(cells, _mm_unpacklo_epi8(bytes, attributes), _mm_cmpgt_epi16(runEnd, firstHalf));
+        if (room == 16)
+            drawHalf(cells + 1, _mm_unpackhi_epi8(bytes, attributes), _mm_cmpgt_epi16(runEnd, secondHalf));
         drawn += run;
-        if (run < 16) break;
+        if (run < room) break;
     }
 #endif
     while (drawn < count) {
