@@ -207,25 +207,21 @@ bool quickEscape(StreamReader& r, int start, int limit) {
     // moved to the top of a 4-digit word and combined in two steps.
     const unsigned ends = semicolons | (1u << length);  // the byte after each parameter
     int from = 0;
-    // Past the last parameter the position stays at length + 1 and the
-    // value read there is not used.
     const auto next = [&] {
         const int to = from + std::countr_zero(ends >> from);
-        const unsigned digitCount = std::min(static_cast<unsigned>(to - from), 4u);
+        const int digitCount = to - from;
         std::uint32_t word;
         std::memcpy(&word, text + from, 4);
         std::uint64_t d = (static_cast<std::uint64_t>(word - 0x30303030u) << (8 * (4 - digitCount))) & 0xFFFFFFFFu;
         d = (d * 10 + (d >> 8)) & 0x00FF00FFu;
         d = (d * 100 + (d >> 16)) & 0xFFFFu;
-        from = std::min(to + 1, length + 1);
+        from = to + 1;
         return static_cast<int>(d);
     };
 
     const std::uint8_t command = text[length];
     if (command == 'm') {
-        // Colour changes, by far the most common, applied as they are read:
-        // the first four parameters without a branch (a missing one changes
-        // nothing), then any further ones.
+        // Colour changes, by far the most common, applied as they are read.
         std::uint8_t attribute = r.attribute;
         if (length == 0) attribute = colourStep(attribute, 0);
         if ((digits & digits >> 1 & digits >> 2 & before) == 0) {  // no parameter of three digits or more
@@ -281,7 +277,8 @@ bool oneEscape(StreamReader& r) {
 // A sequence, and as long as they are of the common kind, the run of
 // characters after it and the sequence after that: colour art alternates
 // them, and they are taken here without a return to the loop for each.
-// Ends with the position on the last byte taken, before the refill point.
+// Ends with the position on the last byte taken; starts nothing at or past
+// the refill point.
 void ansiEscape(StreamReader& r) {
     while (oneEscape(r)) {
         const int next = r.position + 1;
