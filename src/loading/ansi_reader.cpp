@@ -55,6 +55,8 @@ void selectGraphicRendition(StreamReader& r, int p) {
 }
 
 // One execution of a command: k 0 without parameter, else parameter k with value p.
+// Lines are bounded by the lines the reader works in (more than the canvas's
+// while it counts the lines past it).
 void execute(StreamReader& r, std::uint8_t command, int k, int p) {
     // Relative moves take the count as unsigned 16-bit and clamp to the canvas.
     const int count = p & 0xFFFF;
@@ -63,7 +65,7 @@ void execute(StreamReader& r, std::uint8_t command, int k, int p) {
             if (k == 0) {
                 r.x = 1;
                 r.y = 1;
-            } else if (k == 1 && p >= 1 && p <= canvasLines) {
+            } else if (k == 1 && p >= 1 && p <= r.lines) {
                 r.x = 1;
                 r.y = p;
             } else if (k == 2 && p >= 1 && p <= canvasWidth) {
@@ -74,7 +76,7 @@ void execute(StreamReader& r, std::uint8_t command, int k, int p) {
             r.y = k == 0 ? std::max(1, r.y - 1) : std::max(1, r.y - count);
             break;
         case 'B':
-            r.y = k == 0 ? std::min(canvasLines, r.y + 1) : std::min(canvasLines, r.y + count);
+            r.y = k == 0 ? std::min(r.lines, r.y + 1) : std::min(r.lines, r.y + count);
             break;
         case 'C':
             r.x = k == 0 ? std::min(canvasWidth, r.x + 1) : std::min(canvasWidth, r.x + count);

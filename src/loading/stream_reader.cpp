@@ -8,12 +8,26 @@
 #include "core/runtime_error.h"
 #include "core/settings_block.h"
 #include "loading/load_handle.h"
+#include "loading/sauce.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 
 StreamReader streamReader;
 
 namespace {
+
+// The highest line a picture can reach while the lines past the canvas are
+// counted: far beyond any picture, and far from overflowing the line number.
+constexpr int kCountedLines = 1'000'000'000;
+
+// Where the picture data ends (a SAUCE record and its comments follow).
+long dataEnd() { return static_cast<long>(pageDataSize[currentPage]); }
+
+// While counting, the buffer ends where the picture data does.
+void endBufferAtData(StreamReader& r) {
+    if (!r.drawing)
+        r.bytesInBuffer = static_cast<int>(std::clamp<long>(dataEnd() - r.blockStart, 0, r.bytesInBuffer));
+}
 
 void readBlock(StreamReader& r) {
     if (platform::dos::seek(loadHandle, r.blockStart, platform::dos::FromStart) < 0)
@@ -22,6 +36,7 @@ void readBlock(StreamReader& r) {
     if (got < 0) runtimeError("read error");
     r.bytesInBuffer = got;
     r.position = 0;
+    endBufferAtData(r);
 }
 
 // Read on from the current byte once the position reaches the refill point;
@@ -74,16 +89,23 @@ constexpr auto kDrawn = [] {
 // byte and take the loop's way.
 void markDrawn(int x, int y);
 
-void drawPlainRun(StreamReader& r) {
+// Drawing, the run goes onto the canvas; counting, it only marks its line
+// when it holds a non-blank cell.
+template <bool Drawing>
+void plainRun(StreamReader& r) {
     const int stop = std::min(r.bytesInBuffer, kStreamRefillIndex);
-    Cell* line = canvas.line[r.y] - 1;
+    Cell* line = Drawing ? canvas.line[r.y] - 1 : nullptr;
     const std::uint8_t attribute = r.attribute;
     int position = r.position, x = r.x;
     const int firstX = x, lineNumber = r.y;
+    bool shows = false;
     while (position < stop) {
         const std::uint8_t shown = kDrawn[r.buffer[position]];
         if (shown == 0) break;
-        line[x] = Cell{shown, attribute};
+        if constexpr (Drawing)
+            line[x] = Cell{shown, attribute};
+        else
+            shows = shows || Cell{shown, attribute} != blankCell;
         ++position;
         if (++x > canvasWidth) {
             x = 1;
@@ -91,13 +113,24 @@ void drawPlainRun(StreamReader& r) {
             break;
         }
     }
-    if (position > r.position) {
-        markDrawn(firstX, lineNumber);
-        markDrawn(r.y == lineNumber ? x - 1 : canvasWidth, lineNumber);
+    if constexpr (Drawing) {
+        if (position > r.position) {
+            markDrawn(firstX, lineNumber);
+            markDrawn(r.y == lineNumber ? x - 1 : canvasWidth, lineNumber);
+        }
+    } else if (shows) {
+        r.lastCountedLine = std::max(r.lastCountedLine, lineNumber);
     }
     r.x = x;
     r.position = position;
     r.lastLineEnd = 0;
+}
+
+void drawPlainRun(StreamReader& r) {
+    if (r.drawing)
+        plainRun<true>(r);
+    else
+        plainRun<false>(r);
 }
 
 // Per canvas line, the columns that may hold something other than blank
@@ -152,56 +185,14 @@ bool progressGoesOn(const StreamReader& r, std::chrono::steady_clock::time_point
     return true;
 }
 
-}  // namespace
-
-void streamBlankLineFrom(int line, int column) {
-    if (line < 1 || line > canvasLines) return;
-    const auto l = static_cast<std::size_t>(line);
-    const int first = std::max(column, static_cast<int>(dirty.from[l]));
-    for (int c = first; c <= dirty.to[l]; ++c) canvasCell(c, line) = blankCell;
-    dirty.to[l] = static_cast<std::int16_t>(std::min<int>(dirty.to[l], column - 1));
-}
-
-void streamClearCanvas() {
-    for (int line : dirty.lines) {
-        const auto l = static_cast<std::size_t>(line);
-        for (int c = dirty.from[l]; c <= dirty.to[l]; ++c) canvasCell(c, line) = blankCell;
-        dirty.from[l] = 1;
-        dirty.to[l] = 0;
-        dirty.listed[l] = 0;
-    }
-    dirty.lines.clear();
-}
-
-void streamPut(StreamReader& r, std::uint8_t ch) {
-    if (r.x >= 1 && r.x <= canvasWidth && r.y >= 1 && r.y <= canvasLines) {
-        canvasCell(r.x, r.y) = Cell{ch, r.attribute};
-        markDrawn(r.x, r.y);
-    }
-    if (++r.x > canvasWidth) {
-        r.x = 1;
-        ++r.y;
-    }
-}
-
-void runStreamLoop(const StreamFormat& format) {
-    StreamReader& r = streamReader;
-    r.x = r.y = r.savedX = r.savedY = 1;
-    r.foreground = 7;
-    r.background = r.bold = r.blink = 0;
-    r.attribute = 7;
-    r.lastLineEnd = 0;
-    r.endMark = false;
-    r.blockStart = 0;
-    readBlock(r);
-    startDirtyCells();
-    const auto started = std::chrono::steady_clock::now();
-
-    while (r.y <= canvasLines && r.position < r.bytesInBuffer) {
+// The loop over the lines the reader works in (r.lines). False when the user
+// stopped the load.
+bool streamPass(StreamReader& r, const StreamFormat& format, std::chrono::steady_clock::time_point started) {
+    while (r.y <= r.lines && r.position < r.bytesInBuffer) {
         const std::uint8_t b = r.buffer[r.position];
         if (!format.colourCode && kDrawn[b] != 0 && r.y >= 1 && r.x >= 1 && r.x <= canvasWidth) {
             drawPlainRun(r);
-            if (refillAt(r) && !progressGoesOn(r, started)) break;
+            if (refillAt(r) && !progressGoesOn(r, started)) return false;
             continue;
         }
         if (b != 13 && b != 10) r.lastLineEnd = 0;
@@ -222,7 +213,7 @@ void runStreamLoop(const StreamFormat& format) {
                 if (!(r.lastLineEnd == 10 && r.x == 1)) newLine(r, 13);
                 break;
             case 26:
-                r.y = canvasLines + 1;
+                r.y = r.lines + 1;
                 r.endMark = true;
                 break;
             case 27:
@@ -233,8 +224,74 @@ void runStreamLoop(const StreamFormat& format) {
                 break;
         }
         ++r.position;
-        if (refillAt(r) && !progressGoesOn(r, started)) break;
+        if (refillAt(r) && !progressGoesOn(r, started)) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+void streamBlankLineFrom(int line, int column) {
+    if (!streamReader.drawing || line < 1 || line > canvasLines) return;
+    const auto l = static_cast<std::size_t>(line);
+    const int first = std::max(column, static_cast<int>(dirty.from[l]));
+    for (int c = first; c <= dirty.to[l]; ++c) canvasCell(c, line) = blankCell;
+    dirty.to[l] = static_cast<std::int16_t>(std::min<int>(dirty.to[l], column - 1));
+}
+
+void streamClearCanvas() {
+    if (!streamReader.drawing) return;
+    for (int line : dirty.lines) {
+        const auto l = static_cast<std::size_t>(line);
+        for (int c = dirty.from[l]; c <= dirty.to[l]; ++c) canvasCell(c, line) = blankCell;
+        dirty.from[l] = 1;
+        dirty.to[l] = 0;
+        dirty.listed[l] = 0;
+    }
+    dirty.lines.clear();
+}
+
+void streamPut(StreamReader& r, std::uint8_t ch) {
+    if (!r.drawing) {
+        if (Cell{ch, r.attribute} != blankCell) r.lastCountedLine = std::max(r.lastCountedLine, r.y);
+    } else if (r.x >= 1 && r.x <= canvasWidth && r.y >= 1 && r.y <= canvasLines) {
+        canvasCell(r.x, r.y) = Cell{ch, r.attribute};
+        markDrawn(r.x, r.y);
+    }
+    if (++r.x > canvasWidth) {
+        r.x = 1;
+        ++r.y;
+    }
+}
+
+void runStreamLoop(const StreamFormat& format) {
+    StreamReader& r = streamReader;
+    r.drawing = true;
+    r.lines = canvasLines;
+    r.lastCountedLine = 0;
+    r.x = r.y = r.savedX = r.savedY = 1;
+    r.foreground = 7;
+    r.background = r.bold = r.blink = 0;
+    r.attribute = 7;
+    r.lastLineEnd = 0;
+    r.endMark = false;
+    r.blockStart = 0;
+    readBlock(r);
+    startDirtyCells();
+    const auto started = std::chrono::steady_clock::now();
+    bool stopped = false;
+
+    for (;;) {
+        stopped = !streamPass(r, format, started);
+        if (stopped || !r.drawing || r.endMark || r.position >= r.bytesInBuffer) break;
+        // Past the last canvas line with picture data left: count on.
+        r.drawing = false;
+        r.lines = kCountedLines;
+        endBufferAtData(r);
+    }
+    loadPictureLines = r.lastCountedLine;
+    loadCountStopped = stopped && !r.drawing;
+    if (loadCountStopped) loadPictureLines = std::max(loadPictureLines, canvasLines + 1);
 }
 
 void resetStreamReader() { streamReader = StreamReader{}; }

@@ -14,6 +14,12 @@ inline constexpr int kStreamBlockSize = 16896;
 inline constexpr int kStreamRefillIndex = 16383;
 
 struct StreamReader {
+    // While drawing, the reader works on the canvas's lines. Past the last
+    // one it reads on without drawing, in as many lines as a picture can
+    // reach, to learn how tall the picture is.
+    bool drawing = true;
+    int lines = 0;                      // canvasLines while drawing
+    int lastCountedLine = 0;            // the lowest line past the canvas run that holds a non-blank cell
     int x = 1, y = 1;                   // where the next character goes (1-based)
     int savedX = 1, savedY = 1;         // position stored by ESC[s
     std::uint8_t foreground = 7;        // 0..7, PC colour order
@@ -44,7 +50,9 @@ struct StreamFormat {
 
 // Runs the loop over the open load file from its current offset (0). A load
 // that takes longer than half a second shows its progress on the bottom row
-// and stops at Esc, keeping what it drew.
+// and stops at Esc, keeping what it drew. A picture that runs past the last
+// canvas line is read on to the end of its data (the SAUCE record left out)
+// without drawing, and its height goes to loadPictureLines.
 void runStreamLoop(const StreamFormat& format);
 
 // Byte at the given 0-based buffer index, or -1 when the buffer ends before it.
@@ -58,5 +66,6 @@ void streamPut(StreamReader& r, std::uint8_t ch);
 
 // Blank cells for the clear commands, costing only the cells the load drew
 // on since they were last blank (a clear of a clear canvas costs nothing).
+// Nothing while the reader counts lines past the canvas.
 void streamClearCanvas();
 void streamBlankLineFrom(int line, int column);
