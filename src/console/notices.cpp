@@ -3,6 +3,7 @@
 #include <utility>
 #include "console/menu.h"
 #include "console/pipe_text.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -16,9 +17,14 @@ void noticeAfterRedraw(std::string text) {
 
 bool showWaitingNotice() {
     if (waiting.empty()) return false;
-    writePrompt(waiting.front(), 1, secondPromptRow(), false);
+    writeMessageLine(waiting.front());
     waiting.pop_front();
     return true;
 }
 
 void resetNotices() { waiting.clear(); }
+
+void writeMessageLine(std::string_view text) {
+    writePrompt(text, 1, secondPromptRow(), false);
+    platform::video::setMessageRow(secondPromptRow() - 1);
+}

@@ -76,7 +76,7 @@ void preparePage() {
 // the name shortened (ending in the cut mark) so the line fits the screen.
 std::string cutPictureNotice(const std::string& name) {
     const CutPicture& cut = pageCutPicture[currentPage];
-    std::string tail = " |07has " + std::string(loadCountStopped ? "at least |15" : "|15") +
+    std::string tail = "|08: |07" + std::string(loadCountStopped ? "at least |15" : "|15") +
                        numberText(cut.fileLines) + " |07lines|08, |15" + numberText(cut.keptLines) +
                        " |07loaded|08.";
     if (!canvasSizedByMemory && canvasLines < kMaxCanvasLines) tail += " |07/MAX gives room for more|08.";

@@ -87,12 +87,12 @@ TEST_F(CutPictureTest, TheLoadSaysItThePageIsMarkedUntilSavedUnderANewNameCleare
     EXPECT_FALSE(pageCutPicture[1].cut());
 
     load("TALL.ANS");
-    EXPECT_EQ(bottomRow(), "TALL.ANS has 3000 lines, 1000 loaded. /MAX gives room for more.");
+    EXPECT_EQ(bottomRow(), "TALL.ANS: 3000 lines, 1000 loaded. /MAX gives room for more.");
     EXPECT_EQ(pageCutPicture[1].fileLines, 3000);
     EXPECT_EQ(pageCutPicture[1].keptLines, 1000);
     EXPECT_EQ(canvasCell(1, 1000).ch, 'l') << "the picture down to the canvas's last line";
-    session({kDown});
-    EXPECT_EQ(bottomRow(), "line 24") << "the line goes with the next key";
+    session({kPgDn});
+    EXPECT_EQ(bottomRow(), "line 48") << "the line goes when the picture is drawn again";
 
     EXPECT_EQ(quitPrompt(), "Page 1 holds a cut picture (1000 of 3000 lines loaded)\nReally Quit (Y/n/s):");
     EXPECT_FALSE(quitRequested);
@@ -116,7 +116,7 @@ TEST_F(CutPictureTest, TheLoadSaysItThePageIsMarkedUntilSavedUnderANewNameCleare
     EXPECT_TRUE(pageCutPicture[1].cut());
     EXPECT_EQ(save("PART").substr(0, 49), "Cut picture: this file holds lines 1-1000 of 3000");
     EXPECT_FALSE(pageCutPicture[1].cut()) << "saved under a new name";
-    EXPECT_EQ(quitPrompt(), "line 23\nReally Quit (Y/n/s):");
+    EXPECT_EQ(quitPrompt(), "line 47\nReally Quit (Y/n/s):");
 
     writeLines("TALL.ANS", 3000);
     load("TALL.ANS");
