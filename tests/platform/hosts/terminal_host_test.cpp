@@ -322,6 +322,20 @@ void fillRows(int rows, int shift) {
 // others that holds the cursor.
 class TerminalScreenTest : public TerminalHostTest {
 public:
+    struct Size { int columns, rows, screenRows; };
+
+    // A colourful screen of screenRows rows, its last the status bar (the
+    // fixed row), in a terminal of the size.
+    void startScreen(const Size& size) {
+        video::setMode(3);
+        if (size.screenRows == 50) video::loadFont8x8();
+        video::setFixedRow(size.screenRows - 1);
+        fillRows(size.screenRows, 0);
+        for (int x = 0; x < 80; ++x) put(x, size.screenRows - 1, static_cast<std::uint8_t>('a' + x % 26), 0x30);
+        resizeTerminal(size.columns, size.rows);
+        start();
+    }
+
     bool rowShown(int row, int left, int terminalRow) {
         for (int x = 0; x < 80; ++x) {
             const Cell c = video::cellAt(x, row);
@@ -368,15 +382,8 @@ public:
 // terminal would leave out while the cursor is at the top) stays in view
 // with the cursor, also while the rows scroll, and goes when it is cleared.
 TEST_F(TerminalScreenTest, AMessageRowStaysInViewWithTheCursorRow) {
-    struct Size { int columns, rows, screenRows; };
     for (const Size size : {Size{80, 24, 25}, Size{80, 30, 50}, Size{80, 25, 25}}) {
-        video::setMode(3);
-        if (size.screenRows == 50) video::loadFont8x8();
-        video::setFixedRow(size.screenRows - 1);
-        fillRows(size.screenRows, 0);
-        for (int x = 0; x < 80; ++x) put(x, size.screenRows - 1, static_cast<std::uint8_t>('a' + x % 26), 0x30);
-        resizeTerminal(size.columns, size.rows);
-        start();
+        startScreen(size);
         const std::string where = std::to_string(size.columns) + "x" + std::to_string(size.rows) + " mode " +
                                   std::to_string(size.screenRows);
         for (const int cursorRow : {0, size.screenRows / 2, size.screenRows - 2}) {
@@ -430,15 +437,8 @@ TEST_F(TerminalScreenTest, CursorRowAndStatusBarStayInViewAtEverySize) {
 }
 
 TEST_F(TerminalScreenTest, ScrollingMovesRowsInTheTerminalAndSendsOnlyWhatIsNew) {
-    struct Size { int columns, rows, screenRows; };
     for (const Size size : {Size{80, 25, 25}, Size{100, 30, 25}, Size{80, 24, 25}, Size{80, 30, 50}}) {
-        video::setMode(3);
-        if (size.screenRows == 50) video::loadFont8x8();
-        video::setFixedRow(size.screenRows - 1);
-        fillRows(size.screenRows, 0);
-        for (int x = 0; x < 80; ++x) put(x, size.screenRows - 1, static_cast<std::uint8_t>('a' + x % 26), 0x30);
-        resizeTerminal(size.columns, size.rows);
-        start();
+        startScreen(size);
         video::setCursorPosition(5, 3);
         frame();
         int shift = 0;
