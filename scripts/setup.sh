@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when any is missing.
+# libsdl2-dev is for SDL2's headers (and brings the run-time libsdl2-2.0-0, which
+# the window display opens when it is chosen; the program is not linked with it).
 set -euo pipefail
 packages=(g++ cmake make pkg-config libsdl2-dev libtermkey-dev libvterm-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang python3-minimal libspng-dev)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include "console/canvas_view.h"
@@ -20,6 +21,7 @@
 #include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "loading/browser_list.h"
+#include "loading/file_browser.h"
 #include "loading/load_file.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
@@ -68,6 +70,27 @@ void showTitleScreen() {
     while (keyAvailable() == 0 && !anyButtonDown()) platform::waitForInput(kWaitSliceMs);
     readKey();
     waitForLeftRelease();
+}
+
+// A command-line name whose last part is a mask ("*.ANS", "art/*.ans").
+bool isWildcardName(const std::string& name) {
+    std::string directory = name;
+    std::string mask;
+    return splitFileMask(directory, mask);
+}
+
+// The first file a name matches as a search, with ".*" added to a name
+// without an extension (PIC finds PIC.ANS).
+bool firstMatch(const std::string& name, platform::dos::FindData& found) {
+    std::string mask = name;
+    if (fileNamePart(mask).find('.') == std::string::npos) mask += ".*";
+    constexpr std::uint8_t kSearched = platform::dos::Hidden | platform::dos::System | platform::dos::Archive;
+    return platform::dos::findFirst(mask, kSearched, found);
+}
+
+// A wildcard name loads the file chosen in the browser opened on it.
+void loadCommandLineName(const std::string& name) {
+    loadFile(isWildcardName(name) ? browseFilesFrom(name) : name);
 }
 
 }  // namespace
@@ -140,10 +163,14 @@ bool slashPath(const std::string& parameter) {
 }  // namespace
 
 void parseCommandLine(const std::vector<std::string>& parameters) {
+    // Names are kept as long as the loader takes them: a DOS path of 64
+    // characters is far shorter than a Linux path, and a cut name opens
+    // another file or none.
+    constexpr std::size_t kMaxNameLength = 255;
     commandLine = CommandLineOptions{};
     int names = 0;
     auto takeName = [&](const std::string& parameter) {
-        if (names < kMaxPages) commandLine.fileNames[++names] = upperCase(parameter).substr(0, 64);
+        if (names < kMaxPages) commandLine.fileNames[++names] = upperCase(parameter).substr(0, kMaxNameLength);
     };
     for (const std::string& parameter : parameters) {
         if (parameter == "--help") {
@@ -196,7 +223,8 @@ void startHost() {
     if (!host) {
         std::string message = "Tessary cannot start its display";
         if (commandLine.hostChoice == platform::HostChoice::Window)
-            message = "Tessary cannot open a window (is a graphical display available?)";
+            message = reason.empty() ? "Tessary cannot open a window (is a graphical display available?)"
+                                     : "Tessary cannot open a window";
         else if (commandLine.hostChoice == platform::HostChoice::Terminal)
             message = "Tessary needs a terminal for /TERMINAL: standard input and output must be one";
         if (!reason.empty()) message += ": " + reason;
@@ -290,10 +318,13 @@ void initialise() {
     platform::keyboard::flush();
     while (anyButtonDown()) platform::waitForInput(kWaitSliceMs);
 
-    if (xmsPagesActive)
+    if (xmsPagesActive) {
         loadCommandLineFiles();
-    else if (fileExists(commandLine.fileNames[1]))
-        loadFile(commandLine.fileNames[1]);
+    } else {
+        const std::string& name = commandLine.fileNames[1];
+        platform::dos::FindData found;
+        if (isWildcardName(name) ? firstMatch(name, found) : fileExists(name)) loadCommandLineName(name);
+    }
 
     if (commandLine.titleAllowed && commandLine.fileNames[1].empty()) showTitleScreen();
 
@@ -309,13 +340,10 @@ void loadCommandLineFiles() {
     std::string* names = commandLine.fileNames;
     for (int i = 1; i <= pages; ++i) {
         while (!names[i].empty() && !fileExists(names[i])) {
-            std::string mask = names[i];
-            if (fileNamePart(mask).find('.') == std::string::npos) mask += ".*";
             platform::dos::FindData found;
-            constexpr std::uint8_t kSearched =
-                platform::dos::Hidden | platform::dos::System | platform::dos::Archive;
-            if (platform::dos::findFirst(mask, kSearched, found)) {
-                names[i] = directoryPart(names[i]) + found.name;
+            if (firstMatch(names[i], found)) {
+                // A wildcard name stays one: the browser opens on it.
+                if (!isWildcardName(names[i])) names[i] = directoryPart(names[i]) + found.name;
                 break;
             }
             reportLoadRefusal(names[i], "not found");
@@ -323,14 +351,23 @@ void loadCommandLineFiles() {
             names[kMaxPages].clear();
         }
     }
+    // Every name means what it meant where the program was started, also
+    // after a browser walked elsewhere; the directory the last browser was
+    // left in is the current one afterwards, as after Alt+L.
+    std::error_code error;
+    const std::filesystem::path startDirectory = std::filesystem::current_path(error);
+    std::optional<std::filesystem::path> browserDirectory;
     for (int i = 1; i <= pages; ++i) {
         if (names[i].empty()) continue;
         if (currentPage != i) {
             storePage(currentPage, true);
             fetchPage(i, true);
         }
-        loadFile(names[i]);
+        if (browserDirectory) std::filesystem::current_path(startDirectory, error);
+        loadCommandLineName(names[i]);
+        if (isWildcardName(names[i])) browserDirectory = std::filesystem::current_path(error);
     }
+    if (browserDirectory) std::filesystem::current_path(*browserDirectory, error);
     if (currentPage != 1) {
         storePage(currentPage, true);
         fetchPage(1, true);

@@ -174,25 +174,6 @@ void openScreen() {
 
 // Accepting the name line.
 
-// Splits off a wildcard pattern: the typed name keeps its directory part (a
-// root or a drive root keeps its separator). False when the name has no
-// wildcard or its pattern is too long to be a mask.
-bool takeMask(std::string& name, std::string& pattern) {
-    if (name.find_first_of("*?") == std::string::npos) return false;
-    const auto last = name.find_last_of("\\/:");
-    const std::size_t cut = last == std::string::npos ? 0 : last + 1;
-    if (name.size() - cut > kMaxMaskPattern) return false;
-    pattern = name.substr(cut);
-    name.resize(cut);
-    if (!name.empty() && isSeparator(name.back())) {
-        const bool root = name.size() == 1 || name[name.size() - 2] == ':';
-        if (!root) name.pop_back();
-    }
-    if (pattern.back() == '*' && pattern.find('.') == std::string::npos && pattern.size() < kMaxMaskPattern)
-        pattern += ".*";
-    return true;
-}
-
 Outcome acceptTypedName(std::string& chosen) {
     if (typedName.empty()) {
         if (const BrowserEntry* entry = selectedBrowserEntry()) typedName = entry->nameText();
@@ -204,7 +185,7 @@ Outcome acceptTypedName(std::string& chosen) {
 
     bool rescan = false;
     std::string pattern;
-    if (takeMask(typedName, pattern)) {
+    if (splitFileMask(typedName, pattern)) {
         currentFileMask = upperCase(pattern);
         rescan = true;
     }
@@ -309,11 +290,12 @@ Outcome onCharacterKey(std::uint8_t ch, std::string& chosen) {
     return Outcome::Stay;
 }
 
-}  // namespace
-
-std::string browseFiles() {
+// The browser; a mask given replaces the listing's mask (even when the mask
+// is reset on every opening).
+std::string runBrowser(const std::string* mask) {
     directory = dosDirectory();
-    if (settings.alwaysResetMask) currentFileMask = settings.defaultFileMask.str();
+    if (mask) currentFileMask = *mask;
+    else if (settings.alwaysResetMask) currentFileMask = settings.defaultFileMask.str();
     browserSauceValid = false;
     scan();
     openScreen();
@@ -337,4 +319,32 @@ std::string browseFiles() {
     }
     showCursor(false);
     return chosen;
+}
+
+}  // namespace
+
+bool splitFileMask(std::string& name, std::string& mask) {
+    if (name.find_first_of("*?") == std::string::npos) return false;
+    const auto last = name.find_last_of("\\/:");
+    const std::size_t cut = last == std::string::npos ? 0 : last + 1;
+    if (name.size() - cut > kMaxMaskPattern) return false;
+    mask = name.substr(cut);
+    name.resize(cut);
+    if (!name.empty() && isSeparator(name.back())) {
+        const bool root = name.size() == 1 || name[name.size() - 2] == ':';
+        if (!root) name.pop_back();
+    }
+    if (mask.back() == '*' && mask.find('.') == std::string::npos && mask.size() < kMaxMaskPattern) mask += ".*";
+    return true;
+}
+
+std::string browseFiles() { return runBrowser(nullptr); }
+
+std::string browseFilesFrom(const std::string& wildcardName) {
+    std::string place = wildcardName;
+    std::string mask;
+    if (!splitFileMask(place, mask)) return runBrowser(nullptr);
+    if (!place.empty() && !dos::changeDirectory(place)) return {};
+    mask = upperCase(mask);
+    return runBrowser(&mask);
 }

@@ -41,8 +41,10 @@ void waitForHost(int timeoutMs);
 bool hostClosed();
 
 enum class HostChoice { Automatic, Window, Terminal, Headless };
-// Window when a display is available and SDL opens one, terminal when
-// standard input and output are a terminal, headless otherwise.
+// Window when a display is available and SDL (loaded only now) opens one,
+// terminal when standard input and output are a terminal, headless otherwise.
+// A chosen display that cannot start gives nullptr; a chosen window without a
+// usable SDL library throws std::runtime_error saying so.
 // mouse false (/NOMOUSE): a terminal is asked for no mouse reports.
 std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse = true);
 

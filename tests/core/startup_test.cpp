@@ -11,12 +11,15 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include "art_fixture.h"
 #include "console/text_helpers.h"
 #include "core/crash_handler.h"
 #include "core/program_files.h"
 #include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "editing/command_dispatch.h"
+#include "editing/dialog_fixture.h"
+#include "loading/load_file.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
@@ -105,8 +108,8 @@ TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
     const char* names[] = {"ONE.ANS", "TWO", "3", "4", "5", "6", "7", "8", "NINE"};
     for (int i = 1; i <= 9; ++i) EXPECT_EQ(commandLine.fileNames[i], names[i - 1]);
 
-    parseCommandLine({std::string(70, 'x'), "caf\x82", "/window"});
-    EXPECT_EQ(commandLine.fileNames[1], std::string(64, 'X'));
+    parseCommandLine({std::string(300, 'x'), "caf\x82", "/window"});
+    EXPECT_EQ(commandLine.fileNames[1], std::string(255, 'X')) << "as long as a loaded name may be";
     EXPECT_EQ(commandLine.fileNames[2], "CAF\x90") << "accented letters are upper-cased too";
     EXPECT_EQ(commandLine.hostChoice, platform::HostChoice::Window);
     EXPECT_EQ(commandLine.optionColumns, 0);
@@ -148,14 +151,19 @@ TEST(CommandLineTest, AbsolutePathsAreFileNamesAndOptionsStayOptions) {
 
 // Runs the editor in this (forked) process on a copy of the program in dir,
 // with standard output going to dir/out.txt. Never returns.
-[[noreturn]] void runEditorIn(const fs::path& dir, const std::vector<std::string>& parameters,
-                              std::unique_ptr<platform::Host> host) {
+void prepareEditorIn(const fs::path& dir, const std::vector<std::string>& parameters,
+                     std::unique_ptr<platform::Host> host) {
     ::chdir(dir.c_str());
     const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, STDOUT_FILENO);
     platform::dos::setOwnExecutable((dir / "tessary").string());
     parseCommandLine(parameters);
     platform::setHost(std::move(host));
+}
+
+[[noreturn]] void runEditorIn(const fs::path& dir, const std::vector<std::string>& parameters,
+                              std::unique_ptr<platform::Host> host) {
+    prepareEditorIn(dir, parameters, std::move(host));
     runEditor();
 }
 
@@ -221,6 +229,7 @@ TEST(StartupTest, ScriptedSessionEndsInAnOrderlyExitThatSavesTheSettings) {
         {{"/NOTITLE", "/NOMOUSE", "/NOXMS", "/160"}, "text xyz\n", 'z'},
         {{"/NOTITLE", "/MAX"}, "key 0x4800\nmouse 3 3\ntext Q\n", 'Q'},
         {{"MISSING.ANS"}, "text m\n", 32},       // a dropped name leaves the title screen on
+        {{"NONE*.XYZ"}, "text m\n", 32},         // so does a wildcard that matches nothing
         {{"pic"}, "text m\n", 'm', "pic.ans"},  // found as PIC.*: no title screen
     };
     for (const Case& c : cases) {
@@ -451,8 +460,11 @@ TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
     TempDir dir;
     const fs::path previous = fs::current_path();
     fs::current_path(dir.path);
+    // b.ans sits deep enough that its absolute name is longer than a DOS path.
+    const fs::path deep = dir.path / std::string(70, 'd');
+    fs::create_directory(deep);
     for (const char* name : {"a.ans", "b.ans", "c.ans", "d.ans"})
-        writeBytes(dir.path / name, {static_cast<char>(std::toupper(name[0])), '!'});
+        writeBytes((name[0] == 'b' ? deep : dir.path) / name, {static_cast<char>(std::toupper(name[0])), '!'});
 
     platform::resetMachine();
     settings = Settings{};
@@ -464,7 +476,7 @@ TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
     ASSERT_TRUE(allocatePages(3));
     xmsPagesActive = true;
     for (int page = 1; page <= 3; ++page) storePage(page, true);
-    const std::string absoluteB = (dir.path / "b.ans").string();
+    const std::string absoluteB = (deep / "b.ans").string();
     parseCommandLine({"a", "missing", (dir.path / "none.ans").string(), absoluteB, "C", "D"});
 
     loadCommandLineFiles();
@@ -487,6 +499,124 @@ TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
     commandLine = CommandLineOptions{};
     platform::resetMachine();
     resetAll();
+}
+
+// Characters of count cells from (x, y) of a screen or canvas of 80 columns.
+std::string cellText(const std::vector<Cell>& cells, int x, int y, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>(cells.at(static_cast<std::size_t>((y - 1) * 80 + x - 1 + i)).ch);
+    return text;
+}
+
+std::vector<Cell> canvasCells() {
+    std::vector<Cell> cells;
+    for (int line = 1; line <= canvasLines; ++line) cells.insert(cells.end(), canvas[line], canvas[line] + canvasWidth);
+    return cells;
+}
+
+// Starts the editor in dir (the start-up as the program runs it), feeds keys
+// one at a time until they are used up in the main loop, and writes into
+// dir/session.txt what it showed and left: every directory-and-mask line the
+// browser showed, whether the screen at the last key showed page 1, the final
+// directory and mask, and per page its name and which corpus copy in
+// dir/corpus its cells equal ("blank" or "other" else). Never returns.
+[[noreturn]] void startAndReport(const fs::path& dir, const std::vector<std::string>& parameters,
+                                 const std::vector<std::uint16_t>& keys) {
+    auto host = std::make_unique<KeyFeeder>();
+    KeyFeeder* feeder = host.get();
+    feeder->keys.assign(keys.begin(), keys.end());
+    prepareEditorIn(dir, parameters, std::move(host));
+    try {
+        initialise();
+        for (;;) mainLoopPass();
+    } catch (const platform::HostClosed&) {
+    }
+    std::ofstream report(dir / "session.txt");
+    std::string shown;
+    for (const auto& screen : feeder->screens)
+        if (cellText(screen, 1, 25, 11) == "File Name :" && cellText(screen, 1, 20, 80) != shown)
+            report << "browser " << (shown = cellText(screen, 1, 20, 80)).substr(0, shown.find_last_not_of(' ') + 1)
+                   << "\n";
+
+    std::vector<std::vector<Cell>> pages;
+    const std::vector<std::string> names(pageFileName + 1, pageFileName + 4);
+    for (int page = 1; page <= 3; ++page) {
+        if (currentPage != page) {
+            storePage(currentPage, true);
+            fetchPage(page, true);
+        }
+        pages.push_back(canvasCells());
+    }
+    const bool pageShown = cellText(feeder->screens.back(), 1, layout.canvasTop, 80) == cellText(pages[0], 1, 1, 80);
+    report << "screen " << (pageShown ? "page 1" : "other") << "\n";
+    report << "directory " << fs::current_path().string() << "\nmask " << currentFileMask << "\n";
+
+    clearCanvas();
+    const std::vector<Cell> blank = canvasCells();
+    std::vector<std::pair<std::string, std::vector<Cell>>> copies;
+    for (const auto& entry : fs::directory_iterator(dir / "corpus")) {
+        loadFile(entry.path().string());
+        copies.emplace_back(entry.path().filename().string(), canvasCells());
+    }
+    for (int page = 1; page <= 3; ++page) {
+        std::string holds = pages[page - 1] == blank ? "blank" : "other";
+        for (const auto& [name, copy] : copies)
+            if (copy == pages[page - 1]) holds = name;
+        report << "page " << page << " " << names[page - 1] << " " << holds << "\n";
+    }
+    report.close();
+    _exit(0);
+}
+
+// A wildcard name on the command line opens the browser at start, in the
+// name's directory and listing by its mask; Enter loads the chosen file into
+// that name's page, Esc leaves the page empty. A wildcard that matches
+// nothing is dropped like any name (its line waits for a key). Every name is
+// read from the directory the program started in, also after a browser
+// walked elsewhere; the last browser's directory stays current.
+TEST(StartupTest, WildcardNamesOpenTheBrowserOnTheirPage) {
+    SKIP_WITHOUT_CORPUS();
+    TempDir dir;
+    copyProgram(dir.path);
+    fs::create_directory(dir.path / "corpus");
+    for (const char* name : {"ELM.ANS", "FILE_ID.ANS", "INN.ANS"})
+        fs::copy_file(fs::path(TESSARY_CORPUS_DIR) / name, dir.path / "corpus" / name);
+    const fs::path corpus = fs::canonical(dir.path / "corpus");
+    std::string dosCorpus = "C:" + corpus.string() + "/";
+    std::replace(dosCorpus.begin(), dosCorpus.end(), '/', '\\');
+    constexpr std::uint16_t kHome = 0x4700;
+
+    struct Case {
+        std::vector<std::string> parameters;
+        std::vector<std::uint16_t> keys;
+        std::string expected;  // the report, with "@" for the corpus directory in DOS form
+    };
+    const Case cases[] = {
+        // "..", ELM.ANS, FILE_ID.ANS, INN.ANS: Down, Enter loads ELM.ANS into
+        // page 1; "none*.xyz" is dropped (Esc on its line), so "corpus/f*"
+        // goes to page 2, where Esc leaves the browser; "corpus/inn.ans"
+        // loads from the start directory into page 3.
+        {{"/NOTITLE", "/NOMOUSE", (corpus / "*.ans").string(), "none*.xyz", "corpus/f*", "corpus/inn.ans"},
+         {kEsc, kDown, kEnter, kEsc, kHome},
+         "browser @*.ANS\nbrowser @F*.*\nscreen page 1\ndirectory =\nmask F*.*\n"
+         "page 1 ELM ELM.ANS\npage 2  blank\npage 3 INN INN.ANS\n"},
+        // Without extended memory only the first name counts, on the one
+        // canvas (every page number shows it).
+        {{"/NOTITLE", "/NOMOUSE", "/NOXMS", "corpus/*.ANS", "corpus/elm.ans"},
+         {kDown, kDown, kEnter, kHome},
+         "browser @*.ANS\nscreen page 1\ndirectory =\nmask *.ANS\n"
+         "page 1 FILE_ID FILE_ID.ANS\npage 2  FILE_ID.ANS\npage 3  FILE_ID.ANS\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameters.back());
+        EXPECT_EXIT(startAndReport(dir.path, c.parameters, c.keys), ::testing::ExitedWithCode(0), "");
+        std::string expected = c.expected;
+        for (auto at = expected.find('@'); at != std::string::npos; at = expected.find('@'))
+            expected.replace(at, 1, dosCorpus);
+        expected.replace(expected.find("directory =") + 10, 1, corpus.string());
+        const auto report = readBytes(dir.path / "session.txt");
+        EXPECT_EQ(std::string(report.begin(), report.end()), expected);
+    }
 }
 
 }  // namespace

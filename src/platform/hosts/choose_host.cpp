@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/hosts/sdl_library.h"
 #include "platform/hosts/terminal_host.h"
 #include "platform/hosts/window_host.h"
 
@@ -30,12 +32,24 @@ std::unique_ptr<Host> headlessFromStandardInput() {
     return makeHeadlessHost(parseScript(std::cin));
 }
 
+// The window display loads SDL first. Without it (or with too old a version)
+// there is no window: an error when the window was asked for, otherwise the
+// choice goes on to the terminal as when no display opens.
+std::unique_ptr<Host> openWindow(bool asked) {
+    const sdl::Library* sdl = sdl::library();
+    if (sdl == nullptr) {
+        if (asked) throw std::runtime_error(sdl::loadError());
+        return nullptr;
+    }
+    return WindowHost::open(*sdl);
+}
+
 }  // namespace
 
 std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse) {
     switch (choice) {
     case HostChoice::Window:
-        return WindowHost::open();
+        return openWindow(true);
     case HostChoice::Terminal:
         if (!onTerminal()) return nullptr;
         return makeTerminalHost(STDIN_FILENO, STDOUT_FILENO, mouse);
@@ -45,7 +59,7 @@ std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse) {
         break;
     }
     if (displayAvailable())
-        if (std::unique_ptr<Host> window = WindowHost::open()) return window;
+        if (std::unique_ptr<Host> window = openWindow(false)) return window;
     if (onTerminal()) return makeTerminalHost(STDIN_FILENO, STDOUT_FILENO, mouse);
     return headlessFromStandardInput();
 }

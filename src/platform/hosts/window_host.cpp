@@ -1,6 +1,7 @@
 #include "platform/hosts/window_host.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/keyboard.h"
@@ -19,7 +20,8 @@ constexpr std::uint64_t kFrameMs = (1000 + kFramesPerSecond - 1) / kFramesPerSec
 constexpr int kStandardWidth = 720, kStandardHeight = 400;
 constexpr std::uint16_t kQuitKey = 0x2D00;  // Alt+X: the editor asks before it quits
 
-std::uint64_t frameNumber() { return SDL_GetTicks64() * kFramesPerSecond / 1000; }
+// The VGA frame at a time in SDL ticks (milliseconds).
+std::uint64_t frameAt(std::uint64_t ticks) { return ticks * kFramesPerSecond / 1000; }
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -38,30 +40,46 @@ std::uint16_t buttonBit(std::uint8_t sdlButton) {
     }
 }
 
+// When no display opens, SDL falls back to video drivers that show nothing
+// (offscreen, dummy): a window there would leave the program running unseen.
+// They serve only when SDL_VIDEODRIVER names a driver on purpose (the tests
+// draw into memory that way).
+bool showsOnScreen(const sdl::Library& sdl) {
+    const char* driver = sdl.GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    return named != nullptr && *named != '\0';
+}
+
 }  // namespace
 
-std::unique_ptr<WindowHost> WindowHost::open() {
+std::unique_ptr<WindowHost> WindowHost::open(const sdl::Library& sdl) {
     // The program has its own crash handler and Ctrl+Break handling.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-    std::unique_ptr<WindowHost> host(new WindowHost);
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (!showsOnScreen(sdl)) {
+        sdl.QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    std::unique_ptr<WindowHost> host(new WindowHost(sdl));
     host->open_ = true;  // from here shutdown undoes the initialisation
 
     int scale = 2;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    if (sdl.GetDisplayUsableBounds(0, &usable) == 0)
         scale = std::clamp(std::min(usable.w * 9 / 10 / kStandardWidth,
                                     usable.h * 9 / 10 / kStandardHeight), 1, 3);
-    host->window_ = SDL_CreateWindow("Tessary", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    host->window_ = sdl.CreateWindow("Tessary", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      kStandardWidth * scale, kStandardHeight * scale,
                                      SDL_WINDOW_RESIZABLE);
     if (host->window_ == nullptr) return nullptr;
-    SDL_SetWindowMinimumSize(host->window_, kStandardWidth, kStandardHeight);
-    host->renderer_ = SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_ACCELERATED);
-    if (host->renderer_ == nullptr) host->renderer_ = SDL_CreateRenderer(host->window_, -1, 0);
+    sdl.SetWindowMinimumSize(host->window_, kStandardWidth, kStandardHeight);
+    host->renderer_ = sdl.CreateRenderer(host->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (host->renderer_ == nullptr) host->renderer_ = sdl.CreateRenderer(host->window_, -1, 0);
     if (host->renderer_ == nullptr) return nullptr;
-    SDL_StartTextInput();
+    sdl.StartTextInput();
     return host;
 }
 
@@ -70,29 +88,29 @@ WindowHost::~WindowHost() { shutdown(); }
 void WindowHost::shutdown() {
     if (!open_) return;
     open_ = false;
-    if (captured_) SDL_CaptureMouse(SDL_FALSE);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (captured_) sdl_.CaptureMouse(SDL_FALSE);
+    if (texture_) sdl_.DestroyTexture(texture_);
+    if (renderer_) sdl_.DestroyRenderer(renderer_);
+    if (window_) sdl_.DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl_.QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void WindowHost::suspend() {
     if (!open_ || suspended_) return;
     suspended_ = true;
-    SDL_HideWindow(window_);
-    SDL_StopTextInput();
+    sdl_.HideWindow(window_);
+    sdl_.StopTextInput();
 }
 
 void WindowHost::resume() {
     if (!open_ || !suspended_) return;
     suspended_ = false;
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
-    SDL_StartTextInput();
+    sdl_.ShowWindow(window_);
+    sdl_.RaiseWindow(window_);
+    sdl_.StartTextInput();
     keys_.reset();
     dirty_ = true;
     present();
@@ -100,7 +118,7 @@ void WindowHost::resume() {
 
 int WindowHost::scale() const {
     int width = 0, height = 0;
-    if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0)
+    if (renderer_ == nullptr || sdl_.GetRendererOutputSize(renderer_, &width, &height) != 0)
         return 1;
     const int imageWidth = image_.width > 0 ? image_.width : kStandardWidth;
     const int imageHeight = image_.height > 0 ? image_.height : kStandardHeight;
@@ -109,7 +127,7 @@ int WindowHost::scale() const {
 
 SDL_Rect WindowHost::screenArea() const {
     int width = 0, height = 0;
-    if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &width, &height);
+    if (renderer_ != nullptr) sdl_.GetRendererOutputSize(renderer_, &width, &height);
     const int imageWidth = image_.width > 0 ? image_.width : kStandardWidth;
     const int imageHeight = image_.height > 0 ? image_.height : kStandardHeight;
     const int s = scale();
@@ -143,7 +161,7 @@ bool WindowHost::phasesShow() const {
 
 // Advances the blink phases to the current frame; true when one flipped.
 bool WindowHost::updatePhases() {
-    const std::uint64_t frame = frameNumber();
+    const std::uint64_t frame = frameAt(sdl_.GetTicks64());
     const bool character = frame / kCharacterFrames % 2 == 0;
     const bool cursor = frame / kCursorFrames % 2 == 0;
     const bool flipped = character != characterPhase_ || cursor != cursorPhase_;
@@ -160,7 +178,7 @@ void WindowHost::present() {
     const bool flipped = updatePhases() && phasesShow();
     captureScreen(candidate_);
     if (!dirty_ && !flipped && candidate_ == shown_) return;
-    const std::uint64_t now = SDL_GetTicks64();
+    const std::uint64_t now = sdl_.GetTicks64();
     if (drawnAt_ != 0 && now < drawnAt_ + kFrameMs) {
         dirty_ = true;  // drawn when the frame is due (poll wakes for it)
         return;
@@ -174,20 +192,20 @@ void WindowHost::present() {
 void WindowHost::draw() {
     raster::render(image_, characterPhase_, cursorPhase_);
     if (texture_ == nullptr || textureWidth_ != image_.width || textureHeight_ != image_.height) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, image_.width, image_.height);
+        if (texture_) sdl_.DestroyTexture(texture_);
+        texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, image_.width, image_.height);
         if (texture_ == nullptr) return;
         textureWidth_ = image_.width;
         textureHeight_ = image_.height;
     }
-    SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(),
-                      image_.width * static_cast<int>(sizeof(std::uint32_t)));
+    sdl_.UpdateTexture(texture_, nullptr, image_.pixels.data(),
+                       image_.width * static_cast<int>(sizeof(std::uint32_t)));
     const SDL_Rect area = screenArea();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &area);
-    SDL_RenderPresent(renderer_);
+    sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl_.RenderClear(renderer_);
+    sdl_.RenderCopy(renderer_, texture_, nullptr, &area);
+    sdl_.RenderPresent(renderer_);
 }
 
 void WindowHost::poll(int timeoutMs) {
@@ -198,22 +216,22 @@ void WindowHost::poll(int timeoutMs) {
         // Wake no later than a deferred drawing or the next blink flip that shows.
         int wait = timeoutMs;
         if (dirty_ && !suspended_) {
-            const std::uint64_t now = SDL_GetTicks64();
+            const std::uint64_t now = sdl_.GetTicks64();
             wait = std::min<std::uint64_t>(wait, drawnAt_ + kFrameMs > now ? drawnAt_ + kFrameMs - now : 0);
         }
         if (phasesShow() && !suspended_) {
-            const std::uint64_t next = (frameNumber() / kCursorFrames + 1) * kCursorFrames;
+            const std::uint64_t now = sdl_.GetTicks64();
+            const std::uint64_t next = (frameAt(now) / kCursorFrames + 1) * kCursorFrames;
             const std::uint64_t due = (next * 1000 + kFramesPerSecond - 1) / kFramesPerSecond;
-            const std::uint64_t now = SDL_GetTicks64();
             wait = std::min<std::uint64_t>(wait, due > now ? due - now : 0);
         }
-        got = SDL_WaitEventTimeout(&event, std::max(wait, 1)) == 1;
+        got = sdl_.WaitEventTimeout(&event, std::max(wait, 1)) == 1;
     } else {
-        got = SDL_PollEvent(&event) == 1;
+        got = sdl_.PollEvent(&event) == 1;
     }
     while (got) {
         handleEvent(event);
-        got = SDL_PollEvent(&event) == 1;
+        got = sdl_.PollEvent(&event) == 1;
     }
     present();
 }
@@ -325,7 +343,7 @@ void WindowHost::pointerMoved(int x, int y) {
 void WindowHost::updateCapture() {
     const bool want = buttons_ != 0;
     if (want == captured_) return;
-    SDL_CaptureMouse(want ? SDL_TRUE : SDL_FALSE);
+    sdl_.CaptureMouse(want ? SDL_TRUE : SDL_FALSE);
     captured_ = want;
 }
 

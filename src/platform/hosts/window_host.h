@@ -8,6 +8,7 @@
 
 #include "platform/cell.h"
 #include "platform/host.h"
+#include "platform/hosts/sdl_library.h"
 #include "platform/hosts/window_keys.h"
 #include "platform/raster.h"
 #include "platform/video.h"
@@ -19,8 +20,10 @@ namespace platform {
 
 class WindowHost final : public Host {
 public:
-    // Opens the window; nullptr when SDL has no display or cannot open one.
-    static std::unique_ptr<WindowHost> open();
+    // Opens the window through the loaded SDL functions; nullptr when SDL has
+    // no display, cannot open one, or has only a driver that shows nothing
+    // (offscreen, dummy) which SDL_VIDEODRIVER does not name.
+    static std::unique_ptr<WindowHost> open(const sdl::Library& sdl);
     ~WindowHost() override;
 
     void present() override;
@@ -43,7 +46,7 @@ public:
     void handleEvent(const SDL_Event& event);
 
 private:
-    WindowHost() = default;
+    explicit WindowHost(const sdl::Library& sdl) : sdl_(sdl) {}
 
     // What the picture depends on, to present only when it changed.
     struct Screen {
@@ -64,6 +67,7 @@ private:
     void pointerMoved(int x, int y);
     void updateCapture();
 
+    const sdl::Library& sdl_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

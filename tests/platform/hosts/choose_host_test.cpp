@@ -45,6 +45,13 @@ TEST_F(HostChoiceTest, PicksWhatCanStart) {
     EXPECT_NE(dynamic_cast<HeadlessHost*>(makeHost(HostChoice::Automatic).get()), nullptr);
     EXPECT_EQ(makeHost(HostChoice::Window), nullptr);
 
+    // A display that is gone (a stale DISPLAY): SDL would fall back to a driver
+    // that shows nothing; there is no window and the choice goes on.
+    environment.set("SDL_VIDEODRIVER", nullptr);
+    environment.set("DISPLAY", ":9999");
+    EXPECT_NE(dynamic_cast<HeadlessHost*>(makeHost(HostChoice::Automatic).get()), nullptr);
+    EXPECT_EQ(makeHost(HostChoice::Window), nullptr);
+
     environment.set("SDL_VIDEODRIVER", "dummy");
     EXPECT_NE(dynamic_cast<WindowHost*>(makeHost(HostChoice::Automatic).get()), nullptr);
     EXPECT_NE(dynamic_cast<WindowHost*>(makeHost(HostChoice::Window).get()), nullptr);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/hosts/scoped_environment.h"
+#include "platform/hosts/sdl_library.h"
 #include "platform/hosts/window_host.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -25,8 +28,10 @@ protected:
         resetMachine();
         // No display in the test: SDL draws into memory.
         environment.set("SDL_VIDEODRIVER", "dummy");
-        window = WindowHost::open();
-        ASSERT_NE(window, nullptr) << SDL_GetError();
+        lib = sdl::library();
+        ASSERT_NE(lib, nullptr) << sdl::loadError();
+        window = WindowHost::open(*lib);
+        ASSERT_NE(window, nullptr) << lib->GetError();
     }
     void TearDown() override {
         window.reset();
@@ -35,22 +40,22 @@ protected:
 
     // Presents once the frame after the last drawing is due.
     void presentFrame() {
-        SDL_Delay(1000 / 70 + 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 / 70 + 2));
         window->present();
     }
 
     void resize(int width, int height) {
-        SDL_SetWindowSize(window->window(), width, height);
+        lib->SetWindowSize(window->window(), width, height);
         window->poll(0);
     }
 
     std::vector<std::uint32_t> readWindow(int& width, int& height) {
-        SDL_GetRendererOutputSize(window->renderer(), &width, &height);
+        lib->GetRendererOutputSize(window->renderer(), &width, &height);
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-        EXPECT_EQ(SDL_RenderReadPixels(window->renderer(), nullptr, SDL_PIXELFORMAT_RGB888,
-                                       pixels.data(), width * 4),
+        EXPECT_EQ(lib->RenderReadPixels(window->renderer(), nullptr, SDL_PIXELFORMAT_RGB888,
+                                        pixels.data(), width * 4),
                   0)
-            << SDL_GetError();
+            << lib->GetError();
         return pixels;
     }
 
@@ -84,12 +89,12 @@ protected:
         EXPECT_EQ(wrong, 0);
     }
 
-    void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    void push(SDL_Event event) { ASSERT_EQ(lib->PushEvent(&event), 1) << lib->GetError(); }
 
     void pushMotion(int x, int y) {
         SDL_Event event{};
         event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = SDL_GetWindowID(window->window());
+        event.motion.windowID = lib->GetWindowID(window->window());
         event.motion.x = x;
         event.motion.y = y;
         push(event);
@@ -98,7 +103,7 @@ protected:
     void pushButton(Uint32 type, int x, int y) {
         SDL_Event event{};
         event.type = type;
-        event.button.windowID = SDL_GetWindowID(window->window());
+        event.button.windowID = lib->GetWindowID(window->window());
         event.button.button = SDL_BUTTON_LEFT;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.button.x = x;
@@ -115,6 +120,7 @@ protected:
     }
 
     ScopedEnvironment environment;
+    const sdl::Library* lib = nullptr;
     std::unique_ptr<WindowHost> window;
 };
 
@@ -157,9 +163,9 @@ TEST_F(WindowHostTest, PresentsOnlyWhatChanged) {
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         // Paint the window red behind the host's back: an unchanged screen is not drawn again.
-        SDL_SetRenderDrawColor(window->renderer(), 255, 0, 0, 255);
-        SDL_RenderClear(window->renderer());
-        SDL_RenderPresent(window->renderer());
+        lib->SetRenderDrawColor(window->renderer(), 255, 0, 0, 255);
+        lib->RenderClear(window->renderer());
+        lib->RenderPresent(window->renderer());
         presentFrame();
         int width = 0, height = 0;
         EXPECT_EQ(readWindow(width, height)[0] & 0xFFFFFF, 0xFF0000u) << i;
