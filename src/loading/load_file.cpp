@@ -124,7 +124,7 @@ bool loadFile(const std::string& requestedName, std::string_view formatKey, bool
         return false;
     }
     if (readIntoPage(name, formatKey, true)) {
-        if (tellCut && pageCutPicture[currentPage].cut() && loadPictureLines > 0)
+        if (tellCut && pageCutPicture[currentPage].cut())
             noticeAfterRedraw(cutPictureNotice(name));
         return true;
     }
