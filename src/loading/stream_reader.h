@@ -19,7 +19,7 @@ struct StreamReader {
     // reach, to learn how tall the picture is.
     bool drawing = true;
     int lines = 0;                      // canvasLines while drawing
-    int lastCountedLine = 0;            // while counting: the last line a non-blank cell went to
+    int lastCountedLine = 0;            // while counting: the lowest line a non-blank cell went to
     int x = 1, y = 1;                   // where the next character goes (1-based)
     int savedX = 1, savedY = 1;         // position stored by ESC[s
     std::uint8_t foreground = 7;        // 0..7, PC colour order
