@@ -76,6 +76,9 @@ bool isOption(const std::string& parameter) {
     if (parameter.size() < 2) return false;
     if (parameter[0] == '-') return true;
     if (parameter[0] != '/') return false;
+    // The options that take a value: their value may be a path ("/OUT:/tmp/png").
+    const std::string head = upperCase(parameter.substr(1, parameter.find(':')));
+    if (head == "OUT:" || head == "CONVERT:") return true;
     std::error_code error;
     return parameter.find('/', 1) == std::string::npos && !fs::exists(parameter, error);
 }
