@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readAnsi();
     platform::dos::close(loadHandle);
     loadHandle = -1;
-    if (streamReader.x < 1 || streamReader.x > canvasWidth || streamReader.y < 1 || streamReader.y > canvasLines + 1)
-        std::abort();
+    if (!streamReaderEndedInside()) std::abort();
     return 0;
 }

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include "core/canvas.h"
 #include "core/settings_block.h"
+#include "loading/load_handle.h"
+#include "loading/sauce.h"
+#include "loading/stream_reader.h"
 #include "platform/heap.h"
 
 // The canvas a fuzz input is read onto, chosen by its first byte: bit 7 gives
@@ -21,6 +24,19 @@ inline void prepareFuzzCanvas(const std::uint8_t* data, std::size_t size) {
         allocateCanvas(width, lines);
     }
     clearCanvas();
+    // The whole input is picture data: a picture past the canvas is counted
+    // to its end.
+    pageDataSize[currentPage] = static_cast<std::uint32_t>(size);
+}
+
+// The text-stream reader ended where it may: in the canvas's columns, on a
+// canvas line or the one after it (counting the lines past the canvas, on one
+// of the lines it counted in), with a height only when it counted.
+inline bool streamReaderEndedInside() {
+    const StreamReader& r = streamReader;
+    const int lines = r.drawing ? canvasLines : r.lines;
+    if (r.x < 1 || r.x > canvasWidth || r.y < 1 || r.y > lines + 1) return false;
+    return r.drawing ? loadPictureLines == 0 : loadPictureLines == r.lastCountedLine;
 }
 
 // True when no cell of the canvas holds a character that the cell readers

@@ -124,6 +124,7 @@ void applyCursorShape() {
 void placeEditCursor() { placeCursor(viewport.cursorX, layout.canvasTop + viewport.cursorY - 1); }
 
 void redrawCanvas() {
+    platform::video::setMessageRow(-1);  // a message line is covered
     compose();
     if (editorState.greyscaleView) greyscale();
     if (blockState == Editing && settings.highlightUnderCursor) highlightCursorCell();

@@ -33,6 +33,15 @@ void copyToScreen(const Cell* cells, int count, int x, int y) {
 
 }  // namespace
 
+std::string pipeLiteral(std::string_view text) {
+    std::string literal;
+    for (char c : text) {
+        literal += c;
+        if (c == '|') literal += '|';
+    }
+    return literal;
+}
+
 std::vector<Cell> pipeToCells(std::string_view text) {
     std::vector<Cell> cells;
     std::uint8_t attr = 7;

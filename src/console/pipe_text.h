@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 #include "platform/cell.h"
@@ -12,6 +13,9 @@
 inline constexpr int kMaxPipeCells = 127;
 
 std::vector<Cell> pipeToCells(std::string_view text);  // at most 127 Cells
+// Text that shows as itself inside a pipe-code text (a file name, a system
+// message): its bars doubled.
+std::string pipeLiteral(std::string_view text);
 void writePipe(std::string_view text, int x, int y, bool placeCursor);
 // As writePipe, cut at column 80, then blanks the rest of row y (attribute 7).
 void writePrompt(std::string_view text, int x, int y, bool placeCursor);

@@ -27,6 +27,11 @@ int backgroundColour(std::uint8_t attr, bool blinkMode);   // 0-7 with blinkMode
 void setForeground(std::uint8_t& attr, int fg, bool blinkMode);
 void setBackground(std::uint8_t& attr, int bg, bool blinkMode);
 
+// "»": a name goes on beyond the room it is shown in; "«": a text starts
+// before it.
+inline constexpr std::uint8_t kCutMark = 175;
+inline constexpr std::uint8_t kLeadMark = 174;
+
 // File names. "\" and "/" both separate directories.
 bool fileExists(std::string_view path);           // attributes readable and archive set
 std::string fileNamePart(std::string_view path);  // after the last separator

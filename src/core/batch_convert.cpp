@@ -20,7 +20,7 @@
 #include "core/settings_block.h"
 #include "loading/load_file.h"
 #include "loading/sauce.h"
-#include "loading/stream_reader.h"
+#include "loading/load_handle.h"
 #include "loading/xbin_reader.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
@@ -76,6 +76,9 @@ bool isOption(const std::string& parameter) {
     if (parameter.size() < 2) return false;
     if (parameter[0] == '-') return true;
     if (parameter[0] != '/') return false;
+    // The options that take a value: their value may be a path ("/OUT:/tmp/png").
+    const std::string head = upperCase(parameter.substr(1, parameter.find(':')));
+    if (head == "OUT:" || head == "CONVERT:") return true;
     std::error_code error;
     return parameter.find('/', 1) == std::string::npos && !fs::exists(parameter, error);
 }
@@ -233,12 +236,12 @@ FileResult loadPicture(const Request& request, const std::string& input, long si
     for (;;) {
         useCanvas(width, lines);
         clearCanvas();  // a palette or font file draws nothing: no cells of the file before
-        streamReader.y = 0;
         if (!readIntoPage(input, {}, false))
             return failed(loadRefusal.empty() ? "cannot be opened" : loadRefusal);
-        // A text stream that ran past the last line goes again on a taller canvas.
-        if (!stream || streamReader.y <= canvasLines || streamReader.endMark || canvasLines >= kLineTableLines) break;
-        lines = canvasLines * 2;
+        // A text stream that ran past the last line counted its lines: it
+        // goes again on a canvas that tall.
+        if (!stream || loadPictureLines <= canvasLines || canvasLines >= kLineTableLines) break;
+        lines = loadPictureLines;
     }
 
     const long data = pageDataSize[currentPage];

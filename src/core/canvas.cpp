@@ -5,6 +5,7 @@
 
 std::int32_t canvasWidth = 0;
 std::int32_t canvasLines = 0;
+bool canvasSizedByMemory = false;
 LineTable canvas;
 LineTable scratchCanvas;
 Viewport viewport;
@@ -29,6 +30,7 @@ PaletteAndFont activeLook;
 std::uint8_t resetPalette[192];
 std::uint8_t resetFont[4096];
 std::string pageFileName[kMaxPages + 1];
+CutPicture pageCutPicture[kMaxPages + 1];
 
 namespace {
 
@@ -46,6 +48,7 @@ void allocateLinePair(int lineNumber) {
 void allocateCanvas(int width, int lines) {
     canvasWidth = width;
     canvasLines = std::min(lines, kLineTableLines);
+    canvasSizedByMemory = lines <= 0;
     if (lines > 0) {
         for (int l = 1; l <= canvasLines; ++l) allocateLinePair(l);
         return;
@@ -97,6 +100,7 @@ void resetEditingState() {
     maxBackground = editorState.iceColors ? 15 : 7;
     canvasWidth = 0;
     canvasLines = 0;
+    canvasSizedByMemory = false;
     viewport = Viewport{};
     layout = ScreenLayout{};
     redrawRequest = FullRedraw;
@@ -119,6 +123,9 @@ void resetEditingState() {
             if (code != 58 && code != 92) plainNameChars += c;
         }
     }
-    for (int page = 1; page <= kMaxPages; ++page) pageFileName[page].clear();
+    for (int page = 1; page <= kMaxPages; ++page) {
+        pageFileName[page].clear();
+        pageCutPicture[page] = CutPicture{};
+    }
     quitRequested = false;
 }

@@ -20,6 +20,7 @@ struct LineTable {
 
 extern std::int32_t canvasWidth;   // 80 or 160 (0 before allocation)
 extern std::int32_t canvasLines;   // 1 to 1500 (0 before allocation)
+extern bool canvasSizedByMemory;   // allocated with as many lines as memory allows ("MAX")
 extern LineTable canvas;
 
 // The scratch canvas: as many lines of canvasWidth Cells as the canvas, but
@@ -102,6 +103,17 @@ extern std::uint8_t resetFont[4096];
 
 // Per-page names (up to 8 characters), indexed 1..9.
 extern std::string pageFileName[kMaxPages + 1];
+
+// A page whose picture was cut at the canvas's last line when its file was
+// loaded: how many lines the file has and how many the page kept. It goes
+// with the page's name: a load into the page sets it anew, saving the page
+// under a new name and clearing the page drop it.
+struct CutPicture {
+    std::int32_t fileLines = 0;   // 0: the page holds its whole picture
+    std::int32_t keptLines = 0;
+    bool cut() const { return fileLines > 0; }
+};
+extern CutPicture pageCutPicture[kMaxPages + 1];  // indexed 1..9
 
 // Operations.
 void allocateCanvas(int width, int lines);  // lines 0: as many as memory allows

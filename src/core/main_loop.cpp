@@ -3,6 +3,7 @@
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
+#include "console/notices.h"
 #include "core/canvas.h"
 #include "core/change_history.h"
 #include "core/page_store.h"
@@ -154,6 +155,8 @@ void mainLoopPass() {
         fullRedraw();
     else if (redrawRequest == CanvasRedraw)
         redrawCanvas();
+    // A handler that left its own line on the prompt row (NoRedraw) keeps it.
+    if (redrawRequest != NoRedraw) showWaitingNotice();
     redrawRequest = CanvasRedraw;
     while (!eventWaiting()) platform::waitForInput(kWaitSliceMs);
     if (readKey())

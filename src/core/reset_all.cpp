@@ -3,6 +3,7 @@
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
+#include "console/notices.h"
 #include "core/canvas.h"
 #include "core/change_history.h"
 #include "core/main_loop.h"
@@ -29,6 +30,7 @@ void resetAll() {
     resetKeyboardInput();
     resetMouseInput();
     resetCanvasView();
+    resetNotices();
     resetLineDrawing();
     resetFontEditor();
     resetBlockState();

@@ -198,11 +198,18 @@ bool readSettingsBlock() {
     return true;
 }
 
-std::string writeSettingsBlock() {
+bool settingsBlockChanged() {
     copyLiveCopiesIntoBlock();
+    const bool storedHere =
+        !storedPath.empty() && storedPath == (storedInUserFile ? userSettingsPath() : executablePath());
+    return !storedHere || std::memcmp(&block, &stored, kSettingsBlockSize) != 0;
+}
+
+bool settingsInUserFile() { return storedInUserFile; }
+
+std::string writeSettingsBlock() {
+    if (!settingsBlockChanged()) return {};
     const std::string path = executablePath();
-    const bool storedHere = !storedPath.empty() && storedPath == (storedInUserFile ? userSettingsPath() : path);
-    if (storedHere && std::memcmp(&block, &stored, kSettingsBlockSize) == 0) return {};
     struct stat info {};
     if (!storedInUserFile && ::stat(path.c_str(), &info) != 0) return systemReason();
     if (!storedInUserFile && executableWritable(path)) {

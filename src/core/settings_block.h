@@ -86,8 +86,12 @@ bool readSettingsBlock();
 // else why they could not be (a file cannot be read or no new file can be
 // made beside it); errors after that throw.
 std::string writeSettingsBlock();
+// The live copies differ from the block where the settings are kept: the
+// next writeSettingsBlock writes.
+bool settingsBlockChanged();
 // Where the settings are kept now: the executable or the user's file.
 std::string settingsLocation();
+bool settingsInUserFile();
 // The user's own settings file: $XDG_CONFIG_HOME/tessary/settings, else
 // ~/.config/tessary/settings; empty when neither can be found.
 std::string userSettingsPath();

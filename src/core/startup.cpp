@@ -284,7 +284,7 @@ void initialise() {
     historyMemoryBudget = static_cast<std::size_t>(commandLine.undoMegabytes) << 20;
     if (!commandLine.skipConfiguration) {
         if (startupConfiguration) startupConfiguration();
-        orderlyExit();
+        orderlyExit(true);
     }
 
     progressStep();
@@ -374,7 +374,7 @@ void loadCommandLineFiles() {
     }
 }
 
-void orderlyExit() {
+void orderlyExit(bool tellSettingsPlace) {
     // A settings block that cannot be written (full disk, a file-size limit)
     // costs the settings, not the orderly end: one line says so.
     std::string settingsFailure;
@@ -390,7 +390,7 @@ void orderlyExit() {
     platform::video::setMode(3);
     drawExitScreen();
     platform::video::setCursorPosition(0, 18);
-    exitProgram(0, settingsFailure);
+    exitProgram(0, settingsFailure.empty() && tellSettingsPlace ? settingsPlaceLine() : settingsFailure);
 }
 
 void runEditor() {

@@ -43,7 +43,10 @@ void progressStep();
 void loadCommandLineFiles();
 // The canvas's line rule as the command line chose it ("MAX").
 LineRule canvasLineRule();
-[[noreturn]] void orderlyExit();
+// Writes the settings back and ends with code 0 after the exit screen; a
+// failed write is said in one line, and so, with tellSettingsPlace (the
+// configuration run of "CONFIG"), is where the settings are kept.
+[[noreturn]] void orderlyExit(bool tellSettingsPlace = false);
 
 // Ends the program: puts the display host away first, then prints message
 // (on standard output, if not empty) and exits with code.

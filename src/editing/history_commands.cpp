@@ -1,6 +1,7 @@
 #include "editing/history_commands.h"
 #include <string>
 #include "console/canvas_view.h"
+#include "console/notices.h"
 #include "console/pipe_text.h"
 #include "core/canvas.h"
 #include "core/change_history.h"
@@ -15,8 +16,8 @@ void walkHistory(HistoryWalk (*walk)(), const char* verb, const char* nothing) {
         keepViewportInRange();
     }
     fullRedraw();
-    writePrompt(result.done ? std::string("|04") + verb + "|08: |15" + result.label : std::string("|04") + nothing,
-                1, layout.bottomRow, false);
+    writeMessageLine(result.done ? std::string("|04") + verb + "|08: |15" + result.label
+                                 : std::string("|04") + nothing);
     redrawRequest = NoRedraw;
 }
 

@@ -1,5 +1,7 @@
 #include "editing/prompts.h"
+#include <algorithm>
 #include <string>
+#include <vector>
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/line_input.h"
@@ -292,7 +294,30 @@ void switchPage(int page) {
     restoreEditCursor();
 }
 
+namespace {
+
+// The pages that hold a picture cut at loading, said above the quit question;
+// empty when there are none.
+std::string cutPicturesNote() {
+    std::vector<int> pages;
+    const int count = xmsPagesActive ? std::min<int>(settings.xmsPages, kMaxPages) : 1;
+    for (int page = 1; page <= count; ++page)
+        if (pageCutPicture[page].cut()) pages.push_back(page);
+    if (pages.empty()) return {};
+    if (pages.size() == 1) {
+        const CutPicture& cut = pageCutPicture[pages.front()];
+        return "|14Page " + numberText(pages.front()) + " holds a cut picture |08(|15" + numberText(cut.keptLines) +
+               " |07of |15" + numberText(cut.fileLines) + " |07lines loaded|08)";
+    }
+    std::string list;
+    for (const int page : pages) list += (list.empty() ? "" : "|08, |14") + numberText(page);
+    return "|14Pages " + list + " hold cut pictures |08(|07lines past the canvas not loaded|08)";
+}
+
+}  // namespace
+
 void confirmQuit() {
+    if (const std::string note = cutPicturesNote(); !note.empty()) writePrompt(note, 1, firstPromptRow(), false);
     writePrompt("|04Really Quit |08(|15Y|08/|15n|08/|15s|08): ", 1, layout.bottomRow, true);
     const std::uint8_t ch = waitForAnswer("\r\x1b" "NSY");
     if (ch == keys::Enter || ch == 'Y')

@@ -42,6 +42,7 @@ void showEditorLook() {
 
 void forgetPage(int page) {
     pageFileName[page].clear();
+    pageCutPicture[page] = CutPicture{};
     defaultSauce(pageSauce[page]);
     pageAddSauce[page] = false;
 }

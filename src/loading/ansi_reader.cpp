@@ -112,6 +112,8 @@ std::uint8_t colourStep(std::uint8_t attribute, int p) {
 }
 
 // One execution of a command: k 0 without parameter, else parameter k with value p.
+// Lines are bounded by the lines the reader works in (more than the canvas's
+// while it counts the lines past it).
 void execute(StreamReader& r, std::uint8_t command, int k, int p) {
     // Relative moves take the count as unsigned 16-bit and clamp to the canvas.
     const int count = p & 0xFFFF;
@@ -120,7 +122,7 @@ void execute(StreamReader& r, std::uint8_t command, int k, int p) {
             if (k == 0) {
                 r.x = 1;
                 r.y = 1;
-            } else if (k == 1 && p >= 1 && p <= canvasLines) {
+            } else if (k == 1 && p >= 1 && p <= r.lines) {
                 r.x = 1;
                 r.y = p;
             } else if (k == 2 && p >= 1 && p <= canvasWidth) {
@@ -131,7 +133,7 @@ void execute(StreamReader& r, std::uint8_t command, int k, int p) {
             r.y = k == 0 ? std::max(1, r.y - 1) : std::max(1, r.y - count);
             break;
         case 'B':
-            r.y = k == 0 ? std::min(canvasLines, r.y + 1) : std::min(canvasLines, r.y + count);
+            r.y = k == 0 ? std::min(r.lines, r.y + 1) : std::min(r.lines, r.y + count);
             break;
         case 'C':
             r.x = k == 0 ? std::min(canvasWidth, r.x + 1) : std::min(canvasWidth, r.x + count);
@@ -288,10 +290,10 @@ void ansiEscape(StreamReader& r) {
             r.position = next;
             continue;
         }
-        if (kDrawnByte[b] == 0 || r.y < 1 || r.y > canvasLines || r.x < 1 || r.x > canvasWidth) return;
+        if (kDrawnByte[b] == 0 || r.y < 1 || r.y > r.lines || r.x < 1 || r.x > canvasWidth) return;
         r.position = next;
         drawPlainRun(r);
-        if (r.position >= kStreamRefillIndex || r.position >= r.bytesInBuffer || r.y > canvasLines ||
+        if (r.position >= kStreamRefillIndex || r.position >= r.bytesInBuffer || r.y > r.lines ||
             r.buffer[r.position] != 27) {
             --r.position;
             return;

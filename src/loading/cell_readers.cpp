@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include "console/vga_look.h"
 #include "core/canvas.h"
 #include "loading/load_handle.h"
@@ -80,7 +81,9 @@ void readBinary(bool artworxHeader) {
         dataSize -= kArtworxHeaderSize;
     }
     const int lineBytes = canvasWidth * 2;
-    const long lines = std::min<long>(dataSize > 0 ? dataSize / lineBytes : 0, canvasLines);
+    const long fileLines = dataSize > 0 ? dataSize / lineBytes : 0;
+    loadPictureLines = static_cast<int>(std::min<long>(fileLines, std::numeric_limits<int>::max()));
+    const long lines = std::min<long>(fileLines, canvasLines);
 
     static std::uint8_t block[kCellBlockSize];
     const int linesPerBlock = kCellBlockSize / lineBytes;
@@ -107,6 +110,7 @@ void readIcedraw() {
 
     const long drawable = static_cast<long>(canvasLines) * kIcedrawGridColumns;
     long n = 0;
+    long shownEnd = 0;  // just past the last cell of the stream that is not blank
     bool streamComplete = true;
     while (n < kIcedrawCells) {
         std::uint16_t word = 0, count = 1;
@@ -120,7 +124,10 @@ void readIcedraw() {
         for (long p = n; p < end; ++p)
             canvasCell(static_cast<int>(p % kIcedrawGridColumns) + 1, static_cast<int>(p / kIcedrawGridColumns) + 1) = cell;
         n += count;
+        if (cell.attr != blankCell.attr || !(cell.ch == 32 || isUnshownCharacter(cell.ch))) shownEnd = n;
     }
+    // A last run may reach past the canvas's last line.
+    loadPictureLines = static_cast<int>((shownEnd + kIcedrawGridColumns - 1) / kIcedrawGridColumns);
 
     if (streamComplete) {
         file.take(activeFont, 4096);

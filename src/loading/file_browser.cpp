@@ -26,8 +26,6 @@ constexpr int kNameField = 42;
 constexpr std::size_t kMaxTypedName = 255;
 constexpr std::size_t kMaxMaskPattern = 12;
 constexpr std::uint8_t kFiller = 250;
-constexpr std::uint8_t kCutMark = 175;   // "»": the name goes on beyond the cell
-constexpr std::uint8_t kLeadMark = 174;  // "«": the text starts before the field
 constexpr std::uint8_t kSelectedColour = 0x7F;
 
 std::string directory;  // drive, current directory and "\"

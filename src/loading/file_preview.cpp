@@ -15,6 +15,7 @@ namespace {
 // canvas (which goes through the scratch canvas).
 struct PageDescription {
     std::string fileName;
+    CutPicture cut;
     SauceRecord sauce;
     std::uint32_t dataSize;
     PaletteAndFont look;
@@ -22,11 +23,13 @@ struct PageDescription {
 };
 
 PageDescription describeCurrentPage() {
-    return {pageFileName[currentPage], pageSauce[currentPage], pageDataSize[currentPage], activeLook, viewport};
+    return {pageFileName[currentPage], pageCutPicture[currentPage], pageSauce[currentPage], pageDataSize[currentPage],
+            activeLook, viewport};
 }
 
 void restoreCurrentPage(const PageDescription& page) {
     pageFileName[currentPage] = page.fileName;
+    pageCutPicture[currentPage] = page.cut;
     pageSauce[currentPage] = page.sauce;
     pageDataSize[currentPage] = page.dataSize;
     activeLook = page.look;
@@ -60,7 +63,7 @@ void previewFile(const std::string& name) {
     // The scratch canvas holds the page's picture while the file is shown.
     for (int line = 1; line <= canvasLines; ++line) std::copy_n(canvas[line], canvasWidth, scratchCanvas[line]);
     const PageDescription page = describeCurrentPage();
-    loadFile(name);
+    loadFile(name, {}, false);  // the page gets its own picture back: nothing to tell
 
     applyScreenMode(editorState.screenRows);
     showCursor(false);

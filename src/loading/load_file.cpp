@@ -1,6 +1,7 @@
 #include "loading/load_file.h"
 #include <iterator>
 #include "console/keyboard_input.h"
+#include "console/notices.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
@@ -14,6 +15,7 @@
 #include "loading/xbin_reader.h"
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/video.h"
 
 std::string loadRefusal;
 std::string (*loadFileBrowser)() = nullptr;
@@ -70,16 +72,30 @@ void preparePage() {
     if (!readSauce(pageSauce[currentPage])) defaultSauce(pageSauce[currentPage]);
 }
 
+// Name, lines and room for more of a picture cut at the canvas's last line,
+// the name shortened (ending in the cut mark) so the line fits the screen.
+std::string cutPictureNotice(const std::string& name) {
+    const CutPicture& cut = pageCutPicture[currentPage];
+    std::string tail = "|08: |07" + std::string(loadCountStopped ? "at least |15" : "|15") +
+                       numberText(cut.fileLines) + " |07lines|08, |15" + numberText(cut.keptLines) +
+                       " |07loaded|08.";
+    if (!canvasSizedByMemory && canvasLines < kMaxCanvasLines) tail += " |07/MAX gives room for more|08.";
+    const std::size_t room = platform::video::kColumns - pipeToCells(tail).size();
+    std::string shown = upperCase(fileNamePart(name));
+    if (shown.size() > room) shown = shown.substr(0, room - 1) + static_cast<char>(kCutMark);
+    return "|15" + pipeLiteral(shown) + tail;
+}
+
 }  // namespace
 
 void reportLoadRefusal(const std::string& name, const std::string& reason) {
-    writePrompt("|15" + upperCase(fileNamePart(name)) + " |07not loaded |08(|07" + reason + "|08) ", 1,
+    writePrompt("|15" + pipeLiteral(upperCase(fileNamePart(name))) + " |07not loaded |08(|07" + reason + "|08) ", 1,
                 layout.bottomRow, false);
     if (!platform::hostClosed()) waitKey();
     redrawRequest = FullRedraw;
 }
 
-bool loadFile(const std::string& requestedName, std::string_view formatKey) {
+bool loadFile(const std::string& requestedName, std::string_view formatKey, bool tellCut) {
     loadRefusal.clear();
     if (requestedName.empty()) return false;
     redrawRequest = FullRedraw;
@@ -107,7 +123,11 @@ bool loadFile(const std::string& requestedName, std::string_view formatKey) {
         reportLoadRefusal(name, "not a file");
         return false;
     }
-    if (readIntoPage(name, formatKey, true)) return true;
+    if (readIntoPage(name, formatKey, true)) {
+        if (tellCut && pageCutPicture[currentPage].cut())
+            noticeAfterRedraw(cutPictureNotice(name));
+        return true;
+    }
     reportLoadRefusal(name, loadRefusal.empty() ? "cannot be read" : loadRefusal);
     return false;
 }
@@ -115,6 +135,8 @@ bool loadFile(const std::string& requestedName, std::string_view formatKey) {
 bool readIntoPage(const std::string& name, std::string_view formatKey, bool interfaceGlyphs) {
     namespace dos = platform::dos;
     loadRefusal.clear();
+    loadPictureLines = 0;
+    loadCountStopped = false;
     loadHandle = dos::open(name, dos::Access::Read);
     if (loadHandle < 0) return false;
 
@@ -129,7 +151,11 @@ bool readIntoPage(const std::string& name, std::string_view formatKey, bool inte
     if (reader.picture) preparePage();
     reader.read();
     if (reader.fontLoaded && interfaceGlyphs) stampInterfaceGlyphs(activeFont);
-    if (reader.picture) pageFileName[currentPage] = upperCase(baseName(name)).substr(0, 8);
+    if (reader.picture) {
+        pageFileName[currentPage] = upperCase(baseName(name)).substr(0, 8);
+        pageCutPicture[currentPage] =
+            loadPictureLines > canvasLines ? CutPicture{loadPictureLines, canvasLines} : CutPicture{};
+    }
 
     dos::close(loadHandle);
     loadHandle = -1;

@@ -10,15 +10,21 @@
 // loads whether or not it can be written. False when no file was read; a
 // name that was refused (not found, a directory, unreadable, a reader's own
 // refusal) gets one line saying why, and a cancelled browser none.
-bool loadFile(const std::string& name, std::string_view formatKey = {});
+//
+// A picture taller than the canvas is cut at its last line; the page is
+// marked (pageCutPicture) and, with tellCut, a line after the next redraw
+// says how many lines the file has, how many were loaded and that "MAX"
+// gives room for more.
+bool loadFile(const std::string& name, std::string_view formatKey = {}, bool tellCut = true);
 
 // The line for a named file that was not loaded, on the bottom prompt row
 // until a key is pressed.
 void reportLoadRefusal(const std::string& name, const std::string& reason);
 
 // The part of loadFile after its checks of the name: opens the file, runs the
-// reader (preparing the page for a picture) and closes it. interfaceGlyphs
-// puts the program's glyphs 7, 8 and 9 into a font the file brought.
+// reader (preparing the page for a picture, and marking it when the picture
+// was cut) and closes it. interfaceGlyphs puts the program's glyphs 7, 8 and
+// 9 into a font the file brought.
 bool readIntoPage(const std::string& name, std::string_view formatKey, bool interfaceGlyphs);
 
 // Why the last load refused a file it opened, in words (empty when it did

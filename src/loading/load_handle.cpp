@@ -3,6 +3,8 @@
 #include "platform/dos.h"
 
 int loadHandle = -1;
+int loadPictureLines = 0;
+bool loadCountStopped = false;
 
 int readLoadBytes(void* buffer, int count) {
     const int got = platform::dos::read(loadHandle, buffer, count);
@@ -20,4 +22,8 @@ void seekLoadFile(long offset) {
     if (platform::dos::seek(loadHandle, offset, platform::dos::FromStart) < 0) runtimeError("seek error");
 }
 
-void resetLoadFile() { loadHandle = -1; }
+void resetLoadFile() {
+    loadHandle = -1;
+    loadPictureLines = 0;
+    loadCountStopped = false;
+}

@@ -5,6 +5,15 @@
 extern int loadHandle;
 void resetLoadFile();   // no load file open (the handle is forgotten, not closed)
 
+// How tall the picture of the last load is, where it is taller than the
+// canvas: a picture reader that finds lines past the canvas's last one counts
+// them (without drawing there) and sets this to the picture's height in lines.
+// At most canvasLines (0 included) means the picture fits the canvas.
+extern int loadPictureLines;
+// The user stopped the load while the lines past the canvas were counted:
+// loadPictureLines is what was counted by then, the file goes on.
+extern bool loadCountStopped;
+
 // Reads up to count bytes from the load file at its current offset; answers
 // how many came (fewer at the end of the file). A failed read is a run-time
 // error.

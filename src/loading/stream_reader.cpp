@@ -12,12 +12,26 @@
 #include "core/runtime_error.h"
 #include "core/settings_block.h"
 #include "loading/load_handle.h"
+#include "loading/sauce.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 
 StreamReader streamReader;
 
 namespace {
+
+// The highest line a picture can reach while the lines past the canvas are
+// counted: far beyond any picture, and far from overflowing the line number.
+constexpr int kCountedLines = 1'000'000'000;
+
+// Where the picture data ends (a SAUCE record and its comments follow).
+long dataEnd() { return static_cast<long>(pageDataSize[currentPage]); }
+
+// While counting, the buffer ends where the picture data does.
+void endBufferAtData(StreamReader& r) {
+    if (!r.drawing)
+        r.bytesInBuffer = static_cast<int>(std::clamp<long>(dataEnd() - r.blockStart, 0, r.bytesInBuffer));
+}
 
 void readBlock(StreamReader& r) {
     if (platform::dos::seek(loadHandle, r.blockStart, platform::dos::FromStart) < 0)
@@ -26,6 +40,7 @@ void readBlock(StreamReader& r) {
     if (got < 0) runtimeError("read error");
     r.bytesInBuffer = got;
     r.position = 0;
+    endBufferAtData(r);
 }
 
 // Read on from the current byte once the position reaches the refill point;
@@ -100,9 +115,35 @@ void markDrawn(int first, int last, int y) {
 
 void markDrawn(int x, int y) { markDrawn(x, x, y); }
 
+// Counting the lines past the canvas, a run only marks its line when it holds
+// a non-blank cell.
+void countPlainRun(StreamReader& r) {
+    const int stop = std::min(r.bytesInBuffer, kStreamRefillIndex);
+    const std::uint8_t attribute = r.attribute;
+    const int lineNumber = r.y;
+    bool shows = false;
+    while (r.position < stop) {
+        const std::uint8_t shown = kDrawnByte[r.buffer[r.position]];
+        if (shown == 0) break;
+        shows = shows || Cell{shown, attribute} != blankCell;
+        ++r.position;
+        if (++r.x > canvasWidth) {
+            r.x = 1;
+            ++r.y;
+            break;
+        }
+    }
+    if (shows) r.lastCountedLine = std::max(r.lastCountedLine, lineNumber);
+    r.lastLineEnd = 0;
+}
+
 }  // namespace
 
 void drawPlainRun(StreamReader& r) {
+    if (!r.drawing) {
+        countPlainRun(r);
+        return;
+    }
     const int width = canvasWidth;
     const int firstX = r.x;
     const int count = std::min(width - firstX + 1, std::min(r.bytesInBuffer, kStreamRefillIndex) - r.position);
@@ -174,7 +215,7 @@ bool progressGoesOn(const StreamReader& r, std::chrono::steady_clock::time_point
 }  // namespace
 
 void streamBlankLineFrom(int line, int column) {
-    if (line < 1 || line > canvasLines) return;
+    if (!streamReader.drawing || line < 1 || line > canvasLines) return;
     const auto l = static_cast<std::size_t>(line);
     const int first = std::max(column, static_cast<int>(dirty.from[l]));
     for (int c = first; c <= dirty.to[l]; ++c) canvasCell(c, line) = blankCell;
@@ -182,6 +223,7 @@ void streamBlankLineFrom(int line, int column) {
 }
 
 void streamClearCanvas() {
+    if (!streamReader.drawing) return;
     for (int line : dirty.lines) {
         const auto l = static_cast<std::size_t>(line);
         for (int c = dirty.from[l]; c <= dirty.to[l]; ++c) canvasCell(c, line) = blankCell;
@@ -193,7 +235,9 @@ void streamClearCanvas() {
 }
 
 void streamPut(StreamReader& r, std::uint8_t ch) {
-    if (r.x >= 1 && r.x <= canvasWidth && r.y >= 1 && r.y <= canvasLines) {
+    if (!r.drawing) {
+        if (Cell{ch, r.attribute} != blankCell) r.lastCountedLine = std::max(r.lastCountedLine, r.y);
+    } else if (r.x >= 1 && r.x <= canvasWidth && r.y >= 1 && r.y <= canvasLines) {
         canvasCell(r.x, r.y) = Cell{ch, r.attribute};
         markDrawn(r.x, r.y);
     }
@@ -204,6 +248,9 @@ void streamPut(StreamReader& r, std::uint8_t ch) {
 }
 
 void startStreamLoop(StreamReader& r) {
+    r.drawing = true;
+    r.lines = canvasLines;
+    r.lastCountedLine = 0;
     r.x = r.y = r.savedX = r.savedY = 1;
     r.attribute = 7;
     r.lastLineEnd = 0;
@@ -211,6 +258,21 @@ void startStreamLoop(StreamReader& r) {
     r.blockStart = 0;
     readBlock(r);
     startDirtyCells();
+}
+
+bool streamCountsOn(StreamReader& r, bool stopped) {
+    if (stopped || !r.drawing || r.endMark || r.position >= r.bytesInBuffer) return false;
+    // Past the last canvas line with picture data left: count on.
+    r.drawing = false;
+    r.lines = kCountedLines;
+    endBufferAtData(r);
+    return true;
+}
+
+void endStreamLoop(StreamReader& r, bool stopped) {
+    loadPictureLines = r.lastCountedLine;
+    loadCountStopped = stopped && !r.drawing;
+    if (loadCountStopped) loadPictureLines = std::max(loadPictureLines, canvasLines + 1);
 }
 
 bool streamRefill(StreamReader& r, std::chrono::steady_clock::time_point started) {
@@ -235,7 +297,7 @@ void streamControl(StreamReader& r, std::uint8_t b) {
             if (!(r.lastLineEnd == 10 && r.x == 1)) newLine(r, 13);
             break;
         case 26:
-            r.y = canvasLines + 1;
+            r.y = r.lines + 1;
             r.endMark = true;
             break;
         default:

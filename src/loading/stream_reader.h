@@ -17,6 +17,12 @@ inline constexpr int kStreamBlockSize = 16896;
 inline constexpr int kStreamRefillIndex = 16383;
 
 struct StreamReader {
+    // While drawing, the reader works on the canvas's lines. Past the last
+    // one it reads on without drawing, in as many lines as a picture can
+    // reach, to learn how tall the picture is.
+    bool drawing = true;
+    int lines = 0;                      // canvasLines while drawing
+    int lastCountedLine = 0;            // while counting: the lowest line a non-blank cell went to
     int x = 1, y = 1;                   // where the next character goes (1-based)
     int savedX = 1, savedY = 1;         // position stored by ESC[s
     std::uint8_t attribute = 7;         // what is drawn in; also the whole colour state of ANSI
@@ -45,9 +51,11 @@ using StreamColourCode = bool (*)(StreamReader&);
 
 // Runs the loop over the open load file from its current offset (0). A load
 // that takes longer than half a second shows its progress on the bottom row
-// and stops at Esc, keeping what it drew. Each format's reader compiles the
-// loop with its own hooks, so that they are called directly, not through a
-// pointer for every sequence.
+// and stops at Esc, keeping what it drew. A picture that runs past the last
+// canvas line is read on to the end of its data (the SAUCE record left out)
+// without drawing, and its height goes to loadPictureLines. Each format's
+// reader compiles the loop with its own hooks, so that they are called
+// directly, not through a pointer for every sequence.
 template <StreamEscape escape, StreamColourCode colourCode>
 void runStreamLoop();
 
@@ -62,6 +70,7 @@ void streamPut(StreamReader& r, std::uint8_t ch);
 
 // Blank cells for the clear commands, costing only the cells the load drew
 // on since they were last blank (a clear of a clear canvas costs nothing).
+// Nothing while the reader counts lines past the canvas.
 void streamClearCanvas();
 void streamBlankLineFrom(int line, int column);
 
@@ -69,13 +78,20 @@ void streamBlankLineFrom(int line, int column);
 void startStreamLoop(StreamReader& r);
 // Draws the run of plain bytes from the current position onto the current
 // line, up to the line's end or the refill point: the common case of the
-// loop, without its dispatch per byte. Formats with colour codes test every
-// byte and take the loop's way.
+// loop, without its dispatch per byte (counting, it only notes whether the
+// line gets a non-blank cell). Formats with colour codes test every byte and
+// take the loop's way.
 void drawPlainRun(StreamReader& r);
 // What a byte other than ESC and a colour code does: the bytes the loop acts
 // on (CR, LF, tab, backspace, end-of-file mark), spaces for 0 and 7, any
 // other byte drawn.
 void streamControl(StreamReader& r, std::uint8_t b);
+// After a pass over the lines the reader works in: true when it goes on
+// counting the lines past the canvas (the pass was not stopped, ended past
+// the last canvas line, and picture data is left).
+bool streamCountsOn(StreamReader& r, bool stopped);
+// The picture's height (loadPictureLines, loadCountStopped) once the loop ends.
+void endStreamLoop(StreamReader& r, bool stopped);
 // Reads on from the current byte once the position reaches the refill point,
 // and shows the progress of a long load: false when the user stopped it.
 bool streamRefill(StreamReader& r, std::chrono::steady_clock::time_point started);
@@ -93,17 +109,16 @@ inline constexpr auto kDrawnByte = [] {
     return drawn;
 }();
 
+// One pass over the lines the reader works in (r.lines); false when the user
+// stopped the load.
 template <StreamEscape escape, StreamColourCode colourCode>
-void runStreamLoop() {
-    StreamReader& r = streamReader;
-    startStreamLoop(r);
-    const auto started = std::chrono::steady_clock::now();
-    while (r.y <= canvasLines && r.position < r.bytesInBuffer) {
+bool streamPass(StreamReader& r, std::chrono::steady_clock::time_point started) {
+    while (r.y <= r.lines && r.position < r.bytesInBuffer) {
         const std::uint8_t b = r.buffer[r.position];
         if constexpr (colourCode == nullptr) {
             if (kDrawnByte[b] != 0 && r.y >= 1 && r.x >= 1 && r.x <= canvasWidth) {
                 drawPlainRun(r);
-                if (!streamGoesOn(r, started)) break;
+                if (!streamGoesOn(r, started)) return false;
                 continue;
             }
         }
@@ -117,6 +132,18 @@ void runStreamLoop() {
             streamControl(r, b);
         }
         ++r.position;
-        if (!streamGoesOn(r, started)) break;
+        if (!streamGoesOn(r, started)) return false;
     }
+    return true;
+}
+
+template <StreamEscape escape, StreamColourCode colourCode>
+void runStreamLoop() {
+    StreamReader& r = streamReader;
+    startStreamLoop(r);
+    const auto started = std::chrono::steady_clock::now();
+    bool stopped;
+    do stopped = !streamPass<escape, colourCode>(r, started);
+    while (streamCountsOn(r, stopped));
+    endStreamLoop(r, stopped);
 }

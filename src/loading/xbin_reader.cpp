@@ -105,6 +105,7 @@ void readXbin() {
         at += header.fontBytes();
     }
 
+    loadPictureLines = header.height;
     const std::size_t width = header.width;
     const std::size_t drawable = std::min<std::size_t>(width, static_cast<std::size_t>(canvasWidth));
     const std::size_t lastIndex = width * static_cast<std::size_t>(std::min<int>(header.height, canvasLines));

@@ -17,6 +17,7 @@ struct State {
     int column = 0, row = 0;
     std::uint8_t cursorStart = 6, cursorEnd = 7;
     int fixedRow = -1;
+    int messageRow = -1;
     Adapter adapter = Adapter::Vga;
 };
 
@@ -50,6 +51,7 @@ void setMode(std::uint8_t mode) {
     state.cursorStart = 6;
     state.cursorEnd = 7;
     state.fixedRow = -1;
+    state.messageRow = -1;
 }
 
 void loadFont8x8() {
@@ -71,6 +73,8 @@ std::uint8_t currentMode() { return state.mode; }
 int textRows() { return state.rows; }
 void setFixedRow(int row) { state.fixedRow = row >= 0 && row < kMaxRows ? row : -1; }
 int fixedRow() { return state.fixedRow < state.rows ? state.fixedRow : -1; }
+void setMessageRow(int row) { state.messageRow = row >= 0 && row < kMaxRows ? row : -1; }
+int messageRow() { return state.messageRow < state.rows && state.messageRow != fixedRow() ? state.messageRow : -1; }
 int fontHeight() { return state.fontRows; }
 
 Cell* textMemory() { return state.text.data(); }

@@ -28,6 +28,11 @@ int fontHeight();                      // 16 or 8
 // (the status bar), 0-based; -1 for none. setMode clears it.
 void setFixedRow(int row);
 int fixedRow();
+// A row holding a line for the user (a message on a prompt row, left there
+// while the cursor stays in the picture), which such a display keeps in view
+// too, beside the fixed row, until it is cleared (-1). setMode clears it.
+void setMessageRow(int row);
+int messageRow();
 
 // The text buffer at B800:0000: 80 x 50 Cells, row-major, row 0 first.
 Cell* textMemory();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include "console/keyboard_input.h"
 #include "console/line_input.h"
 #include "console/menu.h"
@@ -187,6 +188,25 @@ std::string resultText(const std::string& fileName, long size) {
     return text + "|08(|15" + numberText(static_cast<std::int32_t>(size)) + " |07bytes|08) ";
 }
 
+// A whole page that holds a picture cut at loading: what the save meant for
+// the lines past the canvas, on the first prompt row. Saved under the page's
+// name, the file now lacks them; under a new name the page is no longer
+// marked, as the new file holds just what the page holds.
+void tellCutPictureSave(const std::string& newName) {
+    CutPicture& cut = pageCutPicture[currentPage];
+    if (writeFailed || !hasPicture(saveFormat) || !cut.cut()) return;
+    if (newName == pageFileName[currentPage]) {
+        writePrompt("|12Cut picture|08: |07lines |15" + numberText(cut.keptLines + 1) + "|08-|15" +
+                        numberText(cut.fileLines) + " |07of the file loaded were not saved",
+                    1, firstPromptRow(), false);
+    } else {
+        writePrompt("|14Cut picture|08: |07this file holds lines |151|08-|15" + numberText(cut.keptLines) +
+                        " |07of |15" + numberText(cut.fileLines),
+                    1, firstPromptRow(), false);
+        cut = CutPicture{};
+    }
+}
+
 }  // namespace
 
 void PrepareWholePageSave() {
@@ -198,12 +218,14 @@ void PrepareWholePageSave() {
     };
     while (rows > 0 && !used(rows)) --rows;
     SaveRegion = {1, 1, static_cast<std::uint16_t>(canvasWidth), static_cast<std::uint16_t>(rows)};
+    saveRegionIsWholePage = true;
     saveFormat = F::Ask;
     videoPreparation = VideoPreparation::Ask;
     imageId.clear();
 }
 
 bool SaveDialog() {
+    const bool wholePage = std::exchange(saveRegionIsWholePage, false);
     redrawRequest = FullRedraw;
     showCursor(true);
     setCursorShape(10, 11);
@@ -228,11 +250,12 @@ bool SaveDialog() {
     if (hasPicture(saveFormat)) fillScratchCanvas();
 
     const long size = writeFile(fileName);
+    std::string name = writeFailed ? std::string() : upperCase(baseName(fileName));
+    if (name.size() > kMaxPageFileName) name.resize(kMaxPageFileName);
+    if (wholePage) tellCutPictureSave(name);
     writePrompt(resultText(fileName, size), 1, secondPromptRow(), false);
     waitKey();
 
-    std::string name = writeFailed ? std::string() : upperCase(baseName(fileName));
-    if (name.size() > kMaxPageFileName) name.resize(kMaxPageFileName);
     pageFileName[currentPage] = name;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/dos.h"
 
 SaveRegionRect SaveRegion;
+bool saveRegionIsWholePage = false;
 SaveFormat saveFormat = SaveFormat::Ask;
 VideoPreparation videoPreparation = VideoPreparation::Ask;
 std::string imageId;
@@ -21,6 +22,7 @@ bool writeSaveBytes(const void* bytes, int count) {
 
 void resetSaveFormat() {
     SaveRegion = {};
+    saveRegionIsWholePage = false;
     saveFormat = SaveFormat::Ask;
     videoPreparation = VideoPreparation::Ask;
     imageId.clear();

@@ -13,6 +13,9 @@ struct SaveRegionRect {
     std::uint16_t rows = 0;
 };
 extern SaveRegionRect SaveRegion;
+// SaveRegion is the whole current page (set by PrepareWholePageSave, taken by
+// the next SaveDialog), not a block.
+extern bool saveRegionIsWholePage;
 
 // Save formats in their internal order (1 is not used).
 enum class SaveFormat : std::uint8_t {

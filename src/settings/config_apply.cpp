@@ -23,6 +23,7 @@ struct Picture {
     PaletteAndFont look{};
     Viewport view{};
     std::string fileName;
+    CutPicture cut{};
     SauceRecord sauce{};
     bool addSauce = false;
     std::uint32_t dataSize = 0;
@@ -32,6 +33,7 @@ std::uint32_t lineBytes() { return static_cast<std::uint32_t>(canvasWidth) * siz
 
 void takeRecords(Picture& picture, int page) {
     picture.fileName = pageFileName[page];
+    picture.cut = pageCutPicture[page];
     picture.sauce = pageSauce[page];
     picture.addSauce = pageAddSauce[page];
     picture.dataSize = pageDataSize[page];
@@ -81,6 +83,10 @@ void placePicture(const Picture* picture, const PaletteAndFont& blankLook, bool 
         activeLook = picture->look;
         viewport = picture->view;
         pageFileName[page] = picture->fileName;
+        // A cut picture that lost more lines to a shorter canvas keeps fewer.
+        pageCutPicture[page] = picture->cut;
+        if (pageCutPicture[page].cut())
+            pageCutPicture[page].keptLines = std::min<std::int32_t>(pageCutPicture[page].keptLines, lines);
         pageSauce[page] = picture->sauce;
         pageAddSauce[page] = picture->addSauce;
         pageDataSize[page] = picture->dataSize;
@@ -88,6 +94,7 @@ void placePicture(const Picture* picture, const PaletteAndFont& blankLook, bool 
         activeLook = blankLook;
         viewport = Viewport{};
         pageFileName[page].clear();
+        pageCutPicture[page] = CutPicture{};
         defaultSauce(pageSauce[page]);
         pageAddSauce[page] = addSauce;
         pageDataSize[page] = 0;
@@ -98,6 +105,7 @@ void placePicture(const Picture* picture, const PaletteAndFont& blankLook, bool 
 void forgetPages(int from, bool addSauce) {
     for (int page = from; page <= kMaxPages; ++page) {
         pageFileName[page].clear();
+        pageCutPicture[page] = CutPicture{};
         defaultSauce(pageSauce[page]);
         pageAddSauce[page] = addSauce;
         pageDataSize[page] = 0;

@@ -1,11 +1,34 @@
 #include "settings/settings_save.h"
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include "console/keyboard_input.h"
+#include "console/notices.h"
 #include "console/pipe_text.h"
+#include "console/text_helpers.h"
 #include "core/settings_block.h"
+#include "platform/video.h"
+
+namespace {
+
+// Where the settings went, for the line after the dialog: the home directory
+// as "~", and a path too long for the row shown by its end.
+std::string settingsPlaceText() {
+    const std::string label = settingsInUserFile() ? "|04Settings saved |07in your own file |15"
+                                                   : "|04Settings saved |07in the program file |15";
+    std::string path = settingsLocation();
+    const char* home = std::getenv("HOME");
+    const std::string homePrefix = home != nullptr && home[0] == '/' ? std::string(home) + "/" : std::string();
+    if (!homePrefix.empty() && path.starts_with(homePrefix)) path = "~/" + path.substr(homePrefix.size());
+    const std::size_t room = platform::video::kColumns - pipeToCells(label).size();
+    if (path.size() > room) path = static_cast<char>(kLeadMark) + path.substr(path.size() - (room - 1));
+    return label + pipeLiteral(path);
+}
+
+}  // namespace
 
 bool storeSettings(int row) {
+    const bool changed = settingsBlockChanged();
     std::string reason;
     try {
         reason = writeSettingsBlock();
@@ -13,11 +36,11 @@ bool storeSettings(int row) {
         reason = error.what();
         if (reason.empty()) reason = "write error";
     }
-    if (reason.empty()) return true;
-    // Bars in the reason are doubled so that they show as themselves.
-    std::string shown;
-    for (char c : reason) shown += c == '|' ? std::string("||") : std::string(1, c);
-    writePrompt("|04Settings not saved|08, |07kept for this run|08: |07" + shown, 1, row, false);
+    if (reason.empty()) {
+        if (changed) noticeAfterRedraw(settingsPlaceText());
+        return true;
+    }
+    writePrompt("|04Settings not saved|08, |07kept for this run|08: |07" + pipeLiteral(reason), 1, row, false);
     showCursor(false);
     waitKey();
     return false;

@@ -99,9 +99,11 @@ TEST_F(BatchConvert, BadCommandLinesEndWithTheirOwnCode) {
         SCOPED_TRACE(arguments);
         EXPECT_EQ(convert(arguments).exitCode, 3);
     }
-    // An absolute path is a file, not an option.
+    // An absolute path is a file, not an option; the output directory may be one too.
     EXPECT_EQ(convert("/CONVERT:UTF8 " + at("pic.ans").string()).exitCode, 0);
     EXPECT_TRUE(fs::exists(at("pic.utf8.ans")));
+    EXPECT_EQ(convert("/CONVERT:UTF8 /OUT:" + at("out").string() + " pic.ans").exitCode, 0);
+    EXPECT_TRUE(fs::exists(at("out") / "pic.utf8.ans"));
     const Outcome missing = convert("/CONVERT:PNG nothing.ans pic.ans");
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.output.starts_with("nothing.ans: No such file")) << missing.output;

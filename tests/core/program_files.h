@@ -1,9 +1,11 @@
 #pragma once
 #include <sys/wait.h>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 #include "temporary_directory.h"
@@ -32,6 +34,38 @@ inline fs::path copyProgram(const fs::path& dir, const char* name = "tessary") {
     fs::copy_file(TESSARY_EXE, copy, fs::copy_options::overwrite_existing);
     return copy;
 }
+
+// Makes file read-only for everyone, as a system-wide install is to its
+// users (and, set on purpose, even to root).
+inline void makeReadOnly(const fs::path& file) {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+}
+
+// XDG_CONFIG_HOME set to directory while it lives, then put back.
+class ConfigHome {
+public:
+    explicit ConfigHome(const fs::path& directory) : directory_(directory) {
+        const char* previous = std::getenv("XDG_CONFIG_HOME");
+        if (previous) previous_ = previous;
+        ::setenv("XDG_CONFIG_HOME", directory.c_str(), 1);
+    }
+    ~ConfigHome() {
+        if (previous_)
+            ::setenv("XDG_CONFIG_HOME", previous_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+    ConfigHome(const ConfigHome&) = delete;
+    ConfigHome& operator=(const ConfigHome&) = delete;
+
+    // The user's own settings file under it.
+    fs::path settingsFile() const { return directory_ / "tessary" / "settings"; }
+
+private:
+    fs::path directory_;
+    std::optional<std::string> previous_;
+};
 
 struct RunResult {
     int exitCode = -1;

@@ -256,13 +256,10 @@ TEST_F(SettingsBlockTest, UnchangedSettingsLeaveTheProgramUntouched) {
 // which holds for root too) keeps its bytes; the settings go to the user's
 // own file, which holds exactly the block, and the next start reads them.
 TEST_F(SettingsBlockTest, AReadOnlyProgramKeepsTheUsersSettingsInTheirOwnFile) {
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = previous ? previous : "";
-    ::setenv("XDG_CONFIG_HOME", (dir.path / "config").c_str(), 1);
-    const fs::path userFile = dir.path / "config" / "tessary" / "settings";
+    const ConfigHome home(dir.path / "config");
+    const fs::path userFile = home.settingsFile();
     EXPECT_EQ(userSettingsPath(), userFile.string());
-    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    makeReadOnly(program);
     const auto original = readBytes(program);
 
     ASSERT_TRUE(readSettingsBlock());
@@ -296,7 +293,6 @@ TEST_F(SettingsBlockTest, AReadOnlyProgramKeepsTheUsersSettingsInTheirOwnFile) {
     writeBytes(userFile, {'x'});
     ASSERT_TRUE(readSettingsBlock());
     EXPECT_EQ(settings.defaultAuthor.str(), "VORNMALEK");
-    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 #include "art_fixture.h"
 #include "loading/load_file.h"
+#include "loading/load_handle.h"
 #include "loading/stream_reader.h"
 
 namespace {
@@ -91,13 +92,44 @@ INSTANTIATE_TEST_SUITE_P(Bytes, AnsiReaderCases, ::testing::ValuesIn(kCases),
 
 using AnsiReader = ArtFixture;
 
-TEST_F(AnsiReader, StopsAfterTheLastCanvasLine) {
-    std::string file;
-    for (int l = 1; l <= 40; ++l) file += "line " + std::to_string(l) + "\r\n";
-    ASSERT_TRUE(loadFile(writeFile("tall.ans", file)));
-    EXPECT_EQ(lineText(1), "line 1");
-    EXPECT_EQ(lineText(25), "line 25");
-    EXPECT_EQ(streamReader.y, 26);
+// A picture taller than the canvas: the text readers count the lines past
+// the last one without drawing there (a clear or a move back up draws nothing
+// either), up to the end of the picture data. Blank lines past the canvas
+// count for nothing.
+TEST_F(AnsiReader, LinesPastTheCanvasAreCountedNotDrawn) {
+    auto lines = [](int count, const std::string& before = "") {
+        std::string text;
+        for (int l = 1; l <= count; ++l) text += before + "line " + std::to_string(l) + "\r\n";
+        return text;
+    };
+    SauceRecord sauce;
+    std::memcpy(sauce.id, "SAUCE", 5);
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        int pictureLines;  // 0: the picture fits
+    };
+    const std::vector<Case> cases = {
+        {"forty lines", "tall.ans", lines(40), 40},
+        {"blank lines past the canvas", "blank.ans", lines(25) + "\r\n\r\n     \r\n" + esc("K"), 0},
+        {"a clear past the canvas", "clear.ans", lines(30) + esc("2J") + "X", 30},
+        {"back up into the canvas", "up.ans", lines(30) + esc("H") + "X" + esc("29A") + "Y", 30},
+        {"end-of-file mark", "mark.ans", lines(30) + "\x1a" + lines(40), 30},
+        {"a record without the mark", "sauce.ans", lines(25) + record(sauce), 0},
+        {"a long line wraps past the canvas", "wrap.ans", lines(24) + std::string(200, 'x'), 27},
+        {"PCBoard codes", "tall.pcb", lines(33, "@X1F"), 33},
+        {"pipe codes", "tall.an1", lines(34, "|15"), 34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loadFile(writeFile(c.file, c.bytes)));
+        EXPECT_EQ(lineText(1), "line 1");
+        EXPECT_EQ(lineText(24), "line 24");
+        EXPECT_EQ(loadPictureLines, c.pictureLines);
+        EXPECT_EQ(pageCutPicture[currentPage].fileLines, c.pictureLines);
+        EXPECT_EQ(pageCutPicture[currentPage].keptLines, c.pictureLines ? 25 : 0);
+    }
 }
 
 TEST_F(AnsiReader, WritesNothingOutsideA160ColumnCanvas) {
@@ -108,7 +140,7 @@ TEST_F(AnsiReader, WritesNothingOutsideA160ColumnCanvas) {
     EXPECT_EQ(canvasCell(10, 2).ch, 'w');
     EXPECT_EQ(canvasCell(11, 2).attr, 12);
     EXPECT_EQ(canvasCell(160, 3).ch, 'x');
-    EXPECT_EQ(streamReader.y, 4);
+    EXPECT_EQ(loadPictureLines, 5) << "190 more x past the last line";
 }
 
 // The record at the end of a file is read first; the picture stops at the

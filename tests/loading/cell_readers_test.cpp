@@ -63,6 +63,7 @@ TEST_F(CellReaders, BinaryLinesFromTheDataSize) {
         int width, canvasLines;
         std::string file;
         int lines;
+        int cutFrom = 0;  // the file's lines when the picture was cut
     };
     const SauceRecord sauce = [] {
         SauceRecord r{};
@@ -74,7 +75,7 @@ TEST_F(CellReaders, BinaryLinesFromTheDataSize) {
         {160, 30, cellBytes(2000), 12},
         {80, 30, cellBytes(79), 0},
         {80, 30, cellBytes(160) + "\x1a" + record(sauce), 2},
-        {80, 10, cellBytes(2000), 10},
+        {80, 10, cellBytes(2000), 10, 25},
         {160, 60, cellBytes(160 * 55), 55},
     };
     for (const Case& c : cases) {
@@ -83,6 +84,7 @@ TEST_F(CellReaders, BinaryLinesFromTheDataSize) {
         ASSERT_TRUE(loadFile(writeFile("pic.bin", c.file)));
         expectPattern(c.lines);
         EXPECT_EQ(bytesOf(activePalette, 192), std::string(192, 0x2A));
+        EXPECT_EQ(pageCutPicture[currentPage].fileLines, c.cutFrom);
     }
 }
 
@@ -171,18 +173,21 @@ TEST_F(CellReaders, IcedrawShortStreamsAndLongRuns) {
         const char* name;
         std::string bytes;
         int lines;
+        int cutFrom = 0;  // the stream's lines when the picture was cut
     };
     const std::vector<Case> cases = {
         {"stream ends", Icedraw().run(100, 'a', 0x12).cell('b', 0x12).bytes, 2},
         {"run cut after its count", Icedraw().cell('a', 0x12).word(1).word(500).bytes, 1},
         {"odd byte", Icedraw().cell('a', 0x12).bytes + "z", 1},
         {"header only", Icedraw().bytes.substr(0, 7), 0},
-        {"run beyond the canvas", Icedraw().run(65535, 'a', 0x12).bytes, 25},
+        {"run beyond the canvas", Icedraw().run(65535, 'a', 0x12).bytes, 25, 820},
+        {"blank run beyond the canvas", Icedraw().cell('a', 0x12).run(65535, ' ', 7).bytes, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(loadFile(writeFile("cut.idf", c.bytes)));
         EXPECT_EQ(usedLines(), c.lines);
+        EXPECT_EQ(pageCutPicture[currentPage].fileLines, c.cutFrom);
         EXPECT_EQ(bytesOf(activePalette, 192), std::string(192, 0x2A));
         EXPECT_EQ(activeFont[100], 0x55);
     }

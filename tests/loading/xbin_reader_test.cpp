@@ -92,9 +92,11 @@ TEST_F(XbinReader, PicturesBeyondTheCanvasAndShortDataStayInside) {
     for (int i = 0; i < 200 * 30; ++i) cells += std::string{'x', '\x1F'};
     ASSERT_TRUE(load(header(200, 40, 16, 0) + cells));
     EXPECT_EQ(canvasCell(80, 25), (Cell{'x', 0x1F}));
+    EXPECT_EQ(pageCutPicture[currentPage].fileLines, 40);
     ASSERT_TRUE(load(header(80, 3, 16, 0) + std::string("ab" "c", 3)));
     EXPECT_EQ(canvasCell(1, 1), (Cell{'a', 'b'}));
     EXPECT_EQ(canvasCell(2, 1), blankCell);
+    EXPECT_FALSE(pageCutPicture[currentPage].cut());
 }
 
 TEST_F(XbinReader, TheCorpusXbinShowsTheSameCellsAsItsBinaryTwin) {

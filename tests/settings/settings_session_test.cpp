@@ -10,13 +10,13 @@ namespace {
 
 using namespace test_files;
 
-// Runs the program in dir without a display, its script on standard input;
-// the exit code.
+// Runs the program in dir without a display, its script on standard input
+// and its output in output.txt; the exit code.
 int runScripted(const fs::path& program, const std::string& arguments, const std::string& script) {
     const fs::path dir = program.parent_path();
     std::ofstream(dir / "script.txt") << script;
     const std::string command = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
-                                program.string() + "' " + arguments + " <script.txt >/dev/null 2>&1";
+                                program.string() + "' " + arguments + " <script.txt >output.txt 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -38,6 +38,11 @@ TEST(SettingsSessionTest, ConfigOptionEditsTheProgramsOwnBlockAndEnds) {
     EXPECT_EQ(block.settings.sortFiles, 0);
     EXPECT_EQ(block.settings.addEofChar, 0);
     EXPECT_EQ(fs::file_size(program), size);
+    const auto output = readBytes(dir.path / "output.txt");
+    EXPECT_NE(std::string(output.begin(), output.end())
+                  .find("Tessary keeps its settings in " + fs::canonical(program).string() + ".\n"),
+              std::string::npos)
+        << "the run ends saying where the settings went";
 }
 
 // Alt+O changes a setting on page 1 and one on page 2, Alt+K a function key,

@@ -189,3 +189,34 @@ TEST_F(TabEditorTest, ASettingsBlockThatCannotBeWrittenIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the dialog's settings went, told on the bottom row once the editor's
+// screen is back: the program file while it can be written; the user's own
+// file (the program's bytes kept) once the program is read-only, as a
+// system-wide install is; nothing when nothing changed.
+TEST_F(TabEditorTest, TheEditorSaysWhereTheSettingsWentAReadOnlyProgramKeepsItsBytes) {
+    makeCanvas(80, 50);
+    const test_files::ConfigHome home(dir.path / "config");
+    ASSERT_TRUE(readSettingsBlock());
+    auto told = [] { return screenText(1, 24, 80).substr(0, screenText(1, 24, 80).find_last_not_of(' ') + 1); };
+
+    runScript("key alt-t\ntext E\nkey esc");
+    EXPECT_EQ(told(), "Settings saved in the program file " + std::filesystem::canonical(program).string());
+    EXPECT_EQ(blockOnDisk().tabStops[0], 0);
+
+    test_files::makeReadOnly(program);
+    const auto original = test_files::readBytes(program);
+    runScript("key alt-t\ntext R\nkey esc");
+    EXPECT_EQ(told(), "Settings saved in your own file " + home.settingsFile().string());
+    EXPECT_EQ(test_files::readBytes(program), original);
+    const auto own = test_files::readBytes(home.settingsFile());
+    ASSERT_EQ(own.size(), static_cast<std::size_t>(kSettingsBlockSize));
+    EXPECT_EQ(reinterpret_cast<const SettingsBlock*>(own.data())->tabStops[8], 1) << "every eighth column again";
+
+    runScript("key alt-t\nkey esc");
+    EXPECT_EQ(told(), "") << "nothing changed, nothing written, nothing to tell";
+}
+
+}  // namespace

@@ -462,31 +462,38 @@ template <class Sink> void TerminalHost::moveTo(Sink& out, int x, int y) {
 }
 
 // Which emulated rows the terminal shows, top to bottom. All of them when it
-// has the room; otherwise the fixed row (the status bar) and a window of the
-// others that keeps the text cursor in view, and the rows that changed since
-// the last frame when they fit in it together with the cursor (a prompt
-// under the cursor's row). The window moves as little as it can.
+// has the room; otherwise the kept rows (the status bar, and a message left
+// on a prompt row) and a window of the others that keeps the text cursor in
+// view, and the rows that changed since the last frame when they fit in it
+// together with the cursor (a prompt under the cursor's row). The window
+// moves as little as it can.
 void TerminalHost::chooseRows(int height, int rows, bool text) {
     rowMap_.clear();
     if (!text || rows >= height) {
         for (int y = 0; y < rows; ++y) rowMap_.push_back(y);
         return;
     }
-    const int fixed = video::fixedRow();
-    const int others = height - (fixed >= 0 ? 1 : 0);
-    const int window = rows - (fixed >= 0 ? 1 : 0);
-    auto index = [&](int row) { return fixed >= 0 && row > fixed ? row - 1 : row; };
+    std::vector<int> kept;
+    for (const int row : {video::fixedRow(), video::messageRow()})
+        if (row >= 0 && row < height && static_cast<int>(kept.size()) + 1 < rows) kept.push_back(row);
+    std::sort(kept.begin(), kept.end());
+    auto isKept = [&](int row) { return std::binary_search(kept.begin(), kept.end(), row); };
+    const int others = height - static_cast<int>(kept.size());
+    const int window = rows - static_cast<int>(kept.size());
+    auto index = [&](int row) {
+        return row - static_cast<int>(std::lower_bound(kept.begin(), kept.end(), row) - kept.begin());
+    };
     int first = others, last = -1;
     const Cell* cells = video::textMemory();
     for (int y = 0; y < height; ++y) {
-        if (y == fixed) continue;
+        if (isKept(y)) continue;
         if (std::equal(cells + y * video::kColumns, cells + (y + 1) * video::kColumns,
                        lastText_.begin() + y * video::kColumns))
             continue;
         first = std::min(first, index(y));
         last = std::max(last, index(y));
     }
-    if (video::cursorVisible() && video::cursorRow() != fixed && video::cursorRow() < height) {
+    if (video::cursorVisible() && !isKept(video::cursorRow()) && video::cursorRow() < height) {
         const int cursor = index(video::cursorRow());
         if (last < 0 || std::max(last, cursor) - std::min(first, cursor) >= window) first = last = cursor;
         first = std::min(first, cursor);
@@ -497,8 +504,10 @@ void TerminalHost::chooseRows(int height, int rows, bool text) {
         if (last >= panTop_ + window) panTop_ = last - window + 1;
     }
     panTop_ = std::clamp(panTop_, 0, others - window);
-    for (int i = panTop_; i < panTop_ + window; ++i) rowMap_.push_back(fixed >= 0 && i >= fixed ? i + 1 : i);
-    if (fixed >= 0) rowMap_.insert(std::lower_bound(rowMap_.begin(), rowMap_.end(), fixed), fixed);
+    for (int y = 0, i = 0; y < height; ++y) {
+        if (isKept(y) || (i >= panTop_ && i < panTop_ + window)) rowMap_.push_back(y);
+        if (!isKept(y)) ++i;
+    }
 }
 
 // The emulated row under a terminal row of the frame (relative to its top);
@@ -520,13 +529,19 @@ int TerminalHost::frameRow(int emulated) const {
 // When the rows of the frame moved up or down as a whole (scrolling, or the
 // window of a short terminal panning), the terminal moves them itself inside
 // a scroll region; only the rows that come in are then sent. The region
-// leaves out a fixed row at the top or bottom.
+// leaves out the fixed row and a message row at the top or bottom.
 template <class Sink> void TerminalHost::scrollRows(Sink& out) {
     int bandTop = 0, bandBottom = height_ - 1;
-    const int fixed = frameRow(video::fixedRow());
-    if (fixed == 0) bandTop = 1;
-    else if (fixed == height_ - 1) bandBottom = height_ - 2;
-    else if (fixed > 0) return;
+    std::vector<int> kept;
+    for (const int row : {video::fixedRow(), video::messageRow()})
+        if (const int frame = frameRow(row); row >= 0 && frame >= 0) kept.push_back(frame);
+    std::sort(kept.begin(), kept.end());
+    for (const int frame : kept)
+        if (frame == bandTop) ++bandTop;
+    for (auto k = kept.rbegin(); k != kept.rend(); ++k)
+        if (*k == bandBottom) --bandBottom;
+    for (const int frame : kept)
+        if (frame > bandTop && frame < bandBottom) return;
     const int n = bandBottom - bandTop + 1;
     if (n < 3) return;
     const auto w = static_cast<std::size_t>(width_);

@@ -11,8 +11,9 @@
 // on the normal screen, as they would stay on a PC.
 //
 // A terminal with fewer rows than the emulated screen (at least 24) shows
-// the fixed row (video::fixedRow, the status bar) and a window of the other
-// rows that follows the text cursor; a narrower or shorter one shows a
+// the fixed row (video::fixedRow, the status bar), a message row while one
+// is set (video::messageRow) and a window of the other rows that follows the
+// text cursor; a narrower or shorter one shows a
 // message and holds the keys back until it is enlarged. Frames send only the
 // cells that changed, move whole rows with the terminal's scroll region, and
 // leave the terminal cursor where the emulated one stands.

@@ -318,9 +318,24 @@ void fillRows(int rows, int shift) {
 
 // What the terminal shows, row by row, is the emulated text memory: every
 // frame row is, cell for cell in glyph and colour, a screen row; they come
-// in order, the fixed row and a run of the others that holds the cursor.
+// in order, the fixed row, a message row while one is set, and a run of the
+// others that holds the cursor.
 class TerminalScreenTest : public TerminalHostTest {
 public:
+    struct Size { int columns, rows, screenRows; };
+
+    // A colourful screen of screenRows rows, its last the status bar (the
+    // fixed row), in a terminal of the size.
+    void startScreen(const Size& size) {
+        video::setMode(3);
+        if (size.screenRows == 50) video::loadFont8x8();
+        video::setFixedRow(size.screenRows - 1);
+        fillRows(size.screenRows, 0);
+        for (int x = 0; x < 80; ++x) put(x, size.screenRows - 1, static_cast<std::uint8_t>('a' + x % 26), 0x30);
+        resizeTerminal(size.columns, size.rows);
+        start();
+    }
+
     bool rowShown(int row, int left, int terminalRow) {
         for (int x = 0; x < 80; ++x) {
             const Cell c = video::cellAt(x, row);
@@ -337,14 +352,15 @@ public:
         const int shownRows = std::min(rows, termRows);
         const int left = (columns - 80) / 2, top = (termRows - shownRows) / 2;
         int previous = -1, previousOther = -1;
-        bool fixedSeen = false, cursorSeen = false;
+        bool fixedSeen = false, messageSeen = false, cursorSeen = false;
         for (int r = 0; r < shownRows; ++r) {
             int row = previous + 1;
             while (row < rows && !rowShown(row, left, top + r)) ++row;
             ASSERT_LT(row, rows) << where << ": frame row " << r << " is no screen row after " << previous;
             previous = row;
             fixedSeen |= row == video::fixedRow();
-            if (row != video::fixedRow()) {
+            messageSeen |= row == video::messageRow();
+            if (row != video::fixedRow() && row != video::messageRow()) {
                 EXPECT_TRUE(previousOther < 0 || row == previousOther + 1) << where << ": a gap before " << row;
                 previousOther = row;
             }
@@ -357,9 +373,39 @@ public:
             }
         }
         EXPECT_TRUE(fixedSeen || video::fixedRow() < 0) << where;
+        EXPECT_TRUE(messageSeen || video::messageRow() < 0) << where;
         EXPECT_TRUE(cursorSeen) << where;
     }
 };
+
+// A line left on the prompt row above the status bar (the row a short
+// terminal would leave out while the cursor is at the top) stays in view
+// with the cursor, also while the rows scroll, and goes when it is cleared.
+TEST_F(TerminalScreenTest, AMessageRowStaysInViewWithTheCursorRow) {
+    for (const Size size : {Size{80, 24, 25}, Size{80, 30, 50}, Size{80, 25, 25}}) {
+        startScreen(size);
+        const std::string where = std::to_string(size.columns) + "x" + std::to_string(size.rows) + " mode " +
+                                  std::to_string(size.screenRows);
+        for (const int cursorRow : {0, size.screenRows / 2, size.screenRows - 2}) {
+            video::setCursorPosition(3, cursorRow);
+            fillRows(size.screenRows - 1, cursorRow);
+            for (int x = 0; x < 80; ++x) put(x, size.screenRows - 2, 'm', 0x1E);
+            video::setMessageRow(size.screenRows - 2);
+            frame();
+            expectShown(size.columns, size.rows, where + " cursor row " + std::to_string(cursorRow));
+            if (HasFatalFailure()) return;
+            // The next key: the message row is covered again, the cursor moves one row.
+            video::setMessageRow(-1);
+            fillRows(size.screenRows - 1, cursorRow);
+            video::setCursorPosition(3, cursorRow + 1);
+            frame();
+            expectShown(size.columns, size.rows, where + " cleared, cursor row " + std::to_string(cursorRow));
+            if (HasFatalFailure()) return;
+        }
+        host_.reset();
+        drain();
+    }
+}
 
 TEST_F(TerminalScreenTest, CursorRowAndStatusBarStayInViewAtEverySize) {
     struct Size { int columns, rows; };
@@ -391,15 +437,8 @@ TEST_F(TerminalScreenTest, CursorRowAndStatusBarStayInViewAtEverySize) {
 }
 
 TEST_F(TerminalScreenTest, ScrollingMovesRowsInTheTerminalAndSendsOnlyWhatIsNew) {
-    struct Size { int columns, rows, screenRows; };
     for (const Size size : {Size{80, 25, 25}, Size{100, 30, 25}, Size{80, 24, 25}, Size{80, 30, 50}}) {
-        video::setMode(3);
-        if (size.screenRows == 50) video::loadFont8x8();
-        video::setFixedRow(size.screenRows - 1);
-        fillRows(size.screenRows, 0);
-        for (int x = 0; x < 80; ++x) put(x, size.screenRows - 1, static_cast<std::uint8_t>('a' + x % 26), 0x30);
-        resizeTerminal(size.columns, size.rows);
-        start();
+        startScreen(size);
         video::setCursorPosition(5, 3);
         frame();
         int shift = 0;
