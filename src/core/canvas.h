@@ -112,6 +112,7 @@ struct CutPicture {
     std::int32_t fileLines = 0;   // 0: the page holds its whole picture
     std::int32_t keptLines = 0;
     bool cut() const { return fileLines > 0; }
+    bool operator==(const CutPicture&) const = default;
 };
 extern CutPicture pageCutPicture[kMaxPages + 1];  // indexed 1..9
 

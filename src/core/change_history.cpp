@@ -8,6 +8,7 @@
 #include <vector>
 #include "core/canvas.h"
 #include "core/page_store.h"
+#include "loading/page_file_info.h"
 
 std::size_t historyMemoryBudget = kDefaultHistoryBudget;
 
@@ -26,11 +27,13 @@ struct Step {
     std::vector<Span> spans;
     std::vector<Cell> cells;                 // the other state of every span
     std::unique_ptr<PaletteAndFont> look;    // the other look, when it changed
+    std::unique_ptr<PageFileInfo> file;      // the other file the page held (a load)
     Viewport viewBefore, viewAfter;
     std::uint64_t serial = 0;
     std::size_t bytes() const {
         return sizeof(Step) + label.capacity() + spans.capacity() * sizeof(Span) +
-               cells.capacity() * sizeof(Cell) + (look ? sizeof(PaletteAndFont) : 0);
+               cells.capacity() * sizeof(Cell) + (look ? sizeof(PaletteAndFont) : 0) +
+               (file ? sizeof(PageFileInfo) + file->fileName.capacity() : 0);
     }
 };
 
@@ -47,6 +50,7 @@ std::uint64_t nextSerial = 1;
 std::vector<Cell> shadow;
 int shadowWidth = 0, shadowLines = 0;
 PaletteAndFont shadowLook{};
+PageFileInfo shadowFile;
 bool shadowValid = false;
 
 // The change being made: open between beginChange and its recording.
@@ -74,6 +78,7 @@ void syncShadow() {
     }
     for (int l = 1; l <= canvasLines; ++l) std::copy_n(canvas.line[l], canvasWidth, shadowLine(l));
     shadowLook = activeLook;
+    shadowFile = pageFileInfo(currentPage);
     shadowValid = canvasLines > 0;
 }
 
@@ -142,6 +147,14 @@ void recordLines(int first, int last) {
         step.look = std::make_unique<PaletteAndFont>(shadowLook);
         shadowLook = activeLook;
     }
+    // The file the page holds changes with its cells on a load: undo takes
+    // the page back to the file it held. Alone (a save under a new name, an
+    // edited SAUCE record) it is no change to the picture, and no step.
+    PageFileInfo file = pageFileInfo(currentPage);
+    if (file != shadowFile) {
+        if (!step.spans.empty() || step.look) step.file = std::make_unique<PageFileInfo>(std::move(shadowFile));
+        shadowFile = std::move(file);
+    }
     if (step.spans.empty() && !step.look) return;
     step.cells.shrink_to_fit();
     step.spans.shrink_to_fit();
@@ -192,6 +205,12 @@ HistoryWalk walk(bool undo) {
         std::swap(*step.look, activeLook);
         shadowLook = activeLook;
         result.lookChanged = true;
+    }
+    if (step.file) {
+        PageFileInfo current = pageFileInfo(currentPage);
+        setPageFileInfo(currentPage, *step.file);
+        *step.file = std::move(current);
+        shadowFile = pageFileInfo(currentPage);
     }
     viewport = undo ? step.viewBefore : step.viewAfter;
     if (undo) --history.position;
@@ -292,6 +311,7 @@ void resetChangeHistory() {
     shadow.clear();
     shadow.shrink_to_fit();
     shadowWidth = shadowLines = 0;
+    shadowFile = PageFileInfo{};
     shadowValid = false;
     changeOpen = false;
     eventDepth = 0;

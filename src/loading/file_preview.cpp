@@ -5,7 +5,7 @@
 #include "console/pipe_text.h"
 #include "core/canvas.h"
 #include "loading/load_file.h"
-#include "loading/sauce.h"
+#include "loading/page_file_info.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 
@@ -14,24 +14,15 @@ namespace {
 // Everything loading a file changes about the current page besides its
 // canvas (which goes through the scratch canvas).
 struct PageDescription {
-    std::string fileName;
-    CutPicture cut;
-    SauceRecord sauce;
-    std::uint32_t dataSize;
+    PageFileInfo file;
     PaletteAndFont look;
     Viewport view;
 };
 
-PageDescription describeCurrentPage() {
-    return {pageFileName[currentPage], pageCutPicture[currentPage], pageSauce[currentPage], pageDataSize[currentPage],
-            activeLook, viewport};
-}
+PageDescription describeCurrentPage() { return {pageFileInfo(currentPage), activeLook, viewport}; }
 
 void restoreCurrentPage(const PageDescription& page) {
-    pageFileName[currentPage] = page.fileName;
-    pageCutPicture[currentPage] = page.cut;
-    pageSauce[currentPage] = page.sauce;
-    pageDataSize[currentPage] = page.dataSize;
+    setPageFileInfo(currentPage, page.file);
     activeLook = page.look;
     viewport = page.view;
 }

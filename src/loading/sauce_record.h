@@ -20,6 +20,7 @@ struct SauceRecord {
     std::uint8_t comments = 0;
     std::uint8_t flags = 0;
     char filler[22] = {};
+    bool operator==(const SauceRecord&) const = default;
 };
 #pragma pack(pop)
 static_assert(sizeof(SauceRecord) == 128);

@@ -10,7 +10,7 @@
 #include "core/page_store.h"
 #include "core/startup.h"
 #include "editing/screen_commands.h"
-#include "loading/sauce.h"
+#include "loading/page_file_info.h"
 
 namespace {
 
@@ -22,22 +22,10 @@ struct Picture {
     std::vector<Cell> cells;  // line by line, width Cells each
     PaletteAndFont look{};
     Viewport view{};
-    std::string fileName;
-    CutPicture cut{};
-    SauceRecord sauce{};
-    bool addSauce = false;
-    std::uint32_t dataSize = 0;
+    PageFileInfo file;
 };
 
 std::uint32_t lineBytes() { return static_cast<std::uint32_t>(canvasWidth) * sizeof(Cell); }
-
-void takeRecords(Picture& picture, int page) {
-    picture.fileName = pageFileName[page];
-    picture.cut = pageCutPicture[page];
-    picture.sauce = pageSauce[page];
-    picture.addSauce = pageAddSauce[page];
-    picture.dataSize = pageDataSize[page];
-}
 
 Picture pictureOfCanvas(int page) {
     Picture picture;
@@ -47,7 +35,7 @@ Picture pictureOfCanvas(int page) {
     for (int l = 1; l <= canvasLines; ++l) picture.cells.insert(picture.cells.end(), canvas[l], canvas[l] + canvasWidth);
     picture.look = activeLook;
     picture.view = viewport;
-    takeRecords(picture, page);
+    picture.file = pageFileInfo(page);
     return picture;
 }
 
@@ -65,7 +53,7 @@ Picture pictureOfPage(int page) {
                             static_cast<std::int16_t>(pageRecords[page].scrollY),
                             static_cast<std::int16_t>(pageRecords[page].cursorX),
                             static_cast<std::int16_t>(pageRecords[page].cursorY)};
-    takeRecords(picture, page);
+    picture.file = pageFileInfo(page);
     return picture;
 }
 
@@ -82,33 +70,21 @@ void placePicture(const Picture* picture, const PaletteAndFont& blankLook, bool 
                         canvas.line[l]);
         activeLook = picture->look;
         viewport = picture->view;
-        pageFileName[page] = picture->fileName;
+        setPageFileInfo(page, picture->file);
         // A cut picture that lost more lines to a shorter canvas keeps fewer.
-        pageCutPicture[page] = picture->cut;
         if (pageCutPicture[page].cut())
             pageCutPicture[page].keptLines = std::min<std::int32_t>(pageCutPicture[page].keptLines, lines);
-        pageSauce[page] = picture->sauce;
-        pageAddSauce[page] = picture->addSauce;
-        pageDataSize[page] = picture->dataSize;
     } else {
         activeLook = blankLook;
         viewport = Viewport{};
-        pageFileName[page].clear();
-        pageCutPicture[page] = CutPicture{};
-        defaultSauce(pageSauce[page]);
-        pageAddSauce[page] = addSauce;
-        pageDataSize[page] = 0;
+        setPageFileInfo(page, blankPageFileInfo(addSauce));
     }
     keepViewportInRange();
 }
 
 void forgetPages(int from, bool addSauce) {
     for (int page = from; page <= kMaxPages; ++page) {
-        pageFileName[page].clear();
-        pageCutPicture[page] = CutPicture{};
-        defaultSauce(pageSauce[page]);
-        pageAddSauce[page] = addSauce;
-        pageDataSize[page] = 0;
+        setPageFileInfo(page, blankPageFileInfo(addSauce));
         undoAvailable[page] = false;
     }
 }

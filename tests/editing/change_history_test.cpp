@@ -218,12 +218,23 @@ TEST_F(ChangeHistoryTest, EditorSessionsAndLoadsAreOneStepEach) {
     run("text mine");
     settings.defaultFileMask.set("*.*");  // Alt+L opens the browser on the default mask
     loadFileBrowser = [] { return picture; };
+    const std::string nameBefore = pageFileName[currentPage];
     run("key alt-l");
     loadFileBrowser = nullptr;
     ASSERT_EQ(text(1, 1, 6), "LOADED");
+    ASSERT_EQ(pageFileName[currentPage], "HISTORY_");
+    // A save under a new name changes the page's file, not its picture: no step.
+    const int steps = undoSteps(currentPage);
+    pageFileName[currentPage] = "SAVED";
+    run("key right");
+    EXPECT_EQ(undoSteps(currentPage), steps);
 
     run("key ctrl-z");
     EXPECT_EQ(text(1, 1, 6), "mine  ") << "the load is undone as a whole";
+    EXPECT_EQ(pageFileName[currentPage], nameBefore) << "with the file the page held";
+    run("key ctrl-y");
+    EXPECT_EQ(pageFileName[currentPage], "SAVED");
+    run("key ctrl-z");
     run("key ctrl-z\nkey ctrl-z");
     EXPECT_EQ(activePalette[0], level) << "the palette session is one step";
     EXPECT_EQ(std::vector<std::uint8_t>(activeFont, activeFont + 4096), edited);
