@@ -8,7 +8,8 @@
 namespace {
 
 constexpr std::uint8_t kArtworxVersion = 1;
-// A multiple of both row sizes (160 and 320 bytes): written when exactly full.
+// A multiple of both editor row sizes (160 and 320 bytes), so that their
+// writes are exactly this long; a conversion's canvas may have other widths.
 constexpr int kCellBufferSize = 10240;
 
 }  // namespace
@@ -39,15 +40,16 @@ void WriteCellFile(SaveFormat kind) {
     static std::uint8_t buffer[kCellBufferSize];
     int used = 0;
     const int rows = std::min<int>(SaveRegion.rows, canvasLines);
+    const int rowBytes = 2 * canvasWidth;
     for (int r = 1; r <= rows; ++r) {
+        if (used + rowBytes > kCellBufferSize) {
+            if (!writeSaveBytes(buffer, used)) return;
+            used = 0;
+        }
         for (int c = 1; c <= canvasWidth; ++c) {
             const Cell cell = scratchCell(c, r);
             buffer[used++] = cell.ch;
             buffer[used++] = cell.attr;
-        }
-        if (used == kCellBufferSize) {
-            if (!writeSaveBytes(buffer, used)) return;
-            used = 0;
         }
     }
     if (used > 0) writeSaveBytes(buffer, used);

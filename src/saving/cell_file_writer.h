@@ -6,6 +6,6 @@
 // attribute), Artworx (version byte 1, activePalette, activeFont, then the
 // rows as Binary), ArtworxPalette (version byte and palette, 193 bytes) or
 // ArtworxFont (version byte and font, 4,097 bytes). The header goes out in one
-// write, the rows in writes of 10,240 bytes and the rest at the end. A short
-// write sets writeFailed and ends the call.
+// write, the rows in writes of whole rows up to 10,240 bytes (exactly that at
+// 80 and 160 columns). A short write sets writeFailed and ends the call.
 void WriteCellFile(SaveFormat kind);

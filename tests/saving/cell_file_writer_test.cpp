@@ -46,6 +46,23 @@ TEST_F(CellFileWriter, FilesGolden) {
     }
 }
 
+// A conversion's canvas may be of any width: rows that do not fill the
+// buffer evenly go out whole, none cut or lost.
+TEST_F(CellFileWriter, RowsOfAnyWidthGoOutWhole) {
+    for (int width : {132, 90, 45}) {
+        SCOPED_TRACE(width);
+        useCanvas(width, 100);
+        std::string picture;
+        for (int l = 1; l <= 100; ++l) {
+            const std::string text(static_cast<std::size_t>(width), static_cast<char>('!' + l % 90));
+            put(l, 1, text, static_cast<char>(l));
+            picture += row(text, static_cast<char>(l));
+        }
+        EXPECT_EQ(save(SaveFormat::Binary, 100), picture);
+        EXPECT_FALSE(writeFailed);
+    }
+}
+
 // Rows go out in pieces of 10,240 bytes: the size limit falls inside the
 // second piece, which comes up short.
 TEST_F(CellFileWriter, ShortWritesSetWriteFailed) {
