@@ -23,6 +23,7 @@
 #include "loading/load_handle.h"
 #include "loading/xbin_reader.h"
 #include "platform/dos.h"
+#include "platform/file_replace.h"
 #include "platform/heap.h"
 #include "saving/png_writer.h"
 #include "saving/save_format.h"
@@ -508,8 +509,12 @@ void runConversion(const std::vector<std::string>& parameters) {
     }
     ::close(pipeFds[0]);
     for (pid_t child : children) ::waitpid(child, nullptr, 0);
-    for (int i = 0; i < total; ++i)
-        if (!reported[i]) record(i, Outcome::Failed, "the conversion stopped unexpectedly");
+    for (int i = 0; i < total; ++i) {
+        if (reported[i]) continue;
+        // A worker died on this file: its half-written output goes too.
+        platform::file_replace::removeStaleTemporaries(outputs[i]);
+        record(i, Outcome::Failed, "the conversion stopped unexpectedly");
+    }
     progress.finish(converted, kept, failures);
     std::exit(failures ? kSomeFailed : kConvertedAll);
 }

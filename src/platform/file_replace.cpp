@@ -49,7 +49,8 @@ bool writeAll(int fd, std::span<const std::uint8_t> contents) {
     return true;
 }
 
-// Removes what earlier, interrupted writes of target left in its directory.
+}  // namespace
+
 void removeStaleTemporaries(const std::string& target) {
     const std::string directory = directoryOf(target);
     const std::string prefix = temporaryPrefix(target);
@@ -62,8 +63,6 @@ void removeStaleTemporaries(const std::string& target) {
     }
     ::closedir(dir);
 }
-
-}  // namespace
 
 void setRenameHook(RenameHook hook) { renameHook = hook; }
 

@@ -18,6 +18,11 @@ namespace platform::file_replace {
 // -1 (errno set) when it cannot be made.
 int createBeside(const std::string& target, mode_t mode, std::string& temporaryOut);
 
+// Removes the temporary files of target that interrupted writes left in its
+// directory (createBeside does so before it makes one; whoever saw a writer
+// die can do it at once).
+void removeStaleTemporaries(const std::string& target);
+
 // The file's data and size on the disk (fsync). False, errno set, on failure.
 bool sync(int fd);
 

@@ -59,4 +59,29 @@ TEST_F(FileReplaceTest, AFailureLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(entries(), 1u);
 }
 
+// A writer that dies leaves its temporary file; removing the stale
+// temporaries of its target takes that one and nothing else.
+TEST_F(FileReplaceTest, StaleTemporariesOfATargetAreRemoved) {
+    const std::string target = (directory() / "art.bin").string();
+    const std::string other = (directory() / "other.bin").string();
+    writeFile(target, "the previous picture");
+    for (const std::string& name : {target, other}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string temporary;
+            std::_Exit(platform::file_replace::createBeside(name, 0644, temporary) >= 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(entries(), 3u) << "two temporary files stayed behind";
+    platform::file_replace::removeStaleTemporaries(target);
+    EXPECT_EQ(entries(), 2u);
+    EXPECT_EQ(readFile(target), "the previous picture");
+    platform::file_replace::removeStaleTemporaries(other);
+    EXPECT_EQ(entries(), 1u);
+}
+
 }  // namespace
