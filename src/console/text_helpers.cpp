@@ -1,4 +1,6 @@
 #include "console/text_helpers.h"
+#include <filesystem>
+#include <system_error>
 #include "platform/dos.h"
 
 std::string numberText(std::int32_t n) { return std::to_string(n); }
@@ -121,6 +123,18 @@ std::size_t afterLastSeparator(std::string_view path) {
 std::string fileNamePart(std::string_view path) { return std::string(path.substr(afterLastSeparator(path))); }
 
 std::string directoryPart(std::string_view path) { return std::string(path.substr(0, afterLastSeparator(path))); }
+
+std::string extensionKey(std::string_view path) {
+    const std::string name = fileNamePart(path);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : upperCase(std::string_view(name).substr(dot + 1));
+}
+
+bool slashPath(const std::string& parameter) {
+    if (parameter.size() < 2 || parameter[0] != '/') return false;
+    std::error_code error;
+    return parameter.find('/', 1) != std::string::npos || std::filesystem::exists(parameter, error);
+}
 
 std::string baseName(std::string_view path) {
     std::string name = fileNamePart(path);

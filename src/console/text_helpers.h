@@ -36,4 +36,10 @@ inline constexpr std::uint8_t kLeadMark = 174;
 bool fileExists(std::string_view path);           // attributes readable and archive set
 std::string fileNamePart(std::string_view path);  // after the last separator
 std::string directoryPart(std::string_view path); // up to and including the last separator
+// The file name's extension, upper-cased ("ANS"); empty without one.
+std::string extensionKey(std::string_view path);
+// A command-line argument that starts with "/" but is no option is a path
+// when it names something that exists or holds another "/":
+// "/home/me/art/LOGO.ANS".
+bool slashPath(const std::string& parameter);
 std::string baseName(std::string_view path);      // file name without its first "." onwards

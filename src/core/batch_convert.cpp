@@ -71,8 +71,7 @@ constexpr long kArtworxHeader = 1 + 192 + 4096;
 std::string optionName(const std::string& parameter) {
     return upperCase(std::string_view(parameter).substr(1));
 }
-// "/" also starts absolute paths: a parameter with a further "/", or that
-// names something that exists, is a file.
+// "/" also starts absolute paths (slashPath).
 bool isOption(const std::string& parameter) {
     if (parameter.size() < 2) return false;
     if (parameter[0] == '-') return true;
@@ -80,13 +79,7 @@ bool isOption(const std::string& parameter) {
     // The options that take a value: their value may be a path ("/OUT:/tmp/png").
     const std::string head = upperCase(parameter.substr(1, parameter.find(':')));
     if (head == "OUT:" || head == "CONVERT:") return true;
-    std::error_code error;
-    return parameter.find('/', 1) == std::string::npos && !fs::exists(parameter, error);
-}
-
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+    return !slashPath(parameter);
 }
 
 // The format an extension names: PNG, UTF8, or the first save format whose
@@ -149,12 +142,6 @@ std::string outputPath(const Request& request, const std::string& input) {
     stem += request.target == Target::Utf8 ? ".utf8.ans" : "." + request.extension;
     const fs::path directory = request.outDirectory.empty() ? in.parent_path() : fs::path(request.outDirectory);
     return (directory / stem).string();
-}
-
-std::string extensionKey(const std::string& name) {
-    const std::string file = fs::path(name).filename().string();
-    const auto dot = file.rfind('.');
-    return dot == std::string::npos ? std::string() : upperCase(file.substr(dot + 1));
 }
 
 bool keyIs(const std::string& key, PascalString<3> Settings::*extension) {

@@ -151,15 +151,6 @@ int undoOption(const std::string& name) {
 // What "CFG" reports: where the settings are kept.
 std::string settingsPlaceLine() { return "Tessary keeps its settings in " + settingsLocation() + ".\n"; }
 
-// An argument that starts with "/" but is no option is a path when it names
-// something that exists or holds another "/": "/home/me/art/LOGO.ANS".
-
-bool slashPath(const std::string& parameter) {
-    if (parameter.size() < 2 || parameter[0] != '/') return false;
-    std::error_code error;
-    return parameter.find('/', 1) != std::string::npos || std::filesystem::exists(parameter, error);
-}
-
 }  // namespace
 
 void parseCommandLine(const std::vector<std::string>& parameters) {

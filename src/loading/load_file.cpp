@@ -58,11 +58,6 @@ bool opensBrowser(const std::string& name) {
            name.find_first_of("\\/:") == std::string::npos && name.size() <= 12;
 }
 
-std::string extensionKey(const std::string& name) {
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : upperCase(name.substr(dot + 1));
-}
-
 void preparePage() {
     clearCanvas();
     viewport.scrollX = 0;
