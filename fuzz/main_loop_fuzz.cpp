@@ -28,6 +28,7 @@
 #include "core/page_store.h"
 #include "core/reset_all.h"
 #include "core/settings_block.h"
+#include "core/startup.h"
 #include "editing/command_dispatch.h"
 #include "loading/browser_list.h"
 #include "loading/file_browser.h"
@@ -218,10 +219,7 @@ void startEditor(std::uint8_t setup) {
     allocateCanvas(width, lines);
     allocateBrowserPool();
     clearCanvas();
-    std::copy_n(paletteTable, sizeof activeLook.palette, activePalette);
-    std::copy_n(fontTable, sizeof activeLook.font, activeFont);
-    std::copy_n(activePalette, sizeof resetPalette, resetPalette);
-    std::copy_n(activeFont, sizeof resetFont, resetFont);
+    takeLookFromSettings();
     currentPage = 1;
     if (setup & 0x08) {
         settings.xmsPages = 3;
