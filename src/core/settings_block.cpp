@@ -58,14 +58,15 @@ SettingsBlock stored;
 // Where the settings were read from and go back to.
 std::string storedPath;
 bool storedInUserFile = false;
-// Which file the executable's block was read from (or last written into):
-// the block goes back only into that same file.
+// Which file the executable's block was read from (or last written into),
+// and under which path: the block goes back only into that same file.
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
     bool known = false;
 };
 FileIdentity executableIdentity;
+std::string identifiedPath;
 
 FileIdentity identityOf(const struct stat& info) { return {info.st_dev, info.st_ino, true}; }
 bool sameFile(const FileIdentity& a, const FileIdentity& b) {
@@ -142,7 +143,9 @@ std::string readOwnProgram(const std::string& path, std::vector<std::uint8_t>& c
     if (fd < 0) return std::generic_category().message(errno);
     struct stat info {};
     std::string reason;
-    if (::fstat(fd, &info) != 0 || !sameFile(identityOf(info), executableIdentity))
+    // A path whose file was never read here (tests naming another copy) has
+    // only its signature to show.
+    if (::fstat(fd, &info) != 0 || (path == identifiedPath && !sameFile(identityOf(info), executableIdentity)))
         reason = "the program file was replaced while Tessary ran";
     else if (!readWholeFile(fd, contents))
         reason = std::generic_category().message(errno);
@@ -158,6 +161,7 @@ std::string readOwnProgram(const std::string& path, std::vector<std::uint8_t>& c
 void rememberProgramFile(const std::string& path) {
     struct stat info {};
     executableIdentity = ::stat(path.c_str(), &info) == 0 ? identityOf(info) : FileIdentity{};
+    identifiedPath = path;
 }
 
 std::string systemReason() { return std::generic_category().message(errno); }
@@ -215,6 +219,7 @@ std::string settingsLocation() { return storedPath.empty() ? executablePath() : 
 bool readSettingsBlock() {
     const std::string executable = executablePath();
     if (!readBlockFrom(executable, block, false, &executableIdentity) || !validSignature(block)) return false;
+    identifiedPath = executable;
     storedPath = executable;
     storedInUserFile = false;
     // A user's own settings, kept when the executable could not take them,
