@@ -112,6 +112,17 @@ protected:
         return writeFailed;
     }
 
+    // The settings read, changed and written: true when the write failed.
+    static bool changedSettingsFailed() {
+        readSettingsBlock();
+        ++editorState.currentChar;
+        try {
+            return !writeSettingsBlock().empty();
+        } catch (const std::exception&) {
+            return true;
+        }
+    }
+
     // body in a child process (it ends the process); answers its exit code.
     static int inChild(const std::function<void()>& body) {
         std::fflush(nullptr);
@@ -164,27 +175,12 @@ protected:
                  PrepareWholePageSave();
                  return saveDialogFailed("PIC");
              }},
-            {"settings in the program", "tessary", nullptr, whole, faults,
-             [] {
-                 readSettingsBlock();
-                 ++editorState.currentChar;
-                 try {
-                     return !writeSettingsBlock().empty();
-                 } catch (const std::exception&) {
-                     return true;
-                 }
-             }},
+            {"settings in the program", "tessary", nullptr, whole, faults, changedSettingsFailed},
             {"settings in the user's file", "settings", nullptr, whole, faults,
              [this] {
                  test_files::makeReadOnly(program);
                  const test_files::ConfigHome home(dir / "config");
-                 readSettingsBlock();
-                 ++editorState.currentChar;
-                 try {
-                     return !writeSettingsBlock().empty();
-                 } catch (const std::exception&) {
-                     return true;
-                 }
+                 return changedSettingsFailed();
              }},
             {"conversion output", "pic.bin", "old output", whole, faults,
              [this] {

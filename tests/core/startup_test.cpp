@@ -477,6 +477,35 @@ TEST(StartupTest, BannerAndProgressTrackBeforeTheConfigurationRun) {
     EXPECT_EQ(cell(28, 3).first, ' ');
 }
 
+// The page store of the given pages over a blank canvas, as start-up makes it
+// before it loads the command line's names; all of it put back when it goes.
+struct CommandLinePages {
+    int pages;
+    bool ready;
+    CommandLinePages(int count, int lines) : pages(count) {
+        platform::resetMachine();
+        settings = Settings{};
+        settings.extAnsi.set("ANS");
+        settings.xmsPages = static_cast<std::uint8_t>(count);
+        resetAll();
+        allocateCanvas(80, lines);
+        clearCanvas();
+        ready = allocatePages(count);
+        xmsPagesActive = true;
+        for (int page = 1; ready && page <= count; ++page) storePage(page, true);
+    }
+    ~CommandLinePages() {
+        freePages(pages);
+        freeCanvas();
+        settings = Settings{};
+        commandLine = CommandLineOptions{};
+        platform::resetMachine();
+        resetAll();
+    }
+    CommandLinePages(const CommandLinePages&) = delete;
+    CommandLinePages& operator=(const CommandLinePages&) = delete;
+};
+
 // On Linux a name on the command line is exact: "a.ans" and "A.ANS" are two
 // files; a directory is said to be one, not "not found".
 TEST(StartupTest, CommandLineNamesAreExactAndADirectoryIsSaidToBeOne) {
@@ -486,17 +515,8 @@ TEST(StartupTest, CommandLineNamesAreExactAndADirectoryIsSaidToBeOne) {
     writeBytes(dir.path / "a.ans", {'l'});
     writeBytes(dir.path / "A.ANS", {'U'});
     fs::create_directory(dir.path / "art");
-
-    platform::resetMachine();
-    settings = Settings{};
-    settings.extAnsi.set("ANS");
-    settings.xmsPages = 2;
-    resetAll();
-    allocateCanvas(80, 100);
-    clearCanvas();
-    ASSERT_TRUE(allocatePages(2));
-    xmsPagesActive = true;
-    for (int page = 1; page <= 2; ++page) storePage(page, true);
+    const CommandLinePages store(2, 100);
+    ASSERT_TRUE(store.ready);
     parseCommandLine({"art", "a.ans", "A.ANS"});
 
     loadCommandLineFiles();
@@ -510,13 +530,7 @@ TEST(StartupTest, CommandLineNamesAreExactAndADirectoryIsSaidToBeOne) {
         fetchPage(page, true);
         EXPECT_EQ(canvasCell(1, 1).ch, page == 1 ? 'l' : 'U') << page;
     }
-
     fs::current_path(previous);
-    freePages(2);
-    freeCanvas();
-    settings = Settings{};
-    commandLine = CommandLineOptions{};
-    platform::resetMachine();
 }
 
 TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
@@ -528,17 +542,8 @@ TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
     fs::create_directory(deep);
     for (const char* name : {"a.ans", "b.ans", "c.ans", "d.ans"})
         writeBytes((name[0] == 'b' ? deep : dir.path) / name, {static_cast<char>(std::toupper(name[0])), '!'});
-
-    platform::resetMachine();
-    settings = Settings{};
-    settings.extAnsi.set("ANS");
-    settings.xmsPages = 3;
-    resetAll();
-    allocateCanvas(80, 1000);
-    clearCanvas();
-    ASSERT_TRUE(allocatePages(3));
-    xmsPagesActive = true;
-    for (int page = 1; page <= 3; ++page) storePage(page, true);
+    const CommandLinePages store(3, 1000);
+    ASSERT_TRUE(store.ready);
     const std::string absoluteB = (deep / "b.ans").string();
     parseCommandLine({"a", "missing", (dir.path / "none.ans").string(), absoluteB, "C", "D"});
 
@@ -554,14 +559,7 @@ TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
         EXPECT_EQ(canvasCell(1, 1).ch, 'A' + page - 1) << page;
         EXPECT_EQ(canvasCell(2, 1).ch, '!') << page;
     }
-
     fs::current_path(previous);
-    freePages(3);
-    freeCanvas();
-    settings = Settings{};
-    commandLine = CommandLineOptions{};
-    platform::resetMachine();
-    resetAll();
 }
 
 // Characters of count cells from (x, y) of a screen or canvas of 80 columns.
