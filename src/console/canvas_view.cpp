@@ -1,6 +1,7 @@
 #include "console/canvas_view.h"
 #include <algorithm>
 #include "blocks/block_state.h"
+#include "editing/paint_state.h"
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
@@ -142,7 +143,10 @@ std::string statusBarText() {
     text += "  |A";
     text += static_cast<char>(editorState.currentAttr);
     text += colourLabel() + "|B0|01 " + insertLabel() + "|08 ";
-    text += drawModeGlyph();
+    if (const char tool = paintToolMark())
+        text += std::string("|14") + tool + "|08";   // the drawing tool in use
+    else
+        text += drawModeGlyph();
     text += " #|07" + numberText(currentPage) + " |B4 F: " + fkeyFields();
     text += " |B0|04 ";
     text += std::string(2, static_cast<char>(176));
