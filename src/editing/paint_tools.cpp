@@ -102,8 +102,24 @@ void PaintAction::moveTo(PenPoint point) {
                 plotLine(last_.x, last_.y / 2, point.x, point.y / 2,
                          [&](int x, int line) { stampPixels(x, 2 * line, true, colour_); });
             } else {
-                plotLine(last_.x, last_.y, point.x, point.y,
-                         [&](int x, int y) { stampPixels(x, y, false, colour_); });
+                // A square brush moved one pixel adds only its leading side.
+                const int size = std::clamp(paintSettings.size, 1, 9);
+                const int back = (size - 1) / 2, ahead = size / 2;
+                int px = last_.x, py = last_.y;
+                plotLine(last_.x, last_.y, point.x, point.y, [&](int x, int y) {
+                    const int dx = x - px, dy = y - py;
+                    px = x;
+                    py = y;
+                    if (dx == 0 && dy == 0) return;
+                    if (dx != 0) {
+                        const int column = dx > 0 ? x + ahead : x - back;
+                        for (int row = y - back; row <= y + ahead; ++row) putPixel(column, row, colour_);
+                    }
+                    if (dy != 0) {
+                        const int row = dy > 0 ? y + ahead : y - back;
+                        for (int column = x - back; column <= x + ahead; ++column) putPixel(column, row, colour_);
+                    }
+                });
             }
             break;
         case PaintTool::Shade: case PaintTool::CharacterBrush:
