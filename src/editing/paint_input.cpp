@@ -98,6 +98,18 @@ bool isPenKey(const KeyEvent& key) {
     return key.keyChar == kPenKey || key.keyChar == kSecondPenKey;
 }
 
+// The keys that move the cursor by steps, pages or to the ends of the view.
+bool isCursorKey(const KeyEvent& key) {
+    if (key.keyChar != 0) return false;
+    switch (key.keyCode >> 8) {
+        case 0x47: case 0x48: case 0x49: case 0x4B: case 0x4D: case 0x4F: case 0x50: case 0x51:
+        case 0x75: case 0x76: case 0x77: case 0x84:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Up and Down move a pen on half-block pixels by one pixel: to the other
 // half of the cell, or on to the next cell's nearer half.
 bool halfStep() {
@@ -211,9 +223,13 @@ bool paintKey() {
         penAction.reset();
         return true;
     }
-    if (mainKey.keyChar >= 32 || enteredAsCharacter(mainKey)) return false;
-    if (!halfStep()) {
-        if (!penAction || !moveCursor || !moveCursor()) return false;
+    // Any key but the cursor keys lifts the pen (the shape stays as shown):
+    // what it does next (a page switch, typing) is no part of the stroke.
+    const bool moved = mainKey.keyChar < 32 && !enteredAsCharacter(mainKey) &&
+                       (halfStep() || (penAction && moveCursor && moveCursor()));
+    if (!moved) {
+        penAction.reset();
+        return false;
     }
     if (penAction) penAction->moveTo(penPoint());
     return true;
@@ -221,7 +237,7 @@ bool paintKey() {
 
 bool paintStrokeKey() {
     if (!drawsStrokes(paintSettings.tool)) return false;
-    if (penAction) return true;
+    if (penAction) return isPenKey(mainKey) || mainKey.keyChar == keys::Escape || isCursorKey(mainKey);
     if (!isPenKey(mainKey)) return false;
     finishChange();   // a new stroke is a new step
     return true;

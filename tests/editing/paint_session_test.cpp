@@ -210,6 +210,18 @@ TEST_F(PaintSession, KeyboardPen) {
     EXPECT_EQ(text(6, 13, 14), "\xDB\xDB");
     EXPECT_EQ(text(7, 13, 14), "\xDB\xDB");
     EXPECT_EQ(undoSteps(currentPage), 2);
+    // Any other key lifts the pen: the shape stays as shown and the cursor
+    // keys move only the cursor again.
+    run(R"(
+        key ctrl-d
+        key right
+        key right
+        text a
+        key right
+        key right
+    )");
+    EXPECT_EQ(text(7, 13, 19), "\xDB\xDB" "a    ");
+    EXPECT_EQ(column(), 18);
 }
 
 // A click with the fill tool fills the whole blank canvas; the middle
