@@ -1,11 +1,9 @@
-#include <sstream>
 #include <string>
 #include "console/mouse_input.h"
 #include "core/change_history.h"
 #include "editing/half_block.h"
 #include "editing/paint_state.h"
-#include "editing_fixture.h"
-#include "platform/hosts/headless_host.h"
+#include "dialog_fixture.h"
 
 namespace {
 
@@ -13,10 +11,10 @@ namespace {
 // paths and pen keys from scripts. In the scripts the pointer's cell is the
 // window's cell + 100 ("mouse 110 105" is column 10, line 5 of an unscrolled
 // window); "half" says which half of its cell the pointer is on.
-class PaintSession : public EditingTest {
+class PaintSession : public DialogTest {
 protected:
     void SetUp() override {
-        EditingTest::SetUp();
+        DialogTest::SetUp();
         start(80, 100);
         mouseInit();
         computeLayout();
@@ -24,14 +22,7 @@ protected:
         editorState.currentAttr = 0x1E;   // yellow on blue
     }
 
-    static void run(const std::string& script) {
-        std::istringstream in(script);
-        platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
-        try {
-            for (;;) mainLoopPass();
-        } catch (const platform::HostClosed&) {
-        }
-    }
+    static void run(const std::string& script) { runScript(script); }
 
     // Canvas cells that are not blank.
     static int paintedCells() {
