@@ -1,13 +1,13 @@
 #include "console/canvas_view.h"
 #include <algorithm>
 #include "blocks/block_state.h"
-#include "editing/paint_state.h"
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
 #include "core/settings_block.h"
+#include "editing/paint_state.h"
 #include "platform/vga.h"
 
 Cell screenBuffer[platform::video::kMaxRows][platform::video::kColumns];
