@@ -159,9 +159,10 @@ const char* PaintAction::label() const {
 
 void PaintAction::stampPixels(int x, int y, bool wholeCell, int colour) {
     const int size = std::clamp(paintSettings.size, 1, 9);
+    // A whole cell is its two halves (y is the upper one).
     const int top = y - (size - 1) / 2;
-    const int bottom = (wholeCell ? y / 2 * 2 + 1 : y) + size / 2;
-    for (int py = wholeCell ? std::min(top, y / 2 * 2) : top; py <= bottom; ++py)
+    const int bottom = (wholeCell ? y + 1 : y) + size / 2;
+    for (int py = top; py <= bottom; ++py)
         for (int px = x - (size - 1) / 2; px <= x + size / 2; ++px) putPixel(px, py, colour);
 }
 
