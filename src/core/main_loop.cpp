@@ -27,6 +27,7 @@ bool leftButtonActs() { return leftButton() ? blockState != MarkingWithMouse : b
 // The mouse has moved off the cursor cell, or the left button acts.
 bool mouseWantsAttention() {
     if (mouseX() - 100 != viewport.cursorX || mouseY() - 100 != viewport.cursorY) return true;
+    if (keyHandlers.toolWantsMouse && keyHandlers.toolWantsMouse()) return true;
     return leftButtonActs();
 }
 
@@ -48,6 +49,7 @@ public:
 // run; arrow keys in a drawing mode make a stroke; anything else is a command.
 ChangeKind kindOfKey() {
     if (blockState != Editing) return ChangeKind::Command;
+    if (keyHandlers.toolStroke && keyHandlers.toolStroke()) return ChangeKind::Stroke;
     const std::uint8_t scan = mainKey.keyCode >> 8;
     if (mainKey.keyChar >= 32 || enteredAsCharacter(mainKey) || (mainKey.keyChar == 0 && scan >= 0x3B && scan <= 0x44))
         return ChangeKind::Typing;
@@ -117,7 +119,9 @@ void handleMouse() {
     const int column = mouseX() - 100;
     const int row = mouseY() - 100;
     if (column != viewport.cursorX || row != viewport.cursorY) {
-        const bool buttonActs = leftButtonActs();
+        // A drawing tool follows the pointer as it moves, past the edges too.
+        const bool toolTakes = keyHandlers.toolWantsMouse && keyHandlers.toolWantsMouse();
+        const bool buttonActs = leftButtonActs() && !toolTakes;
         if (buttonActs) {
             viewport.cursorX = static_cast<std::int16_t>(std::clamp(column, 1, 80));
             viewport.cursorY = static_cast<std::int16_t>(std::clamp(row, 1, std::max(1, layout.visibleRows)));
@@ -129,6 +133,7 @@ void handleMouse() {
         showPosition();
         if (!buttonActs) return;   // else the same pass acts on the button
     }
+    if (blockState == Editing && keyHandlers.toolMouse && keyHandlers.toolMouse()) return;
     const bool left = leftButton();
     if (left && blockState == Editing) {
         blockState = MarkingWithMouse;
@@ -161,7 +166,9 @@ void handleKeyEvent() {
     typedChar = 0;
     mainKey = keyEvent;
     const ChangeScope change(kindOfKey());
-    if (blockState == Editing && (mainKey.keyChar >= 32 || enteredAsCharacter(mainKey))) {
+    if (blockState == Editing && keyHandlers.tool && keyHandlers.tool()) {
+        // taken by the drawing tool
+    } else if (blockState == Editing && (mainKey.keyChar >= 32 || enteredAsCharacter(mainKey))) {
         typedChar = mainKey.keyChar;
     } else if (!(keyHandlers.movement && keyHandlers.movement())) {
         switch (blockState) {
@@ -178,8 +185,7 @@ void handleKeyEvent() {
 void handleMouseEvent() {
     const ChangeScope change(ChangeKind::Command);
     handleMouse();
-    keepViewInCanvas();
-    pointerToCursor();
+    if (keepViewInCanvas()) pointerToCursor();
 }
 
 void mainLoopPass() {

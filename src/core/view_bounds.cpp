@@ -2,8 +2,9 @@
 #include <algorithm>
 #include "core/canvas.h"
 
-void keepViewInCanvas() {
-    if (canvasWidth <= 0 || canvasLines <= 0) return;
+bool keepViewInCanvas() {
+    if (canvasWidth <= 0 || canvasLines <= 0) return false;
+    const Viewport before = viewport;
     const int columns = std::min(80, static_cast<int>(canvasWidth));
     const int rows = std::clamp(layout.visibleRows, 1, static_cast<int>(canvasLines));
     const int column = std::clamp(viewport.scrollX + viewport.cursorX, 1, static_cast<int>(canvasWidth));
@@ -16,4 +17,6 @@ void keepViewInCanvas() {
     viewport.scrollY = static_cast<std::int16_t>(scrollY);
     viewport.cursorX = static_cast<std::int16_t>(column - scrollX);
     viewport.cursorY = static_cast<std::int16_t>(line - scrollY);
+    return viewport.scrollX != before.scrollX || viewport.scrollY != before.scrollY ||
+           viewport.cursorX != before.cursorX || viewport.cursorY != before.cursorY;
 }

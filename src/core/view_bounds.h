@@ -7,4 +7,5 @@
 // it); else it goes to the nearest one. The main loop applies it at the end
 // of every event and before a typed character lands, a block command when it
 // returns, so no command starts from (or writes through) a cursor outside.
-void keepViewInCanvas();
+// True when it had to change the view.
+bool keepViewInCanvas();

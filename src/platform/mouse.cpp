@@ -14,6 +14,7 @@ struct State {
     int showCounter = -1;
     std::uint16_t buttons = 0;
     int presses[3] = {};
+    int half = -1;
 };
 
 State state;
@@ -107,6 +108,9 @@ void hostButtons(std::uint16_t buttons) {
         if (pressed & (1 << button)) ++state.presses[button];
     state.buttons = buttons & 0x07;
 }
+
+void hostPointerHalf(int half) { state.half = half < 0 ? -1 : half > 0 ? 1 : 0; }
+int pointerHalf() { return state.installed ? state.half : -1; }
 
 Status hostStatus() { return {state.x, state.y, state.buttons}; }
 
