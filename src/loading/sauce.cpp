@@ -57,6 +57,11 @@ bool readSauce(SauceRecord& record) {
     return found;
 }
 
+bool loadedSauceAsksIceColours() {
+    const SauceRecord& record = pageSauce[currentPage];
+    return pageDataSize[currentPage] < loadFileSize() && hasSauceId(record) && (record.flags & 1);
+}
+
 void defaultSauce(SauceRecord& record) {
     std::fill(std::begin(record.title), std::end(record.title), ' ');
     std::fill(std::begin(record.author), std::end(record.author), ' ');
