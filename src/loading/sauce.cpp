@@ -88,6 +88,7 @@ SauceType sauceTypeOf(SaveFormat format) {
         case SaveFormat::Ascii: return {1, 0, width, rows, 1};
         case SaveFormat::Binary: return {5, static_cast<std::uint8_t>(canvasWidth / 2), 0, 0, 0};
         case SaveFormat::PcBoard: return {1, 4, width, rows, 1};
+        case SaveFormat::Xbin: return {6, 0, 0, 0, 0};
         default:
             if (isSourceFormat(format)) return {1, 7, 0, 0, 1};
             return {0, 0, 0, 0, 0};  // ArtWorx, pipe codes
