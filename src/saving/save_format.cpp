@@ -1,7 +1,6 @@
 #include "saving/save_format.h"
 #include <algorithm>
 #include "core/canvas.h"
-#include "core/runtime_error.h"
 #include "platform/dos.h"
 
 SaveRegionRect SaveRegion;
@@ -18,8 +17,9 @@ int saveRegionColumns() {
 }
 
 bool writeSaveBytes(const void* bytes, int count) {
+    // A failed write (an I/O error too) fails the save, never the editor:
+    // the file being written is a temporary one that the save then removes.
     const int written = platform::dos::write(saveHandle, bytes, count);
-    if (written < 0) runtimeError("write error on the save file");
     if (written < count) {
         writeFailed = true;
         return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "art_fixture.h"
+#include "platform/file_replace.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/keyboard.h"
@@ -26,6 +27,7 @@ protected:
     }
 
     void TearDown() override {
+        platform::file_replace::setFaultHook(nullptr);
         platform::setHost(nullptr);
         std::filesystem::current_path(previousDirectory);
         ArtFixture::TearDown();
