@@ -199,6 +199,7 @@ void openScreen() {
     setBlinkMode(true);
     showCursor(false);
     drawFrame();
+    platform::video::setSpareRow(0);  // the banner's top edge
     drawList();
     showCursor(true);
 }
