@@ -39,8 +39,7 @@ void shellToDos() {
     platform::dos::writeText("(Type \"exit\" to return)\n");
     const platform::Host* display = platform::host();
     if (display && !display->childShownHere())
-        platform::dos::writeText("The shell runs in the terminal Tessary was started from: "
-                                 "this window waits until it ends.\n");
+        platform::dos::writeText("The shell runs in the terminal Tessary was started from; this window waits.\n");
     if (platform::dos::run("", "") < 0) noticeAfterRedraw(startFailureText(platform::dos::shellProgram()));
     if (xmsPagesActive) {
         allocateCanvas(canvasWidth, canvasLines);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <memory>
 #include "console/menu.h"
 #include "console/notices.h"
 #include "core/page_store.h"
@@ -89,6 +90,29 @@ TEST(ShellTest, AShellThatCannotStartIsTold) {
     EXPECT_NE(line.find("no-such-shell"), std::string::npos) << line;
 
     freeCanvas();
+    platform::resetMachine();
+    resetAll();
+}
+
+// A window stays up while the shell runs in the terminal the program was
+// started from, and says so.
+TEST(ShellTest, TheWindowSaysWhereTheShellRuns) {
+    struct WindowLike : platform::Host {
+        void present() override {}
+        void poll(int) override {}
+        bool childShownHere() const override { return false; }
+    };
+    ::setenv("COMSPEC", "/bin/true", 1);
+    platform::resetMachine();
+    resetAll();
+    platform::setHost(std::make_unique<WindowLike>());
+    shellToDos();
+    platform::setHost(nullptr);
+    ::unsetenv("COMSPEC");
+    std::string secondRow;
+    for (int x = 0; x < 80; ++x) secondRow += static_cast<char>(platform::video::cellAt(x, 1).ch);
+    EXPECT_EQ(secondRow.substr(0, 76), "The shell runs in the terminal Tessary was started from; this window waits. ");
+    EXPECT_FALSE(showWaitingNotice()) << "the shell ran";
     platform::resetMachine();
     resetAll();
 }
