@@ -386,6 +386,6 @@ std::string browseFilesFrom(const std::string& wildcardName) {
     std::string mask;
     if (!splitFileMask(place, mask)) return runBrowser(nullptr);
     if (!place.empty() && !dos::changeDirectory(place)) return {};
-    mask = upperCase(mask);
+    mask = maskCase(mask);
     return runBrowser(&mask);
 }
