@@ -16,8 +16,8 @@ std::string startFailureText(const std::string& shell) {
     namespace dos = platform::dos;
     const int error = dos::lastError();
     const std::string reason = error == dos::FileNotFound || error == dos::PathNotFound ? "no such program"
-                               : error == dos::AccessDenied                             ? "not allowed to run it"
-                                                                                        : "DOS error " + std::to_string(error);
+                               : error == dos::AccessDenied ? "not allowed to run it"
+                                                            : "DOS error " + std::to_string(error);
     const std::string after = " |04could not be started|08: |07" + reason;
     const std::size_t room = platform::video::kColumns - pipeToCells("|04The shell " + after).size();
     return "|04The shell |15" + pipeLiteral(shortenedPath(shell, room)) + after;

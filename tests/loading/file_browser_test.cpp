@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint16_t kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00, kDel = 0x53E0, kF9 = 0x4300, kF10 = 0x4400, kEnd = 0x4F00, kSpace = 0x3920,
-                        kHome = 0x4700;
+constexpr std::uint16_t kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00, kF9 = 0x4300, kF10 = 0x4400, kEnd = 0x4F00,
+                        kSpace = 0x3920, kHome = 0x4700, kDel = 0x53E0;
 
 std::string sauceTail(const char* title, const char* author, const char* group) {
     SauceRecord record;
@@ -176,7 +176,8 @@ TEST_F(FileBrowser, NamesInUtf8AreShownTypedAndLoaded) {
     EXPECT_EQ(browseFiles(), cafe);
 
     // Picked from the list, each loads.
-    for (const auto& [moves, name, bytes] : {std::tuple{1, "back\\slash.ans", "slash"}, std::tuple{2, "caf\xC3\xA9.ans", "coffee"}}) {
+    for (const auto& [moves, name, bytes] :
+         {std::tuple{1, "back\\slash.ans", "slash"}, std::tuple{2, "caf\xC3\xA9.ans", "coffee"}}) {
         feed({kHome});
         for (int i = 0; i < moves; ++i) feed({kDown});
         feed({kEnter});
