@@ -9,7 +9,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <set>
+#include <map>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,8 +26,11 @@ namespace platform::dos {
 namespace {
 
 int lastErrorCode = 0;
-std::set<int> openHandles;
+int lastHostErrorCode = 0;
+// Open handles and the host paths they were opened by.
+std::map<int, std::string> openHandles;
 std::optional<std::string> executableOverride;
+bool namesAsGiven = false;
 
 struct Search {
     std::vector<FindData> results;
@@ -112,11 +115,13 @@ int dosErrorFor(int error, const std::string& hostPathForError = {}) {
 
 void fail(int error, const std::string& hostPathForError = {}) {
     lastErrorCode = dosErrorFor(error, hostPathForError);
+    lastHostErrorCode = error;
 }
 
 bool knownHandle(int handle) {
     if (openHandles.count(handle)) return true;
     lastErrorCode = InvalidHandle;
+    lastHostErrorCode = EBADF;
     return false;
 }
 
@@ -221,7 +226,12 @@ std::size_t partWithBackslashes(const std::string& directory, std::string_view p
 
 }  // namespace
 
+void takeNamesAsGiven(bool asGiven) { namesAsGiven = asGiven; }
+
 std::string hostPath(std::string_view path) {
+    // A name that exists as it is written is that file: "back\slash.ans"
+    // on Linux, and "a.ans" beside "A.ANS".
+    if (namesAsGiven || (!path.empty() && entryExists(std::string(path)))) return std::string(path);
     bool drive = hasDriveLetter(path);
     if (drive) path.remove_prefix(2);
     bool absolute = !path.empty() && isSeparator(path.front());
@@ -274,7 +284,7 @@ int open(std::string_view path, Access access) {
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    openHandles.insert(fd);
+    openHandles[fd] = host;
     return fd;
 }
 
@@ -285,7 +295,7 @@ int create(std::string_view path) {
         fail(errno, host);
         return -1;
     }
-    openHandles.insert(fd);
+    openHandles[fd] = host;
     return fd;
 }
 
@@ -299,7 +309,7 @@ int createTemporary(std::string_view beside, std::string& hostPathOut) {
         fail(errno, host);
         return -1;
     }
-    openHandles.insert(fd);
+    openHandles[fd] = hostPathOut;
     return fd;
 }
 
@@ -310,6 +320,10 @@ int read(int handle, void* buffer, int count) {
         return -1;
     }
     auto* bytes = static_cast<char*>(buffer);
+    if (const int error = file_replace::injectedFault(file_replace::Step::Read, openHandles[handle].c_str())) {
+        fail(error);
+        return -1;
+    }
     int done = 0;
     while (done < count) {
         ssize_t n = ::read(handle, bytes + done, static_cast<std::size_t>(count - done));
@@ -332,6 +346,10 @@ int write(int handle, const void* buffer, int count) {
         return -1;
     }
     const auto* bytes = static_cast<const char*>(buffer);
+    if (const int error = file_replace::injectedFault(file_replace::Step::Write, openHandles[handle].c_str())) {
+        fail(error);
+        return -1;
+    }
     return withFileSizeSignalIgnored([&] {
         int done = 0;
         while (done < count) {
@@ -375,7 +393,7 @@ long size(int handle) {
 
 bool commit(int handle) {
     if (!knownHandle(handle)) return false;
-    if (!file_replace::sync(handle)) {
+    if (!file_replace::sync(handle, openHandles[handle])) {
         fail(errno);
         return false;
     }
@@ -395,6 +413,8 @@ bool close(int handle) {
 void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int lastError() { return lastErrorCode; }
+
+int lastHostError() { return lastHostErrorCode; }
 
 bool remove(std::string_view path) {
     std::string host = hostPath(path);
