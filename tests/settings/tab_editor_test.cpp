@@ -196,8 +196,7 @@ TEST_F(TabEditorTest, ALongPathLeavesTheReasonInView) {
     makeCanvas(80, 50);
     const auto deep = dir.path / std::string(60, 'd');
     std::filesystem::create_directories(deep);
-    std::ofstream(deep / "tessary", std::ios::binary) << std::string(10000, '\0');
-    platform::dos::setOwnExecutable((deep / "tessary").string());
+    platform::dos::setOwnExecutable(test_files::copyProgram(deep).string());
     feedText("E");
     feed({kEsc, kEnter});
     rlimit before{};
