@@ -4,6 +4,7 @@
 
 int loadHandle = -1;
 int loadPictureLines = 0;
+int loadPictureColumns = 0;
 bool loadCountStopped = false;
 
 int readLoadBytes(void* buffer, int count) {
@@ -25,5 +26,6 @@ void seekLoadFile(long offset) {
 void resetLoadFile() {
     loadHandle = -1;
     loadPictureLines = 0;
+    loadPictureColumns = 0;
     loadCountStopped = false;
 }

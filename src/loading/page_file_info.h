@@ -14,7 +14,7 @@ struct PageFileInfo {
     CutPicture cut;
     SauceRecord sauce;
     bool addSauce = false;
-    std::uint32_t dataSize = 0;
+    std::uint64_t dataSize = 0;
     bool operator==(const PageFileInfo&) const = default;
 };
 
