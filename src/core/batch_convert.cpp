@@ -60,6 +60,7 @@ FileResult failed(std::string reason) { return {Outcome::Failed, std::move(reaso
 
 // A worker's memory for one picture: a share of the machine's memory, at least this.
 constexpr std::size_t kLeastHeap = 64u << 20;
+std::size_t workerMemory = kLeastHeap;  // this worker's share
 constexpr int kFirstStreamLines = 1000;
 constexpr int kIcedrawLines = 200;
 constexpr long kArtworxHeader = 1 + 192 + 4096;
@@ -338,10 +339,9 @@ FileResult convertFile(const Request& request, const std::string& input, const s
     } catch (const std::bad_alloc&) {
         if (loadHandle >= 0) platform::dos::close(loadHandle);
         loadHandle = -1;
-        const int lines = std::max<int>(canvasLines, loadPictureLines);
         freeCanvas();
-        return failed("the picture does not fit in the memory of the conversion (" + numberText(canvasWidth) +
-                      " columns, more than " + numberText(lines) + " lines)");
+        return failed("the picture does not fit in the memory of the conversion (" +
+                      numberText(static_cast<std::int32_t>(workerMemory >> 20)) + " MB)");
     } catch (const std::exception& e) {
         if (loadHandle >= 0) platform::dos::close(loadHandle);
         loadHandle = -1;
@@ -384,6 +384,7 @@ bool readExactly(int fd, void* buffer, std::size_t size) {
 [[noreturn]] void worker(const Request& request, const std::vector<std::string>& outputs,
                          const std::vector<std::string>& refusals, std::atomic<int>& next, int fd,
                          std::size_t heapBudget) {
+    workerMemory = heapBudget;
     platform::heap::reset(heapBudget);
     for (;;) {
         const int index = next.fetch_add(1);
