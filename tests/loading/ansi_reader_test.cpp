@@ -147,6 +147,16 @@ TEST_F(AnsiReader, WritesNothingOutsideA160ColumnCanvas) {
     EXPECT_EQ(loadPictureLines, 5) << "190 more x past the last line";
 }
 
+// A canvas wider than the 160 columns of tab stops (a conversion's): a tab
+// past them goes to the last column.
+TEST_F(AnsiReader, TabsPastTheLastTabStopColumnGoToTheLastColumn) {
+    useCanvas(200, 3);
+    ASSERT_TRUE(loadFile(writeFile("wide.ans", std::string(150, 'x') + "\tA\tB\tC")));
+    EXPECT_EQ(canvasCell(153, 1).ch, 'A') << "the stop at 153";
+    EXPECT_EQ(canvasCell(200, 1).ch, 'B') << "no stops past 160";
+    EXPECT_EQ(canvasCell(9, 2).ch, 'C');
+}
+
 // The record at the end of a file is read first; the picture stops at the
 // end-of-file mark in front of it, and without the mark its bytes are text.
 TEST_F(AnsiReader, SauceRecordIsDrawnOnlyWithoutTheEndOfFileMark) {

@@ -95,6 +95,8 @@ TEST_F(XbinReader, PicturesBeyondTheCanvasAndShortDataStayInside) {
     ASSERT_TRUE(load(header(200, 40, 16, 0) + cells));
     EXPECT_EQ(canvasCell(80, 25), (Cell{'x', 0x1F}));
     EXPECT_EQ(pageCutPicture[currentPage].fileLines, 40);
+    EXPECT_EQ(pageCutPicture[currentPage].fileColumns, 200);
+    EXPECT_EQ(pageCutPicture[currentPage].keptColumns, 80);
     ASSERT_TRUE(load(header(80, 3, 16, 0) + std::string("ab" "c", 3)));
     EXPECT_EQ(canvasCell(1, 1), (Cell{'a', 'b'}));
     EXPECT_EQ(canvasCell(2, 1), blankCell);
