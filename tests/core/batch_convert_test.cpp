@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -226,7 +227,7 @@ TEST_F(BatchConvert, AnyWidthUpToTheSauceLimitConverts) {
 // A picture taller than any fixed limit converts whole; XBin, whose header
 // holds 16 bits of height, says it cannot.
 TEST_F(BatchConvert, ATallPictureConvertsWholeAndXbinSaysItsLimit) {
-    constexpr int kLines = 70'000;
+    constexpr int kLines = 1'000'000;
     std::string text;
     for (int line = 1; line <= kLines; ++line) text += "\x1b[1;3" + std::to_string(line % 8) + "mline " + std::to_string(line) + "\r\n";
     writeFile(at("tall.ans"), text);
@@ -234,14 +235,23 @@ TEST_F(BatchConvert, ATallPictureConvertsWholeAndXbinSaysItsLimit) {
         const Outcome run = convert(std::string("/CONVERT:") + target + " tall.ans");
         EXPECT_EQ(run.exitCode, 0) << run.output;
     }
-    const std::string bin = readFile(at("tall.bin"));
-    ASSERT_EQ(bin.size(), kLines * 160u);
-    EXPECT_EQ(bin.substr((kLines - 1) * 160u, 14), "l\x08i\x08n\x08" "e\x08 \x08" "7\x08" "0\x08");
+    // Each line in its colour, the last one too.
+    ASSERT_EQ(fs::file_size(at("tall.bin")), kLines * 160ull);
+    std::ifstream bin(at("tall.bin"), std::ios::binary);
+    for (const int line : {1, 999'999, kLines}) {
+        std::string expected;
+        constexpr char kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // of ANSI colours 30-37
+        for (char ch : "line " + std::to_string(line)) expected += {ch, static_cast<char>(8 | kPcColour[line % 8])};
+        std::string cells(expected.size(), '\0');
+        bin.seekg(static_cast<std::streamoff>(line - 1) * 160);
+        bin.read(cells.data(), static_cast<std::streamsize>(cells.size()));
+        EXPECT_EQ(cells, expected) << line;
+    }
     const std::string utf8 = readFile(at("tall.utf8.ans"));
     EXPECT_EQ(std::count(utf8.begin(), utf8.end(), '\n'), kLines);
     const Outcome xb = convert("/CONVERT:XB tall.ans");
     EXPECT_EQ(xb.exitCode, 2);
-    EXPECT_TRUE(xb.output.starts_with("tall.ans: an XBin picture has at most 65,535 lines; this picture is 80 columns by 70000 lines"))
+    EXPECT_TRUE(xb.output.starts_with("tall.ans: an XBin picture has at most 65,535 lines; this picture is 80 columns by 1000000 lines"))
         << xb.output;
 }
 
