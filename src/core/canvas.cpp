@@ -47,15 +47,23 @@ void allocateLinePair(int lineNumber) {
 
 }  // namespace
 
+void LineTable::resize(std::size_t entries) {
+    Cell** table = new Cell*[entries]();
+    std::copy_n(line, std::min(size, entries), table);
+    delete[] line;
+    line = table;
+    size = entries;
+}
+
 void allocateCanvas(int width, int lines) {
     canvasWidth = width;
     canvasLines = std::max(lines, 0);
     canvasSizedByMemory = lines <= 0;
     canvasGrows = false;
     if (lines > 0) {
-        if (canvas.line.size() < static_cast<std::size_t>(lines) + 1) {
-            canvas.line.resize(static_cast<std::size_t>(lines) + 1);
-            scratchCanvas.line.resize(static_cast<std::size_t>(lines) + 1);
+        if (canvas.size < static_cast<std::size_t>(lines) + 1) {
+            canvas.resize(static_cast<std::size_t>(lines) + 1);
+            scratchCanvas.resize(static_cast<std::size_t>(lines) + 1);
         }
         for (int l = 1; l <= canvasLines; ++l) allocateLinePair(l);
         return;
@@ -85,11 +93,11 @@ void growCanvas(int lines) {
     if (static_cast<std::size_t>(lines - canvasLines) * lineBytes() > platform::heap::largestFree())
         throw std::bad_alloc();
     const auto size = static_cast<std::size_t>(lines) + 1;
-    if (canvas.line.size() < size) {
+    if (canvas.size < size) {
         // Doubling, so that a picture read line by line costs few moves.
-        const std::size_t room = std::max(size, canvas.line.size() * 2);
-        canvas.line.resize(room);
-        scratchCanvas.line.resize(room);
+        const std::size_t room = std::max(size, canvas.size * 2);
+        canvas.resize(room);
+        scratchCanvas.resize(room);
     }
     while (canvasLines < lines) {
         const int l = canvasLines + 1;
@@ -101,16 +109,16 @@ void growCanvas(int lines) {
 }
 
 void freeCanvas() {
-    const int lines = std::min<int>(canvasLines, static_cast<int>(canvas.line.size()) - 1);
+    const int lines = std::min<int>(canvasLines, static_cast<int>(canvas.size) - 1);
     for (int l = 1; l <= lines; ++l) {
         if (scratchCanvas.line[l] != canvas.line[l]) platform::heap::release(scratchCanvas.line[l], lineBytes());
         platform::heap::release(canvas.line[l], lineBytes());
         canvas.line[l] = nullptr;
         scratchCanvas.line[l] = nullptr;
     }
-    if (canvas.line.size() > kMaxCanvasLines + 1) {
-        canvas = LineTable{};
-        scratchCanvas = LineTable{};
+    if (canvas.size > kMaxCanvasLines + 1) {
+        canvas.resize(kMaxCanvasLines + 1);
+        scratchCanvas.resize(kMaxCanvasLines + 1);
     }
     canvasGrows = false;
 }

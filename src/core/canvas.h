@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 #include "core/editor_state.h"
 #include "core/limits.h"
 #include "platform/cell.h"
@@ -13,9 +12,14 @@
 // Line tables: entry L (1-based) is line L, canvasWidth Cells in its own block.
 // The editor's canvas has at most kMaxCanvasLines lines; a conversion's canvas
 // holds whole pictures and grows with them (growCanvas), as memory allows.
+// The table itself lives for the whole run (never freed, so that the lines it
+// points to stay reachable however the run ends); only resize replaces it.
 struct LineTable {
-    std::vector<Cell*> line = std::vector<Cell*>(kMaxCanvasLines + 1);
-    Cell* operator[](int lineNumber) const { return line[static_cast<std::size_t>(lineNumber)]; }
+    Cell** line = new Cell*[kMaxCanvasLines + 1]();
+    std::size_t size = kMaxCanvasLines + 1;    // entries, line 0 included
+    Cell* operator[](int lineNumber) const { return line[lineNumber]; }
+    // Room for entries 0..entries-1, the lines kept, new entries empty.
+    void resize(std::size_t entries);
 };
 
 extern std::int32_t canvasWidth;   // 80 or 160 in the editor, up to 65,535 converting (0 before allocation)
