@@ -330,7 +330,7 @@ std::optional<BiosKey> pastedKey(char32_t c) {
 
 // What stands at the start of the held bytes.
 struct InputDecoder::Unit {
-    enum class Kind { Incomplete, Drop, Library, Mouse, LinuxKey, X10Mouse, PasteStart } kind = Kind::Drop;
+    enum class Kind { Incomplete, Drop, Library, Mouse, LinuxKey, X10Mouse, PasteStart, ModeReport, CellSize } kind = Kind::Drop;
     std::size_t length = 0;      // bytes it takes
     std::string bytes;           // Library: what libtermkey gets (7-bit form)
     std::string_view parameters; // Mouse
@@ -386,6 +386,18 @@ InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force) {
         const std::size_t length = i + 1;
         const std::string_view parameters = s.substr(intro, parametersEnd - intro);
         const bool intermediates = parametersEnd != i;
+        // The answers to the pixel-mouse questions: the mode report and the cell size.
+        if (csi && final == 'y' && s.substr(parametersEnd, i - parametersEnd) == "$" &&
+            parameters.starts_with("?1016;")) {
+            Unit u = unit(Kind::ModeReport, length);
+            u.parameters = parameters.substr(6);
+            return u;
+        }
+        if (csi && final == 't' && !intermediates && parameters.starts_with("6;")) {
+            Unit u = unit(Kind::CellSize, length);
+            u.parameters = parameters.substr(2);
+            return u;
+        }
         if (intermediates || length > kMaxSequence) return unit(Kind::Drop, length);
         if (ss3) {
             if (parameters.size() > 2 || !plainParameters(parameters)) return unit(Kind::Drop, length);
@@ -569,6 +581,32 @@ void InputDecoder::process(bool force) {
             pasting_ = true;
             pasteAfterCr_ = false;
             break;
+        case Kind::ModeReport:
+        case Kind::CellSize: {
+            // Ps, or height;width: small decimal numbers, nothing else.
+            int values[2] = {0, 0};
+            std::size_t count = 0;
+            bool digits = false, valid = true;
+            for (char c : u.parameters) {
+                if (c >= '0' && c <= '9' && values[count] < 100000) {
+                    values[count] = values[count] * 10 + (c - '0');
+                    digits = true;
+                } else if (c == ';' && digits && count == 0) {
+                    ++count;
+                    digits = false;
+                } else {
+                    valid = false;
+                }
+            }
+            const bool report = u.kind == Kind::ModeReport;
+            if (!valid || !digits || count != (report ? 0u : 1u)) break;
+            InputEvent e;
+            e.kind = report ? InputEvent::Kind::PixelMouseMode : InputEvent::Kind::CellSize;
+            e.column = report ? values[0] : values[1];
+            e.row = report ? 0 : values[0];
+            events_.push_back(e);
+            break;
+        }
         }
         held_.erase(0, std::max<std::size_t>(u.length, 1));
     }
