@@ -11,6 +11,7 @@
 #include "loading/cell_readers.h"
 #include "loading/colour_code_readers.h"
 #include "loading/load_handle.h"
+#include "loading/page_file_info.h"
 #include "loading/palette_font_readers.h"
 #include "loading/sauce.h"
 #include "loading/xbin_reader.h"
@@ -94,9 +95,12 @@ std::string cutPictureNotice(const std::string& name) {
 
 }  // namespace
 
+// A name too long for the row gives up its start, so the reason stays in view.
 void reportLoadRefusal(const std::string& name, const std::string& reason) {
-    writePrompt("|15" + pipeLiteral(upperCase(fileNamePart(name))) + " |07not loaded |08(|07" + reason + "|08) ", 1,
-                layout.bottomRow, false);
+    const std::string tail = " |07not loaded |08(|07" + reason + "|08) ";
+    const std::size_t room = platform::video::kColumns - pipeToCells(tail).size();
+    writePrompt("|15" + pipeLiteral(shortenedPath(upperCase(fileNamePart(name)), room)) + tail, 1, layout.bottomRow,
+                false);
     if (!platform::hostClosed()) waitKey();
     redrawRequest = FullRedraw;
 }
@@ -168,6 +172,11 @@ bool readIntoPage(const std::string& name, std::string_view formatKey, bool inte
         loadHandle = -1;
         return false;
     }
+    // The font as an XBin file stored it goes with the page's font; an XBin
+    // file without a font leaves the page's font, and so its record.
+    const bool xbin = &reader == &kXbinReader;
+    if (reader.fontLoaded && (!xbin || !xbinStoredFont.empty()))
+        pageXbinFont[currentPage] = xbin ? xbinStoredFont : StoredFont{};
     if (reader.fontLoaded && interfaceGlyphs) stampInterfaceGlyphs(activeFont);
     if (reader.picture) {
         pageFileName[currentPage] = upperCase(baseName(name)).substr(0, 8);
