@@ -1,8 +1,11 @@
 // Reading and writing a large colourful ANSI picture (80 x 5,000 cells, about
-// 1 MB of ANSI), in bytes of the ANSI file per second.
+// 1 MB of ANSI), in bytes of the ANSI file per second; and reading a picture
+// as dense in escape sequences as real art (one sequence every 8 bytes:
+// colour changes of one to three parameters, cursor moves forward, resets).
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include "core/canvas.h"
@@ -22,16 +25,18 @@ constexpr int kLines = 5000;
 // so that the figures are those of the reader and writer, not of a disk's
 // file system (on a disk, allocating the blocks of the written file costs
 // the kernel about as much again as the writer). Removed at exit.
+std::string temporaryFile() {
+    struct stat shared {};
+    const bool inMemory = ::stat("/dev/shm", &shared) == 0 && S_ISDIR(shared.st_mode);
+    std::string pattern = std::string(inMemory ? "/dev/shm" : "/tmp") + "/tessary-bench-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) std::abort();
+    ::close(fd);
+    return pattern;
+}
+
 const std::string& pictureFile() {
-    static const std::string name = [] {
-        struct stat shared {};
-        const bool inMemory = ::stat("/dev/shm", &shared) == 0 && S_ISDIR(shared.st_mode);
-        std::string pattern = std::string(inMemory ? "/dev/shm" : "/tmp") + "/tessary-bench-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) std::abort();
-        ::close(fd);
-        return pattern;
-    }();
+    static const std::string name = temporaryFile();
     static const bool removedAtExit = [] { return std::atexit([] { ::unlink(pictureFile().c_str()); }) == 0; }();
     (void)removedAtExit;
     return name;
@@ -94,5 +99,62 @@ void BM_ReadAnsi(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_ReadAnsi)->Unit(benchmark::kMillisecond);
+
+// About 1 MB of lines drawn as art is: a sequence, one to three characters,
+// the next sequence. Removed at exit.
+const std::string& densePictureFile() {
+    static const std::string name = [] {
+        std::string file = temporaryFile();
+        std::string text;
+        std::uint32_t seed = 54321;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+        while (text.size() < (1u << 20)) {
+            int column = 0;
+            while (column < 78) {
+                switch (next() % 6) {
+                    case 0: text += "\x1b[" + std::to_string(30 + next() % 8) + "m"; break;
+                    case 1: text += "\x1b[" + std::to_string(40 + next() % 8) + "m"; break;
+                    case 2: text += "\x1b[1;" + std::to_string(30 + next() % 8) + "m"; break;
+                    case 3: text += "\x1b[0;" + std::to_string(30 + next() % 8) + ";" + std::to_string(40 + next() % 8) + "m"; break;
+                    case 4: text += "\x1b[" + std::to_string(1 + next() % 3) + "C"; column += 2; break;
+                    default: text += "\x1b[0m"; break;
+                }
+                const int run = 1 + static_cast<int>(next() % 3);
+                static constexpr char kShapes[8] = {'\xB0', '\xB1', '\xB2', '\xDB', '\xDC', '\xDF', 'A', 'z'};
+                for (int i = 0; i < run; ++i) text += kShapes[next() % 8];
+                column += run;
+            }
+            text += "\r\n";
+        }
+        const int handle = platform::dos::create(file);
+        platform::dos::write(handle, text.data(), static_cast<int>(text.size()));
+        platform::dos::close(handle);
+        return file;
+    }();
+    static const bool removedAtExit = [] { return std::atexit([] { ::unlink(densePictureFile().c_str()); }) == 0; }();
+    (void)removedAtExit;
+    return name;
+}
+
+void BM_ReadDenseAnsi(benchmark::State& state) {
+    preparePicture();
+    const std::string& file = densePictureFile();
+    long bytes = 0;
+    for (auto _ : state) {
+        loadHandle = platform::dos::open(file, platform::dos::Access::Read);
+        clearCanvas();
+        readAnsi();
+        bytes += platform::dos::size(loadHandle);
+        platform::dos::close(loadHandle);
+    }
+    state.SetBytesProcessed(bytes);
+    loadHandle = platform::dos::open(file, platform::dos::Access::Read);
+    std::string text(static_cast<std::size_t>(platform::dos::size(loadHandle)), '\0');
+    platform::dos::read(loadHandle, text.data(), static_cast<int>(text.size()));
+    platform::dos::close(loadHandle);
+    state.counters["bytes_per_sequence"] =
+        static_cast<double>(text.size()) / static_cast<double>(std::count(text.begin(), text.end(), '\x1b'));
+}
+BENCHMARK(BM_ReadDenseAnsi)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include "platform/heap.h"
 
 // The canvas a fuzz input is read onto, chosen by its first byte: bit 7 gives
-// 80 or 160 columns, bits 0-5 1 to 64 lines. Cleared for every input.
+// 80 or 160 columns, bits 0-5 1 to 64 lines, bit 6 a picture 40 columns wider
+// than the canvas (as its SAUCE record would say). Cleared for every input.
 inline void prepareFuzzCanvas(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
         platform::heap::reset(4'000'000);
@@ -26,16 +27,17 @@ inline void prepareFuzzCanvas(const std::uint8_t* data, std::size_t size) {
     clearCanvas();
     // The whole input is picture data: a picture past the canvas is counted
     // to its end.
-    pageDataSize[currentPage] = static_cast<std::uint32_t>(size);
+    pageDataSize[currentPage] = size;
+    loadPictureColumns = size > 0 && (data[0] & 0x40) ? width + 40 : 0;
 }
 
-// The text-stream reader ended where it may: in the canvas's columns, on a
+// The text-stream reader ended where it may: in the picture's columns, on a
 // canvas line or the one after it (counting the lines past the canvas, on one
 // of the lines it counted in), with a height only when it counted.
 inline bool streamReaderEndedInside() {
     const StreamReader& r = streamReader;
     const int lines = r.drawing ? canvasLines : r.lines;
-    if (r.x < 1 || r.x > canvasWidth || r.y < 1 || r.y > lines + 1) return false;
+    if (r.x < 1 || r.x > r.width || r.y < 1 || r.y > lines + 1) return false;
     return r.drawing ? loadPictureLines == 0 : loadPictureLines == r.lastCountedLine;
 }
 

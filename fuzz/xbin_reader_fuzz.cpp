@@ -1,5 +1,5 @@
 // The XBin reader on arbitrary bytes: it must refuse or read, stay inside the
-// canvas, end, and leave no character that the cell formats clean up.
+// canvas and end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     platform::dos::close(loadHandle);
     loadHandle = -1;
-    if (!canvasCleanedUp()) std::abort();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <stdexcept>
 #include "console/text_helpers.h"
+#include "console/vga_look.h"
 #include "core/canvas.h"
 #include "core/reset_all.h"
 #include "core/settings_block.h"
@@ -25,6 +26,7 @@
 #include "platform/dos.h"
 #include "platform/file_replace.h"
 #include "platform/heap.h"
+#include "platform/standard_data.h"
 #include "saving/png_writer.h"
 #include "saving/save_format.h"
 #include "saving/save_writers.h"
@@ -56,11 +58,14 @@ struct FileResult {
 };
 FileResult failed(std::string reason) { return {Outcome::Failed, std::move(reason)}; }
 
-constexpr std::size_t kHeap = 64u << 20;
+// A worker's memory for one picture: a share of the machine's memory, at least this.
+constexpr std::size_t kLeastHeap = 64u << 20;
+std::size_t workerMemory = kLeastHeap;  // this worker's share
 constexpr int kFirstStreamLines = 1000;
-constexpr int kMaxWidth = 160;
 constexpr int kIcedrawLines = 200;
 constexpr long kArtworxHeader = 1 + 192 + 4096;
+constexpr int kXbinMaxLines = 0xFFFF;          // the XBin header's 16-bit height
+constexpr long kPngMaxDots = 0x7FFFFFFF;        // a PNG's width or height, in pixels
 
 [[noreturn]] void badCommandLine(const std::string& problem) {
     std::fprintf(stderr, "tessary: %s\n", problem.c_str());
@@ -158,13 +163,6 @@ struct Picture {
     bool eightDots = false;
 };
 
-void useCanvas(int width, int lines) {
-    lines = std::clamp(lines, 1, kLineTableLines);
-    if (width == canvasWidth && lines == canvasLines) return;
-    freeCanvas();
-    allocateCanvas(width, lines);
-}
-
 int lastUsedLine() {
     for (int l = canvasLines; l >= 1; --l)
         if (std::any_of(canvas[l], canvas[l] + canvasWidth, [](Cell c) { return c != blankCell; })) return l;
@@ -184,12 +182,15 @@ bool xbinSize(const std::string& input, int& width, int& height) {
     return true;
 }
 
-// Reads the file onto a canvas as wide as the picture and as tall as it
-// needs: the width of its SAUCE record or XBin header, else the /80 or /160
-// option, else the settings' width.
+// Reads the file, once, onto a canvas as wide as the picture that grows as
+// tall as it is: the width of its SAUCE record or XBin header, else the /80
+// or /160 option, else the settings' width. The font starts as the
+// settings' with the true shapes of glyphs 7, 8 and 9 (not the editor's
+// interface glyphs): the picture's own glyphs.
 FileResult loadPicture(const Request& request, const std::string& input, long size, Picture& picture) {
     std::copy_n(paletteTable, sizeof activeLook.palette, activePalette);
     std::copy_n(fontTable, sizeof activeLook.font, activeFont);
+    std::copy_n(vgaFont8x16 + 7 * 16, 3 * 16, activeFont + 7 * 16);
     resetXbinReader();
     xbinAcceptsAnyFont = true;
 
@@ -199,51 +200,70 @@ FileResult loadPicture(const Request& request, const std::string& input, long si
     const SauceRecord record = browserSauce;
 
     int width = request.columns ? request.columns : settings.screenColumns == 160 ? 160 : 80;
-    if (sauce && (record.dataType == 1 || record.dataType == 6) && record.tInfo1 >= 1 && record.tInfo1 <= kMaxWidth)
-        width = record.tInfo1;
-    if (sauce && record.dataType == 5 && record.fileType >= 1 && record.fileType * 2 <= kMaxWidth)
-        width = record.fileType * 2;
+    if (sauce && sauceColumns(record) > 0) width = sauceColumns(record);
 
     const bool xbin = key == kXbinKey;
     const bool cells = keyIs(key, &Settings::extBinary) || keyIs(key, &Settings::extArtworx);
     const bool icedraw = keyIs(key, &Settings::extIcedraw);
-    int lines = kFirstStreamLines;
-    int xbinWidth = 0, xbinHeight = 0;
+    long lines = kFirstStreamLines;
+    int xbinWidth = 0, xbinHeight = 0;  // the height: as far as the cells go
     if (xbin && xbinSize(input, xbinWidth, xbinHeight)) {
-        if (xbinWidth > kMaxWidth) return failed("XBin pictures wider than 160 columns are not converted");
         if (xbinWidth > 0) width = xbinWidth;
-        lines = xbinHeight;
+        lines = 1;  // the reader grows the canvas with the cells the file holds
     } else if (cells) {
-        lines = static_cast<int>(std::min<long>(size / (2 * width) + 1, kLineTableLines));
+        lines = size / (2L * width) + 1;
     } else if (icedraw) {
         width = 80;  // the iCEDraw grid is 80 columns whatever the canvas
         lines = kIcedrawLines;
     }
 
-    const bool stream = !xbin && !cells && !icedraw;
-    for (;;) {
-        useCanvas(width, lines);
-        clearCanvas();  // a palette or font file draws nothing: no cells of the file before
-        if (!readIntoPage(input, {}, false))
-            return failed(loadRefusal.empty() ? "cannot be opened" : loadRefusal);
-        // A text stream that ran past the last line counted its lines: it
-        // goes again on a canvas that tall.
-        if (!stream || loadPictureLines <= canvasLines || canvasLines >= kLineTableLines) break;
-        lines = loadPictureLines;
-    }
+    // The canvas starts as tall as the file says; a text stream grows it.
+    if (static_cast<std::size_t>(std::max(lines, 1L)) * static_cast<std::size_t>(width) * sizeof(Cell) >
+        platform::heap::largestFree())
+        throw std::bad_alloc();
+    freeCanvas();
+    allocateGrowingCanvas(width, static_cast<int>(std::max(lines, 1L)));
+    if (!readIntoPage(input, {}, false)) return failed(loadRefusal.empty() ? "cannot be opened" : loadRefusal);
 
-    const long data = pageDataSize[currentPage];
+    const long data = static_cast<long>(pageDataSize[currentPage]);
     picture.width = canvasWidth;
     if (xbin) picture.rows = std::min<int>(xbinLoadedHeader.height, canvasLines);
     else if (cells) {
         const long bytes = keyIs(key, &Settings::extArtworx) ? data - kArtworxHeader : data;
-        picture.rows = static_cast<int>(std::clamp<long>(bytes / (2 * canvasWidth), 0, canvasLines));
+        picture.rows = static_cast<int>(std::clamp<long>(bytes / (2L * canvasWidth), 0, canvasLines));
     } else picture.rows = lastUsedLine();
 
     picture.brightBackgrounds = editorState.iceColors || (sauce && (record.flags & 1)) || icedraw ||
                                 keyIs(key, &Settings::extArtworx) ||
                                 (xbin && (xbinLoadedHeader.flags & XbinNonBlink));
     picture.eightDots = request.eightDots || (sauce && ((record.flags >> 1) & 3) == 1);
+    return {};
+}
+
+// What the output format cannot hold of the picture, in words (empty: it holds it all).
+std::string outputLimit(const Request& request, const Picture& picture) {
+    const std::string size = numberText(picture.width) + " columns by " + numberText(picture.rows) + " lines";
+    switch (request.target) {
+        case Target::Png: {
+            const long cellHeight = xbinStoredFont.empty() ? 16 : xbinStoredFont.height;
+            const long cellWidth = picture.eightDots ? 8 : 9;
+            if (picture.width * cellWidth > kPngMaxDots || std::max(picture.rows, 1) * cellHeight > kPngMaxDots)
+                return "a PNG is at most 2,147,483,647 pixels wide and high; this picture is " + size;
+            return {};
+        }
+        case Target::Xbin:
+            if (picture.rows > kXbinMaxLines)
+                return "an XBin picture has at most 65,535 lines; this picture is " + size;
+            return {};
+        case Target::Utf8:
+            return {};
+        case Target::SaveFormat:
+            if (request.format == SaveFormat::Binary && pageAddSauce[currentPage] &&
+                !binarySauceWidthFits(picture.width))
+                return "the SAUCE record of a binary file gives even widths of 2 to 510 columns; this picture is " +
+                       size + " (switch the SAUCE record off in the settings to write it without)";
+            return {};
+    }
     return {};
 }
 
@@ -262,8 +282,11 @@ void writePicture(const Request& request, const Picture& picture) {
         case Target::SaveFormat:
             break;
     }
-    SaveRegion = {1, 1, static_cast<std::uint16_t>(picture.width), static_cast<std::uint16_t>(picture.rows)};
-    for (int l = 1; l <= canvasLines; ++l) std::copy_n(canvas[l], canvasWidth, scratchCanvas[l]);
+    // The editor's writers read scratchCanvas, which is the growing canvas
+    // itself; they write the font as the editor saves it, glyphs 7, 8 and 9
+    // the interface glyphs.
+    SaveRegion = {1, 1, picture.width, picture.rows};
+    stampInterfaceGlyphs(activeFont);
     saveFormat = request.format;
     videoPreparation = VideoPreparation::None;
     imageId = "IMAGE";
@@ -316,11 +339,18 @@ FileResult convertFile(const Request& request, const std::string& input, const s
     try {
         FileResult loaded = loadPicture(request, input, static_cast<long>(in.st_size), picture);
         if (loaded.outcome == Outcome::Failed) return loaded;
+    } catch (const std::bad_alloc&) {
+        if (loadHandle >= 0) platform::dos::close(loadHandle);
+        loadHandle = -1;
+        freeCanvas();
+        return failed("the picture does not fit in the memory of the conversion (" +
+                      numberText(static_cast<std::int32_t>(workerMemory >> 20)) + " MB)");
     } catch (const std::exception& e) {
         if (loadHandle >= 0) platform::dos::close(loadHandle);
         loadHandle = -1;
         return failed(std::string("cannot be read: ") + e.what());
     }
+    if (const std::string limit = outputLimit(request, picture); !limit.empty()) return failed(limit);
     return writeOutput(request, picture, output);
 }
 
@@ -355,8 +385,10 @@ bool readExactly(int fd, void* buffer, std::size_t size) {
 }
 
 [[noreturn]] void worker(const Request& request, const std::vector<std::string>& outputs,
-                         const std::vector<std::string>& refusals, std::atomic<int>& next, int fd) {
-    platform::heap::reset(kHeap);
+                         const std::vector<std::string>& refusals, std::atomic<int>& next, int fd,
+                         std::size_t heapBudget) {
+    workerMemory = heapBudget;
+    platform::heap::reset(heapBudget);
     for (;;) {
         const int index = next.fetch_add(1);
         if (index >= static_cast<int>(request.files.size())) break;
@@ -460,6 +492,11 @@ void runConversion(const std::vector<std::string>& parameters) {
 
     const long processors = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
     const int workers = static_cast<int>(std::min<long>(processors, total));
+    // Each worker may take half of the machine's memory shared among them:
+    // pictures of any size that fits, and a clear failure for those that do not.
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    const std::size_t physical = pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize) : 0;
+    const std::size_t heapBudget = std::max(kLeastHeap, physical / 2 / static_cast<std::size_t>(std::max(workers, 1)));
     void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) throw std::runtime_error("no shared memory for the workers");
     auto* next = new (shared) std::atomic<int>(0);
@@ -471,7 +508,7 @@ void runConversion(const std::vector<std::string>& parameters) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(pipeFds[0]);
-            worker(request, outputs, refusals, *next, pipeFds[1]);
+            worker(request, outputs, refusals, *next, pipeFds[1], heapBudget);
         }
         if (child > 0) children.push_back(child);
     }

@@ -1,11 +1,13 @@
 #include "core/canvas.h"
 #include <algorithm>
+#include <new>
 #include "core/settings_block.h"
 #include "platform/heap.h"
 
 std::int32_t canvasWidth = 0;
 std::int32_t canvasLines = 0;
 bool canvasSizedByMemory = false;
+bool canvasGrows = false;
 LineTable canvas;
 LineTable scratchCanvas;
 Viewport viewport;
@@ -45,11 +47,24 @@ void allocateLinePair(int lineNumber) {
 
 }  // namespace
 
+void LineTable::resize(std::size_t entries) {
+    Cell** table = new Cell*[entries]();
+    std::copy_n(line, std::min(size, entries), table);
+    delete[] line;
+    line = table;
+    size = entries;
+}
+
 void allocateCanvas(int width, int lines) {
     canvasWidth = width;
-    canvasLines = std::min(lines, kLineTableLines);
+    canvasLines = std::max(lines, 0);
     canvasSizedByMemory = lines <= 0;
+    canvasGrows = false;
     if (lines > 0) {
+        if (canvas.size < static_cast<std::size_t>(lines) + 1) {
+            canvas.resize(static_cast<std::size_t>(lines) + 1);
+            scratchCanvas.resize(static_cast<std::size_t>(lines) + 1);
+        }
         for (int l = 1; l <= canvasLines; ++l) allocateLinePair(l);
         return;
     }
@@ -64,13 +79,48 @@ void allocateCanvas(int width, LineRule rule) {
     allocateCanvas(width, rule == LineRule::SizedByMemory ? 0 : width == 160 ? 500 : 1000);
 }
 
+void allocateGrowingCanvas(int width, int lines) {
+    canvasWidth = width;
+    canvasLines = 0;
+    canvasSizedByMemory = false;
+    canvasGrows = true;
+    growCanvas(lines);
+}
+
+void growCanvas(int lines) {
+    if (lines <= canvasLines) return;
+    // Past the heap's budget before the table grows for it.
+    if (static_cast<std::size_t>(lines - canvasLines) * lineBytes() > platform::heap::largestFree())
+        throw std::bad_alloc();
+    const auto size = static_cast<std::size_t>(lines) + 1;
+    if (canvas.size < size) {
+        // Doubling, so that a picture read line by line costs few moves.
+        const std::size_t room = std::max(size, canvas.size * 2);
+        canvas.resize(room);
+        scratchCanvas.resize(room);
+    }
+    while (canvasLines < lines) {
+        const int l = canvasLines + 1;
+        canvas.line[l] = static_cast<Cell*>(platform::heap::allocate(lineBytes()));
+        std::fill_n(canvas.line[l], canvasWidth, blankCell);
+        scratchCanvas.line[l] = canvas.line[l];
+        canvasLines = l;
+    }
+}
+
 void freeCanvas() {
-    for (int l = 1; l <= canvasLines; ++l) {
+    const int lines = std::min<int>(canvasLines, static_cast<int>(canvas.size) - 1);
+    for (int l = 1; l <= lines; ++l) {
+        if (scratchCanvas.line[l] != canvas.line[l]) platform::heap::release(scratchCanvas.line[l], lineBytes());
         platform::heap::release(canvas.line[l], lineBytes());
-        platform::heap::release(scratchCanvas.line[l], lineBytes());
         canvas.line[l] = nullptr;
         scratchCanvas.line[l] = nullptr;
     }
+    if (canvas.size > kMaxCanvasLines + 1) {
+        canvas.resize(kMaxCanvasLines + 1);
+        scratchCanvas.resize(kMaxCanvasLines + 1);
+    }
+    canvasGrows = false;
 }
 
 void clearCanvas() {
@@ -101,6 +151,7 @@ void resetEditingState() {
     canvasWidth = 0;
     canvasLines = 0;
     canvasSizedByMemory = false;
+    canvasGrows = false;
     viewport = Viewport{};
     layout = ScreenLayout{};
     redrawRequest = FullRedraw;

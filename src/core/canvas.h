@@ -10,16 +10,20 @@
 // the mode variables. One instance of each, alive for the whole run.
 
 // Line tables: entry L (1-based) is line L, canvasWidth Cells in its own block.
-// The line tables hold more lines than the editor uses: a conversion reads
-// whole pictures, long scrollers included, up to this many lines.
-inline constexpr int kLineTableLines = 30000;
+// The editor's canvas has at most kMaxCanvasLines lines; a conversion's canvas
+// holds whole pictures and grows with them (growCanvas), as memory allows.
+// The table itself lives for the whole run (never freed, so that the lines it
+// points to stay reachable however the run ends); only resize replaces it.
 struct LineTable {
-    Cell* line[kLineTableLines + 1] = {};
+    Cell** line = new Cell*[kMaxCanvasLines + 1]();
+    std::size_t size = kMaxCanvasLines + 1;    // entries, line 0 included
     Cell* operator[](int lineNumber) const { return line[lineNumber]; }
+    // Room for entries 0..entries-1, the lines kept, new entries empty.
+    void resize(std::size_t entries);
 };
 
-extern std::int32_t canvasWidth;   // 80 or 160 (0 before allocation)
-extern std::int32_t canvasLines;   // 1 to 1500 (0 before allocation)
+extern std::int32_t canvasWidth;   // 80 or 160 in the editor, up to 65,535 converting (0 before allocation)
+extern std::int32_t canvasLines;   // 1 to 1500 in the editor, any number converting (0 before allocation)
 extern bool canvasSizedByMemory;   // allocated with as many lines as memory allows ("MAX")
 extern LineTable canvas;
 
@@ -109,9 +113,13 @@ extern std::string pageFileName[kMaxPages + 1];
 // with the page's name: a load into the page sets it anew, saving the page
 // under a new name and clearing the page drop it.
 struct CutPicture {
-    std::int32_t fileLines = 0;   // 0: the page holds its whole picture
+    std::int32_t fileLines = 0;   // 0: the page holds every line of its picture
     std::int32_t keptLines = 0;
-    bool cut() const { return fileLines > 0; }
+    std::int32_t fileColumns = 0; // 0: the page holds every column of its picture
+    std::int32_t keptColumns = 0;
+    bool cut() const { return fileLines > 0 || fileColumns > 0; }
+    bool linesCut() const { return fileLines > 0; }
+    bool columnsCut() const { return fileColumns > 0; }
     bool operator==(const CutPicture&) const = default;
 };
 extern CutPicture pageCutPicture[kMaxPages + 1];  // indexed 1..9
@@ -124,6 +132,14 @@ void allocateCanvas(int width, int lines);  // lines 0: as many as memory allows
 enum class LineRule { Standard, SizedByMemory };
 void allocateCanvas(int width, LineRule rule);
 void freeCanvas();
+// A conversion's canvas: lines of any width and number, no scratch twin of
+// its own (scratchCanvas holds the same lines: the writers read the picture
+// where it was drawn), and growCanvas adds lines as a reader needs them.
+// The platform heap's budget bounds it: past it std::bad_alloc is thrown.
+void allocateGrowingCanvas(int width, int lines);
+extern bool canvasGrows;   // the canvas is a growing one
+// Adds blank lines up to `lines` (nothing when it has that many already).
+void growCanvas(int lines);
 void clearCanvas();
 // The state declared here back to its start, the derived parts from the
 // settings block's live copies (editorState, settings, functionKeySets).

@@ -307,12 +307,22 @@ std::string cutPicturesNote() {
     if (pages.empty()) return {};
     if (pages.size() == 1) {
         const CutPicture& cut = pageCutPicture[pages.front()];
-        return "|14Page " + numberText(pages.front()) + " holds a cut picture |08(|15" + numberText(cut.keptLines) +
-               " |07of |15" + numberText(cut.fileLines) + " |07lines loaded|08)";
+        std::string loaded;
+        if (cut.columnsCut())
+            loaded = "|15" + numberText(cut.keptColumns) + " |07of |15" + numberText(cut.fileColumns) + " |07columns";
+        if (cut.linesCut())
+            loaded += (loaded.empty() ? "|15" : "|08, |15") + numberText(cut.keptLines) + " |07of |15" +
+                      numberText(cut.fileLines) + " |07lines";
+        return "|14Page " + numberText(pages.front()) + " holds a cut picture |08(" + loaded + " loaded|08)";
     }
     std::string list;
-    for (const int page : pages) list += (list.empty() ? "" : "|08, |14") + numberText(page);
-    return "|14Pages " + list + " hold cut pictures |08(|07lines past the canvas not loaded|08)";
+    bool columns = false;
+    for (const int page : pages) {
+        list += (list.empty() ? "" : "|08, |14") + numberText(page);
+        columns = columns || pageCutPicture[page].columnsCut();
+    }
+    return "|14Pages " + list + " hold cut pictures |08(|07" + (columns ? "columns or lines" : "lines") +
+           " past the canvas not loaded|08)";
 }
 
 }  // namespace

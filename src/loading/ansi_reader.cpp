@@ -125,13 +125,16 @@ void execute(StreamReader& r, std::uint8_t command, int k, int p) {
     const int count = p & 0xFFFF;
     switch (command) {
         case 'H': case 'f':
+            // An empty or zero line or column means 1, as on the terminals
+            // the pictures were drawn for ("ESC[;5H" is line 1, column 5).
+            if (k > 0 && p == 0) p = 1;
             if (k == 0) {
                 r.x = 1;
                 r.y = 1;
             } else if (k == 1 && p >= 1 && p <= r.lines) {
                 r.x = 1;
                 r.y = p;
-            } else if (k == 2 && p >= 1 && p <= canvasWidth) {
+            } else if (k == 2 && p >= 1 && p <= r.width) {
                 r.x = p;
             }
             break;
@@ -142,7 +145,7 @@ void execute(StreamReader& r, std::uint8_t command, int k, int p) {
             r.y = k == 0 ? std::min(r.lines, r.y + 1) : std::min(r.lines, r.y + count);
             break;
         case 'C':
-            r.x = k == 0 ? std::min(canvasWidth, r.x + 1) : std::min(canvasWidth, r.x + count);
+            r.x = k == 0 ? std::min(r.width, r.x + 1) : std::min(r.width, r.x + count);
             break;
         case 'D':
             r.x = k == 0 ? std::max(1, r.x - 1) : std::max(1, r.x - count);
@@ -298,7 +301,7 @@ void ansiEscape(StreamReader& r) {
             r.position = next;
             continue;
         }
-        if (kDrawnByte[b] == 0 || r.y < 1 || r.y > r.lines || r.x < 1 || r.x > canvasWidth) return;
+        if (kDrawnByte[b] == 0 || r.y < 1 || r.y > r.lines || r.x < 1 || r.x > r.width) return;
         r.position = next;
         drawPlainRun(r);
         if (r.position >= kStreamRefillIndex || r.position >= r.bytesInBuffer || r.y > r.lines ||

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 #include "console/vga_look.h"
 #include "core/canvas.h"
 #include "loading/load_handle.h"
@@ -12,9 +13,9 @@
 namespace {
 
 constexpr int kArtworxHeaderSize = 1 + 192 + 4096;
-// Picture data is copied in blocks of at most this many bytes: 100 lines of
+// Picture data is copied in blocks of about this many bytes: 100 lines of
 // 80 columns or 50 of 160, so a line never straddles two blocks.
-constexpr int kCellBlockSize = 16000;
+constexpr long kCellBlockSize = 16000;
 
 constexpr int kIcedrawHeaderSize = 12;
 constexpr long kIcedrawGridColumns = 80;
@@ -71,7 +72,7 @@ void cleanUpCharacters(int firstLine, int lastLine) {
 }
 
 void readBinary(bool artworxHeader) {
-    long dataSize = pageDataSize[currentPage];
+    long dataSize = static_cast<long>(pageDataSize[currentPage]);
     if (artworxHeader) {
         static std::uint8_t header[kArtworxHeaderSize];
         // A header that cannot be read whole loads nothing.
@@ -80,21 +81,25 @@ void readBinary(bool artworxHeader) {
         std::memcpy(activeFont, header + 1 + 192, 4096);
         dataSize -= kArtworxHeaderSize;
     }
-    const int lineBytes = canvasWidth * 2;
+    // A picture wider than the canvas (its SAUCE width) keeps its lines: the
+    // canvas gets their first columns.
+    const int pictureWidth = std::max<int>(canvasWidth, loadPictureColumns);
+    const long lineBytes = pictureWidth * 2L;
     const long fileLines = dataSize > 0 ? dataSize / lineBytes : 0;
     loadPictureLines = static_cast<int>(std::min<long>(fileLines, std::numeric_limits<int>::max()));
     const long lines = std::min<long>(fileLines, canvasLines);
 
-    static std::uint8_t block[kCellBlockSize];
-    const int linesPerBlock = kCellBlockSize / lineBytes;
+    // Blocks of whole lines: 100 lines of 80 columns, or one line of a wider picture.
+    const long linesPerBlock = std::max(1L, kCellBlockSize / lineBytes);
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(linesPerBlock * lineBytes));
     int loaded = 0;
     while (loaded < lines) {
-        const int wanted = static_cast<int>(std::min<long>(linesPerBlock, lines - loaded));
-        const int got = readLoadBytes(block, wanted * lineBytes);
-        const int whole = got / lineBytes;
+        const long wanted = std::min<long>(linesPerBlock, lines - loaded);
+        const int got = readLoadBytes(block.data(), static_cast<int>(wanted * lineBytes));
+        const int whole = static_cast<int>(got / lineBytes);
         for (int i = 0; i < whole; ++i) {
             Cell* line = canvas[loaded + 1 + i];
-            const std::uint8_t* bytes = block + i * lineBytes;
+            const std::uint8_t* bytes = block.data() + i * lineBytes;
             for (int c = 0; c < canvasWidth; ++c) line[c] = Cell{bytes[2 * c], bytes[2 * c + 1]};
         }
         loaded += whole;

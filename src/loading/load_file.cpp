@@ -31,21 +31,22 @@ struct ReaderEntry {
     bool picture;      // the page is cleared first, and its SAUCE record and name follow the file
     bool fontLoaded;   // the file brings its own font: the interface glyphs go back in
     std::string (*refusal)() = nullptr;  // why the open file is not read (empty: it is)
+    bool sauceWidth = false;  // lines as wide as the SAUCE record says (text streams, binary cells)
 };
 
 // The readers in the order the key is compared; a key not in the table is
 // read as ANSI text.
 const ReaderEntry kReaders[] = {
-    {&Settings::extAnsi, readAnsi, true, false},
-    {&Settings::extBinary, [] { readBinary(false); }, true, false},
+    {&Settings::extAnsi, readAnsi, true, false, nullptr, true},
+    {&Settings::extBinary, [] { readBinary(false); }, true, false, nullptr, true},
     {&Settings::extArtworx, [] { readBinary(true); }, true, true},
     {&Settings::extFont, readFontFile, false, true},
     {&Settings::extPalette, readPaletteFile, false, false},
     {&Settings::extIcedraw, readIcedraw, true, true},
-    {&Settings::extPcboard, readPcboard, true, false},
-    {&Settings::extPipecode, readPipeCode, true, false},
+    {&Settings::extPcboard, readPcboard, true, false, nullptr, true},
+    {&Settings::extPipecode, readPipeCode, true, false, nullptr, true},
 };
-const ReaderEntry kDefaultReader{nullptr, readAnsi, true, false};
+const ReaderEntry kDefaultReader{nullptr, readAnsi, true, false, nullptr, true};
 // XBin has no extension field in the settings: its key is fixed.
 const ReaderEntry kXbinReader{nullptr, readXbin, true, true, xbinRefusal};
 
@@ -69,14 +70,23 @@ void preparePage() {
     if (!readSauce(pageSauce[currentPage])) defaultSauce(pageSauce[currentPage]);
 }
 
-// Name, lines and room for more of a picture cut at the canvas's last line,
-// the name shortened (ending in the cut mark) so the line fits the screen.
+// Name, columns, lines and room for more of a picture cut at the canvas's
+// last column or line, the name shortened (ending in the cut mark) so the
+// line fits the screen.
 std::string cutPictureNotice(const std::string& name) {
     const CutPicture& cut = pageCutPicture[currentPage];
-    std::string tail = "|08: |07" + std::string(loadCountStopped ? "at least |15" : "|15") +
-                       numberText(cut.fileLines) + " |07lines|08, |15" + numberText(cut.keptLines) +
-                       " |07loaded|08.";
-    if (!canvasSizedByMemory && canvasLines < kMaxCanvasLines) tail += " |07/MAX gives room for more|08.";
+    std::string tail = "|08:";
+    if (cut.columnsCut())
+        tail += " |15" + numberText(cut.fileColumns) + " |07columns|08, |15" + numberText(cut.keptColumns) +
+                " |07loaded|08" + (cut.linesCut() ? ";" : ".");
+    if (cut.linesCut()) {
+        tail += " |07" + std::string(loadCountStopped ? "at least |15" : "|15") + numberText(cut.fileLines) +
+                " |07lines|08, |15" + numberText(cut.keptLines) + " |07loaded|08.";
+        const std::string more = " |07/MAX gives room for more|08.";
+        if (!canvasSizedByMemory && canvasLines < kMaxCanvasLines &&
+            pipeToCells(tail + more).size() + 8 <= platform::video::kColumns)
+            tail += more;
+    }
     const std::size_t room = platform::video::kColumns - pipeToCells(tail).size();
     std::string shown = upperCase(fileNamePart(name));
     if (shown.size() > room) shown = shown.substr(0, room - 1) + static_cast<char>(kCutMark);
@@ -136,6 +146,7 @@ bool readIntoPage(const std::string& name, std::string_view formatKey, bool inte
     namespace dos = platform::dos;
     loadRefusal.clear();
     loadPictureLines = 0;
+    loadPictureColumns = 0;
     loadCountStopped = false;
     loadHandle = dos::open(name, dos::Access::Read);
     if (loadHandle < 0) return false;
@@ -150,6 +161,7 @@ bool readIntoPage(const std::string& name, std::string_view formatKey, bool inte
             return false;
         }
         if (reader.picture) preparePage();
+        if (reader.sauceWidth) loadPictureColumns = sauceColumns(pageSauce[currentPage]);
         reader.read();
     } catch (const LoadFileError& error) {
         // What was read stays on the page (the load is one undo step); the
@@ -168,8 +180,12 @@ bool readIntoPage(const std::string& name, std::string_view formatKey, bool inte
     if (reader.fontLoaded && interfaceGlyphs) stampInterfaceGlyphs(activeFont);
     if (reader.picture) {
         pageFileName[currentPage] = upperCase(baseName(name)).substr(0, 8);
-        pageCutPicture[currentPage] =
-            loadPictureLines > canvasLines ? CutPicture{loadPictureLines, canvasLines} : CutPicture{};
+        CutPicture& cut = pageCutPicture[currentPage];
+        cut = loadPictureLines > canvasLines ? CutPicture{loadPictureLines, canvasLines} : CutPicture{};
+        if (loadPictureColumns > canvasWidth) {
+            cut.fileColumns = loadPictureColumns;
+            cut.keptColumns = canvasWidth;
+        }
     }
 
     dos::close(loadHandle);

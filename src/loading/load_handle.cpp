@@ -4,6 +4,7 @@
 
 int loadHandle = -1;
 int loadPictureLines = 0;
+int loadPictureColumns = 0;
 bool loadCountStopped = false;
 
 void loadFileError(const std::string& what) {
@@ -29,5 +30,6 @@ void seekLoadFile(long offset) {
 void resetLoadFile() {
     loadHandle = -1;
     loadPictureLines = 0;
+    loadPictureColumns = 0;
     loadCountStopped = false;
 }

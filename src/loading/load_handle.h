@@ -12,6 +12,11 @@ void resetLoadFile();   // no load file open (the handle is forgotten, not close
 // them (without drawing there) and sets this to the picture's height in lines.
 // At most canvasLines (0 included) means the picture fits the canvas.
 extern int loadPictureLines;
+// The width of the picture's lines as its file gives it (its SAUCE record or
+// XBin header), 0 when it gives none: set before a picture reader runs. A
+// text stream or binary picture wider than the canvas is read in lines of
+// this width, of which the canvas gets the first columns.
+extern int loadPictureColumns;
 // The user stopped the load while the lines past the canvas were counted:
 // loadPictureLines is what was counted by then, the file goes on.
 extern bool loadCountStopped;

@@ -16,7 +16,7 @@ struct PageFileInfo {
     CutPicture cut;
     SauceRecord sauce;
     bool addSauce = false;
-    std::uint32_t dataSize = 0;
+    std::uint64_t dataSize = 0;
     StoredFont xbinFont;
     bool operator==(const PageFileInfo&) const = default;
 };

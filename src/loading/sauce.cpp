@@ -9,7 +9,7 @@
 
 SauceRecord pageSauce[kMaxPages + 1];
 bool pageAddSauce[kMaxPages + 1] = {};
-std::uint32_t pageDataSize[kMaxPages + 1] = {};
+std::uint64_t pageDataSize[kMaxPages + 1] = {};
 SauceRecord browserSauce;
 bool browserSauceValid = false;
 
@@ -35,9 +35,9 @@ void seekTo(int handle, long offset) {
 }  // namespace
 
 bool readSauce(SauceRecord& record) {
-    std::uint32_t& dataSize = pageDataSize[currentPage];
+    std::uint64_t& dataSize = pageDataSize[currentPage];
     const long length = fileSize(loadHandle);
-    dataSize = static_cast<std::uint32_t>(length);
+    dataSize = static_cast<std::uint64_t>(length);
     if (length <= kRecordSize) return false;
 
     seekTo(loadHandle, length - kRecordSize);
@@ -45,20 +45,28 @@ bool readSauce(SauceRecord& record) {
     if (got < 0) loadFileError("read error");
     const bool found = got == kRecordSize && hasSauceId(record);
     if (found) {
-        dataSize = static_cast<std::uint32_t>(length - kRecordSize);
+        dataSize = static_cast<std::uint64_t>(length - kRecordSize);
         // The comment block ("COMNT" and 64-byte lines) lies before the record.
         // A count that reaches past the start of the file is a damaged record:
         // its comment block is not taken off the picture data.
         const long commentBytes = record.comments > 0 ? record.comments * 64L + 5 : 0;
-        if (commentBytes <= length - kRecordSize) dataSize -= static_cast<std::uint32_t>(commentBytes);
+        if (commentBytes <= length - kRecordSize) dataSize -= static_cast<std::uint64_t>(commentBytes);
     }
     seekTo(loadHandle, 0);
     return found;
 }
 
+int sauceColumns(const SauceRecord& record) {
+    if (!hasSauceId(record)) return 0;
+    if (record.dataType == 1 || record.dataType == 6) return record.tInfo1;
+    if (record.dataType == 5) return record.fileType * 2;
+    return 0;
+}
+
 bool loadedSauceAsksIceColours() {
     const SauceRecord& record = pageSauce[currentPage];
-    return pageDataSize[currentPage] < loadFileSize() && hasSauceId(record) && (record.flags & 1);
+    return pageDataSize[currentPage] < static_cast<std::uint64_t>(loadFileSize()) && hasSauceId(record) &&
+           (record.flags & 1);
 }
 
 void defaultSauce(SauceRecord& record) {
@@ -80,12 +88,14 @@ struct SauceType {
 };
 
 SauceType sauceTypeOf(SaveFormat format) {
-    const auto width = static_cast<std::uint16_t>(canvasWidth);
-    const std::uint16_t rows = SaveRegion.rows;
+    // A count the 16-bit field cannot hold is left out (0).
+    const auto field = [](int value) { return static_cast<std::uint16_t>(value <= 0xFFFF ? value : 0); };
+    const std::uint16_t width = field(canvasWidth);
+    const std::uint16_t rows = field(SaveRegion.rows);
     switch (format) {
         case SaveFormat::Ansi: return {1, 1, width, rows, 1};
         case SaveFormat::Ascii: return {1, 0, width, rows, 1};
-        case SaveFormat::Binary: return {5, static_cast<std::uint8_t>(canvasWidth / 2), 0, 0, 0};
+        case SaveFormat::Binary: return {5, static_cast<std::uint8_t>(binarySauceWidthFits(canvasWidth) ? canvasWidth / 2 : 0), 0, 0, 0};
         case SaveFormat::PcBoard: return {1, 4, width, rows, 1};
         case SaveFormat::Xbin: return {6, 0, 0, 0, 0};
         default:

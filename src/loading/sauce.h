@@ -8,7 +8,7 @@
 // Per-page SAUCE bookkeeping, indexed by page 1..9.
 extern SauceRecord pageSauce[kMaxPages + 1];
 extern bool pageAddSauce[kMaxPages + 1];          // append a record when the page is saved
-extern std::uint32_t pageDataSize[kMaxPages + 1];  // picture bytes of the file last loaded
+extern std::uint64_t pageDataSize[kMaxPages + 1];  // picture bytes of the file last loaded
 
 // The record of the file highlighted in the file browser.
 extern SauceRecord browserSauce;
@@ -32,6 +32,14 @@ std::string sauceFieldText(std::span<const char> field);
 
 // Title, author and group become spaces with the default author and group in front.
 void defaultSauce(SauceRecord& record);
+
+// The width in columns a record gives its picture (character and XBin
+// types: TInfo1; binary text: twice the file type), 0 when it gives none.
+int sauceColumns(const SauceRecord& record);
+
+// A SAUCE record gives the width of a binary picture in half columns, in one
+// byte: even widths of 2 to 510 columns.
+inline bool binarySauceWidthFits(int columns) { return columns % 2 == 0 && columns >= 2 && columns <= 510; }
 
 // Completes pageSauce of the current page for the chosen save format and
 // appends the end-of-file mark and the record to the open save file.

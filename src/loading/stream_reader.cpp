@@ -11,7 +11,6 @@
 #include "core/canvas.h"
 #include "core/settings_block.h"
 #include "loading/load_handle.h"
-#include "loading/sauce.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 
@@ -20,17 +19,9 @@ StreamReader streamReader;
 namespace {
 
 // The highest line a picture can reach while the lines past the canvas are
-// counted: far beyond any picture, and far from overflowing the line number.
+// counted, or on a growing canvas: far beyond any picture, and far from
+// overflowing the line number.
 constexpr int kCountedLines = 1'000'000'000;
-
-// Where the picture data ends (a SAUCE record and its comments follow).
-long dataEnd() { return static_cast<long>(pageDataSize[currentPage]); }
-
-// While counting, the buffer ends where the picture data does.
-void endBufferAtData(StreamReader& r) {
-    if (!r.drawing)
-        r.bytesInBuffer = static_cast<int>(std::clamp<long>(dataEnd() - r.blockStart, 0, r.bytesInBuffer));
-}
 
 void readBlock(StreamReader& r) {
     if (platform::dos::seek(loadHandle, r.blockStart, platform::dos::FromStart) < 0)
@@ -39,7 +30,6 @@ void readBlock(StreamReader& r) {
     if (got < 0) loadFileError("read error");
     r.bytesInBuffer = got;
     r.position = 0;
-    endBufferAtData(r);
 }
 
 // Read on from the current byte once the position reaches the refill point;
@@ -65,14 +55,14 @@ void backspace(StreamReader& r) {
         --r.x;
     } else if (r.y > 1) {
         --r.y;
-        r.x = canvasWidth;
+        r.x = r.width;
     }
 }
 
 void tab(StreamReader& r) {
-    while (r.x < canvasWidth) {
+    while (r.x < r.width) {
         ++r.x;
-        if (tabStops[r.x - 1]) break;
+        if (r.x <= static_cast<int>(sizeof tabStops) && tabStops[r.x - 1]) break;
     }
 }
 
@@ -81,7 +71,7 @@ void tab(StreamReader& r) {
 // so that a clear costs only the cells the file drew on. At the start of a
 // load every cell counts, as the reader does not know what the canvas holds.
 struct DirtyCells {
-    std::vector<std::int16_t> from, to;
+    std::vector<std::int32_t> from, to;
     std::vector<char> listed;
     std::vector<int> lines;
 };
@@ -90,26 +80,35 @@ DirtyCells dirty;
 void startDirtyCells() {
     const auto n = static_cast<std::size_t>(std::max(canvasLines, 0) + 1);
     dirty.from.assign(n, 1);
-    dirty.to.assign(n, static_cast<std::int16_t>(canvasWidth));
+    dirty.to.assign(n, canvasWidth);
     dirty.listed.assign(n, 1);
     dirty.lines.clear();
     for (int l = 1; l <= canvasLines; ++l) dirty.lines.push_back(l);
+}
+
+// A growing canvas (a conversion) gets the lines down to y, blank.
+[[gnu::noinline]] void growCanvasTo(int y) {
+    growCanvas(y);
+    const auto n = static_cast<std::size_t>(canvasLines) + 1;
+    dirty.from.resize(n, 1);
+    dirty.to.resize(n, 0);
+    dirty.listed.resize(n, 0);
 }
 
 // Columns first..last of line y (first <= last) were drawn on.
 void markDrawn(int first, int last, int y) {
     const auto line = static_cast<std::size_t>(y);
     if (dirty.from[line] > dirty.to[line]) {
-        dirty.from[line] = static_cast<std::int16_t>(first);
-        dirty.to[line] = static_cast<std::int16_t>(last);
+        dirty.from[line] = first;
+        dirty.to[line] = last;
         if (!dirty.listed[line]) {
             dirty.listed[line] = 1;
             dirty.lines.push_back(y);
         }
         return;
     }
-    dirty.from[line] = std::min<std::int16_t>(dirty.from[line], static_cast<std::int16_t>(first));
-    dirty.to[line] = std::max<std::int16_t>(dirty.to[line], static_cast<std::int16_t>(last));
+    dirty.from[line] = std::min(dirty.from[line], first);
+    dirty.to[line] = std::max(dirty.to[line], last);
 }
 
 void markDrawn(int x, int y) { markDrawn(x, x, y); }
@@ -126,26 +125,27 @@ void countPlainRun(StreamReader& r) {
         if (shown == 0) break;
         shows = shows || Cell{shown, attribute} != blankCell;
         ++r.position;
-        if (++r.x > canvasWidth) {
+        if (++r.x > r.width) {
             r.x = 1;
             ++r.y;
             break;
         }
     }
-    if (shows) r.lastCountedLine = std::max(r.lastCountedLine, lineNumber);
+    if (shows && !r.drawing) r.lastCountedLine = std::max(r.lastCountedLine, lineNumber);
     r.lastLineEnd = 0;
 }
 
 }  // namespace
 
 void drawPlainRun(StreamReader& r) {
-    if (!r.drawing) {
+    // Columns of a picture wider than the canvas are read, not drawn.
+    if (!r.drawing || r.x > canvasWidth) {
         countPlainRun(r);
         return;
     }
-    const int width = canvasWidth;
+    if (r.y > canvasLines) growCanvasTo(r.y);
     const int firstX = r.x;
-    const int count = std::min(width - firstX + 1, std::min(r.bytesInBuffer, kStreamRefillIndex) - r.position);
+    const int count = std::min(canvasWidth - firstX + 1, std::min(r.bytesInBuffer, kStreamRefillIndex) - r.position);
     const std::uint8_t* const source = r.buffer + r.position;
     Cell* const target = canvas.line[r.y] + (firstX - 1);
     const std::uint8_t attribute = r.attribute;
@@ -184,7 +184,7 @@ void drawPlainRun(StreamReader& r) {
     markDrawn(firstX, firstX + drawn - 1, r.y);
     r.position += drawn;
     r.x = firstX + drawn;
-    if (r.x > width) {
+    if (r.x > r.width) {
         r.x = 1;
         ++r.y;
     }
@@ -218,7 +218,7 @@ void streamBlankLineFrom(int line, int column) {
     const auto l = static_cast<std::size_t>(line);
     const int first = std::max(column, static_cast<int>(dirty.from[l]));
     for (int c = first; c <= dirty.to[l]; ++c) canvasCell(c, line) = blankCell;
-    dirty.to[l] = static_cast<std::int16_t>(std::min<int>(dirty.to[l], column - 1));
+    dirty.to[l] = std::min(dirty.to[l], column - 1);
 }
 
 void streamClearCanvas() {
@@ -236,11 +236,12 @@ void streamClearCanvas() {
 void streamPut(StreamReader& r, std::uint8_t ch) {
     if (!r.drawing) {
         if (Cell{ch, r.attribute} != blankCell) r.lastCountedLine = std::max(r.lastCountedLine, r.y);
-    } else if (r.x >= 1 && r.x <= canvasWidth && r.y >= 1 && r.y <= canvasLines) {
+    } else if (r.x >= 1 && r.x <= canvasWidth && r.y >= 1 && r.y <= r.lines) {
+        if (r.y > canvasLines) growCanvasTo(r.y);
         canvasCell(r.x, r.y) = Cell{ch, r.attribute};
         markDrawn(r.x, r.y);
     }
-    if (++r.x > canvasWidth) {
+    if (++r.x > r.width) {
         r.x = 1;
         ++r.y;
     }
@@ -248,7 +249,9 @@ void streamPut(StreamReader& r, std::uint8_t ch) {
 
 void startStreamLoop(StreamReader& r) {
     r.drawing = true;
-    r.lines = canvasLines;
+    // A growing canvas takes the picture whole: lines as far as a picture can reach.
+    r.lines = canvasGrows ? kCountedLines : canvasLines;
+    r.width = std::max<int>(canvasWidth, loadPictureColumns);
     r.lastCountedLine = 0;
     r.x = r.y = r.savedX = r.savedY = 1;
     r.attribute = 7;
@@ -264,7 +267,6 @@ bool streamCountsOn(StreamReader& r, bool stopped) {
     // Past the last canvas line with picture data left: count on.
     r.drawing = false;
     r.lines = kCountedLines;
-    endBufferAtData(r);
     return true;
 }
 

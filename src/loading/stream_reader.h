@@ -17,11 +17,12 @@ inline constexpr int kStreamBlockSize = 16896;
 inline constexpr int kStreamRefillIndex = 16383;
 
 struct StreamReader {
-    // While drawing, the reader works on the canvas's lines. Past the last
-    // one it reads on without drawing, in as many lines as a picture can
-    // reach, to learn how tall the picture is.
+    // While drawing, the reader works on the canvas's lines (on a growing
+    // canvas, as many as a picture can reach). Past the last one it reads on
+    // without drawing, in as many lines, to learn how tall the picture is.
     bool drawing = true;
     int lines = 0;                      // canvasLines while drawing
+    int width = 0;                      // of the picture's lines: canvasWidth, or a wider picture's width
     int lastCountedLine = 0;            // while counting: the lowest line a non-blank cell went to
     int x = 1, y = 1;                   // where the next character goes (1-based)
     int savedX = 1, savedY = 1;         // position stored by ESC[s
@@ -52,8 +53,10 @@ using StreamColourCode = bool (*)(StreamReader&);
 // Runs the loop over the open load file from its current offset (0). A load
 // that takes longer than half a second shows its progress on the bottom row
 // and stops at Esc, keeping what it drew. A picture that runs past the last
-// canvas line is read on to the end of its data (the SAUCE record left out)
-// without drawing, and its height goes to loadPictureLines. Each format's
+// canvas line is read on without drawing, by the same rules (a SAUCE record
+// without an end-of-file mark before it is text, as it is on the canvas),
+// and its height goes to loadPictureLines; a growing canvas (a conversion)
+// grows with the picture instead. Each format's
 // reader compiles the loop with its own hooks, so that they are called
 // directly, not through a pointer for every sequence.
 template <StreamEscape escape, StreamColourCode colourCode>
@@ -65,7 +68,8 @@ inline int streamByte(const StreamReader& r, int index) {
 }
 
 // Puts ch in the reader's attribute at its position and advances, wrapping at
-// canvasWidth.
+// the picture's width (the canvas's, or a wider picture's whose columns past
+// the canvas are not drawn).
 void streamPut(StreamReader& r, std::uint8_t ch);
 
 // Blank cells for the clear commands, costing only the cells the load drew
@@ -116,7 +120,7 @@ bool streamPass(StreamReader& r, std::chrono::steady_clock::time_point started) 
     while (r.y <= r.lines && r.position < r.bytesInBuffer) {
         const std::uint8_t b = r.buffer[r.position];
         if constexpr (colourCode == nullptr) {
-            if (kDrawnByte[b] != 0 && r.y >= 1 && r.x >= 1 && r.x <= canvasWidth) {
+            if (kDrawnByte[b] != 0 && r.y >= 1 && r.x >= 1 && r.x <= r.width) {
                 drawPlainRun(r);
                 if (!streamGoesOn(r, started)) return false;
                 continue;

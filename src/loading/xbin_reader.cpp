@@ -1,9 +1,9 @@
 #include "loading/xbin_reader.h"
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include "console/vga_look.h"
 #include "core/canvas.h"
-#include "loading/cell_readers.h"
 #include "loading/load_handle.h"
 #include "loading/sauce.h"
 
@@ -22,13 +22,39 @@ bool showableFont(const XbinHeader& header) {
     return header.glyphs() == 256 && (h == 8 || h == 14 || h == 16);
 }
 
-// The picture bytes of the open load file: everything before the SAUCE record.
-std::vector<std::uint8_t> readPictureBytes(long count) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(0L, count)));
-    const int got = bytes.empty() ? 0 : readLoadBytes(bytes.data(), static_cast<int>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(std::max(0, got)));
-    return bytes;
-}
+// The picture bytes of the open load file (everything before the SAUCE
+// record), read in blocks.
+class PictureBytes {
+public:
+    explicit PictureBytes(std::uint64_t size) : left_(size) {}
+    int next() {
+        if (position_ == available_ && !refill()) return -1;
+        return buffer_[position_++];
+    }
+    // Copies count bytes; false when the data ends first.
+    bool take(std::uint8_t* out, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const int b = next();
+            if (b < 0) return false;
+            out[i] = static_cast<std::uint8_t>(b);
+        }
+        return true;
+    }
+
+private:
+    bool refill() {
+        const int wanted = static_cast<int>(std::min<std::uint64_t>(left_, sizeof buffer_));
+        available_ = wanted > 0 ? readLoadBytes(buffer_, wanted) : 0;
+        position_ = 0;
+        left_ -= static_cast<std::uint64_t>(available_);
+        return available_ > 0;
+    }
+
+    std::uint8_t buffer_[65536];
+    std::uint64_t left_;
+    int available_ = 0;
+    int position_ = 0;
+};
 
 }  // namespace
 
@@ -82,40 +108,46 @@ void resetXbinReader() {
 void readXbin() {
     xbinStoredFont = StoredFont{};
     xbinLoadedHeader = XbinHeader{};
-    const std::vector<std::uint8_t> bytes = readPictureBytes(pageDataSize[currentPage]);
+    const std::uint64_t size = pageDataSize[currentPage];
+    auto bytes = std::make_unique<PictureBytes>(size);
+    std::uint8_t start[kXbinHeaderSize];
+    if (!bytes->take(start, sizeof start)) return;
     XbinHeader header;
-    if (!parseXbinHeader(bytes.data(), bytes.size(), header).empty()) return;
+    if (!checkHeader(start, sizeof start, size, header).empty()) return;
     xbinLoadedHeader = header;
 
-    const std::uint8_t* at = bytes.data() + kXbinHeaderSize;
     if (header.flags & XbinHasPalette) {
-        for (int i = 0; i < 48; ++i) activePalette[colourDacIndex[i / 3] * 3 + i % 3] = at[i] & 0x3F;
-        at += 48;
+        std::uint8_t palette[48];
+        if (!bytes->take(palette, sizeof palette)) return;
+        for (int i = 0; i < 48; ++i) activePalette[colourDacIndex[i / 3] * 3 + i % 3] = palette[i] & 0x3F;
     }
     if (header.flags & XbinHasFont) {
         xbinStoredFont.height = header.fontHeight;
         xbinStoredFont.glyphs = header.glyphs();
-        xbinStoredFont.bits.assign(at, at + header.fontBytes());
+        xbinStoredFont.bits.resize(header.fontBytes());
+        if (!bytes->take(xbinStoredFont.bits.data(), xbinStoredFont.bits.size())) return;
+        const std::uint8_t* at = xbinStoredFont.bits.data();
         const int lines = std::min<int>(header.fontHeight, kFontLines);
         for (int g = 0; g < 256; ++g) {
             std::uint8_t* glyph = activeFont + g * kFontLines;
             std::memset(glyph, 0, kFontLines);
             std::memcpy(glyph, at + static_cast<std::size_t>(g) * header.fontHeight, static_cast<std::size_t>(lines));
         }
-        at += header.fontBytes();
     }
 
     loadPictureLines = header.height;
-    const std::size_t width = header.width;
-    const std::size_t drawable = std::min<std::size_t>(width, static_cast<std::size_t>(canvasWidth));
-    const std::size_t lastIndex = width * static_cast<std::size_t>(std::min<int>(header.height, canvasLines));
+    loadPictureColumns = header.width;
+    const std::uint64_t width = header.width;
+    const std::uint64_t drawable = std::min<std::uint64_t>(width, static_cast<std::uint64_t>(canvasWidth));
+    // A growing canvas (a conversion) gets its lines as the cells come, so
+    // a header that promises more than the file holds costs nothing.
     XbinHeader bounded = header;
-    bounded.height = static_cast<std::uint16_t>(std::min<int>(header.height, canvasLines));
-    decodeXbinCells(at, static_cast<std::size_t>(bytes.data() + bytes.size() - at), bounded,
-                    [&](std::size_t n, std::uint8_t ch, std::uint8_t attr) {
-                        const std::size_t column = n % width;
-                        if (column < drawable && n < lastIndex)
-                            canvas.line[n / width + 1][column] = Cell{ch, attr};
+    if (!canvasGrows) bounded.height = static_cast<std::uint16_t>(std::min<int>(header.height, canvasLines));
+    decodeXbinCells(bounded, [&] { return bytes->next(); },
+                    [&](std::uint64_t n, std::uint8_t ch, std::uint8_t attr) {
+                        const std::uint64_t column = n % width;
+                        const int line = static_cast<int>(n / width) + 1;
+                        if (line > canvasLines) growCanvas(line);
+                        if (column < drawable) canvas.line[line][column] = Cell{ch, attr};
                     });
-    cleanUpCharacters(1, bounded.height);
 }

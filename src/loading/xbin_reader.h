@@ -43,9 +43,10 @@ std::string parseXbinHeader(const std::uint8_t* data, std::size_t size, XbinHead
 // Calls put(index, character, attribute) for the cells of the picture in
 // order (index 0 the top-left cell, width cells a line) until width x height
 // cells are given or the data ends; compressed runs may cross line ends.
-// Answers the number of cells given.
-template <class Put>
-std::size_t decodeXbinCells(const std::uint8_t* data, std::size_t size, const XbinHeader& header, Put put);
+// The bytes come from next(), which answers -1 once they end. Answers the
+// number of cells given.
+template <class Next, class Put>
+std::uint64_t decodeXbinCells(const XbinHeader& header, Next next, Put put);
 
 // The font of the last XBin file loaded, as the file stores it (empty when
 // the file had none): height 1-32, 256 or 512 glyphs, height bytes each.
@@ -75,52 +76,38 @@ std::string xbinRefusal();
 // Reads the open load file onto the canvas of the current page (cells beyond
 // canvasWidth or canvasLines are not drawn), the palette into the DAC
 // registers the 16 text colours show, and the font into activeFont (a lower
-// font is padded with empty lines). Characters the cell formats clean up
-// become spaces, as in binary files.
+// font is padded with empty lines). The cells are the picture as stored,
+// every character included. The file is read in blocks, only as far as the
+// canvas's lines reach, whatever its size.
 void readXbin();
 
 // ---------------------------------------------------------------------------
 
-template <class Put>
-std::size_t decodeXbinCells(const std::uint8_t* data, std::size_t size, const XbinHeader& header, Put put) {
-    const std::size_t total = std::size_t(header.width) * header.height;
-    std::size_t at = 0, n = 0;
+template <class Next, class Put>
+std::uint64_t decodeXbinCells(const XbinHeader& header, Next next, Put put) {
+    const std::uint64_t total = std::uint64_t(header.width) * header.height;
+    std::uint64_t n = 0;
     if (!(header.flags & XbinCompressed)) {
-        for (; n < total && at + 1 < size; ++n, at += 2) put(n, data[at], data[at + 1]);
+        for (; n < total; ++n) {
+            const int ch = next();
+            const int attr = ch < 0 ? -1 : next();
+            if (attr < 0) break;
+            put(n, static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(attr));
+        }
         return n;
     }
-    while (n < total && at < size) {
-        const int type = data[at] >> 6;
-        const std::size_t count = (data[at] & 0x3F) + 1u;
-        ++at;
-        std::uint8_t ch = 0, attr = 0;
-        if (type == 1 || type == 3) {
-            if (at >= size) break;
-            ch = data[at++];
-        }
-        if (type == 2 || type == 3) {
-            if (at >= size) break;
-            attr = data[at++];
-        }
-        for (std::size_t k = 0; k < count && n < total; ++k, ++n) {
-            switch (type) {
-                case 0:
-                    if (at + 1 >= size) return n;
-                    ch = data[at++];
-                    attr = data[at++];
-                    break;
-                case 1:
-                    if (at >= size) return n;
-                    attr = data[at++];
-                    break;
-                case 2:
-                    if (at >= size) return n;
-                    ch = data[at++];
-                    break;
-                default:
-                    break;
-            }
-            put(n, ch, attr);
+    while (n < total) {
+        const int head = next();
+        if (head < 0) break;
+        const int type = head >> 6;
+        const std::uint64_t count = (head & 0x3F) + 1u;
+        int ch = 0, attr = 0;
+        if ((type == 1 || type == 3) && (ch = next()) < 0) break;
+        if ((type == 2 || type == 3) && (attr = next()) < 0) break;
+        for (std::uint64_t k = 0; k < count && n < total; ++k, ++n) {
+            if ((type == 0 || type == 2) && (ch = next()) < 0) return n;
+            if ((type == 0 || type == 1) && (attr = next()) < 0) return n;
+            put(n, static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(attr));
         }
     }
     return n;

@@ -225,14 +225,21 @@ std::string resultText(const std::string& fileName, long size) {
 void tellCutPictureSave(const std::string& newName) {
     CutPicture& cut = pageCutPicture[currentPage];
     if (writeFailed || !hasPicture(saveFormat) || !cut.cut()) return;
+    const auto span = [](const char* what, int first, int last) {
+        return std::string(" |07") + what + " |15" + numberText(first) + "|08-|15" + numberText(last);
+    };
     if (newName == pageFileName[currentPage]) {
-        writePrompt("|12Cut picture|08: |07lines |15" + numberText(cut.keptLines + 1) + "|08-|15" +
-                        numberText(cut.fileLines) + " |07of the file loaded were not saved",
-                    1, firstPromptRow(), false);
+        std::string lost;
+        if (cut.columnsCut()) lost += span("columns", cut.keptColumns + 1, cut.fileColumns);
+        if (cut.linesCut()) lost += (lost.empty() ? "" : " |07and") + span("lines", cut.keptLines + 1, cut.fileLines);
+        writePrompt("|12Cut picture|08:" + lost + " |07of the file loaded were not saved", 1, firstPromptRow(), false);
     } else {
-        writePrompt("|14Cut picture|08: |07this file holds lines |151|08-|15" + numberText(cut.keptLines) +
-                        " |07of |15" + numberText(cut.fileLines),
-                    1, firstPromptRow(), false);
+        std::string held;
+        if (cut.columnsCut()) held += span("columns", 1, cut.keptColumns) + " |07of |15" + numberText(cut.fileColumns);
+        if (cut.linesCut())
+            held += (held.empty() ? "" : "|08,") + span("lines", 1, cut.keptLines) + " |07of |15" +
+                    numberText(cut.fileLines);
+        writePrompt("|14Cut picture|08: |07this file holds" + held, 1, firstPromptRow(), false);
         cut = CutPicture{};
     }
 }

@@ -7,10 +7,10 @@
 
 // The rectangle of the current page to save (1-based left column and top line).
 struct SaveRegionRect {
-    std::uint16_t left = 1;
-    std::uint16_t top = 1;
-    std::uint16_t width = 0;
-    std::uint16_t rows = 0;
+    std::int32_t left = 1;
+    std::int32_t top = 1;
+    std::int32_t width = 0;
+    std::int32_t rows = 0;
 };
 extern SaveRegionRect SaveRegion;
 // SaveRegion is the whole current page (set by PrepareWholePageSave, taken by

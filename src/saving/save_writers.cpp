@@ -20,7 +20,7 @@ void sourceFile() { WriteSourceFile(D, Picture, Palette, Font); }
 
 template <SourceDialect D, bool Picture, bool Palette, bool Font>
 void pascalPicture() {
-    SaveRegion.rows = std::min<std::uint16_t>(SaveRegion.rows, kPascalMaxRows);
+    SaveRegion.rows = std::min<std::int32_t>(SaveRegion.rows, kPascalMaxRows);
     WriteSourceFile(D, Picture, Palette, Font);
 }
 

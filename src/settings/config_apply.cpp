@@ -71,9 +71,10 @@ void placePicture(const Picture* picture, const PaletteAndFont& blankLook, bool 
         activeLook = picture->look;
         viewport = picture->view;
         setPageFileInfo(page, picture->file);
-        // A cut picture that lost more lines to a shorter canvas keeps fewer.
-        if (pageCutPicture[page].cut())
-            pageCutPicture[page].keptLines = std::min<std::int32_t>(pageCutPicture[page].keptLines, lines);
+        // A cut picture that lost more lines or columns to a smaller canvas keeps fewer.
+        CutPicture& cut = pageCutPicture[page];
+        if (cut.linesCut()) cut.keptLines = std::min<std::int32_t>(cut.keptLines, lines);
+        if (cut.columnsCut()) cut.keptColumns = std::min<std::int32_t>(cut.keptColumns, width);
     } else {
         activeLook = blankLook;
         viewport = Viewport{};

@@ -1,11 +1,16 @@
 // The conversion run end to end: the built program on copies of art files.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include "art_fixture.h"
+#include "console/vga_look.h"
 #include "core/program_files.h"
+#include "loading/sauce_record.h"
 #include "temporary_directory.h"
 
 namespace {
@@ -45,7 +50,7 @@ TEST_F(BatchConvert, EveryTargetFormatConvertsTheGoodFilesAndNamesTheBrokenOne) 
         {"ANS", ".ans", startsWith("\x1B[0m")},
         {"xb", ".xb", startsWith("XBIN\x1A")},
         {"TXT", ".txt", [](const std::string& b) { return b.find('\x1B') == std::string::npos && !b.empty(); }},
-        {"BIN", ".bin", [](const std::string& b) { return b.size() % 160 == 0 && !b.empty(); }},
+        {"BIN", ".bin", [](const std::string& b) { return !b.empty(); }},
         {"ADF", ".adf", [](const std::string& b) { return b[0] == 1 && b.size() > 4289; }},
         {"PCB", ".pcb", startsWith("@X07")},
         {"AN1", ".an1", startsWith("|16|07")},
@@ -124,6 +129,175 @@ TEST_F(BatchConvert, ALongScrollerIsConvertedWhole) {
     const std::string binary = readFile(at("long.bin"));
     ASSERT_EQ(binary.size(), 12000u * 160);
     EXPECT_EQ(binary.substr(11999 * 160, 20), std::string("l\x07i\x07n\x07" "e\x07 \x07" "1\x07" "2\x07" "0\x07" "0\x07" "0\x07", 20));
+}
+
+// The parts of an output the checks below read.
+std::uint32_t bigEndian(const std::string& b, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at]) << 24 | static_cast<std::uint8_t>(b[at + 1]) << 16 |
+                                      static_cast<std::uint8_t>(b[at + 2]) << 8 | static_cast<std::uint8_t>(b[at + 3]));
+}
+int littleEndian16(const std::string& b, std::size_t at) {
+    return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8;
+}
+struct PngSize { std::uint32_t width, height; };
+PngSize pngSize(const std::string& png) { return {bigEndian(png, 16), bigEndian(png, 20)}; }
+struct XbinFields { int width, height, flags; };
+XbinFields xbinFields(const std::string& xb) { return {littleEndian16(xb, 5), littleEndian16(xb, 7), static_cast<std::uint8_t>(xb[10])}; }
+std::string withSauce(const std::string& picture, std::uint8_t dataType, std::uint8_t fileType, std::uint16_t width,
+                      std::uint8_t flags) {
+    SauceRecord record;
+    record.dataType = dataType;
+    record.fileType = fileType;
+    record.tInfo1 = width;
+    record.flags = flags;
+    return picture + '\x1a' + std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+std::string xbinHeader(int width, int height, int fontHeight, int flags) {
+    return std::string("XBIN\x1A", 5) + char(width & 0xFF) + char(width >> 8) + char(height & 0xFF) +
+           char(height >> 8) + char(fontHeight) + char(flags);
+}
+constexpr std::uint8_t kIce = 1, kEightDots = 1 << 1;
+constexpr int kXbinFont = 0x02, kXbinNonBlink = 0x08;
+
+// Every picture at its own width (SAUCE width, XBin width) with the iCE and
+// 8-dot choice of its SAUCE record, in every kind of output, cell by cell
+// where the output holds cells.
+TEST_F(BatchConvert, PicturesConvertAtTheirOwnWidthWithTheirSauceFlags) {
+    std::string wideCells;  // 202 x 3, every cell another
+    for (int l = 0; l < 3; ++l)
+        for (int c = 0; c < 202; ++c) wideCells += {static_cast<char>('A' + c % 26), static_cast<char>(1 + c % 100)};
+    writeFile(at("wide.bin"), withSauce(wideCells, 5, 101, 0, kIce));
+    writeFile(at("wide.ans"), withSauce(std::string(260, 'x') + "Y", 1, 1, 250, kIce | kEightDots));
+    std::string xbinCells(2 * 300 * 2, '\0');
+    xbinCells.replace(xbinCells.size() - 2, 2, "Q\x4E");
+    writeFile(at("wide.xb"), xbinHeader(300, 2, 16, 0) + xbinCells);
+    for (const char* target : {"BIN", "PNG", "XB"}) {
+        const Outcome run = convert(std::string("/CONVERT:") + target + " /OUT:out wide.bin");
+        ASSERT_EQ(run.exitCode, 0) << target << ": " << run.output;
+    }
+    ASSERT_EQ(convert("/CONVERT:ANS /OUT:out wide.ans").exitCode, 0);
+
+    EXPECT_EQ(readFile(at("out/wide.bin")), wideCells) << "202 columns";
+    EXPECT_EQ(pngSize(readFile(at("out/wide.png"))).width, 202u * 9);
+    EXPECT_EQ(pngSize(readFile(at("out/wide.png"))).height, 3u * 16);
+    XbinFields xb = xbinFields(readFile(at("out/wide.xb")));
+    EXPECT_EQ(xb.width, 202);
+    EXPECT_EQ(xb.height, 3);
+    EXPECT_TRUE(xb.flags & kXbinNonBlink) << "iCE colours";
+
+    const std::string ans = readFile(at("out/wide.ans"));
+    EXPECT_EQ(std::count(ans.begin(), ans.end(), 'x'), 260);
+
+    // wide.ans and wide.xb share their outputs' names with wide.bin: the run
+    // above refused those, so they go through runs of their own.
+    for (const char* target : {"BIN", "PNG", "XB"}) {
+        const Outcome run = convert(std::string("/CONVERT:") + target + " /OUT:ans wide.ans");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const Outcome xbRun = convert(std::string("/CONVERT:") + target + " /OUT:xb wide.xb");
+        ASSERT_EQ(xbRun.exitCode, 0) << xbRun.output;
+    }
+    EXPECT_EQ(pngSize(readFile(at("ans/wide.png"))).width, 250u * 8) << "8-dot letter spacing";
+    EXPECT_EQ(pngSize(readFile(at("ans/wide.png"))).height, 2u * 16);
+    xb = xbinFields(readFile(at("ans/wide.xb")));
+    EXPECT_EQ(xb.width, 250);
+    EXPECT_TRUE(xb.flags & kXbinNonBlink);
+    const std::string ansBin = readFile(at("ans/wide.bin"));
+    ASSERT_EQ(ansBin.size(), 2u * 250 * 2);
+    EXPECT_EQ(ansBin.substr(2 * 249, 2), "x\x07");
+    EXPECT_EQ(ansBin.substr(2 * 259, 2), "x\x07") << "line 2, column 10";
+    EXPECT_EQ(ansBin.substr(2 * 260, 2), "Y\x07") << "line 2, column 11";
+    EXPECT_EQ(pngSize(readFile(at("xb/wide.png"))).width, 300u * 9);
+    const std::string xbBin = readFile(at("xb/wide.bin"));
+    ASSERT_EQ(xbBin.size(), 2u * 300 * 2);
+    EXPECT_EQ(xbBin.substr(2 * 599, 2), "Q\x4E");
+    EXPECT_EQ(xbinFields(readFile(at("xb/wide.xb"))).width, 300);
+}
+
+// A width no fixed canvas has, odd, beyond 160: drawn at that width.
+TEST_F(BatchConvert, AnyWidthUpToTheSauceLimitConverts) {
+    writeFile(at("odd.ans"), withSauce(std::string(203, 'o') + "p", 1, 1, 203, 0));
+    ASSERT_EQ(convert("/CONVERT:BIN odd.ans").exitCode, 0);
+    const std::string bin = readFile(at("odd.bin"));
+    ASSERT_EQ(bin.size(), 2u * 203 * 2);
+    EXPECT_EQ(bin.substr(2 * 203, 2), "p\x07");
+    ASSERT_EQ(convert("/CONVERT:PNG odd.ans").exitCode, 0);
+    EXPECT_EQ(pngSize(readFile(at("odd.png"))).width, 203u * 9);
+}
+
+// A picture taller than any fixed limit converts whole; XBin, whose header
+// holds 16 bits of height, says it cannot.
+TEST_F(BatchConvert, ATallPictureConvertsWholeAndXbinSaysItsLimit) {
+    constexpr int kLines = 1'000'000;
+    std::string text;
+    for (int line = 1; line <= kLines; ++line) text += "\x1b[1;3" + std::to_string(line % 8) + "mline " + std::to_string(line) + "\r\n";
+    writeFile(at("tall.ans"), text);
+    for (const char* target : {"BIN", "UTF8"}) {
+        const Outcome run = convert(std::string("/CONVERT:") + target + " tall.ans");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
+    // Each line in its colour, the last one too.
+    ASSERT_EQ(fs::file_size(at("tall.bin")), kLines * 160ull);
+    std::ifstream bin(at("tall.bin"), std::ios::binary);
+    for (const int line : {1, 999'999, kLines}) {
+        std::string expected;
+        constexpr char kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // of ANSI colours 30-37
+        for (char ch : "line " + std::to_string(line)) expected += {ch, static_cast<char>(8 | kPcColour[line % 8])};
+        std::string cells(expected.size(), '\0');
+        bin.seekg(static_cast<std::streamoff>(line - 1) * 160);
+        bin.read(cells.data(), static_cast<std::streamsize>(cells.size()));
+        EXPECT_EQ(cells, expected) << line;
+    }
+    const std::string utf8 = readFile(at("tall.utf8.ans"));
+    EXPECT_EQ(std::count(utf8.begin(), utf8.end(), '\n'), kLines);
+    const Outcome xb = convert("/CONVERT:XB tall.ans");
+    EXPECT_EQ(xb.exitCode, 2);
+    EXPECT_TRUE(xb.output.starts_with("tall.ans: an XBin picture has at most 65,535 lines; this picture is 80 columns by 1000000 lines"))
+        << xb.output;
+}
+
+// An XBin output carries a font only when the picture has its own, and then
+// its true glyphs; the editor's writers (ADF) write glyphs 7, 8 and 9 as the
+// editor saves them: its interface glyphs.
+TEST_F(BatchConvert, XbinFontsHoldThePicturesGlyphsAndAdfTheEditorsOwn) {
+    writeFile(at("plain.ans"), "\x1b[1;31mred");
+    std::string font(4096, '\0');
+    for (int g = 0; g < 256; ++g) font[static_cast<std::size_t>(g) * 16 + 3] = static_cast<char>(g);
+    std::string idf = std::string(12, '\0') + std::string("\x01\x00\x2F\x3E\x07\x1E", 6) + font + std::string(48, '\x11');
+    writeFile(at("own.idf"), idf);
+    ASSERT_EQ(convert("/CONVERT:XB plain.ans own.idf").exitCode, 0);
+    const std::string plain = readFile(at("plain.xb"));
+    EXPECT_FALSE(xbinFields(plain).flags & kXbinFont);
+    EXPECT_EQ(plain.substr(11, 5), "\x82\x0C" "red") << "no palette, no font: the cells follow the header";
+    const std::string own = readFile(at("own.xb"));
+    ASSERT_TRUE(xbinFields(own).flags & kXbinFont);
+    EXPECT_EQ(own.substr(11 + 48, 4096), font) << "glyphs 7, 8 and 9 included";
+
+    ASSERT_EQ(convert("/CONVERT:ADF own.idf").exitCode, 0);
+    std::uint8_t editors[4096];
+    std::memcpy(editors, font.data(), sizeof editors);
+    stampInterfaceGlyphs(editors);
+    EXPECT_EQ(readFile(at("own.adf")).substr(193, 4096), std::string(reinterpret_cast<const char*>(editors), 4096));
+}
+
+TEST_F(BatchConvert, CorpusPicturesKeepTheirLastLinesAndTheirCells) {
+    SKIP_WITHOUT_CORPUS();
+    copyFromCorpus("fil-farm.ans");
+    copyFromCorpus("bs-alove.xb");
+    copyFromCorpus("HU-ERMAG.BIN");
+    ASSERT_EQ(convert("/CONVERT:XB /OUT:out fil-farm.ans bs-alove.xb HU-ERMAG.BIN").exitCode, 0);
+    EXPECT_EQ(xbinFields(readFile(at("out/fil-farm.xb"))).height, 3065) << "the SAUCE record's bytes are text";
+    EXPECT_EQ(xbinFields(readFile(at("out/HU-ERMAG.xb"))).width, 202);
+    ASSERT_EQ(convert("/CONVERT:BIN /OUT:out bs-alove.xb").exitCode, 0);
+    const std::string bin = readFile(at("out/bs-alove.bin"));
+    const std::string twin = readFile(fs::path(TESSARY_CORPUS_DIR) / "bs-alove.bin");
+    ASSERT_EQ(bin.size(), 80u * 59 * 2);
+    int zeros = 0;
+    for (std::size_t at = 0; at < bin.size(); at += 2)
+        if (bin.compare(at, 2, twin, at, 2) != 0) {
+            EXPECT_EQ(bin.substr(at, 2), std::string(1, '\0') + twin[at + 1]) << at / 2;
+            ++zeros;
+        }
+    EXPECT_EQ(zeros, 9) << "the XBin's cells of character 0, kept";
 }
 
 // A conversion reads true-colour codes as the editor does: orange on a deep

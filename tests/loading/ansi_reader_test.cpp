@@ -41,9 +41,12 @@ const std::vector<ReaderCase> kCases = {
     {"EmptyMResetsLikeZero", esc("1;5;31;42m") + esc("m") + "A", {{1, 1, 'A', 7}}, 2, 1},
     {"BoldStaysUntilReset", esc("1m") + esc("32m") + "A" + esc("37m") + "B",
      {{1, 1, 'A', 10}, {2, 1, 'B', 15}}, 3, 1},
-    {"HomeZeroZeroKeepsPosition", "AB" + esc("0;0H") + "C", {{3, 1, 'C', 7}}, 4, 1},
+    // An empty or zero line or column of a cursor position means 1.
+    {"HomeZeroZeroGoesHome", "AB" + esc("0;0H") + "C", {{1, 1, 'C', 7}}, 2, 1},
     {"HomeColumnOutOfRange", esc("10;200H") + "C", {{1, 10, 'C', 7}}, 2, 10},
-    {"HomeEmptyLineKeepsLine", esc("5;5H") + esc(";12H") + "C", {{12, 5, 'C', 7}}, 13, 5},
+    {"HomeEmptyLineIsLineOne", esc("5;5H") + esc(";12H") + "C", {{12, 1, 'C', 7}}, 13, 1},
+    {"HomeZeroColumnIsColumnOne", esc("5;5H") + esc("3;0f") + "C", {{1, 3, 'C', 7}}, 2, 3},
+    {"HomeEmptyBothGoesHome", "AB\r\nCD" + esc(";H") + "E", {{1, 1, 'E', 7}}, 2, 1},
     {"HomeWithoutParameters", "AB\r\n" + esc("H") + "C", {{1, 1, 'C', 7}}, 2, 1},
     {"LineBeyondCanvasIgnored", "AB" + esc("26f") + "C", {{3, 1, 'C', 7}}, 4, 1},
     {"EraseToEndOfLineUsesAttributeSeven", "ABCD" + esc("41m") + esc("3D") + esc("K"),
@@ -116,7 +119,8 @@ TEST_F(AnsiReader, LinesPastTheCanvasAreCountedNotDrawn) {
         {"a clear past the canvas", "clear.ans", lines(30) + esc("2J") + "X", 30},
         {"back up into the canvas", "up.ans", lines(30) + esc("H") + "X" + esc("29A") + "Y", 30},
         {"end-of-file mark", "mark.ans", lines(30) + "\x1a" + lines(40), 30},
-        {"a record without the mark", "sauce.ans", lines(25) + record(sauce), 0},
+        {"a record without the mark is text", "sauce.ans", lines(25) + record(sauce), 26},
+        {"a record after the mark is not", "marked.ans", lines(25) + "\x1a" + record(sauce), 0},
         {"a long line wraps past the canvas", "wrap.ans", lines(24) + std::string(200, 'x'), 27},
         {"PCBoard codes", "tall.pcb", lines(33, "@X1F"), 33},
         {"pipe codes", "tall.an1", lines(34, "|15"), 34},
@@ -143,6 +147,16 @@ TEST_F(AnsiReader, WritesNothingOutsideA160ColumnCanvas) {
     EXPECT_EQ(loadPictureLines, 5) << "190 more x past the last line";
 }
 
+// A canvas wider than the 160 columns of tab stops (a conversion's): a tab
+// past them goes to the last column.
+TEST_F(AnsiReader, TabsPastTheLastTabStopColumnGoToTheLastColumn) {
+    useCanvas(200, 3);
+    ASSERT_TRUE(loadFile(writeFile("wide.ans", std::string(150, 'x') + "\tA\tB\tC")));
+    EXPECT_EQ(canvasCell(153, 1).ch, 'A') << "the stop at 153";
+    EXPECT_EQ(canvasCell(200, 1).ch, 'B') << "no stops past 160";
+    EXPECT_EQ(canvasCell(9, 2).ch, 'C');
+}
+
 // The record at the end of a file is read first; the picture stops at the
 // end-of-file mark in front of it, and without the mark its bytes are text.
 TEST_F(AnsiReader, SauceRecordIsDrawnOnlyWithoutTheEndOfFileMark) {
@@ -156,6 +170,29 @@ TEST_F(AnsiReader, SauceRecordIsDrawnOnlyWithoutTheEndOfFileMark) {
         EXPECT_EQ(canvasCell(1, 1).ch, 'A');
         EXPECT_EQ(canvasCell(3, 1).ch, mark ? ' ' : 'S');
         EXPECT_EQ(canvasCell(10, 1).ch, mark ? ' ' : 'T');
+    }
+}
+
+// A record without the mark before it is text at every height: the lines
+// counted past the canvas are the lines the same file draws on a canvas tall
+// enough for it.
+TEST_F(AnsiReader, ARecordWithoutTheMarkCountsAsTextAtEveryHeight) {
+    SauceRecord record;
+    std::memcpy(record.title, "A title long enough to wrap", 27);
+    std::memset(record.filler, 'f', sizeof record.filler);
+    for (const int pictureLines : {10, 24, 25, 30, 999}) {
+        SCOPED_TRACE(pictureLines);
+        std::string text;
+        for (int l = 1; l <= pictureLines; ++l) text += "line " + std::to_string(l) + "\r\n";
+        const std::string file = writeFile("tail.ans", text + AnsiReader::record(record));
+        useCanvas(80, 1200);
+        ASSERT_TRUE(loadFile(file));
+        int drawn = canvasLines;
+        while (drawn > 0 && lineText(drawn).empty()) --drawn;
+        ASSERT_EQ(drawn, pictureLines + 2) << "the record wraps onto a second line";
+        useCanvas(80, 25);
+        ASSERT_TRUE(loadFile(file));
+        EXPECT_EQ(pageCutPicture[currentPage].fileLines, drawn > 25 ? drawn : 0);
     }
 }
 

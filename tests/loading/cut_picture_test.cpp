@@ -5,6 +5,7 @@
 #include <string>
 #include "editing/dialog_fixture.h"
 #include "loading/load_file.h"
+#include "loading/sauce_record.h"
 #include "temporary_directory.h"
 
 // A picture taller than the canvas, through the editor's own keys: the line
@@ -124,6 +125,50 @@ TEST_F(CutPictureTest, TheLoadSaysItThePageIsMarkedUntilSavedUnderANewNameCleare
     load("FITS.ANS");
     EXPECT_FALSE(pageCutPicture[1].cut()) << "another file loaded into the page";
     EXPECT_EQ(bottomRow(), "line 24");
+}
+
+// A picture wider than the canvas (its SAUCE record gives the width): the
+// canvas gets the first columns of each of its lines, and the load, the quit
+// prompt and the save say so as they do for lines.
+TEST_F(CutPictureTest, APictureWiderThanTheCanvasLoadsItsFirstColumnsAndSaysSo) {
+    std::string cells;
+    for (int l = 1; l <= 30; ++l)
+        for (int c = 0; c < 202; ++c) cells += {static_cast<char>('A' + c % 26), static_cast<char>(l)};
+    SauceRecord binary;
+    binary.dataType = 5;
+    binary.fileType = 101;
+    std::ofstream("WIDE.BIN", std::ios::binary)
+        << cells << '\x1a' << std::string(reinterpret_cast<const char*>(&binary), sizeof binary);
+    load("WIDE.BIN");
+    EXPECT_EQ(bottomRow(), "WIDE.BIN: 202 columns, 80 loaded.");
+    for (int l : {1, 2, 30}) {
+        EXPECT_EQ(canvasCell(1, l), (Cell{'A', static_cast<std::uint8_t>(l)})) << l;
+        EXPECT_EQ(canvasCell(80, l), (Cell{static_cast<char>('A' + 79 % 26), static_cast<std::uint8_t>(l)})) << l;
+    }
+    EXPECT_EQ(canvasCell(1, 31), blankCell);
+    EXPECT_EQ(quitPrompt(), "Page 1 holds a cut picture (80 of 202 columns loaded)\nReally Quit (Y/n/s):");
+    EXPECT_EQ(save("WIDE").substr(0, 67), "Cut picture: columns 81-202 of the file loaded were not saved\nWIDE.");
+
+    // Wider and taller: both said, the text wrapping at the picture's width.
+    SauceRecord text;
+    text.dataType = 1;
+    text.fileType = 1;
+    text.tInfo1 = 120;
+    {
+        std::ofstream out("BOTH.ANS", std::ios::binary);
+        out << std::string(130, 'x') << "Y\r\n";
+        for (int l = 3; l <= 3000; ++l) out << "line " << l << "\r\n";
+        out << '\x1a' << std::string(reinterpret_cast<const char*>(&text), sizeof text);
+    }
+    load("BOTH.ANS");
+    EXPECT_EQ(bottomRow(), "BOTH.ANS: 120 columns, 80 loaded; 3000 lines, 1000 loaded.");
+    EXPECT_EQ(canvasCell(11, 2).ch, 'Y') << "the line wraps at 120 columns";
+    EXPECT_EQ(canvasCell(80, 1).ch, 'x');
+    EXPECT_EQ(quitPrompt(),
+              "Page 1 holds a cut picture (80 of 120 columns, 1000 of 3000 lines loaded)\nReally Quit (Y/n/s):");
+    EXPECT_EQ(save("SMALL").substr(0, 75),
+              "Cut picture: this file holds columns 1-80 of 120, lines 1-1000 of 3000\nSMAL");
+    EXPECT_FALSE(pageCutPicture[1].cut());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include "art_fixture.h"
 #include "console/vga_look.h"
@@ -93,23 +95,77 @@ TEST_F(XbinReader, PicturesBeyondTheCanvasAndShortDataStayInside) {
     ASSERT_TRUE(load(header(200, 40, 16, 0) + cells));
     EXPECT_EQ(canvasCell(80, 25), (Cell{'x', 0x1F}));
     EXPECT_EQ(pageCutPicture[currentPage].fileLines, 40);
+    EXPECT_EQ(pageCutPicture[currentPage].fileColumns, 200);
+    EXPECT_EQ(pageCutPicture[currentPage].keptColumns, 80);
     ASSERT_TRUE(load(header(80, 3, 16, 0) + std::string("ab" "c", 3)));
     EXPECT_EQ(canvasCell(1, 1), (Cell{'a', 'b'}));
     EXPECT_EQ(canvasCell(2, 1), blankCell);
     EXPECT_FALSE(pageCutPicture[currentPage].cut());
 }
 
-TEST_F(XbinReader, TheCorpusXbinShowsTheSameCellsAsItsBinaryTwin) {
+// XBin cells are the picture as stored: the characters the binary formats
+// blank (0, 7, 8, 9, 10, 13, 26) stay, in raw and in compressed cells.
+TEST_F(XbinReader, EveryCharacterOfTheCellsIsKept) {
+    const std::string kept("\x00\x07\x08\x09\x0A\x0D\x1A", 7);
+    std::string raw;
+    for (char ch : kept) raw += {ch, '\x1E'};
+    std::string compressed("\x86\x1E", 2);  // one attribute, seven characters
+    compressed += kept;
+    for (const bool packed : {false, true}) {
+        SCOPED_TRACE(packed);
+        ASSERT_TRUE(load(header(7, 1, 16, packed ? XbinCompressed : 0) + (packed ? compressed : raw)));
+        for (int c = 1; c <= 7; ++c)
+            EXPECT_EQ(canvasCell(c, 1), (Cell{static_cast<std::uint8_t>(kept[c - 1]), 0x1E})) << c;
+    }
+}
+
+// bs-alove.xb and bs-alove.bin hold one picture; the XBin keeps 9 cells of
+// character 0 where the binary twin has spaces.
+TEST_F(XbinReader, TheCorpusXbinHoldsItsOwnCellsBesideItsBinaryTwin) {
     SKIP_WITHOUT_CORPUS();
     useCanvas(80, 100);
-    ASSERT_TRUE(readIntoPage(std::string(TESSARY_CORPUS_DIR) + "/bs-alove.bin", {}, true));
-    std::vector<Cell> binary;
-    for (int l = 1; l <= canvasLines; ++l) binary.insert(binary.end(), canvas[l], canvas[l] + 80);
+    const std::string binary = readFile(std::string(TESSARY_CORPUS_DIR) + "/bs-alove.bin");
     ASSERT_TRUE(readIntoPage(std::string(TESSARY_CORPUS_DIR) + "/bs-alove.xb", {}, true));
     EXPECT_EQ(xbinLoadedHeader.height, 59);
-    for (int l = 1; l <= canvasLines; ++l)
-        for (int c = 1; c <= 80; ++c)
-            ASSERT_EQ(canvasCell(c, l), binary[(l - 1) * 80 + c - 1]) << c << "," << l;
+    int zeros = 0;
+    for (int l = 1; l <= 59; ++l)
+        for (int c = 1; c <= 80; ++c) {
+            const std::size_t at = static_cast<std::size_t>((l - 1) * 80 + c - 1) * 2;
+            const Cell twin{static_cast<std::uint8_t>(binary[at]), static_cast<std::uint8_t>(binary[at + 1])};
+            const Cell cell = canvasCell(c, l);
+            if (cell == twin) continue;
+            ASSERT_EQ(cell, (Cell{0, twin.attr})) << c << "," << l;
+            ASSERT_EQ(twin.ch, ' ') << c << "," << l;
+            ++zeros;
+        }
+    EXPECT_EQ(zeros, 9);
+}
+
+// Files of gigabytes (sparse: holes read as zeros) are read in blocks, only
+// as far as the canvas reaches; their sizes do not wrap at 32 bits.
+TEST_F(XbinReader, HugeFilesLoadInBoundedMemoryWithTheirWholeSize) {
+    const std::uint64_t sizes[] = {3ull << 30, 5ull << 30};
+    for (const std::uint64_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string name = path("HUGE.XB");
+        writeFile("HUGE.XB", header(80, 65535, 16, 0) + "A\x1F");
+        std::filesystem::resize_file(name, size - 128);
+        {
+            SauceRecord sauce;
+            sauce.dataType = 6;
+            sauce.tInfo1 = 80;
+            std::ofstream out(name, std::ios::binary | std::ios::app);
+            out << record(sauce);
+        }
+        ASSERT_EQ(std::filesystem::file_size(name), size);
+        ASSERT_TRUE(loadFile(name));
+        EXPECT_EQ(pageDataSize[currentPage], size - 128);
+        EXPECT_EQ(canvasCell(1, 1), (Cell{'A', 0x1F}));
+        EXPECT_EQ(canvasCell(2, 1), (Cell{0, 0}));
+        EXPECT_EQ(canvasCell(80, 25), (Cell{0, 0}));
+        EXPECT_EQ(pageCutPicture[currentPage].fileLines, 65535);
+        std::filesystem::remove(name);
+    }
 }
 
 }  // namespace
