@@ -22,6 +22,7 @@
 #include "loading/sauce.h"
 #include "loading/load_handle.h"
 #include "loading/xbin_reader.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/file_replace.h"
 #include "platform/heap.h"
@@ -63,7 +64,7 @@ constexpr int kIcedrawLines = 200;
 constexpr long kArtworxHeader = 1 + 192 + 4096;
 
 [[noreturn]] void badCommandLine(const std::string& problem) {
-    std::fprintf(stderr, "tessary: %s\n", problem.c_str());
+    std::fprintf(stderr, "tessary: %s\n", platform::cp437::visibleText(problem).c_str());
     for (const std::string& line : conversionSyntaxLines()) std::fprintf(stderr, "%s\n", line.c_str());
     std::exit(kBadCommandLine);
 }
@@ -388,7 +389,7 @@ public:
     // A line above the bar.
     void print(const std::string& line) {
         if (shown_) std::fprintf(stderr, "\r\x1b[K");
-        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr, "%s\n", platform::cp437::visibleText(line).c_str());
         drawn_ = {};
     }
     void finish(int converted, int kept, int failures) {

@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include <chrono>
+
 namespace platform {
 namespace {
 std::unique_ptr<Host> activeHost;
@@ -16,10 +18,22 @@ void pump() {
     if (activeHost) activeHost->poll(0);
 }
 
-void waitForHost(int timeoutMs) {
+void waitForHost(int timeoutMs, bool pastKeys) {
     if (!activeHost || activeHost->closed()) throw HostClosed{};
     activeHost->present();
-    activeHost->poll(timeoutMs > 0 ? timeoutMs : 1);
+    if (pastKeys)
+        activeHost->pollPastKeys(timeoutMs > 0 ? timeoutMs : 1);
+    else
+        activeHost->poll(timeoutMs > 0 ? timeoutMs : 1);
+}
+
+void presentProgress() {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last{};
+    const Clock::time_point now = Clock::now();
+    if (!activeHost || now - last < std::chrono::milliseconds(100)) return;
+    last = now;
+    activeHost->present();
 }
 
 bool hostClosed() { return !activeHost || activeHost->closed(); }

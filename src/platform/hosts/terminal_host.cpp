@@ -55,6 +55,9 @@ constexpr int kEscapeWaitMs = 25;
 constexpr int kKeyHoldMs = 30;
 // A paste whose end mark has not come after this pause ends as it stands.
 constexpr int kPasteWaitMs = 1000;
+// While a paste is typed, frames at most this often (the program would
+// otherwise present after every few keys).
+constexpr int kPasteFrameMs = 50;
 constexpr int kBiosBufferSize = 16;
 // The fewest terminal rows the display works with; fewer than the emulated
 // screen's show a window of it.
@@ -220,7 +223,28 @@ TerminalHost* gActive = nullptr;
 
 constexpr int kSignals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT, SIGTSTP};
 constexpr int kSignalCount = static_cast<int>(std::size(kSignals));
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
+// The other signals whose default action ends the process (the real-time
+// ones too, see endingSignal): they end the editor as SIGTERM does, in order
+// and with the terminal put back. SIGPIPE and SIGXFSZ should not end an
+// editor at all: a write to a closed pipe or past the file-size limit fails
+// as a write. Each is claimed only while nobody else handles or ignores it.
+constexpr int kEndingSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGSTKFLT
+                                  SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                                  SIGPWR,
+#endif
+};
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+bool endingSignal(int sig) {
+    if (sig >= SIGRTMIN && sig <= SIGRTMAX) return true;
+    return std::find(std::begin(kEndingSignals), std::end(kEndingSignals), sig) != std::end(kEndingSignals);
+}
+bool ignoredSignal(int sig) {
+    return std::find(std::begin(kIgnoredSignals), std::end(kIgnoredSignals), sig) != std::end(kIgnoredSignals);
+}
 void onFatal(int sig);
 void restoreAtExit();
 
@@ -257,7 +281,8 @@ public:
     }
 
     void present() override;
-    void poll(int timeoutMs) override;
+    void poll(int timeoutMs) override { pollInput(timeoutMs, false); }
+    void pollPastKeys(int timeoutMs) override { pollInput(timeoutMs, true); }
     void suspend() override;
     void resume() override;
     void shutdown() override;
@@ -277,9 +302,14 @@ private:
     void restoreSignals();
     void readSize();
     void handleSignals();
+    void pollInput(int timeoutMs, bool pastKeys);
+    void readInput();
     void deliver(const terminal::InputEvent& e);
     void releaseKey();
-    void deliverPending();
+    bool canTakeKey() const;
+    bool deliverable(bool pastKeys);
+    void deliverPending(bool pastKeys);
+    void showPasteProgress(const TextColours& colours);
     void printScreen();
     template <class Sink> void moveTo(Sink& out, int x, int y);
     void chooseRows(int height, int rows, bool text);
@@ -302,6 +332,8 @@ private:
     struct sigaction savedSignals_[kSignalCount]{};
     struct sigaction savedFatal_[std::size(kFatalSignals)]{};
     bool fatalInstalled_[std::size(kFatalSignals)]{};
+    struct sigaction savedOther_[NSIG]{};   // ending and ignored signals, by number
+    bool otherInstalled_[NSIG]{};
 
     int termColumns_ = 80, termRows_ = 25;
     bool sizeKnown_ = false;
@@ -329,8 +361,9 @@ private:
     int cursorAtReportX_ = 0, cursorAtReportY_ = 0;
 
     terminal::InputDecoder decoder_;
-    std::deque<terminal::InputEvent> pending_;
     Clock::time_point lastInput_{};
+    Clock::time_point lastRead_{};      // input last looked for
+    Clock::time_point lastFrame_{};
     bool keyDown_ = false;
     std::uint8_t downScan_ = 0;
     Clock::time_point releaseAt_{};
@@ -400,6 +433,16 @@ void TerminalHost::installSignals() {
         ::sigaction(kFatalSignals[i], &sa, &savedFatal_[i]);
         fatalInstalled_[i] = true;
     }
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (!endingSignal(sig) && !ignoredSignal(sig)) continue;
+        struct sigaction current {};
+        if (::sigaction(sig, nullptr, &current) != 0) continue;
+        if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO)) continue;
+        sa.sa_handler = ignoredSignal(sig) ? SIG_IGN : onTerminate;
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(sig, &sa, &savedOther_[sig]);
+        otherInstalled_[sig] = true;
+    }
 }
 
 void TerminalHost::restoreSignals() {
@@ -410,6 +453,11 @@ void TerminalHost::restoreSignals() {
         ::sigaction(kFatalSignals[i], nullptr, &current);
         if (current.sa_handler == onFatal) ::sigaction(kFatalSignals[i], &savedFatal_[i], nullptr);
         fatalInstalled_[i] = false;
+    }
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (!otherInstalled_[sig]) continue;
+        ::sigaction(sig, &savedOther_[sig], nullptr);
+        otherInstalled_[sig] = false;
     }
 }
 
@@ -629,6 +677,11 @@ bool TerminalHost::tooSmall() const {
 void TerminalHost::present() {
     handleSignals();
     if (!inTerminal_ || suspended_) return;
+    const bool pasteTyping = decoder_.pasteLeft() > 0;
+    if (pasteTyping && deliverable(false) &&
+        Clock::now() - lastFrame_ < std::chrono::milliseconds(kPasteFrameMs))
+        return;
+    lastFrame_ = Clock::now();
     out_.clear();
     StringSink out{out_};
 
@@ -716,6 +769,7 @@ void TerminalHost::present() {
             }
         }
         std::copy_n(cells, lastText_.size(), lastText_.begin());
+        if (pasteTyping) showPasteProgress(colours);
     } else {
         unitsX_ = 2 * graphicsLayout.scale;  // two driver units per pixel across
         unitsY_ = 2 * graphicsLayout.scale;  // a cell holds two squares of `scale` pixel rows
@@ -784,6 +838,22 @@ void TerminalHost::present() {
     if (!out_.empty()) writeAll(outFd_, out_.data(), out_.size());
 }
 
+// While a paste is being typed, its progress stands on the frame's last row
+// in the prompt's colours.
+void TerminalHost::showPasteProgress(const TextColours& colours) {
+    const std::size_t size = std::max<std::size_t>(decoder_.pasteSize(), 1);
+    const std::size_t typed = size - std::min(size, decoder_.pasteLeft());
+    const std::string percent = std::to_string(typed * 100 / size) + "% ";
+    const std::pair<std::string, std::uint8_t> parts[] = {
+        {"Pasting ", 0x07}, {percent, 0x0F}, {"(", 0x08}, {"Esc stops", 0x07}, {")", 0x08}};
+    Shown* row = next_.data() + static_cast<std::size_t>((height_ - 1) * width_);
+    int x = 0;
+    for (const auto& [text, attribute] : parts)
+        for (const char c : text)
+            if (x < width_) row[x++] = colours.shown(Cell{static_cast<std::uint8_t>(c), attribute});
+    while (x < width_) row[x++] = colours.shown(Cell{' ', 0x07});
+}
+
 void TerminalHost::releaseKey() {
     if (!keyDown_) return;
     keyDown_ = false;
@@ -825,7 +895,30 @@ void TerminalHost::deliver(const terminal::InputEvent& e) {
     releaseAt_ = Clock::now() + std::chrono::milliseconds(kKeyHoldMs);
 }
 
-void TerminalHost::poll(int timeoutMs) {
+// Reads what the terminal sent: up to a few reads' worth at a time, so a
+// paste streams in quickly; a hang-up or the end of input closes the host.
+void TerminalHost::readInput() {
+    lastRead_ = Clock::now();
+    for (int reads = 0; reads < 16; ++reads) {
+        char buf[4096];
+        const ssize_t n = ::read(inFd_, buf, sizeof buf);
+        if (n > 0) {
+            decoder_.push(std::string_view(buf, static_cast<std::size_t>(n)));
+            lastInput_ = Clock::now();
+            if (static_cast<std::size_t>(n) < sizeof buf) return;
+            pollfd more{inFd_, POLLIN, 0};
+            if (::poll(&more, 1, 0) <= 0 || !(more.revents & (POLLIN | POLLHUP | POLLERR))) return;
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        closed_ = true;  // hang-up or end of input
+        decoder_.endPaste();
+        decoder_.flush();
+        return;
+    }
+}
+
+void TerminalHost::pollInput(int timeoutMs, bool pastKeys) {
     handleSignals();
     if (!inTerminal_ || suspended_) return;
     auto now = Clock::now();
@@ -833,12 +926,19 @@ void TerminalHost::poll(int timeoutMs) {
         return static_cast<int>(std::max<long long>(
             0, std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count() + 1));
     };
+    if (keyDown_ && now >= releaseAt_) releaseKey();
+    // Input already decoded and waiting for the keyboard to take it: the
+    // terminal is looked at again only now and then, not for every key the
+    // program reads (a paste is typed without a system call per key).
+    if (timeoutMs <= 0 && deliverable(pastKeys) && now - lastRead_ < std::chrono::milliseconds(2)) {
+        deliverPending(pastKeys);
+        return;
+    }
     int wait = std::max(timeoutMs, 0);
     if (keyDown_) wait = std::min(wait, msUntil(releaseAt_));
-    if (!pending_.empty() && !keyDown_ && !tooSmall()) wait = 0;
+    if (deliverable(pastKeys)) wait = 0;
     if (decoder_.waiting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kEscapeWaitMs)));
     if (decoder_.pasting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kPasteWaitMs)));
-    if (keyDown_ && now >= releaseAt_) releaseKey();
 
     pollfd fds[2] = {{inFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
     int ready = closed_ ? 0 : ::poll(fds, wakeRead_ >= 0 ? 2 : 1, wait);
@@ -846,41 +946,41 @@ void TerminalHost::poll(int timeoutMs) {
         char drain[64];
         while (::read(wakeRead_, drain, sizeof drain) > 0) {}
     }
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-        char buf[4096];
-        ssize_t n = ::read(inFd_, buf, sizeof buf);
-        if (n > 0) {
-            decoder_.push(std::string_view(buf, static_cast<std::size_t>(n)));
-            lastInput_ = Clock::now();
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            closed_ = true;  // hang-up or end of input
-            decoder_.endPaste();
-            decoder_.flush();
-        }
-    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput();
+    else lastRead_ = Clock::now();
     handleSignals();
     now = Clock::now();
     if (decoder_.waiting() && now - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) decoder_.flush();
     if (decoder_.pasting() && now - lastInput_ >= std::chrono::milliseconds(kPasteWaitMs)) decoder_.endPaste();
-    while (auto e = decoder_.next()) pending_.push_back(*e);
-    deliverPending();
+    deliverPending(pastKeys);
     if (keyDown_ && Clock::now() >= releaseAt_) releaseKey();
-    deliverPending();
+    deliverPending(pastKeys);
 }
 
-void TerminalHost::deliverPending() {
-    // Keys wait while the BIOS buffer is full (a paste), and for the raw
-    // keyboard hook one key at a time, after the previous one was released,
-    // so each make code is seen before the next.
-    // Nothing reaches the editor while the terminal is too small to show it.
-    if (tooSmall()) return;
-    while (!pending_.empty()) {
-        const terminal::InputEvent& e = pending_.front();
-        if (e.kind == terminal::InputEvent::Kind::Key) {
-            if (keyboard::rawHandlerInstalled() ? keyDown_ : keyboard::buffered() >= kBiosBufferSize) break;
+// Whether the keyboard takes a key now: the BIOS buffer has room, or for the
+// raw keyboard hook the previous key was released (each make code is seen
+// before the next).
+bool TerminalHost::canTakeKey() const {
+    return keyboard::rawHandlerInstalled() ? !keyDown_ : keyboard::buffered() < kBiosBufferSize;
+}
+
+// Whether an event waits that deliverPending would hand over now.
+// Nothing reaches the editor while the terminal is too small to show it.
+bool TerminalHost::deliverable(bool pastKeys) {
+    if (tooSmall()) return false;
+    const terminal::InputEvent* e = decoder_.peek();
+    return e && (pastKeys || e->kind != terminal::InputEvent::Kind::Key || canTakeKey());
+}
+
+void TerminalHost::deliverPending(bool pastKeys) {
+    while (deliverable(pastKeys)) {
+        const terminal::InputEvent e = *decoder_.next();
+        if (e.kind == terminal::InputEvent::Kind::Key && !canTakeKey()) {
+            // Waiting for a release: the key goes as on a PC whose buffer is full.
+            if (!keyboard::rawHandlerInstalled()) continue;
+            releaseKey();
         }
         deliver(e);
-        pending_.pop_front();
     }
 }
 
