@@ -60,4 +60,4 @@ void PasteTyping(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PasteTyping)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PasteTyping)->Arg(4)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

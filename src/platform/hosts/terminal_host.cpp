@@ -58,6 +58,9 @@ constexpr int kPasteWaitMs = 1000;
 // While a paste is typed, frames at most this often (the program would
 // otherwise present after every few keys).
 constexpr int kPasteFrameMs = 50;
+// Polls that do not wait, answered from input already decoded, between two
+// looks at the terminal.
+constexpr int kQuickPolls = 256;
 constexpr int kBiosBufferSize = 16;
 // The fewest terminal rows the display works with; fewer than the emulated
 // screen's show a window of it.
@@ -362,7 +365,7 @@ private:
 
     terminal::InputDecoder decoder_;
     Clock::time_point lastInput_{};
-    Clock::time_point lastRead_{};      // input last looked for
+    int quickPolls_ = 0;                // polls answered from decoded input since the terminal was read
     Clock::time_point lastFrame_{};
     bool keyDown_ = false;
     std::uint8_t downScan_ = 0;
@@ -898,7 +901,6 @@ void TerminalHost::deliver(const terminal::InputEvent& e) {
 // Reads what the terminal sent: up to a few reads' worth at a time, so a
 // paste streams in quickly; a hang-up or the end of input closes the host.
 void TerminalHost::readInput() {
-    lastRead_ = Clock::now();
     for (int reads = 0; reads < 16; ++reads) {
         char buf[4096];
         const ssize_t n = ::read(inFd_, buf, sizeof buf);
@@ -921,19 +923,25 @@ void TerminalHost::readInput() {
 void TerminalHost::pollInput(int timeoutMs, bool pastKeys) {
     handleSignals();
     if (!inTerminal_ || suspended_) return;
+    // Keys in the buffer or decoded input waiting for it: the program is
+    // busy with them and polls again soon, so the terminal is looked at only
+    // every so many polls, not for every key it reads (a paste is typed
+    // without a system call or a clock reading per key).
+    // (The raw keyboard hook waits for each key's release, a cut-off sequence
+    // for its pause: both need the clock.)
+    if (timeoutMs <= 0 && !(keyDown_ && keyboard::rawHandlerInstalled()) && !decoder_.waiting() &&
+        (keyboard::buffered() > 0 || decoder_.peek()) &&
+        ++quickPolls_ < kQuickPolls) {
+        deliverPending(pastKeys);
+        return;
+    }
+    quickPolls_ = 0;
     auto now = Clock::now();
     auto msUntil = [&](Clock::time_point t) {
         return static_cast<int>(std::max<long long>(
             0, std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count() + 1));
     };
     if (keyDown_ && now >= releaseAt_) releaseKey();
-    // Input already decoded and waiting for the keyboard to take it: the
-    // terminal is looked at again only now and then, not for every key the
-    // program reads (a paste is typed without a system call per key).
-    if (timeoutMs <= 0 && deliverable(pastKeys) && now - lastRead_ < std::chrono::milliseconds(2)) {
-        deliverPending(pastKeys);
-        return;
-    }
     int wait = std::max(timeoutMs, 0);
     if (keyDown_) wait = std::min(wait, msUntil(releaseAt_));
     if (deliverable(pastKeys)) wait = 0;
@@ -947,7 +955,6 @@ void TerminalHost::pollInput(int timeoutMs, bool pastKeys) {
         while (::read(wakeRead_, drain, sizeof drain) > 0) {}
     }
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput();
-    else lastRead_ = Clock::now();
     handleSignals();
     now = Clock::now();
     if (decoder_.waiting() && now - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) decoder_.flush();

@@ -2,6 +2,7 @@
 
 #include <termkey.h>
 
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -28,12 +29,18 @@ constexpr KeyRow kRows[] = {
 };
 
 std::uint8_t scanOfChar(char32_t c) {
-    if (c == ' ') return 0x39;
-    for (const KeyRow& row : kRows)
-        for (std::size_t i = 0; row.plain[i]; ++i)
-            if (static_cast<char32_t>(row.plain[i]) == c || static_cast<char32_t>(row.shifted[i]) == c)
-                return static_cast<std::uint8_t>(row.firstScan + i);
-    return 0;
+    static const auto scans = [] {
+        std::array<std::uint8_t, 128> table{};
+        table[' '] = 0x39;
+        for (const KeyRow& row : kRows)
+            for (std::size_t i = 0; row.plain[i]; ++i) {
+                const auto scan = static_cast<std::uint8_t>(row.firstScan + i);
+                table[static_cast<unsigned char>(row.plain[i])] = scan;
+                table[static_cast<unsigned char>(row.shifted[i])] = scan;
+            }
+        return table;
+    }();
+    return c < scans.size() ? scans[c] : 0;
 }
 
 constexpr std::uint16_t code(std::uint8_t scan, std::uint8_t ch) {
