@@ -4,12 +4,15 @@
 
 namespace platform {
 namespace {
+using Clock = std::chrono::steady_clock;
 std::unique_ptr<Host> activeHost;
+Clock::time_point lastProgress{};  // presentProgress's last frame on the active host
 }  // namespace
 
 void setHost(std::unique_ptr<Host> host) {
     if (activeHost) activeHost->shutdown();
     activeHost = std::move(host);
+    lastProgress = {};
 }
 
 Host* host() { return activeHost.get(); }
@@ -28,11 +31,10 @@ void waitForHost(int timeoutMs, bool pastKeys) {
 }
 
 void presentProgress() {
-    using Clock = std::chrono::steady_clock;
-    static Clock::time_point last{};
     const Clock::time_point now = Clock::now();
-    if (!activeHost || now - last < std::chrono::milliseconds(100)) return;
-    last = now;
+    if (!activeHost || (lastProgress != Clock::time_point{} && now - lastProgress < std::chrono::milliseconds(100)))
+        return;
+    lastProgress = now;
     activeHost->present();
 }
 

@@ -367,6 +367,7 @@ private:
     Clock::time_point lastInput_{};
     int quickPolls_ = 0;                // polls answered from decoded input since the terminal was read
     Clock::time_point lastFrame_{};
+    bool frameDue_ = false;             // a paste's next frame: keys wait until the program presents it
     bool keyDown_ = false;
     std::uint8_t downScan_ = 0;
     Clock::time_point releaseAt_{};
@@ -685,6 +686,7 @@ void TerminalHost::present() {
         Clock::now() - lastFrame_ < std::chrono::milliseconds(kPasteFrameMs))
         return;
     lastFrame_ = Clock::now();
+    frameDue_ = false;
     out_.clear();
     StringSink out{out_};
 
@@ -929,6 +931,7 @@ void TerminalHost::pollInput(int timeoutMs, bool pastKeys) {
     // without a system call or a clock reading per key).
     // (The raw keyboard hook waits for each key's release, a cut-off sequence
     // for its pause: both need the clock.)
+    if (timeoutMs <= 0 && frameDue_) return;
     if (timeoutMs <= 0 && !(keyDown_ && keyboard::rawHandlerInstalled()) && !decoder_.waiting() &&
         (keyboard::buffered() > 0 || decoder_.peek()) &&
         ++quickPolls_ < kQuickPolls) {
@@ -941,6 +944,10 @@ void TerminalHost::pollInput(int timeoutMs, bool pastKeys) {
         return static_cast<int>(std::max<long long>(
             0, std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count() + 1));
     };
+    // A program busy typing a paste presents only when it runs out of keys:
+    // when a frame is due, keys are held back until it waits and presents.
+    if (decoder_.pasteLeft() > 0 && now - lastFrame_ >= std::chrono::milliseconds(kPasteFrameMs)) frameDue_ = true;
+    if (timeoutMs <= 0 && frameDue_) return;
     if (keyDown_ && now >= releaseAt_) releaseKey();
     int wait = std::max(timeoutMs, 0);
     if (keyDown_) wait = std::min(wait, msUntil(releaseAt_));

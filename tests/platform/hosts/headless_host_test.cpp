@@ -148,3 +148,13 @@ TEST_F(Headless, AWaitForTheReleaseTakesEventsBehindBufferedKeys) {
     EXPECT_THROW(
         while (mouse::status().buttons & 1) waitForRelease(10), HostClosed);
 }
+
+// A long job (a load) shows its progress line without waiting for input.
+TEST_F(Headless, ProgressIsPresentedWithoutWaitingForInput) {
+    run("idle\n");
+    const auto* headless = static_cast<const HeadlessHost*>(host());
+    const std::size_t before = headless->presents();
+    presentProgress();
+    EXPECT_EQ(headless->presents(), before + 1);
+    EXPECT_EQ(headless->remaining(), 1u) << "no input taken";
+}
