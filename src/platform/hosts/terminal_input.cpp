@@ -272,8 +272,6 @@ constexpr std::size_t kMaxParameters = 24;
 constexpr std::size_t kMaxDigits = 6;
 // Control characters that end or cancel a control string.
 constexpr unsigned char kBel = 0x07, kCan = 0x18, kSub = 0x1A, kSt8 = 0x9C;
-// Pasted bytes typed before the buffer drops what was typed of them.
-constexpr std::size_t kPasteCompact = 1 << 16;
 
 unsigned char at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
@@ -657,10 +655,7 @@ std::optional<InputEvent> InputDecoder::typePasted(Pasted& p) {
             return e;
         }
     }
-    if (p.at >= kPasteCompact && p.at * 2 >= p.bytes.size()) {
-        p.bytes.erase(0, p.at);
-        p.at = 0;
-    }
+    p.compact();
     return std::nullopt;
 }
 
@@ -682,10 +677,7 @@ std::size_t InputDecoder::processPaste(std::string_view s) {
         Pasted& p = openPaste();
         p.bytes.append(s.substr(0, take));
         p.total += take;
-        if (p.at >= kPasteCompact && p.at * 2 >= p.bytes.size()) {
-            p.bytes.erase(0, p.at);
-            p.at = 0;
-        }
+        p.compact();
         if (end != std::string_view::npos) {
             p.ended = true;
             pasting_ = false;

@@ -87,6 +87,12 @@ private:
         std::size_t total = 0;     // bytes received in all
         bool ended = false;        // the end mark came: nothing more joins it
         bool afterCr = false;
+        // Drops the bytes typed, once they are many and at least half.
+        void compact() {
+            if (at < (std::size_t{1} << 16) || at * 2 < bytes.size()) return;
+            bytes.erase(0, at);
+            at = 0;
+        }
     };
     enum class Skip { None, Sequence, String, String8 };
     static Unit frame(std::string_view s, bool force, bool prefixed = false);
