@@ -895,6 +895,9 @@ void TerminalHost::deliver(const terminal::InputEvent& e) {
     releaseKey();
     keyboard::setShiftFlags(e.key.shiftFlags);
     keyboard::keyEvent(e.key.scanCode, e.key.code);
+    // Held a moment for the raw keyboard hook and the shift flags; a plain
+    // key into the BIOS buffer has nothing to release.
+    if (!keyboard::rawHandlerInstalled() && e.key.shiftFlags == 0) return;
     keyDown_ = true;
     downScan_ = e.key.scanCode;
     releaseAt_ = Clock::now() + std::chrono::milliseconds(kKeyHoldMs);
