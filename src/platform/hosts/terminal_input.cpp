@@ -389,13 +389,13 @@ InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force, bool pref
         const bool csi = escape ? s[1] == '[' : b == 0x9B;
         const bool ss3 = escape ? s[1] == 'O' : b == 0x8F;
         if (escape && !csi && !ss3) {
-            if (prefixed) return library("\x1b", 1);
             if (opensString(at(s, 1))) {
                 // With nothing after it, ESC P (and the others) is Alt with
                 // that key; a string starts at once with its contents.
                 if (s.size() > 2) return unit(Kind::String, 2);
                 return force ? library(std::string(s.substr(0, 2)), 2) : unit(Kind::Incomplete, 0);
             }
+            if (prefixed) return library("\x1b", 1);
             // ESC before a key is Alt with that key; ESC ESC too.
             Unit inner = frame(s.substr(1), force, true);
             if (inner.kind == Kind::Incomplete) return inner;

@@ -214,6 +214,7 @@ TEST(TerminalInput, TerminalInputStreamsGiveOnlyTheTypedKeys) {
         {"\x1b[M\x1b[A", {up}},                         // X10 mouse report cut off
         {"\x1bP", {0x1900}}, {"\x1b]", {0x1B00}},       // Alt+P and Alt+] on their own
         {"\x1b\x1b\x1bx", {0x0100, 0x2D00}},            // ESC ESC is Alt+Esc, then Alt+X
+        {"\x1b\x1bP1$r0m\x1b\\x", {0x011B, x}},        // Esc, then a DCS
     };
     for (const Case& c : cases)
         for (bool split : {false, true})
