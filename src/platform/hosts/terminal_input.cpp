@@ -275,35 +275,6 @@ constexpr unsigned char kBel = 0x07, kCan = 0x18, kSub = 0x1A, kSt8 = 0x9C;
 
 unsigned char at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-// Bytes of a UTF-8 sequence as its first byte announces it; 0 for a byte
-// that cannot start one.
-std::size_t utf8Length(unsigned char b) {
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) return 2;
-    if (b >= 0xE0 && b <= 0xEF) return 3;
-    if (b >= 0xF0 && b <= 0xF4) return 4;
-    return 0;
-}
-
-// One character of UTF-8 at the start of s: its length, 0 while cut off, or
-// a negative length for bytes that form no character (to be skipped).
-long utf8Frame(std::string_view s, char32_t& cp) {
-    unsigned char b = at(s, 0);
-    std::size_t n = utf8Length(b);
-    if (n == 0) return -1;
-    cp = n == 1 ? b : b & (0x7F >> n);
-    for (std::size_t i = 1; i < n; ++i) {
-        if (i >= s.size()) return 0;
-        unsigned char c = at(s, i);
-        if ((c & 0xC0) != 0x80) return -static_cast<long>(i);
-        cp = cp << 6 | (c & 0x3F);
-    }
-    // Overlong forms and surrogates are no characters.
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-        return -static_cast<long>(n);
-    return static_cast<long>(n);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isParameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
@@ -469,7 +440,7 @@ InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force, bool pref
         return library(introText + std::string(s.substr(intro, length - intro)), length);
     }
     char32_t cp = 0;
-    long n = utf8Frame(s, cp);
+    long n = cp437::decodeUtf8(s, cp);
     if (n == 0) return force ? unit(Kind::Drop, s.size()) : unit(Kind::Incomplete, 0);
     if (n < 0) return unit(Kind::Drop, static_cast<std::size_t>(-n));
     return library(std::string(s.substr(0, static_cast<std::size_t>(n))), static_cast<std::size_t>(n));
@@ -638,7 +609,7 @@ std::optional<InputEvent> InputDecoder::typePasted(Pasted& p) {
     while (p.at < p.bytes.size()) {
         const std::string_view s = std::string_view(p.bytes).substr(p.at);
         char32_t cp = 0;
-        const long len = utf8Frame(s, cp);
+        const long len = cp437::decodeUtf8(s, cp);
         if (len == 0 && !p.ended) break;  // a character cut off: the rest is coming
         if (len <= 0) {
             p.at += len == 0 ? s.size() : static_cast<std::size_t>(-len);
