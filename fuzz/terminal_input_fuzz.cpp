@@ -17,7 +17,10 @@ namespace {
 
 void drain(InputDecoder& d, bool pasted) {
     while (auto e = d.next()) {
-        if (e->kind == InputEvent::Kind::Mouse) {
+        if (e->kind == InputEvent::Kind::PixelMouseMode || e->kind == InputEvent::Kind::CellSize) {
+            // The terminal's answers: never from a paste, small numbers.
+            if (pasted || e->column < 0 || e->row < 0) std::abort();
+        } else if (e->kind == InputEvent::Kind::Mouse) {
             if (pasted || e->column < 0 || e->row < 0 || e->buttons > 7) std::abort();
         } else if (e->key.code == 0) {
             std::abort();

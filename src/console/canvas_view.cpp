@@ -7,6 +7,7 @@
 #include "console/vga_look.h"
 #include "core/canvas.h"
 #include "core/settings_block.h"
+#include "editing/paint_state.h"
 #include "platform/vga.h"
 
 Cell screenBuffer[platform::video::kMaxRows][platform::video::kColumns];
@@ -142,7 +143,10 @@ std::string statusBarText() {
     text += "  |A";
     text += static_cast<char>(editorState.currentAttr);
     text += colourLabel() + "|B0|01 " + insertLabel() + "|08 ";
-    text += drawModeGlyph();
+    if (const char tool = paintToolMark())
+        text += std::string("|14") + tool + "|08";   // the drawing tool in use
+    else
+        text += drawModeGlyph();
     text += " #|07" + numberText(currentPage) + " |B4 F: " + fkeyFields();
     text += " |B0|04 ";
     text += std::string(2, static_cast<char>(176));

@@ -24,6 +24,7 @@ constexpr int kWaitSliceMs = 100;
 // that asks for a block action.
 bool mouseWantsAttention() {
     if (mouseX() - 100 != viewport.cursorX || mouseY() - 100 != viewport.cursorY) return true;
+    if (keyHandlers.toolWantsMouse && keyHandlers.toolWantsMouse()) return true;
     return leftButton() ? blockState != MarkingWithMouse : blockState == MarkingWithMouse;
 }
 
@@ -45,6 +46,7 @@ public:
 // run; arrow keys in a drawing mode make a stroke; anything else is a command.
 ChangeKind kindOfKey() {
     if (blockState != Editing) return ChangeKind::Command;
+    if (keyHandlers.toolStroke && keyHandlers.toolStroke()) return ChangeKind::Stroke;
     const std::uint8_t scan = mainKey.keyCode >> 8;
     if (mainKey.keyChar >= 32 || enteredAsCharacter(mainKey) || (mainKey.keyChar == 0 && scan >= 0x3B && scan <= 0x44))
         return ChangeKind::Typing;
@@ -89,7 +91,9 @@ void handleKeyEvent() {
     typedChar = 0;
     mainKey = keyEvent;
     const ChangeScope change(kindOfKey());
-    if (blockState == Editing && (mainKey.keyChar >= 32 || enteredAsCharacter(mainKey))) {
+    if (blockState == Editing && keyHandlers.tool && keyHandlers.tool()) {
+        // taken by the drawing tool
+    } else if (blockState == Editing && (mainKey.keyChar >= 32 || enteredAsCharacter(mainKey))) {
         typedChar = mainKey.keyChar;
     } else if (!(keyHandlers.movement && keyHandlers.movement())) {
         switch (blockState) {
@@ -134,6 +138,7 @@ void handleMouseEvent() {
         showPosition();
         return;
     }
+    if (blockState == Editing && keyHandlers.toolMouse && keyHandlers.toolMouse()) return;
     const bool left = leftButton();
     if (left && blockState == Editing) {
         blockState = MarkingWithMouse;

@@ -16,6 +16,14 @@ struct KeyHandlers {
     void (*startBlockSelection)() = nullptr;  // left button pressed while editing
     void (*waitBlockCommand)() = nullptr;     // marking finished: wait for the block command key
     void (*placeBlock)() = nullptr;           // left button pressed while a block floats
+    // The drawing tools (blockState 3): a key before the others (true when
+    // taken), whether a key draws on with the pen (its change kind is a
+    // stroke), whether a button they act on is down, and a mouse event after
+    // the cursor followed the pointer (true when taken).
+    bool (*tool)() = nullptr;
+    bool (*toolStroke)() = nullptr;
+    bool (*toolWantsMouse)() = nullptr;
+    bool (*toolMouse)() = nullptr;
 };
 extern KeyHandlers keyHandlers;
 

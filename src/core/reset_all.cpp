@@ -10,6 +10,8 @@
 #include "core/page_store.h"
 #include "editing/font_editor.h"
 #include "editing/line_drawing.h"
+#include "editing/paint_input.h"
+#include "editing/paint_state.h"
 #include "loading/browser_list.h"
 #include "loading/load_handle.h"
 #include "loading/sauce.h"
@@ -32,6 +34,8 @@ void resetAll() {
     resetCanvasView();
     resetNotices();
     resetLineDrawing();
+    resetPaintState();
+    resetPaintInput();
     resetFontEditor();
     resetBlockState();
     resetLoadFile();

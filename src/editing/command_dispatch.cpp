@@ -16,6 +16,7 @@
 #include "editing/graphics_preview.h"
 #include "editing/history_commands.h"
 #include "editing/movement.h"
+#include "editing/paint_input.h"
 #include "editing/palette_editor.h"
 #include "editing/prompts.h"
 #include "editing/screen_commands.h"
@@ -114,6 +115,7 @@ constexpr CodeRow kCodeTable[] = {
     {0x2300, 0x2300, [](int) { showHelp(); }},                          // Alt+H
     {0x2E00, 0x2E00, [](int) { clearScreens(); }},                      // Alt+C
     {0x1000, 0x1000, [](int) { showAttributeInfo(); }},                 // Alt+Q
+    {0x3100, 0x3100, [](int) { chooseTool(); }},                        // Alt+N: drawing tools
     // Alt+equals, F11, F12 and Alt+full stop are consumed; every other
     // extended key is too.
 };
@@ -163,4 +165,5 @@ void installEditingHandlers() {
     keyHandlers.movement = handleMovementKey;
     keyHandlers.editing = dispatchCommand;
     saveBeforeQuit = saveWholePageBeforeQuit;
+    installPaintHandlers();
 }

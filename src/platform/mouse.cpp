@@ -13,6 +13,7 @@ struct State {
     int minX = 0, maxX = 639, minY = 0, maxY = 199;
     int showCounter = -1;
     std::uint16_t buttons = 0;
+    int half = -1;
 };
 
 State state;
@@ -94,6 +95,9 @@ void hostMoveTo(int x, int y) {
 void hostMoveBy(int dx, int dy) { hostMoveTo(state.x + dx, state.y + dy); }
 
 void hostButtons(std::uint16_t buttons) { state.buttons = buttons & 0x07; }
+
+void hostPointerHalf(int half) { state.half = half < 0 ? -1 : half > 0 ? 1 : 0; }
+int pointerHalf() { return state.installed ? state.half : -1; }
 
 Status hostStatus() { return {state.x, state.y, state.buttons}; }
 

@@ -25,6 +25,11 @@ bool pointerVisible();
 void hostMoveTo(int x, int y);
 void hostMoveBy(int dx, int dy);
 void hostButtons(std::uint16_t buttons);
+// Which half of its text cell the pointer is over, for hosts that know the
+// pointer finer than cells: 0 upper, 1 lower, -1 not known (the default; a
+// host that reports whole cells never sets it).
+void hostPointerHalf(int half);
+int pointerHalf();
 // Position and buttons as they stand, without pumping the host (for hosts).
 Status hostStatus();
 // Units per text cell or pixel for the current video mode.

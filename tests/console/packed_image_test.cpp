@@ -336,11 +336,17 @@ TEST_F(PackedImage, HelpPagesShowTheCommandLists) {
 
     SetUp();
     drawHelpPage(2);
-    EXPECT_EQ(rowText(3, 1, 80), padded(" ARTWORX COMMANDS :", 80));
-    EXPECT_EQ(rowText(11, 1, 80), padded("  ALT+K ....... Function Key Editor", 80));
+    EXPECT_EQ(rowText(3, 1, 80), padded(" ARTWORX COMMANDS :" + std::string(21, ' ') + " DRAWING TOOLS :", 80));
+    EXPECT_EQ(rowText(4, 1, 80),
+              padded("  ALT+F ....... 8x16 Font Editor          ALT+N ....... Drawing Tool Menu", 80));
+    EXPECT_EQ(rowText(11, 1, 80),
+              padded("  ALT+K ....... Function Key Editor       LEFT ........ 1st Colour (Foreground)", 80));
     EXPECT_EQ(rowText(21, 1, 80), padded("  ALT+X ....... Exit To DOS", 80));
     EXPECT_EQ(rowText(25, 56, 23), ".. page 2/2 % pgdn/pgup");
-    for (int r : {7, 13, 22, 23}) expectFree(r, 1, 80);
+    for (int r : {7, 13}) expectFree(r, 1, 40);
+    for (int r : {22, 23}) expectFree(r, 1, 80);
+    for (Colour c : {Colour{4, 43, 15}, {4, 49, 8}, {4, 57, 7}, {3, 42, 7}})
+        EXPECT_EQ(screenCell(c.row, c.column).attr, c.attr) << c.row << "," << c.column;
 }
 
 TEST_F(PackedImage, FramesFollowTheirLayouts) {

@@ -153,6 +153,9 @@ std::vector<ScriptEvent> parseScript(std::istream& in) {
         } else if (command == "shift") {
             need(1, 1);
             events.push_back({Kind::Shift, number(0) & 0xFF, 0});
+        } else if (command == "half") {
+            need(1, 1);
+            events.push_back({Kind::Half, number(0), 0});
         } else if (command == "idle") {
             need(0, 0);
             events.push_back({Kind::Idle, 0, 0});
@@ -199,6 +202,7 @@ void HeadlessHost::play() {
     case Kind::Buttons: mouse::hostButtons(static_cast<std::uint16_t>(event.a)); break;
     case Kind::Shift: keyboard::setShiftFlags(static_cast<std::uint8_t>(event.a)); break;
     case Kind::Idle: break;
+    case Kind::Half: mouse::hostPointerHalf(event.a); break;
     }
 }
 

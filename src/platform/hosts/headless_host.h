@@ -31,11 +31,13 @@
 //   mouseby DCOL DROW pointer moved by whole cells
 //   button MASK       button state: bit 0 left, 1 right, 2 middle (0 releases)
 //   shift FLAGS       the BIOS shift-flags byte (e.g. 0x08 Alt held)
+//   half H            the pointer over the upper (0) or lower (1) half of its
+//                     cell, or -1 not known (a display that reports cells)
 //   idle              a wait that brings nothing
 namespace platform {
 
 struct ScriptEvent {
-    enum class Kind { Key, Scan, MouseCell, MouseUnits, MouseBy, Buttons, Shift, Idle };
+    enum class Kind { Key, Scan, MouseCell, MouseUnits, MouseBy, Buttons, Shift, Idle, Half };
     Kind kind = Kind::Idle;
     int a = 0, b = 0;
     friend bool operator==(const ScriptEvent&, const ScriptEvent&) = default;

@@ -43,9 +43,14 @@ constexpr char kEnterModes[] =
 // Mouse reports with motion in SGR form, unless the mouse is off (/NOMOUSE):
 // then the terminal's own text selection works.
 constexpr char kMouseModes[] = "\x1b[?1003h\x1b[?1006h";
+// With the mouse: does the terminal know SGR-pixel reports (mode 1016), and how
+// large is a cell in pixels? Terminals that know neither question ignore them.
+constexpr char kPixelMouseQuestion[] = "\x1b[?1016$p";
+constexpr char kCellSizeQuestion[] = "\x1b[16t";
+constexpr char kPixelMouseOn[] = "\x1b[?1016h";
 // CAN first: it ends an escape sequence cut off by a crash mid-frame.
 constexpr char kLeaveModes[] =
-    "\x18\x1b[<u\x1b[>4m\x1b>\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x18\x1b[<u\x1b[>4m\x1b>\x1b[?2004l\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // Time after a lone ESC (or another cut-off sequence) before it is taken as
 // it stands, and how long a key stays "down" for the raw keyboard hook and
@@ -344,6 +349,11 @@ private:
     View view_ = View::None;
     int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
     int unitsX_ = 8, unitsY_ = 8;   // mouse driver units per terminal cell
+    // SGR-pixel mouse reports: the terminal said it knows them, they are on,
+    // and the size of a terminal cell in pixels (0: not known).
+    bool pixelModeKnown_ = false, pixelMouse_ = false;
+    int cellWidth_ = 0, cellHeight_ = 0;
+    void usePixelMouse();
     std::vector<Shown> shown_;          // what the terminal shows, frame row by row
     std::vector<Shown> next_;           // what it should show
     std::vector<int> rowMap_;           // frame row -> emulated row
@@ -410,7 +420,12 @@ void TerminalHost::enterTerminal() {
         ::tcsetattr(inFd_, TCSAFLUSH, &raw);
     }
     writeAll(outFd_, kEnterModes, sizeof kEnterModes - 1);
-    if (mouseReports_) writeAll(outFd_, kMouseModes, sizeof kMouseModes - 1);
+    if (mouseReports_) {
+        writeAll(outFd_, kMouseModes, sizeof kMouseModes - 1);
+        writeAll(outFd_, kPixelMouseQuestion, sizeof kPixelMouseQuestion - 1);
+        writeAll(outFd_, kCellSizeQuestion, sizeof kCellSizeQuestion - 1);
+    }
+    pixelModeKnown_ = pixelMouse_ = false;
     inTerminal_ = true;
     repaint_ = true;
 }
@@ -471,13 +486,27 @@ void TerminalHost::readSize() {
     if (sizeKnown_) {
         termColumns_ = ws.ws_col;
         termRows_ = ws.ws_row;
+        if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+            cellWidth_ = ws.ws_xpixel / ws.ws_col;
+            cellHeight_ = ws.ws_ypixel / ws.ws_row;
+        }
     }
+}
+
+// Mouse reports in pixels once the terminal knows them and the cell size is
+// known: the pointer's half of a cell is then known too.
+void TerminalHost::usePixelMouse() {
+    if (pixelMouse_ || !pixelModeKnown_ || cellWidth_ <= 0 || cellHeight_ <= 0 || !inTerminal_) return;
+    writeAll(outFd_, kPixelMouseOn, sizeof kPixelMouseOn - 1);
+    pixelMouse_ = true;
 }
 
 void TerminalHost::handleSignals() {
     if (gResized) {
         gResized = 0;
         readSize();
+        // The font may have changed size with the window: ask again.
+        if (pixelModeKnown_) writeAll(outFd_, kCellSizeQuestion, sizeof kCellSizeQuestion - 1);
         repaint_ = true;
     }
     if (gContinued) {
@@ -866,6 +895,19 @@ void TerminalHost::releaseKey() {
 }
 
 void TerminalHost::deliver(const terminal::InputEvent& e) {
+    if (e.kind == terminal::InputEvent::Kind::PixelMouseMode) {
+        pixelModeKnown_ = pixelModeKnown_ || (e.column >= 1 && e.column <= 4);
+        usePixelMouse();
+        return;
+    }
+    if (e.kind == terminal::InputEvent::Kind::CellSize) {
+        if (e.column > 0 && e.row > 0) {
+            cellWidth_ = e.column;
+            cellHeight_ = e.row;
+        }
+        usePixelMouse();
+        return;
+    }
     if (e.kind == terminal::InputEvent::Kind::Mouse) {
         // The driver keeps its own position (the editor confines it to a
         // shifted range and moves it after the cursor), so the pointer is
@@ -874,7 +916,15 @@ void TerminalHost::deliver(const terminal::InputEvent& e) {
         // the cursor, so the cursor lands on the cell under the pointer;
         // otherwise from the last reported cell. Cells beyond the emulated
         // screen keep moving the driver, so the view scrolls at the edges.
-        int x = e.column - left_, y = emulatedRow(e.row - top_);
+        int column = e.column, row = e.row;
+        if (pixelMouse_) {
+            // Pixels: the cell, and which half of it the pointer is on.
+            column = column / cellWidth_;
+            const int pixelRow = row;
+            row = pixelRow / cellHeight_;
+            mouse::hostPointerHalf(2 * (pixelRow % cellHeight_) >= cellHeight_ ? 1 : 0);
+        }
+        int x = column - left_, y = emulatedRow(row - top_);
         bool cursorShown = view_ == View::Text && video::cursorVisible();
         int cursorX = video::cursorColumn(), cursorY = video::cursorRow();
         bool fromCursor = cursorShown && (!havePointer_ || cursorX != cursorAtReportX_ || cursorY != cursorAtReportY_);

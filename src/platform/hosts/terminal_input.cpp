@@ -321,7 +321,7 @@ bool isEscKey(const InputEvent& e) { return e.kind == InputEvent::Kind::Key && e
 // What stands at the start of the held bytes.
 struct InputDecoder::Unit {
     enum class Kind {
-        Incomplete, Drop, Library, Mouse, LinuxKey, X10Mouse, PasteStart,
+        Incomplete, Drop, Library, Mouse, LinuxKey, X10Mouse, PasteStart, ModeReport, CellSize,
         SkipSequence,   // the start of an overlong control sequence: its rest is skipped too
         String,         // a control string opens (7-bit, or 8-bit when final is 8)
     } kind = Kind::Drop;
@@ -407,6 +407,18 @@ InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force, bool pref
         const std::size_t length = i + 1;
         const std::string_view parameters = s.substr(intro, parametersEnd - intro);
         const bool intermediates = parametersEnd != i;
+        // The answers to the pixel-mouse questions: the mode report and the cell size.
+        if (csi && final == 'y' && s.substr(parametersEnd, i - parametersEnd) == "$" &&
+            parameters.starts_with("?1016;")) {
+            Unit u = unit(Kind::ModeReport, length);
+            u.parameters = parameters.substr(6);
+            return u;
+        }
+        if (csi && final == 't' && !intermediates && parameters.starts_with("6;")) {
+            Unit u = unit(Kind::CellSize, length);
+            u.parameters = parameters.substr(2);
+            return u;
+        }
         if (disordered || intermediates || length > kMaxSequence) return unit(Kind::Drop, length);
         if (ss3) {
             if (parameters.size() > 2 || !plainParameters(parameters)) return unit(Kind::Drop, length);
@@ -694,6 +706,32 @@ void InputDecoder::process(bool force) {
         case Kind::PasteStart: pasting_ = true; break;
         case Kind::SkipSequence: skip_ = Skip::Sequence; break;
         case Kind::String: skip_ = u.final == 8 ? Skip::String8 : Skip::String; break;
+        case Kind::ModeReport:
+        case Kind::CellSize: {
+            // Ps, or height;width: small decimal numbers, nothing else.
+            int values[2] = {0, 0};
+            std::size_t count = 0;
+            bool digits = false, valid = true;
+            for (char c : u.parameters) {
+                if (c >= '0' && c <= '9' && values[count] < 100000) {
+                    values[count] = values[count] * 10 + (c - '0');
+                    digits = true;
+                } else if (c == ';' && digits && count == 0) {
+                    ++count;
+                    digits = false;
+                } else {
+                    valid = false;
+                }
+            }
+            const bool report = u.kind == Kind::ModeReport;
+            if (!valid || !digits || count != (report ? 0u : 1u)) break;
+            InputEvent e;
+            e.kind = report ? InputEvent::Kind::PixelMouseMode : InputEvent::Kind::CellSize;
+            e.column = report ? values[0] : values[1];
+            e.row = report ? 0 : values[0];
+            queue_.emplace_back(e);
+            break;
+        }
         }
         pos += std::max<std::size_t>(u.length, 1);
     }

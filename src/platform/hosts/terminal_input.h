@@ -35,10 +35,14 @@ struct MouseReport {
 // Parses the parameter part of a report, between "ESC [ <" and the final byte.
 std::optional<MouseReport> parseSgrMouse(std::string_view parameters, char final);
 
+// The terminal's answers to the host's questions about pixel mouse reports:
+// whether it knows SGR-pixel mode 1016 (the DECRQM answer ESC [ ? 1016 ; Ps $ y,
+// column = Ps: 1 or 3 set, 2 or 4 reset, 0 unknown) and the size of a cell in
+// pixels (ESC [ 6 ; height ; width t: column = width, row = height).
 struct InputEvent {
-    enum class Kind { Key, Mouse } kind = Kind::Key;
+    enum class Kind { Key, Mouse, PixelMouseMode, CellSize } kind = Kind::Key;
     BiosKey key;
-    int column = 0, row = 0;       // mouse: cell under the pointer (0-based)
+    int column = 0, row = 0;       // mouse: cell under the pointer (0-based; pixels in pixel mode)
     std::uint16_t buttons = 0;     // mouse: bit 0 left, 1 right, 2 middle after this report
 };
 

@@ -300,6 +300,11 @@ void WindowHost::cellAt(int x, int y, int& column, int& row) const {
     const int cellHeight = std::max(1, imageHeight / gridRows());
     column = floorDiv(floorDiv(x - area.x, s), cellWidth);
     row = floorDiv(floorDiv(y - area.y, s), cellHeight);
+    // The window knows the pointer to the pixel: which half of the cell it is on.
+    if (!graphicsMode()) {
+        const int inCell = floorDiv(y - area.y, s) - row * cellHeight;
+        mouse::hostPointerHalf(2 * inCell >= cellHeight ? 1 : 0);
+    }
 }
 
 // The mouse driver keeps its own position (the program confines it to ranges

@@ -726,3 +726,31 @@ TEST_F(TerminalHostTest, APasteShowsItsProgressAndEscStopsIt) {
     frame();
     EXPECT_EQ(cell(0, 24).ch, U'S');
 }
+
+// A terminal that knows SGR-pixel mouse reports (mode 1016) and says its cell
+// size gets them switched on; the pointer's half of a cell is known from then.
+// One that does not answer keeps reports in cells and the half unknown.
+TEST_F(TerminalHostTest, PixelMouseReportsWhereTheTerminalKnowsThem) {
+    start();
+    const std::string questions = drain();
+    EXPECT_NE(questions.find("\x1b[?1016$p"), std::string::npos);
+    EXPECT_NE(questions.find("\x1b[16t"), std::string::npos);
+    frame();
+    mouse::driverReset();   // 320, 100; the cursor stands at 0,0
+    type("\x1b[<35;6;3M");   // cells: column 5, row 2
+    EXPECT_EQ(mouse::status().x, 320 + 5 * 8);
+    EXPECT_EQ(mouse::pointerHalf(), -1);
+    EXPECT_EQ(drain().find("\x1b[?1016h"), std::string::npos);
+
+    type("\x1b[?1016;2$y\x1b[6;16;8t");   // known (reset), cells of 8 x 16 pixels
+    EXPECT_NE(drain().find("\x1b[?1016h"), std::string::npos);
+    type("\x1b[<35;41;60M");   // pixel 40, 59: column 5, row 3, lower half
+    EXPECT_EQ(mouse::status().x, 320 + 5 * 8);
+    EXPECT_EQ(mouse::status().y, 100 + 3 * 8);
+    EXPECT_EQ(mouse::pointerHalf(), 1);
+    type("\x1b[<35;41;50M");   // pixel row 49: row 3 still, upper half
+    EXPECT_EQ(mouse::status().y, 100 + 3 * 8);
+    EXPECT_EQ(mouse::pointerHalf(), 0);
+    host_.reset();
+    EXPECT_NE(drain().find("\x1b[?1016l"), std::string::npos) << "off again at the end";
+}

@@ -118,6 +118,41 @@ TEST(TerminalInput, SgrMouseReports) {
     EXPECT_TRUE(r->release);
 }
 
+// The answers to the pixel-mouse questions become events of their own; an
+// answer about another mode or a malformed one is dropped like any other
+// sequence, and the key after it still decodes.
+TEST(TerminalInput, PixelMouseAnswers) {
+    struct Case { const char* bytes; bool event; InputEvent::Kind kind; int column, row; };
+    const Case cases[] = {
+        {"\x1b[?1016;2$y", true, InputEvent::Kind::PixelMouseMode, 2, 0},
+        {"\x1b[?1016;0$y", true, InputEvent::Kind::PixelMouseMode, 0, 0},
+        {"\x1b[6;16;8t", true, InputEvent::Kind::CellSize, 8, 16},
+        {"\x1b[?1006;1$y", false, {}, 0, 0},
+        {"\x1b[?1016;$y", false, {}, 0, 0},
+        {"\x1b[?1016;1;2$y", false, {}, 0, 0},
+        {"\x1b[6;16t", false, {}, 0, 0},
+        {"\x1b[6;16;8;1t", false, {}, 0, 0},
+        {"\x1b[6;1:6;8t", false, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        InputDecoder d;
+        d.push(std::string(c.bytes) + "x");
+        d.flush();
+        if (c.event) {
+            auto e = d.next();
+            ASSERT_TRUE(e) << testing::PrintToString(c.bytes);
+            EXPECT_EQ(e->kind, c.kind) << testing::PrintToString(c.bytes);
+            EXPECT_EQ(e->column, c.column) << testing::PrintToString(c.bytes);
+            EXPECT_EQ(e->row, c.row) << testing::PrintToString(c.bytes);
+        }
+        auto key = d.next();
+        ASSERT_TRUE(key) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(key->kind, InputEvent::Kind::Key) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(key->key.code & 0xFF, 'x') << testing::PrintToString(c.bytes);
+        EXPECT_FALSE(d.next());
+    }
+}
+
 TEST(TerminalInput, MalformedSequencesAreDroppedWhole) {
     // Control sequences with intermediate bytes, private markers, 8-bit
     // introducers and overlong parameters: no key (and no crash), and the

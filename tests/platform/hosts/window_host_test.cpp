@@ -208,6 +208,20 @@ TEST_F(WindowHostTest, KeysTextAndCloseReachTheKeyboard) {
     EXPECT_FALSE(window->closed());
 }
 
+// The window knows the pointer to the pixel: the drawing tools learn which
+// half of its cell it is on.
+TEST_F(WindowHostTest, PointerHalfOfItsCell) {
+    resize(1440, 800);   // scale 2: cells of 18 x 32 pixels
+    mouse::driverReset();
+    EXPECT_EQ(mouse::pointerHalf(), -1) << "not known before the first report";
+    const SDL_Point centre = cellCentre(10, 5);
+    for (const auto& [dy, half] : {std::pair{-15, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{15, 1}}) {
+        pushMotion(centre.x, centre.y + dy);
+        window->poll(0);
+        EXPECT_EQ(mouse::pointerHalf(), half) << dy;
+    }
+}
+
 TEST_F(WindowHostTest, PointerMovesTheDriverByCells) {
     resize(1440, 800);   // scale 2
     mouse::driverReset();   // 640x200 range, centred at 320,100

@@ -1,0 +1,301 @@
+#include "editing/paint_input.h"
+#include <optional>
+#include <string>
+#include "console/canvas_view.h"
+#include "console/keyboard_input.h"
+#include "console/menu.h"
+#include "console/mouse_input.h"
+#include "console/pipe_text.h"
+#include "console/text_helpers.h"
+#include "core/canvas.h"
+#include "core/change_history.h"
+#include "core/main_loop.h"
+#include "editing/paint_state.h"
+#include "editing/paint_tools.h"
+#include "platform/input_wait.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+
+namespace {
+
+constexpr std::uint8_t kPenKey = 4;          // Ctrl+D
+constexpr std::uint8_t kSecondPenKey = 5;    // Ctrl+E
+constexpr std::uint8_t kPickKey = 15;        // Ctrl+O
+constexpr int kWaitSliceMs = 100;
+
+// The keyboard pen: which half of the cursor's cell it is on, and the stroke
+// or shape it is drawing while it is down.
+int penHalf = 0;
+std::optional<PaintAction> penAction;
+bool (*moveCursor)() = nullptr;   // the editor's cursor movement, run under the pen
+
+constexpr MenuChoice kToolMenu[] = {
+    {'K', "Keys"}, {'B', "Brush"}, {'S', "Shade"}, {'C', "Char"}, {'L', "Line"},
+    {'R', "Rect"}, {'E', "Ellipse"}, {'F', "Fill"}, {'P', "Pick"},
+};
+constexpr PaintTool kMenuTools[] = {
+    PaintTool::Keyboard, PaintTool::Brush, PaintTool::Shade, PaintTool::CharacterBrush, PaintTool::Line,
+    PaintTool::Rectangle, PaintTool::Ellipse, PaintTool::Fill, PaintTool::Picker,
+};
+
+std::string mirrorLabel() {
+    const PaintSettings& p = paintSettings;
+    return p.mirrorX && p.mirrorY ? "Mirror: both" : p.mirrorX ? "Mirror: left-right"
+                                              : p.mirrorY ? "Mirror: top-bottom" : "Mirror: off";
+}
+
+std::string axisLabel() {
+    if (paintSettings.axisX < 0) return "Axis: middle";
+    return "Axis: " + std::to_string(paintSettings.axisX / 2 + 1) + "," + std::to_string(paintSettings.axisY / 2 + 1);
+}
+
+// The choices of the tool menu's first row as they stand.
+std::string optionsText() {
+    const std::string units = paintSettings.characters ? "Characters" : "Half-blocks";
+    const std::string shape = paintSettings.filled ? "Filled" : "Outline";
+    const std::string mirror = mirrorLabel(), axis = axisLabel();
+    const MenuChoice options[] = {{'U', units}, {'O', shape}, {'M', mirror}, {'A', axis}};
+    return menuText(options) + "|08[|151-9|08]|07Size " + std::to_string(paintSettings.size);
+}
+
+// The character brush's character: a function key of the current set or a
+// typed character; Esc keeps the one it has.
+void askBrushCharacter() {
+    writePrompt("|04Brush character|08: |07F1-F10 or a key", 1, firstPromptRow(), false);
+    writePrompt("", 1, secondPromptRow(), false);
+    placeCursor(18, firstPromptRow());
+    for (;;) {
+        waitKey();
+        const std::uint8_t scan = keyEvent.keyCode >> 8;
+        if (keyEvent.keyChar == keys::Escape) return;
+        if (keyEvent.keyChar == 0 && scan >= 0x3B && scan <= 0x44) {
+            const std::size_t n = scan - 0x3B;
+            if (n < activeFkeys.size()) paintSettings.brushChar = static_cast<std::uint8_t>(activeFkeys[n]);
+            return;
+        }
+        if (keyEvent.keyChar >= 32 || enteredAsCharacter(keyEvent)) {
+            paintSettings.brushChar = keyEvent.keyChar;
+            return;
+        }
+    }
+}
+
+PenPoint penPoint() {
+    const int x = viewport.scrollX + viewport.cursorX - 1;
+    const int line = viewport.scrollY + viewport.cursorY - 1;
+    return PenPoint{x, 2 * line + (paintsPixels() ? penHalf : 0), false};
+}
+
+bool isShape(PaintTool tool) {
+    return tool == PaintTool::Line || tool == PaintTool::Rectangle || tool == PaintTool::Ellipse;
+}
+bool drawsStrokes(PaintTool tool) {
+    return isShape(tool) || tool == PaintTool::Brush || tool == PaintTool::Shade ||
+           tool == PaintTool::CharacterBrush;
+}
+
+bool isPenKey(const KeyEvent& key) {
+    return key.keyChar == kPenKey || key.keyChar == kSecondPenKey;
+}
+
+// The keys that move the cursor by steps, pages or to the ends of the view.
+bool isCursorKey(const KeyEvent& key) {
+    if (key.keyChar != 0) return false;
+    switch (key.keyCode >> 8) {
+        case 0x47: case 0x48: case 0x49: case 0x4B: case 0x4D: case 0x4F: case 0x50: case 0x51:
+        case 0x75: case 0x76: case 0x77: case 0x84:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Up and Down move a pen on half-block pixels by one pixel: to the other
+// half of the cell, or on to the next cell's nearer half.
+bool halfStep() {
+    if (!paintsPixels() || mainKey.keyChar != 0) return false;
+    const std::uint8_t scan = mainKey.keyScan != 0 ? mainKey.keyScan : mainKey.keyCode >> 8;
+    const bool up = scan == keys::ScanUp, down = scan == keys::ScanDown;
+    if (!up && !down) return false;
+    if ((up && penHalf == 1) || (down && penHalf == 0)) {
+        penHalf = up ? 0 : 1;
+        return true;
+    }
+    const int lineBefore = viewport.scrollY + viewport.cursorY;
+    if (moveCursor) moveCursor();
+    if (viewport.scrollY + viewport.cursorY != lineBefore) penHalf = up ? 1 : 0;
+    return true;
+}
+
+void pickAt(PenPoint point, bool second) {
+    const PaintTool tool = paintSettings.tool;
+    paintSettings.tool = PaintTool::Picker;
+    const PaintAction pick(point, second);
+    paintSettings.tool = tool;
+    showColourMode();
+}
+
+// The pen key: down (a brush starts, a shape takes its first corner, a fill
+// or pick happens at once) or, while a stroke or shape is going, up.
+void penKey(bool second) {
+    if (penAction) {
+        penAction.reset();   // the stroke ends; the shape stays as shown
+        return;
+    }
+    if (paintSettings.tool == PaintTool::Picker) {
+        pickAt(penPoint(), second);
+        return;
+    }
+    PaintAction action(penPoint(), second);
+    if (drawsStrokes(paintSettings.tool)) penAction.emplace(std::move(action));
+}
+
+// The pointer's cell as the pen: the cursor follows the pointer (as the main
+// loop moves it) and the pen takes the pointer's half, when it is known.
+PenPoint pointerPen() {
+    if (mouseX() - 100 != viewport.cursorX || mouseY() - 100 != viewport.cursorY) handleMouseEvent();
+    const int half = platform::mouse::pointerHalf();
+    if (half >= 0) penHalf = half;
+    const int x = viewport.scrollX + viewport.cursorX - 1;
+    const int line = viewport.scrollY + viewport.cursorY - 1;
+    return PenPoint{x, 2 * line + (half > 0 ? 1 : 0), half < 0};
+}
+
+std::uint16_t buttonState() {
+    return static_cast<std::uint16_t>((leftButton() ? 1 : 0) | (rightButton() ? 2 : 0) | (middleButton() ? 4 : 0));
+}
+
+}  // namespace
+
+void chooseTool() {
+    penAction.reset();
+    for (;;) {
+        writePrompt(optionsText(), 1, firstPromptRow(), false);
+        placeCursor(1, firstPromptRow());
+        writePrompt(menuText(kToolMenu), 1, secondPromptRow(), false);
+        waitKey();
+        const char key = upperChar(static_cast<char>(keyEvent.keyChar));
+        if (key == keys::Escape || key == keys::Enter) break;
+        if (key >= '1' && key <= '9') paintSettings.size = key - '0';
+        if (key == 'U') paintSettings.characters = !paintSettings.characters;
+        if (key == 'O') paintSettings.filled = !paintSettings.filled;
+        if (key == 'M') {
+            // off, left-right, top-bottom, both
+            const int next = ((paintSettings.mirrorX ? 1 : 0) + (paintSettings.mirrorY ? 2 : 0) + 1) % 4;
+            paintSettings.mirrorX = (next & 1) != 0;
+            paintSettings.mirrorY = (next & 2) != 0;
+        }
+        if (key == 'A') {
+            // The axes through the cursor's cell, or back to the canvas's middle.
+            if (paintSettings.axisX < 0) {
+                paintSettings.axisX = 2 * (viewport.scrollX + viewport.cursorX - 1);
+                paintSettings.axisY = 2 * (viewport.scrollY + viewport.cursorY - 1);
+            } else {
+                paintSettings.axisX = paintSettings.axisY = -1;
+            }
+        }
+        const std::size_t tools = std::size(kToolMenu);
+        std::size_t chosen = tools;
+        for (std::size_t i = 0; i < tools; ++i)
+            if (kToolMenu[i].key == key) chosen = i;
+        if (chosen < tools) {
+            paintSettings.tool = kMenuTools[chosen];
+            if (paintSettings.tool == PaintTool::CharacterBrush) askBrushCharacter();
+            break;
+        }
+    }
+    drawStatusBar();
+    placeEditCursor();
+}
+
+bool paintKey() {
+    if (paintSettings.tool == PaintTool::Keyboard) return false;
+    if (isPenKey(mainKey)) {
+        penKey(mainKey.keyChar == kSecondPenKey);
+        return true;
+    }
+    if (mainKey.keyChar == kPickKey) {
+        pickAt(penPoint(), false);
+        return true;
+    }
+    if (penAction && mainKey.keyChar == keys::Escape) {
+        penAction->cancel();
+        penAction.reset();
+        return true;
+    }
+    // Any key but the cursor keys lifts the pen (the shape stays as shown):
+    // what it does next (a page switch, typing) is no part of the stroke.
+    const bool moved = mainKey.keyChar < 32 && !enteredAsCharacter(mainKey) &&
+                       (halfStep() || (penAction && moveCursor && moveCursor()));
+    if (!moved) {
+        penAction.reset();
+        return false;
+    }
+    if (penAction) penAction->moveTo(penPoint());
+    return true;
+}
+
+bool paintStrokeKey() {
+    if (!drawsStrokes(paintSettings.tool)) return false;
+    if (penAction) return isPenKey(mainKey) || mainKey.keyChar == keys::Escape || isCursorKey(mainKey);
+    if (!isPenKey(mainKey)) return false;
+    finishChange();   // a new stroke is a new step
+    return true;
+}
+
+bool paintWantsMouse() {
+    return paintSettings.tool != PaintTool::Keyboard && blockState == Editing && buttonState() != 0;
+}
+
+bool paintMouse() {
+    if (paintSettings.tool == PaintTool::Keyboard || blockState != Editing) return false;
+    std::uint16_t buttons = buttonState();
+    if (buttons == 0) return false;
+    if (penAction) {
+        penAction.reset();
+        finishChange();
+    }
+    const bool ctrl = (platform::keyboard::shiftFlags() & platform::keyboard::kCtrl) != 0;
+    const bool picking = (buttons & 4) != 0 || ((buttons & 1) != 0 && ctrl) || paintSettings.tool == PaintTool::Picker;
+    const PaintTool tool = paintSettings.tool;
+    if (picking) paintSettings.tool = PaintTool::Picker;
+    PaintAction action(pointerPen(), (buttons & 1) == 0 && (buttons & 2) != 0);
+    paintSettings.tool = tool;
+    nameChange(action.label());
+    bool cancelled = false;
+    while (buttons != 0) {
+        redrawCanvas();
+        placeEditCursor();
+        const int column = mouseX(), row = mouseY(), half = platform::mouse::pointerHalf();
+        while (buttonState() == buttons && mouseX() == column && mouseY() == row &&
+               platform::mouse::pointerHalf() == half) {
+            // Keys wait for the release, but Esc drops the shape being drawn.
+            while (keyAvailable() != 0 && readKey())
+                if (keyEvent.keyChar == keys::Escape) cancelled = true;
+            if (cancelled) break;
+            platform::waitForInput(kWaitSliceMs);
+        }
+        buttons = buttonState();
+        if (cancelled) {
+            action.cancel();
+            while (buttonState() != 0) platform::waitForInput(kWaitSliceMs);
+            break;
+        }
+        action.moveTo(pointerPen());
+    }
+    if (picking) showColourMode();
+    return true;
+}
+
+void installPaintHandlers() {
+    moveCursor = keyHandlers.movement;
+    keyHandlers.tool = paintKey;
+    keyHandlers.toolStroke = paintStrokeKey;
+    keyHandlers.toolWantsMouse = paintWantsMouse;
+    keyHandlers.toolMouse = paintMouse;
+}
+
+void resetPaintInput() {
+    penHalf = 0;
+    penAction.reset();
+}

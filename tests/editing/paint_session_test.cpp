@@ -1,0 +1,249 @@
+#include <string>
+#include "console/mouse_input.h"
+#include "core/change_history.h"
+#include "editing/half_block.h"
+#include "editing/paint_state.h"
+#include "dialog_fixture.h"
+
+namespace {
+
+// The drawing tools through the real main loop on the headless host: mouse
+// paths and pen keys from scripts. In the scripts the pointer's cell is the
+// window's cell + 100 ("mouse 110 105" is column 10, line 5 of an unscrolled
+// window); "half" says which half of its cell the pointer is on.
+class PaintSession : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        start(80, 100);
+        mouseInit();
+        computeLayout();
+        ASSERT_TRUE(mousePresent);
+        editorState.currentAttr = 0x1E;   // yellow on blue
+    }
+
+    static void run(const std::string& script) { runScript(script); }
+
+    // Canvas cells that are not blank.
+    static int paintedCells() {
+        int count = 0;
+        for (int l = 1; l <= canvasLines; ++l)
+            for (int c = 1; c <= canvasWidth; ++c) count += canvasCell(c, l) != blankCell;
+        return count;
+    }
+    static int pixel(int column, int line, int half) { return pixelAt(column - 1, 2 * (line - 1) + half); }
+};
+
+// A drag paints every pixel on its way however far the pointer jumps between
+// two reports, and the whole stroke is one step of the history.
+TEST_F(PaintSession, BrushStrokeWithoutGapsIsOneStep) {
+    run(R"(
+        key alt-n
+        text b
+        mouse 110 105
+        half 0
+        button 1            # upper half of column 10, line 5
+        mouse 130 105       # twenty cells in one report
+        half 1              # down to the lower half of the same cell
+        mouse 130 107       # two lines down, lower half
+        button 0
+    )");
+    EXPECT_EQ(paintSettings.tool, PaintTool::Brush);
+    for (int c = 10; c <= 29; ++c) {
+        EXPECT_EQ(canvasCell(c, 5), (Cell{kUpperHalf, 0x0E})) << c;
+    }
+    EXPECT_EQ(canvasCell(30, 5), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(canvasCell(30, 6), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(canvasCell(30, 7), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(paintedCells(), 23);
+    EXPECT_EQ(undoSteps(currentPage), 1);
+    run("key ctrl-z");
+    EXPECT_EQ(paintedCells(), 0);
+}
+
+// The right button paints the background colour; each half keeps the other's
+// colour, and without iCE colours the bright one ends up as the foreground.
+TEST_F(PaintSession, SecondColourBesideTheFirstInOneCell) {
+    run(R"(
+        key alt-n
+        text b
+        mouse 110 105
+        half 1
+        button 1
+        button 0
+        half 0
+        button 2
+        button 0
+        mouse 111 105
+        half -1             # a display that reports whole cells: both halves
+        button 2
+        button 0
+    )");
+    EXPECT_EQ(pixel(10, 5, 0), 1);
+    EXPECT_EQ(pixel(10, 5, 1), 14);
+    EXPECT_EQ(canvasCell(10, 5), (Cell{kLowerHalf, 0x1E}));
+    EXPECT_EQ(canvasCell(11, 5), (Cell{kFullBlock, 0x01}));
+    EXPECT_EQ(undoSteps(currentPage), 3);
+}
+
+// What a shape shows while it is dragged is what lands: the previews on the
+// way leave nothing behind, and Esc while dragging leaves the page as it was.
+TEST_F(PaintSession, ShapePreviewIsWhatLands) {
+    run(R"(
+        key alt-n
+        text l
+        mouse 110 105
+        half 0
+        button 1
+        mouse 140 120       # previews far away ...
+        mouse 115 108
+        mouse 112 106       # ... and the end
+        button 0
+    )");
+    EXPECT_EQ(canvasCell(10, 5), (Cell{kUpperHalf, 0x0E}));
+    EXPECT_EQ(canvasCell(11, 5), (Cell{kLowerHalf, 0x0E}));
+    EXPECT_EQ(canvasCell(12, 6), (Cell{kUpperHalf, 0x0E}));
+    EXPECT_EQ(paintedCells(), 3);
+    EXPECT_EQ(undoSteps(currentPage), 1);
+    run(R"(
+        key alt-n
+        text o
+        text e
+        mouse 120 110
+        button 1
+        mouse 130 115
+        key esc
+        button 0
+    )");
+    EXPECT_EQ(paintedCells(), 3);
+    EXPECT_EQ(undoSteps(currentPage), 1);
+}
+
+// Mirrored left to right about the canvas's middle: the character brush's
+// slash lands as a backslash on the other side.
+TEST_F(PaintSession, SymmetryMirrorsCharactersThroughTheBlockTables) {
+    run(R"(
+        key alt-n
+        text m
+        text c
+        text /
+        mouse 110 105
+        button 1
+        mouse 111 106
+        button 0
+    )");
+    EXPECT_EQ(paintSettings.brushChar, '/');
+    EXPECT_EQ(canvasCell(10, 5), (Cell{'/', 0x1E}));
+    EXPECT_EQ(canvasCell(71, 5), (Cell{'\\', 0x1E}));
+    EXPECT_EQ(canvasCell(70, 6), (Cell{'\\', 0x1E}));
+    EXPECT_EQ(paintedCells(), 4);
+}
+
+// Each pass of the shading brush steps a cell once, however often the stroke
+// crosses it; the right button steps back.
+TEST_F(PaintSession, ShadingStepsOncePerPass) {
+    run(R"(
+        key alt-n
+        text s
+        mouse 110 105
+        button 1
+        mouse 113 105
+        mouse 110 105
+        button 0
+        button 1
+        button 0
+        mouse 111 105
+        button 2
+        button 0
+    )");
+    EXPECT_EQ(canvasCell(10, 5), (Cell{177, 0x1E}));
+    EXPECT_EQ(canvasCell(11, 5), (Cell{32, 0x1E}));
+    EXPECT_EQ(canvasCell(12, 5), (Cell{176, 0x1E}));
+    EXPECT_EQ(canvasCell(13, 5), (Cell{176, 0x1E}));
+}
+
+// Every tool from the keyboard: Ctrl+D puts the pen down and lifts it, the
+// cursor keys move it (up and down by half a cell on pixels), and the
+// stroke is one step.
+TEST_F(PaintSession, KeyboardPen) {
+    place(10, 5);
+    mouseMoveTo(110, 105);   // the pointer stays on the cursor
+    run(R"(
+        key alt-n
+        text b
+        key ctrl-d
+        key right
+        key right
+        key down            # the lower half of the same cell
+        key ctrl-d
+        key right           # the pen is up
+    )");
+    EXPECT_EQ(canvasCell(10, 5), (Cell{kUpperHalf, 0x0E}));
+    EXPECT_EQ(canvasCell(11, 5), (Cell{kUpperHalf, 0x0E}));
+    EXPECT_EQ(canvasCell(12, 5), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(paintedCells(), 3);
+    EXPECT_EQ(line(), 5);
+    EXPECT_EQ(column(), 13);
+    EXPECT_EQ(undoSteps(currentPage), 1);
+    // A rectangle: the first corner, the cursor to the other, the pen key lands it.
+    run(R"(
+        key alt-n
+        text u
+        text r
+        key ctrl-d
+        key down
+        key down
+        key right
+        key ctrl-d
+        key left
+    )");
+    EXPECT_EQ(text(5, 13, 14), "\xDB\xDB");
+    EXPECT_EQ(text(6, 13, 14), "\xDB\xDB");
+    EXPECT_EQ(text(7, 13, 14), "\xDB\xDB");
+    EXPECT_EQ(undoSteps(currentPage), 2);
+    // Any other key lifts the pen: the shape stays as shown and the cursor
+    // keys move only the cursor again.
+    run(R"(
+        key ctrl-d
+        key right
+        key right
+        text a
+        key right
+        key right
+    )");
+    EXPECT_EQ(text(7, 13, 19), "\xDB\xDB" "a    ");
+    EXPECT_EQ(column(), 18);
+}
+
+// A click with the fill tool fills the whole blank canvas; the middle
+// button takes the colour under the pointer back as the foreground.
+TEST_F(PaintSession, FillAndPicker) {
+    run(R"(
+        key alt-n
+        text f
+        mouse 110 105
+        button 1
+        button 0
+        key ctrl-right      # foreground 14 -> 15
+        button 4
+        button 0
+    )");
+    EXPECT_EQ(canvasCell(1, 1), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(canvasCell(80, 100), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(editorState.currentAttr, 0x1E);
+    EXPECT_EQ(undoSteps(currentPage), 1);
+}
+
+// The keyboard tools stay the default: a left drag still marks a block.
+TEST_F(PaintSession, KeyboardToolsByDefault) {
+    EXPECT_EQ(paintSettings.tool, PaintTool::Keyboard);
+    run(R"(
+        mouse 110 105
+        button 1
+        mouse 112 106
+    )");
+    EXPECT_EQ(blockState, MarkingWithMouse);
+    EXPECT_EQ(paintedCells(), 0);
+}
+
+}  // namespace
