@@ -280,17 +280,20 @@ FileResult writeOutput(const Request& request, const Picture& picture, const std
     std::string temporary;
     writeFailed = false;
     saveHandle = platform::dos::createTemporary(output, temporary);
-    if (saveHandle < 0) return failed("cannot create " + output);
+    if (saveHandle < 0) return failed("cannot create " + output + ": " + std::strerror(platform::dos::lastHostError()));
     std::string error;
     try {
         writePicture(request, picture);
     } catch (const std::exception& e) {
         error = e.what();
     }
+    if (error.empty() && !writeFailed && !platform::dos::commit(saveHandle))
+        error = "cannot write " + output + ": " + std::strerror(platform::dos::lastHostError());
     platform::dos::close(saveHandle);
     saveHandle = -1;
-    if (error.empty() && writeFailed) error = "cannot write " + output + " (out of disk space?)";
-    if (error.empty() && !platform::dos::replace(temporary, output)) error = "cannot write " + output;
+    if (error.empty() && writeFailed) error = "cannot write " + output + ": " + std::strerror(platform::dos::lastHostError());
+    if (error.empty() && !platform::dos::replace(temporary, output))
+        error = "cannot write " + output + ": " + std::strerror(platform::dos::lastHostError());
     if (!error.empty()) {
         platform::dos::remove(temporary);
         return failed(error);
@@ -428,6 +431,8 @@ const std::vector<std::string>& conversionSyntaxLines() {
 }
 
 void runConversion(const std::vector<std::string>& parameters) {
+    // Names come from a Linux command line: each is the file of exactly that name.
+    platform::dos::takeNamesAsGiven(true);
     if (!readSettingsBlock()) {
         std::fprintf(stderr, "tessary: the settings block of the program is missing or damaged.\n");
         std::exit(12);

@@ -1,5 +1,4 @@
 #include "core/crash_handler.h"
-#include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
@@ -10,12 +9,14 @@
 #include "core/page_store.h"
 #include "core/settings_block.h"
 #include "platform/dos.h"
+#include "platform/file_replace.h"
 #include "platform/host.h"
 #include "platform/video.h"
 
 namespace {
 
 constexpr int kDumpBytes = 4000;   // 80 x 25 Cells, character then attribute
+constexpr char kDumpName[] = "FAILSCRN.BIN";
 volatile std::sig_atomic_t crashing = 0;
 
 constexpr const char* kSavedMessage =
@@ -46,22 +47,11 @@ constexpr const char* kUnsavedMessage =
     "\n"
     "thanks lots.\n";
 
-// Only async-signal-safe calls: this also runs inside a signal handler.
-// A symbolic link placed under the name is not written through.
+// Only async-signal-safe calls: this also runs inside a signal handler. The
+// dump is a new regular file renamed over the name (never written through a
+// link, a FIFO or a second name of another file), so it cannot block.
 bool writeDump() {
-    const int fd = ::open("FAILSCRN.BIN", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return false;
-    const auto* bytes = reinterpret_cast<const char*>(platform::video::textMemory());
-    int done = 0;
-    while (done < kDumpBytes) {
-        const ssize_t put = ::write(fd, bytes + done, static_cast<std::size_t>(kDumpBytes - done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<int>(put);
-    }
-    const bool ok = ::close(fd) == 0 && done == kDumpBytes;
-    if (!ok) ::unlink("FAILSCRN.BIN");
-    return ok;
+    return platform::file_replace::writeDumpFile(kDumpName, platform::video::textMemory(), kDumpBytes);
 }
 
 void writeOut(const char* text) {

@@ -58,6 +58,20 @@ SettingsBlock stored;
 // Where the settings were read from and go back to.
 std::string storedPath;
 bool storedInUserFile = false;
+// Which file the executable's block was read from (or last written into),
+// and under which path: the block goes back only into that same file.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;
+};
+FileIdentity executableIdentity;
+std::string identifiedPath;
+
+FileIdentity identityOf(const struct stat& info) { return {info.st_dev, info.st_ino, true}; }
+bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.known && b.known && a.device == b.device && a.inode == b.inode;
+}
 
 bool validSignature(const SettingsBlock& b) {
     return std::memcmp(b.signature, kSignature, sizeof kSignature) == 0;
@@ -65,13 +79,14 @@ bool validSignature(const SettingsBlock& b) {
 
 // The last kSettingsBlockSize bytes of path (the whole file when
 // exactly is set, for the per-user file) into b; false when they cannot be read.
-bool readBlockFrom(const std::string& path, SettingsBlock& b, bool exactly) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool readBlockFrom(const std::string& path, SettingsBlock& b, bool exactly, FileIdentity* identity = nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info {};
     const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
                     (exactly ? info.st_size == kSettingsBlockSize : info.st_size >= kSettingsBlockSize) &&
                     ::pread(fd, &b, kSettingsBlockSize, info.st_size - kSettingsBlockSize) == kSettingsBlockSize;
+    if (ok && identity) *identity = identityOf(info);
     ::close(fd);
     return ok;
 }
@@ -98,23 +113,55 @@ std::string executablePath() {
     return error ? path : real.string();
 }
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& contents) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+bool readWholeFile(int fd, std::vector<std::uint8_t>& contents) {
     contents.clear();
     std::uint8_t chunk[65536];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
             return false;
         }
         if (got == 0) break;
         contents.insert(contents.end(), chunk, chunk + got);
     }
-    ::close(fd);
     return true;
+}
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& contents) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = readWholeFile(fd, contents);
+    ::close(fd);
+    return ok;
+}
+
+// The whole program file, when it is still the file the settings were read
+// from and still ends in a settings block; else why not.
+std::string readOwnProgram(const std::string& path, std::vector<std::uint8_t>& contents) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::generic_category().message(errno);
+    struct stat info {};
+    std::string reason;
+    // A path whose file was never read here (tests naming another copy) has
+    // only its signature to show.
+    if (::fstat(fd, &info) != 0 || (path == identifiedPath && !sameFile(identityOf(info), executableIdentity)))
+        reason = "the program file was replaced while Tessary ran";
+    else if (!readWholeFile(fd, contents))
+        reason = std::generic_category().message(errno);
+    else if (contents.size() < static_cast<std::size_t>(kSettingsBlockSize) ||
+             !validSignature(*reinterpret_cast<const SettingsBlock*>(contents.data() + contents.size() -
+                                                                     kSettingsBlockSize)))
+        reason = "the program file holds no settings block";
+    ::close(fd);
+    return reason;
+}
+
+// After a write: the file now under path is the program's own.
+void rememberProgramFile(const std::string& path) {
+    struct stat info {};
+    executableIdentity = ::stat(path.c_str(), &info) == 0 ? identityOf(info) : FileIdentity{};
+    identifiedPath = path;
 }
 
 std::string systemReason() { return std::generic_category().message(errno); }
@@ -171,7 +218,8 @@ std::string settingsLocation() { return storedPath.empty() ? executablePath() : 
 
 bool readSettingsBlock() {
     const std::string executable = executablePath();
-    if (!readBlockFrom(executable, block, false) || !validSignature(block)) return false;
+    if (!readBlockFrom(executable, block, false, &executableIdentity) || !validSignature(block)) return false;
+    identifiedPath = executable;
     storedPath = executable;
     storedInUserFile = false;
     // A user's own settings, kept when the executable could not take them,
@@ -213,12 +261,13 @@ std::string writeSettingsBlock() {
     struct stat info {};
     if (!storedInUserFile && ::stat(path.c_str(), &info) != 0) return systemReason();
     if (!storedInUserFile && executableWritable(path)) {
+        // Only into the file the settings came from, still holding its block
+        // (an upgrade may have put another program under the name).
         std::vector<std::uint8_t> contents;
-        if (!readWholeFile(path, contents)) return systemReason();
-        if (contents.size() < static_cast<std::size_t>(kSettingsBlockSize))
-            return "the program file holds no settings block";
+        if (std::string reason = readOwnProgram(path, contents); !reason.empty()) return reason;
         std::memcpy(contents.data() + contents.size() - kSettingsBlockSize, &block, kSettingsBlockSize);
-        if (!replaceFile(path, contents, info.st_mode)) return systemReason();
+        if (!replaceFile(path, contents, info.st_mode)) return path + ": " + systemReason();
+        rememberProgramFile(path);
         storedPath = path;
     } else {
         // The executable stays as it is: the block's bytes go to the user's file.
@@ -228,7 +277,7 @@ std::string writeSettingsBlock() {
         std::filesystem::create_directories(std::filesystem::path(user).parent_path(), error);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
         if (!replaceFile(user, std::vector<std::uint8_t>(bytes, bytes + kSettingsBlockSize), 0600))
-            return systemReason();
+            return user + ": " + (error ? error.message() : systemReason());
         storedPath = user;
         storedInUserFile = true;
     }
@@ -298,6 +347,7 @@ bool createSettingsBlock(const std::uint8_t* palette, const std::uint8_t* font) 
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
     contents.insert(contents.end(), bytes, bytes + kSettingsBlockSize);
     if (!replaceFile(path, contents, mode)) return false;
+    rememberProgramFile(path);
     stored = block;
     storedPath = path;
     storedInUserFile = false;

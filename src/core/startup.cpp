@@ -84,6 +84,11 @@ bool firstMatch(const std::string& name, platform::dos::FindData& found) {
     return platform::dos::findFirst(mask, kSearched, found);
 }
 
+bool isDirectoryName(const std::string& name) {
+    const auto attributes = platform::dos::attributes(name);
+    return attributes && (*attributes & platform::dos::Directory);
+}
+
 // A wildcard name loads the file chosen in the browser opened on it.
 void loadCommandLineName(const std::string& name) {
     loadFile(isWildcardName(name) ? browseFilesFrom(name) : name);
@@ -157,7 +162,8 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
     commandLine = CommandLineOptions{};
     int names = 0;
     auto takeName = [&](const std::string& parameter) {
-        if (names < kMaxPages) commandLine.fileNames[++names] = upperCase(parameter).substr(0, kMaxNameLength);
+        // As typed: on Linux "a.ans" and "A.ANS" are two files.
+        if (names < kMaxPages) commandLine.fileNames[++names] = parameter.substr(0, kMaxNameLength);
     };
     for (const std::string& parameter : parameters) {
         if (parameter == "--help") {
@@ -311,6 +317,7 @@ void initialise() {
         const std::string& name = commandLine.fileNames[1];
         platform::dos::FindData found;
         if (isWildcardName(name) ? firstMatch(name, found) : fileExists(name)) loadCommandLineName(name);
+        else if (isDirectoryName(name)) reportLoadRefusal(name, kDirectoryRefusal);
     }
 
     if (commandLine.titleAllowed && commandLine.fileNames[1].empty()) showTitleScreen();
@@ -328,12 +335,12 @@ void loadCommandLineFiles() {
     for (int i = 1; i <= pages; ++i) {
         while (!names[i].empty() && !fileExists(names[i])) {
             platform::dos::FindData found;
-            if (firstMatch(names[i], found)) {
+            if (!isDirectoryName(names[i]) && firstMatch(names[i], found)) {
                 // A wildcard name stays one: the browser opens on it.
                 if (!isWildcardName(names[i])) names[i] = directoryPart(names[i]) + found.name;
                 break;
             }
-            reportLoadRefusal(names[i], "not found");
+            reportLoadRefusal(names[i], isDirectoryName(names[i]) ? kDirectoryRefusal : "not found");
             for (int k = i; k < kMaxPages; ++k) names[k] = names[k + 1];
             names[kMaxPages].clear();
         }
@@ -362,14 +369,17 @@ void loadCommandLineFiles() {
 }
 
 void orderlyExit(bool tellSettingsPlace) {
-    // A settings block that cannot be written (full disk, a file-size limit)
-    // costs the settings, not the orderly end: one line says so.
-    std::string settingsFailure;
+    // A settings block that cannot be written (full disk, a file-size limit,
+    // nowhere to keep it) costs the settings, not the orderly end: one line
+    // says so, with the reason, and nothing claims where they are kept.
+    std::string reason;
     try {
-        writeSettingsBlock();
+        reason = writeSettingsBlock();
     } catch (const std::system_error& error) {
-        settingsFailure = std::string("Tessary could not save its settings (") + error.code().message() + ").\n";
+        reason = error.what();
     }
+    const std::string settingsFailure =
+        reason.empty() ? std::string() : "Tessary could not save its settings: " + reason + ".\n";
     platform::video::clearScreen(7);
     if (canvasWidth > 0) freeCanvas();
     if (xmsPagesActive) freePages(settings.xmsPages);

@@ -1,6 +1,7 @@
 #include "editing/screen_commands.h"
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
@@ -122,11 +123,37 @@ void centreView() {
     showPosition();
 }
 
+namespace {
+
+// The user's screen rows and ArtWorx choice while an editor borrows the
+// screen: put back when the editor ends by an exception (the terminal closed,
+// SIGTERM), so that the settings written at that exit are the user's, not the
+// editor's look for the while.
+class BorrowedLook {
+public:
+    BorrowedLook() : rows_(editorState.screenRows), artworx_(editorState.artworxMode) {}
+    ~BorrowedLook() {
+        if (std::uncaught_exceptions() > exceptions_) {
+            editorState.screenRows = rows_;
+            editorState.artworxMode = artworx_;
+        }
+    }
+    BorrowedLook(const BorrowedLook&) = delete;
+    BorrowedLook& operator=(const BorrowedLook&) = delete;
+
+private:
+    std::uint8_t rows_, artworx_;
+    int exceptions_ = std::uncaught_exceptions();
+};
+
+}  // namespace
+
 void runWithArtworx(void (*editor)()) {
     if (editorState.artworxMode) {
         editor();
         return;
     }
+    const BorrowedLook userLook;
     const int rows = editorState.screenRows;
     const std::uint8_t artworx = editorState.artworxMode;
     const Viewport view = viewport;
@@ -150,6 +177,7 @@ void runInTwentyFiveRows(void (*editor)()) {
         editor();
         return;
     }
+    const BorrowedLook userLook;
     const int rows = editorState.screenRows;
     const Viewport view = viewport;
     applyScreenMode(25);

@@ -10,6 +10,7 @@
 #include "loading/ansi_reader.h"
 #include "loading/cell_readers.h"
 #include "loading/colour_code_readers.h"
+#include "loading/load_handle.h"
 #include "loading/palette_font_readers.h"
 #include "loading/sauce.h"
 #include "loading/xbin_reader.h"
@@ -111,7 +112,7 @@ bool loadFile(const std::string& requestedName, std::string_view formatKey, bool
         return false;
     }
     if (*attributes & (dos::VolumeLabel | dos::Directory)) {
-        reportLoadRefusal(name, "a directory");
+        reportLoadRefusal(name, kDirectoryRefusal);
         return false;
     }
     if (!(*attributes & dos::Archive)) {
@@ -137,14 +138,24 @@ bool readIntoPage(const std::string& name, std::string_view formatKey, bool inte
 
     const std::string key = formatKey.empty() ? extensionKey(name) : upperCase(formatKey);
     const ReaderEntry& reader = readerFor(key);
-    if (reader.refusal) loadRefusal = reader.refusal();
-    if (!loadRefusal.empty()) {
+    try {
+        if (reader.refusal) loadRefusal = reader.refusal();
+        if (!loadRefusal.empty()) {
+            dos::close(loadHandle);
+            loadHandle = -1;
+            return false;
+        }
+        if (reader.picture) preparePage();
+        reader.read();
+    } catch (const LoadFileError& error) {
+        // What was read stays on the page (the load is one undo step); the
+        // name does not, as the page does not hold the file.
+        loadRefusal = error.what();
+        if (reader.picture) pageFileName[currentPage].clear();
         dos::close(loadHandle);
         loadHandle = -1;
         return false;
     }
-    if (reader.picture) preparePage();
-    reader.read();
     if (reader.fontLoaded && interfaceGlyphs) stampInterfaceGlyphs(activeFont);
     if (reader.picture) {
         pageFileName[currentPage] = upperCase(baseName(name)).substr(0, 8);

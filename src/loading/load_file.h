@@ -17,6 +17,8 @@
 // gives room for more.
 bool loadFile(const std::string& name, std::string_view formatKey = {}, bool tellCut = true);
 
+// The reason a directory given as a file to load is refused.
+inline constexpr const char* kDirectoryRefusal = "is a directory";
 // The line for a named file that was not loaded, on the bottom prompt row
 // until a key is pressed.
 void reportLoadRefusal(const std::string& name, const std::string& reason);

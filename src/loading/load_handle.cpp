@@ -1,25 +1,29 @@
 #include "loading/load_handle.h"
-#include "core/runtime_error.h"
+#include <cstring>
 #include "platform/dos.h"
 
 int loadHandle = -1;
 int loadPictureLines = 0;
 bool loadCountStopped = false;
 
+void loadFileError(const std::string& what) {
+    throw LoadFileError(what + ": " + std::strerror(platform::dos::lastHostError()));
+}
+
 int readLoadBytes(void* buffer, int count) {
     const int got = platform::dos::read(loadHandle, buffer, count);
-    if (got < 0) runtimeError("read error");
+    if (got < 0) loadFileError("read error");
     return got;
 }
 
 long loadFileSize() {
     const long length = platform::dos::size(loadHandle);
-    if (length < 0) runtimeError("cannot read the length of the file");
+    if (length < 0) loadFileError("cannot read the length of the file");
     return length;
 }
 
 void seekLoadFile(long offset) {
-    if (platform::dos::seek(loadHandle, offset, platform::dos::FromStart) < 0) runtimeError("seek error");
+    if (platform::dos::seek(loadHandle, offset, platform::dos::FromStart) < 0) loadFileError("seek error");
 }
 
 void resetLoadFile() {

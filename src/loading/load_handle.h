@@ -1,4 +1,6 @@
 #pragma once
+#include <stdexcept>
+#include <string>
 
 // The file every reader works on: opened by loadFile, positioned at offset 0
 // when the reader starts, closed by loadFile after it. -1 while no load runs.
@@ -14,11 +16,20 @@ extern int loadPictureLines;
 // loadPictureLines is what was counted by then, the file goes on.
 extern bool loadCountStopped;
 
+// A read, seek or length of the load file that failed (an I/O error, a
+// file cut meanwhile): the load stops, says why, and the editor goes on.
+struct LoadFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// Throws LoadFileError: what failed and the system's reason ("read error:
+// Input/output error").
+[[noreturn]] void loadFileError(const std::string& what);
+
 // Reads up to count bytes from the load file at its current offset; answers
-// how many came (fewer at the end of the file). A failed read is a run-time
-// error.
+// how many came (fewer at the end of the file). A failed read is a
+// LoadFileError.
 int readLoadBytes(void* buffer, int count);
 // Length of the load file, and moving to an offset in it; failures are
-// run-time errors.
+// LoadFileErrors.
 long loadFileSize();
 void seekLoadFile(long offset);

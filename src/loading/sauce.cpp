@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include "core/runtime_error.h"
 #include "core/settings_block.h"
 #include "loading/load_handle.h"
 #include "platform/dos.h"
@@ -24,13 +23,13 @@ bool hasSauceId(const SauceRecord& record) {
 
 long fileSize(int handle) {
     const long length = platform::dos::size(handle);
-    if (length < 0) runtimeError("cannot read the length of the file");
+    if (length < 0) loadFileError("cannot read the length of the file");
     return length;
 }
 
 void seekTo(int handle, long offset) {
     if (platform::dos::seek(handle, offset, platform::dos::FromStart) < 0)
-        runtimeError("seek error");
+        loadFileError("seek error");
 }
 
 }  // namespace
@@ -43,7 +42,7 @@ bool readSauce(SauceRecord& record) {
 
     seekTo(loadHandle, length - kRecordSize);
     const int got = platform::dos::read(loadHandle, &record, kRecordSize);
-    if (got < 0) runtimeError("read error");
+    if (got < 0) loadFileError("read error");
     const bool found = got == kRecordSize && hasSauceId(record);
     if (found) {
         dataSize = static_cast<std::uint32_t>(length - kRecordSize);

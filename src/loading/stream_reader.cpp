@@ -9,7 +9,6 @@
 #endif
 #include "console/pipe_text.h"
 #include "core/canvas.h"
-#include "core/runtime_error.h"
 #include "core/settings_block.h"
 #include "loading/load_handle.h"
 #include "loading/sauce.h"
@@ -36,9 +35,9 @@ void endBufferAtData(StreamReader& r) {
 
 void readBlock(StreamReader& r) {
     if (platform::dos::seek(loadHandle, r.blockStart, platform::dos::FromStart) < 0)
-        runtimeError("seek error");
+        loadFileError("seek error");
     const int got = platform::dos::read(loadHandle, r.buffer, kStreamBlockSize);
-    if (got < 0) runtimeError("read error");
+    if (got < 0) loadFileError("read error");
     r.bytesInBuffer = got;
     r.position = 0;
     endBufferAtData(r);

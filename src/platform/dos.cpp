@@ -9,7 +9,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <set>
+#include <map>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,8 +26,11 @@ namespace platform::dos {
 namespace {
 
 int lastErrorCode = 0;
-std::set<int> openHandles;
+int lastHostErrorCode = 0;
+// Open handles and the host paths they were opened by.
+std::map<int, std::string> openHandles;
 std::optional<std::string> executableOverride;
+bool namesAsGiven = false;
 
 struct Search {
     std::vector<FindData> results;
@@ -112,11 +115,13 @@ int dosErrorFor(int error, const std::string& hostPathForError = {}) {
 
 void fail(int error, const std::string& hostPathForError = {}) {
     lastErrorCode = dosErrorFor(error, hostPathForError);
+    lastHostErrorCode = error;
 }
 
 bool knownHandle(int handle) {
     if (openHandles.count(handle)) return true;
     lastErrorCode = InvalidHandle;
+    lastHostErrorCode = EBADF;
     return false;
 }
 
@@ -209,7 +214,12 @@ std::vector<std::string> splitArguments(std::string_view arguments) {
 
 }  // namespace
 
+void takeNamesAsGiven(bool asGiven) { namesAsGiven = asGiven; }
+
 std::string hostPath(std::string_view path) {
+    // A name that exists as it is written is that file: "back\slash.ans"
+    // on Linux, and "a.ans" beside "A.ANS".
+    if (namesAsGiven || (!path.empty() && entryExists(std::string(path)))) return std::string(path);
     bool drive = hasDriveLetter(path);
     if (drive) path.remove_prefix(2);
     bool absolute = !path.empty() && isSeparator(path.front());
@@ -261,7 +271,7 @@ int open(std::string_view path, Access access) {
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    openHandles.insert(fd);
+    openHandles[fd] = host;
     return fd;
 }
 
@@ -272,7 +282,7 @@ int create(std::string_view path) {
         fail(errno, host);
         return -1;
     }
-    openHandles.insert(fd);
+    openHandles[fd] = host;
     return fd;
 }
 
@@ -286,7 +296,7 @@ int createTemporary(std::string_view beside, std::string& hostPathOut) {
         fail(errno, host);
         return -1;
     }
-    openHandles.insert(fd);
+    openHandles[fd] = hostPathOut;
     return fd;
 }
 
@@ -297,6 +307,10 @@ int read(int handle, void* buffer, int count) {
         return -1;
     }
     auto* bytes = static_cast<char*>(buffer);
+    if (const int error = file_replace::injectedFault(file_replace::Step::Read, openHandles[handle].c_str())) {
+        fail(error);
+        return -1;
+    }
     int done = 0;
     while (done < count) {
         ssize_t n = ::read(handle, bytes + done, static_cast<std::size_t>(count - done));
@@ -319,6 +333,10 @@ int write(int handle, const void* buffer, int count) {
         return -1;
     }
     const auto* bytes = static_cast<const char*>(buffer);
+    if (const int error = file_replace::injectedFault(file_replace::Step::Write, openHandles[handle].c_str())) {
+        fail(error);
+        return -1;
+    }
     return withFileSizeSignalIgnored([&] {
         int done = 0;
         while (done < count) {
@@ -362,7 +380,7 @@ long size(int handle) {
 
 bool commit(int handle) {
     if (!knownHandle(handle)) return false;
-    if (!file_replace::sync(handle)) {
+    if (!file_replace::sync(handle, openHandles[handle])) {
         fail(errno);
         return false;
     }
@@ -382,6 +400,8 @@ bool close(int handle) {
 void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int lastError() { return lastErrorCode; }
+
+int lastHostError() { return lastHostErrorCode; }
 
 bool remove(std::string_view path) {
     std::string host = hostPath(path);

@@ -4,9 +4,12 @@
 #include <string>
 #include <string_view>
 
-// DOS services of the emulated PC over the POSIX file system. Paths accept "\"
+// DOS services of the emulated PC over the POSIX file system. A path that
+// exists exactly as written names that entry. Otherwise paths accept "\"
 // and "/" as separators and an optional drive letter (naming the root); a name
 // that does not exist exactly is matched case-insensitively in its directory.
+// Every file written through a handle of createTemporary goes through
+// platform/file_replace (commit, then replace).
 namespace platform::dos {
 
 enum Attribute : std::uint8_t {
@@ -19,7 +22,9 @@ enum Origin { FromStart = 0, FromCurrent = 1, FromEnd = 2 };
 
 // File handles: non-negative on success, -1 on failure (see lastError()).
 int open(std::string_view path, Access access);
-int create(std::string_view path);     // creates or truncates, read/write
+// Creates or truncates, read/write, in place: for test fixtures only; every
+// file the program writes goes through createTemporary, commit and replace.
+int create(std::string_view path);
 int read(int handle, void* buffer, int count);         // bytes read, -1 on error
 int write(int handle, const void* buffer, int count);  // bytes written (short when the disk is full), -1 on error
 long seek(int handle, long offset, Origin origin);     // new position, -1 on error
@@ -28,6 +33,7 @@ long size(int handle);
 bool commit(int handle);
 bool close(int handle);
 int lastError();                       // DOS error code of the last failure
+int lastHostError();                   // the host's errno value of the last failure
 // A write past the file-size limit (ulimit -f) fails as a full disk does
 // instead of ending the program with SIGXFSZ.
 void ignoreFileSizeSignal();
@@ -90,8 +96,14 @@ Date today();
 // process's standard output.
 void writeText(std::string_view text);
 
-// The host path a DOS path resolves to (case fallback applied to every part).
+// The host path a DOS path resolves to: the path itself when an entry of
+// that exact name exists, else "\" taken as a separator and the case
+// fallback applied to every part.
 std::string hostPath(std::string_view path);
+// From now on every path is the host's name exactly as given: no "\"
+// separators, no drive letters, no case fallback (conversions, which take
+// Linux names from the command line, set this once).
+void takeNamesAsGiven(bool asGiven);
 // The program's own executable (/proc/self/exe unless overridden for tests).
 std::string ownExecutable();
 void setOwnExecutable(std::string path);  // "" ends the override

@@ -1,24 +1,26 @@
 #include "platform/file_replace.h"
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 namespace platform::file_replace {
 namespace {
 
-RenameHook renameHook = nullptr;
+FaultHook faultHook = nullptr;
 constexpr char kTemporaryMark[] = ".tessary-";
 constexpr std::size_t kUniqueLength = 6;  // the XXXXXX of mkostemp
+// The longest name a directory entry takes on the file systems Linux uses.
+constexpr std::size_t kNameMax = 255;
+constexpr int kMaxLinks = 40;  // as the kernel's own limit on links followed
 
 std::string nameOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-// "." + target's name + ".tessary-": what every temporary file of target is called before its unique part.
-std::string temporaryPrefix(const std::string& target) { return "." + nameOf(target) + kTemporaryMark; }
 
 std::string directoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -27,14 +29,68 @@ std::string directoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-void syncDirectory(const std::string& directory) {
+// "." + the name of the file target lands at + ".tessary-": what every
+// temporary file of target is called before its unique part. A name too long
+// for that keeps its start and gets its hash, so the temporary name fits any
+// name the file system takes and still names one target.
+std::string temporaryPrefix(const std::string& landing) {
+    std::string name = nameOf(landing);
+    const std::size_t fixed = 1 + (sizeof kTemporaryMark - 1) + kUniqueLength;
+    if (name.size() + fixed > kNameMax) {
+        std::uint32_t hash = 2166136261u;  // FNV-1a
+        for (const char c : name) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+        char hex[10];
+        for (int i = 0; i < 8; ++i) hex[i] = "0123456789abcdef"[(hash >> (28 - 4 * i)) & 15];
+        hex[8] = '~';
+        hex[9] = '\0';
+        name.resize(kNameMax - fixed - 9);
+        name += hex;
+    }
+    return "." + name + kTemporaryMark;
+}
+
+// A step of a write, with the fault a test injects into it.
+bool stepAllowed(Step step, const std::string& path) {
+    return injectedFault(step, path.c_str()) == 0;
+}
+
+// The directory entry of landing on the disk (the hook sees landing).
+void syncDirectoryOf(const std::string& landing) {
+    if (!stepAllowed(Step::SyncDirectory, landing)) return;
+    const std::string directory = directoryOf(landing);
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     while (::fsync(fd) != 0 && errno == EINTR) {}
     ::close(fd);
 }
 
-bool writeAll(int fd, std::span<const std::uint8_t> contents) {
+}  // namespace
+
+void setFaultHook(FaultHook hook) { faultHook = hook; }
+
+int injectedFault(Step step, const char* path) {
+    const int error = faultHook ? faultHook(step, path) : 0;
+    if (error != 0) errno = error;
+    return error;
+}
+
+std::string landingPath(const std::string& target) {
+    std::string path = target;
+    for (int links = 0; links < kMaxLinks; ++links) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string next(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), next.data(), next.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= next.size()) return path;
+        next.resize(static_cast<std::size_t>(length));
+        if (next.empty()) return path;
+        path = next.front() == '/' ? next : directoryOf(path) + "/" + next;
+    }
+    return path;  // a loop of links: the rename then fails as the open would
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> contents, const std::string& path) {
+    if (!stepAllowed(Step::Write, path)) return false;
     std::size_t done = 0;
     while (done < contents.size()) {
         const ssize_t put = ::write(fd, contents.data() + done, contents.size() - done);
@@ -49,11 +105,10 @@ bool writeAll(int fd, std::span<const std::uint8_t> contents) {
     return true;
 }
 
-}  // namespace
-
 void removeStaleTemporaries(const std::string& target) {
-    const std::string directory = directoryOf(target);
-    const std::string prefix = temporaryPrefix(target);
+    const std::string landing = landingPath(target);
+    const std::string directory = directoryOf(landing);
+    const std::string prefix = temporaryPrefix(landing);
     DIR* dir = ::opendir(directory.c_str());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
@@ -64,11 +119,11 @@ void removeStaleTemporaries(const std::string& target) {
     ::closedir(dir);
 }
 
-void setRenameHook(RenameHook hook) { renameHook = hook; }
-
 int createBeside(const std::string& target, mode_t mode, std::string& temporaryOut) {
     removeStaleTemporaries(target);
-    std::string pattern = directoryOf(target) + "/" + temporaryPrefix(target) + "XXXXXX";
+    const std::string landing = landingPath(target);
+    std::string pattern = directoryOf(landing) + "/" + temporaryPrefix(landing) + "XXXXXX";
+    if (!stepAllowed(Step::Create, landing)) return -1;
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return -1;
     if (::fchmod(fd, mode & 07777) != 0) {
@@ -82,7 +137,8 @@ int createBeside(const std::string& target, mode_t mode, std::string& temporaryO
     return fd;
 }
 
-bool sync(int fd) {
+bool sync(int fd, const std::string& path) {
+    if (!stepAllowed(Step::Sync, path)) return false;
     for (;;) {
         if (::fsync(fd) == 0) return true;
         if (errno != EINTR) return false;
@@ -90,9 +146,10 @@ bool sync(int fd) {
 }
 
 bool renameInto(const std::string& temporary, const std::string& target) {
-    if (renameHook) renameHook(target);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return false;
-    syncDirectory(directoryOf(target));
+    const std::string landing = landingPath(target);
+    if (!stepAllowed(Step::Rename, landing)) return false;
+    if (::rename(temporary.c_str(), landing.c_str()) != 0) return false;
+    syncDirectoryOf(landing);
     return true;
 }
 
@@ -104,7 +161,10 @@ bool duplicateInto(const std::string& source, const std::string& target) {
     if (fd < 0) return false;
     ::close(fd);
     ::unlink(temporary.c_str());
-    bool ok = ::link(source.c_str(), temporary.c_str()) == 0;
+    // The link is to the file source names, so a backup through a symbolic
+    // link holds the picture, not a second link to what is replaced next.
+    bool ok = stepAllowed(Step::Link, temporary) &&
+              ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
     if (!ok) {
         // No second name possible here: a copy, synced like any new file.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777);
@@ -118,9 +178,9 @@ bool duplicateInto(const std::string& source, const std::string& target) {
                 ok = got == 0;
                 break;
             }
-            ok = writeAll(fd, std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)));
+            ok = writeAll(fd, std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)), temporary);
         }
-        ok = ok && sync(fd);
+        ok = ok && sync(fd, temporary);
         if (in >= 0) ::close(in);
         if (fd >= 0 && ::close(fd) != 0) ok = false;
     }
@@ -140,7 +200,7 @@ Result replaceWith(const std::string& target, std::span<const std::uint8_t> cont
     std::string temporary;
     const int fd = createBeside(target, mode, temporary);
     if (fd < 0) return Result::NotCreated;
-    bool ok = writeAll(fd, contents) && sync(fd);
+    bool ok = writeAll(fd, contents, temporary) && sync(fd, temporary);
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -154,6 +214,58 @@ Result replaceWith(const std::string& target, std::span<const std::uint8_t> cont
     ::unlink(temporary.c_str());
     errno = error;
     return Result::Failed;
+}
+
+bool writeDumpFile(const char* name, const void* contents, std::size_t size) {
+    // ".NAME.tessary-NNNNNN", built in place: no allocation in a signal handler.
+    char temporary[kNameMax + 1];
+    const std::size_t nameLength = ::strlen(name);
+    const std::size_t markLength = sizeof kTemporaryMark - 1;
+    if (1 + nameLength + markLength + kUniqueLength > kNameMax) return false;
+    temporary[0] = '.';
+    ::memcpy(temporary + 1, name, nameLength);
+    ::memcpy(temporary + 1 + nameLength, kTemporaryMark, markLength);
+    char* unique = temporary + 1 + nameLength + markLength;
+    unique[kUniqueLength] = '\0';
+    if (injectedFault(Step::Create, name) != 0) return false;
+    int fd = -1;
+    unsigned number = static_cast<unsigned>(::getpid());
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt, number += 7919) {
+        unsigned digits = number;
+        for (std::size_t i = kUniqueLength; i-- > 0; digits /= 10) unique[i] = static_cast<char>('0' + digits % 10);
+        fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+              injectedFault(Step::Write, temporary) == 0;
+    const auto* bytes = static_cast<const char*>(contents);
+    std::size_t done = 0;
+    while (ok && done < size) {
+        const ssize_t put = ::write(fd, bytes + done, size - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) ok = false;
+        else done += static_cast<std::size_t>(put);
+    }
+    ok = ok && injectedFault(Step::Sync, temporary) == 0;
+    while (ok && ::fsync(fd) != 0) {
+        if (errno != EINTR) ok = false;
+    }
+    if (::close(fd) != 0) ok = false;
+    ok = ok && injectedFault(Step::Rename, name) == 0 && ::rename(temporary, name) == 0;
+    if (!ok) {
+        ::unlink(temporary);
+        return false;
+    }
+    if (injectedFault(Step::SyncDirectory, name) == 0) {
+        const int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (directory >= 0) {
+            while (::fsync(directory) != 0 && errno == EINTR) {}
+            ::close(directory);
+        }
+    }
+    return true;
 }
 
 }  // namespace platform::file_replace

@@ -1,5 +1,7 @@
 #include "saving/save_dialog.h"
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -144,24 +146,47 @@ bool makeBackup(const std::string& fileName) {
     return platform::dos::duplicate(fileName, candidate);
 }
 
-// The completely written temporary file takes the target's place, after the
-// backup. On failure the previous file is where it was.
-bool commitSave(const std::string& temporary, const std::string& fileName) {
-    return makeBackup(fileName) && platform::dos::replace(temporary, fileName);
+// Why the last save failed, for the result line.
+std::string failureReason;
+
+// The reason a step of the save failed, from the system's error.
+std::string reasonFor(int error) {
+    switch (error) {
+    case EACCES: case EPERM: return "read-only directory";
+    case EROFS: return "read-only file system";
+    case ENOSPC: case EDQUOT: return "disk full";
+    case EFBIG: return "file size limit reached";
+    case EIO: return "I/O error";
+    case ENOENT: case ENOTDIR: return "no such directory";
+    case ENAMETOOLONG: return "name too long";
+    default: return std::strerror(error);
+    }
 }
 
-// A file that DOS would refuse to create: read-only, or a directory.
-bool refusesCreate(const std::string& fileName) {
+// A file that DOS would refuse to create: read-only, or a directory. Its
+// reason, empty when the name can be written.
+std::string refusalOf(const std::string& fileName) {
     const auto attributes = platform::dos::attributes(fileName);
-    return attributes && (*attributes & (platform::dos::ReadOnly | platform::dos::Directory));
+    if (!attributes) return {};
+    if (*attributes & platform::dos::Directory) return "a directory";
+    if (*attributes & platform::dos::ReadOnly) return "read-only file";
+    return {};
 }
 
 // Writes the file; answers its size in bytes (valid when writeFailed is clear).
+// A failure of any step (an I/O error too) leaves the previous file, removes
+// the temporary one and sets failureReason.
 long writeFile(const std::string& fileName) {
     writeFailed = false;
+    failureReason.clear();
     long size = 0;
     std::string temporary;
-    saveHandle = refusesCreate(fileName) ? -1 : platform::dos::createTemporary(fileName, temporary);
+    failureReason = refusalOf(fileName);
+    saveHandle = -1;
+    if (failureReason.empty()) {
+        saveHandle = platform::dos::createTemporary(fileName, temporary);
+        if (saveHandle < 0) failureReason = reasonFor(platform::dos::lastHostError());
+    }
     if (saveHandle < 0) {
         writeFailed = true;
         return 0;
@@ -172,17 +197,26 @@ long writeFile(const std::string& fileName) {
         writeSauce();
     if (!writeFailed) size = platform::dos::size(saveHandle);
     if (!writeFailed && !platform::dos::commit(saveHandle)) writeFailed = true;
+    if (writeFailed) failureReason = reasonFor(platform::dos::lastHostError());
     platform::dos::close(saveHandle);
     saveHandle = -1;
-    if (writeFailed || !commitSave(temporary, fileName)) {
+    if (!writeFailed && !makeBackup(fileName)) {
         writeFailed = true;
-        platform::dos::remove(temporary);
+        failureReason = "no backup made";
     }
+    if (!writeFailed && !platform::dos::replace(temporary, fileName)) {
+        writeFailed = true;
+        failureReason = reasonFor(platform::dos::lastHostError());
+    }
+    if (writeFailed) platform::dos::remove(temporary);
     return size;
 }
 
 std::string resultText(const std::string& fileName, long size) {
-    if (writeFailed) return "Couldn't create that file |08(|07out of disk space?|08) ";
+    if (writeFailed) {
+        std::string text = "Couldn't create that file |08(|07out of disk space?|08)";
+        return text + (failureReason.empty() ? " " : "|08: |07" + pipeLiteral(failureReason) + " ");
+    }
     std::string text = "|15" + upperCase(fileNamePart(fileName)) + " |07saved ";
     if (hasPicture(saveFormat)) text += "using |15" + numberText(SaveRegion.rows) + " |07lines ";
     return text + "|08(|15" + numberText(static_cast<std::int32_t>(size)) + " |07bytes|08) ";
@@ -205,6 +239,22 @@ void tellCutPictureSave(const std::string& newName) {
                     1, firstPromptRow(), false);
         cut = CutPicture{};
     }
+}
+
+// Where the typed name is no file but one of another spelling is ("PIC.ANS"
+// beside "pic.ans"), the save would replace that file: the user says whether
+// it may (Enter or Y) or not (N or Esc: nothing is written).
+bool confirmOtherSpelling(const std::string& fileName) {
+    if (!fileExists(fileName)) return true;
+    const std::string existing = fileNamePart(platform::dos::hostPath(fileName));
+    if (existing == fileNamePart(fileName)) return true;
+    writePrompt("|15" + pipeLiteral(fileNamePart(fileName)) + " |07would replace |15" + pipeLiteral(existing) +
+                    "|08: |04Replace it|08? ",
+                1, firstPromptRow(), false);
+    constexpr MenuChoice kChoices[] = {{'Y', "Yes"}, {'N', "No"}};
+    const bool replace = runMenu(kChoices, secondPromptRow(), 0) == 0;
+    if (replace) writePrompt("", 1, firstPromptRow(), false);
+    return replace;
 }
 
 }  // namespace
@@ -245,6 +295,7 @@ bool SaveDialog() {
 
     const std::string fileName = askFileName(defaultExtension(saveFormat));
     if (fileName == kEscapeMarker) return false;
+    if (!confirmOtherSpelling(fileName)) return false;
     showCursor(false);
 
     if (hasPicture(saveFormat)) fillScratchCanvas();

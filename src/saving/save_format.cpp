@@ -1,5 +1,4 @@
 #include "saving/save_format.h"
-#include "core/runtime_error.h"
 #include "platform/dos.h"
 
 SaveRegionRect SaveRegion;
@@ -11,8 +10,9 @@ int saveHandle = -1;
 bool writeFailed = false;
 
 bool writeSaveBytes(const void* bytes, int count) {
+    // A failed write (an I/O error too) fails the save, never the editor:
+    // the file being written is a temporary one that the save then removes.
     const int written = platform::dos::write(saveHandle, bytes, count);
-    if (written < 0) runtimeError("write error on the save file");
     if (written < count) {
         writeFailed = true;
         return false;

@@ -64,6 +64,6 @@ extern bool writeFailed;
 // Nothing chosen, nothing being written.
 void resetSaveFormat();
 
-// Writes count bytes to the save file. A short write sets writeFailed and
-// answers false; any other write error is a run-time error.
+// Writes count bytes to the save file. A short or failed write sets
+// writeFailed and answers false (platform::dos::lastHostError says why).
 bool writeSaveBytes(const void* bytes, int count);

@@ -141,4 +141,64 @@ TEST_F(BatchConvert, ALongScrollerIsConvertedWhole) {
     EXPECT_EQ(binary.substr(11999 * 160, 20), std::string("l\x07i\x07n\x07" "e\x07 \x07" "1\x07" "2\x07" "0\x07" "0\x07" "0\x07", 20));
 }
 
+// Names are the Linux names given: the name a conversion checks is the name
+// it writes, whatever the case of other files, and a backslash is part of
+// the name.
+TEST_F(BatchConvert, TheNameCheckedIsTheNameWritten) {
+    const std::string logo = "\x1B[1;33mLogo\r\n";
+    writeFile(at("LOGO.ANS"), logo);
+    Outcome run = convert("/CONVERT:ANS LOGO.ANS");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(readFile(at("LOGO.ANS")), logo) << "the input is never its own output";
+    EXPECT_TRUE(readFile(at("LOGO.ans")).starts_with("\x1B[0m"));
+
+    // An output of another case is another file: it is written, the other kept.
+    writeFile(at("pic.ans"), "\x1B[1;33mHello\r\n");
+    writeFile(at("pic.PNG"), "kept");
+    run = convert("/CONVERT:PNG pic.ans");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(readFile(at("pic.PNG")), "kept");
+    EXPECT_TRUE(readFile(at("pic.png")).starts_with("\x89PNG"));
+
+    // Two inputs whose names differ in case: two outputs, as the run counts them.
+    writeFile(at("art.ANS"), "\x1B[1;33mA\r\n");
+    std::string row(160, '\x07');
+    row[0] = 'B';
+    writeFile(at("ART.bin"), row);
+    run = convert("/CONVERT:TXT art.ANS ART.bin");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(readFile(at("art.txt")).substr(0, 1), "A");
+    EXPECT_EQ(readFile(at("ART.txt")).substr(0, 1), "B");
+}
+
+// Hostile and unusual names, each converted as the one file it names.
+TEST_F(BatchConvert, AnyLegalNameConverts) {
+    const std::string longStem(251, 'n');
+    struct Case {
+        std::string input, output;
+    };
+    const Case cases[] = {
+        {"back\\slash.ans", "back\\slash.bin"},
+        {"x\\..\\y.ans", "x\\..\\y.bin"},
+        {"sp ace.ans", "sp ace.bin"},
+        {"caf\xC3\xA9.ans", "caf\xC3\xA9.bin"},
+        {"C:pic.ans", "C:pic.bin"},
+        {"*.ans", "*.bin"},
+        {"\x1B]0;title\x07.ans", "\x1B]0;title\x07.bin"},
+        {longStem + ".ans", longStem + ".bin"},
+        {std::string(240, 'm') + ".ans", std::string(240, 'm') + ".bin"},
+    };
+    writeFile(at("y.ans"), "\x1B[1;31mnot this one\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        writeFile(at(c.input), "Hi");
+        const Outcome run = convert("/CONVERT:BIN '" + c.input + "'");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(readFile(at(c.output)).substr(0, 4), std::string("H\x07i\x07", 4));
+    }
+    EXPECT_FALSE(fs::exists(at("y.bin")));
+    for (const auto& entry : fs::directory_iterator(directory()))
+        EXPECT_EQ(entry.path().filename().string().find(".tessary-"), std::string::npos) << entry.path();
+}
+
 }  // namespace

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
 #include "core/program_files.h"
+#include "core/startup.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/standard_data.h"
 
 namespace {
@@ -293,6 +297,96 @@ TEST_F(SettingsBlockTest, AReadOnlyProgramKeepsTheUsersSettingsInTheirOwnFile) {
     writeBytes(userFile, {'x'});
     ASSERT_TRUE(readSettingsBlock());
     EXPECT_EQ(settings.defaultAuthor.str(), "VORNMALEK");
+}
+
+// The block goes back only into the file it came from, still holding its
+// block: a program file replaced meanwhile (an upgrade, another program) or
+// one whose block is gone keeps every byte, and the write says why.
+TEST_F(SettingsBlockTest, TheBlockGoesOnlyIntoTheFileItCameFrom) {
+    const struct {
+        const char* label;
+        void (*change)(const fs::path& program);
+        const char* reason;
+    } cases[] = {
+        {"replaced by another program",
+         [](const fs::path& p) {
+             fs::remove(p);
+             writeBytes(p, std::vector<char>(8000, 'L'));
+         },
+         "the program file was replaced while Tessary ran"},
+        {"replaced by a new version",
+         [](const fs::path& p) {
+             const auto bytes = readBytes(p);
+             fs::remove(p);
+             writeBytes(p, bytes);
+         },
+         "the program file was replaced while Tessary ran"},
+        {"its block damaged in place",
+         [](const fs::path& p) {
+             auto bytes = readBytes(p);
+             bytes[bytes.size() - kSettingsBlockSize] ^= 1;
+             writeBytes(p, bytes);
+         },
+         "the program file holds no settings block"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(program);
+        copyProgram(dir.path);
+        ASSERT_TRUE(readSettingsBlock());
+        editorState.currentChar = 'W';
+        // As the running program's own file stays open, its inode is not reused.
+        const int running = ::open(program.c_str(), O_RDONLY);
+        c.change(program);
+        const auto there = readBytes(program);
+        EXPECT_EQ(writeSettingsBlock(), c.reason);
+        EXPECT_EQ(readBytes(program), there);
+        ::close(running);
+    }
+}
+
+// Nowhere to keep the settings (a read-only program, no usable per-user
+// place): the end of the run says so with the reason and claims no place.
+TEST_F(SettingsBlockTest, SettingsThatCannotBeKeptAnywhereAreSaidToBeLost) {
+    makeReadOnly(program);
+    writeBytes(dir.path / "config", {'f'});  // XDG_CONFIG_HOME names a file
+    const struct {
+        const char* label;
+        const char* reason;
+    } cases[] = {
+        {"a bad XDG_CONFIG_HOME", "Not a directory"},
+        {"no home", "no home directory is known"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path said = dir.path / "said.txt";
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, STDOUT_FILENO);
+            if (c.reason[0] == 'N') {
+                ::setenv("XDG_CONFIG_HOME", (dir.path / "config").c_str(), 1);
+            } else {
+                ::unsetenv("XDG_CONFIG_HOME");
+                ::unsetenv("HOME");
+            }
+            platform::resetMachine();
+            if (!readSettingsBlock()) ::_exit(20);
+            editorState.currentChar = 'Q';
+            orderlyExit(true);  // as after /CONFIG, which would say where the settings are
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const auto bytes = readBytes(said);
+        const std::string output(bytes.begin(), bytes.end());
+        EXPECT_NE(output.find("Tessary could not save its settings: "), std::string::npos) << output;
+        EXPECT_NE(output.find(c.reason), std::string::npos) << output;
+        EXPECT_EQ(output.find("keeps its settings"), std::string::npos) << output;
+    }
 }
 
 }  // namespace

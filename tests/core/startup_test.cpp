@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
@@ -105,12 +106,12 @@ TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
     EXPECT_FALSE(commandLine.skipConfiguration);
     EXPECT_EQ(commandLine.hostChoice, platform::HostChoice::Terminal);
     EXPECT_EQ(commandLine.undoMegabytes, 64);
-    const char* names[] = {"ONE.ANS", "TWO", "3", "4", "5", "6", "7", "8", "NINE"};
+    const char* names[] = {"one.ans", "two", "3", "4", "5", "6", "7", "8", "nine"};
     for (int i = 1; i <= 9; ++i) EXPECT_EQ(commandLine.fileNames[i], names[i - 1]);
 
     parseCommandLine({std::string(300, 'x'), "caf\x82", "/window"});
-    EXPECT_EQ(commandLine.fileNames[1], std::string(255, 'X')) << "as long as a loaded name may be";
-    EXPECT_EQ(commandLine.fileNames[2], "CAF\x90") << "accented letters are upper-cased too";
+    EXPECT_EQ(commandLine.fileNames[1], std::string(255, 'x')) << "as long as a loaded name may be";
+    EXPECT_EQ(commandLine.fileNames[2], "caf\x82") << "names are kept as typed: on Linux case tells files apart";
     EXPECT_EQ(commandLine.hostChoice, platform::HostChoice::Window);
     EXPECT_EQ(commandLine.optionColumns, 0);
     EXPECT_TRUE(commandLine.vgaAllowed);
@@ -132,16 +133,16 @@ TEST(CommandLineTest, AbsolutePathsAreFileNamesAndOptionsStayOptions) {
     };
     const Case cases[] = {
         {{art}, nullptr, false, 0},
-        {{"/no/such/dir/ART.ANS"}, "/NO/SUCH/DIR/ART.ANS", false, 0},
-        {{"/tmp"}, "/TMP", false, 0},
+        {{"/no/such/dir/ART.ANS"}, "/no/such/dir/ART.ANS", false, 0},
+        {{"/tmp"}, "/tmp", false, 0},
         {{"/MAX"}, "", true, 0},
         {{"/max", art}, nullptr, true, 0},
         {{"-160"}, "", false, 160},
-        {{"/80", "logo.ans"}, "LOGO.ANS", false, 80},
+        {{"/80", "logo.ans"}, "logo.ans", false, 80},
     };
     for (const Case& c : cases) {
         parseCommandLine(c.parameters);
-        const std::string expected = c.firstName ? c.firstName : upperCase(art);
+        const std::string expected = c.firstName ? c.firstName : art;
         EXPECT_EQ(commandLine.fileNames[1], expected) << c.parameters[0];
         EXPECT_EQ(commandLine.unlimitedMemory, c.unlimitedMemory) << c.parameters[0];
         EXPECT_EQ(commandLine.optionColumns, c.columns) << c.parameters[0];
@@ -327,7 +328,9 @@ TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
     for (const char* mode : {"\x1b[?1003l", "\x1b[?1006l", "\x1b[?2004l", "\x1b>", "\x1b[?25h"})
         EXPECT_GT(screen.rfind(mode), screen.rfind("\x1b[?1049h")) << testing::PrintToString(mode);
     const auto out = readBytes(dir.path / "out.txt");
-    EXPECT_EQ(std::string(out.begin(), out.end()), "Tessary could not save its settings (File too large).\n");
+    const std::string said(out.begin(), out.end());
+    EXPECT_TRUE(said.starts_with("Tessary could not save its settings: ")) << said;
+    EXPECT_TRUE(said.ends_with(": File too large.\n")) << said;
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(dir.path)) files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
@@ -398,17 +401,35 @@ TEST(CrashTest, UnwritableDumpIsReportedHonestly) {
     EXPECT_TRUE(fs::is_directory(dir.path / "FAILSCRN.BIN"));
 }
 
-TEST(CrashTest, TheDumpDoesNotFollowASymbolicLink) {
-    TempDir dir;
-    copyProgram(dir.path);
-    writeBytes(dir.path / "victim", {'k', 'e', 'e', 'p'});
-    fs::create_symlink(dir.path / "victim", dir.path / "FAILSCRN.BIN");
-    EXPECT_EXIT(runEditorIn(dir.path, {"/NOTITLE"}, std::make_unique<FailingHost>()),
-                ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(readBytes(dir.path / "victim"), (std::vector<char>{'k', 'e', 'e', 'p'}));
-    EXPECT_TRUE(fs::is_symlink(dir.path / "FAILSCRN.BIN"));
-    const auto out = readBytes(dir.path / "out.txt");
-    EXPECT_EQ(std::string(out.begin(), out.end()), crashMessage(false));
+// Whatever holds the name (a link to another file, a second name of one, a
+// FIFO that would block the handler), the dump is a new file of its own.
+TEST(CrashTest, TheDumpIsANewFileNeverWrittenThroughAnotherName) {
+    const struct {
+        const char* label;
+        void (*prepare)(const fs::path& dir);
+    } cases[] = {
+        {"symbolic link", [](const fs::path& d) { fs::create_symlink(d / "victim", d / "FAILSCRN.BIN"); }},
+        {"hard link", [](const fs::path& d) { fs::create_hard_link(d / "victim", d / "FAILSCRN.BIN"); }},
+        {"FIFO", [](const fs::path& d) { ::mkfifo((d / "FAILSCRN.BIN").c_str(), 0644); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        copyProgram(dir.path);
+        writeBytes(dir.path / "victim", {'k', 'e', 'e', 'p'});
+        c.prepare(dir.path);
+        EXPECT_EXIT(
+            {
+                ::alarm(60);  // a handler that blocks fails instead of hanging the tests
+                runEditorIn(dir.path, {"/NOTITLE"}, std::make_unique<FailingHost>());
+            },
+            ::testing::ExitedWithCode(1), "");
+        EXPECT_EQ(readBytes(dir.path / "victim"), (std::vector<char>{'k', 'e', 'e', 'p'}));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path / "FAILSCRN.BIN")));
+        EXPECT_EQ(readBytes(dir.path / "FAILSCRN.BIN").size(), 4000u);
+        const auto out = readBytes(dir.path / "out.txt");
+        EXPECT_EQ(std::string(out.begin(), out.end()), crashMessage(true));
+    }
 }
 
 }  // namespace
@@ -456,6 +477,62 @@ TEST(StartupTest, BannerAndProgressTrackBeforeTheConfigurationRun) {
     EXPECT_EQ(cell(28, 3).first, ' ');
 }
 
+// The page store of the given pages over a blank canvas, as start-up makes it
+// before it loads the command line's names; all of it put back when it goes.
+struct CommandLinePages {
+    int pages;
+    bool ready;
+    CommandLinePages(int count, int lines) : pages(count) {
+        platform::resetMachine();
+        settings = Settings{};
+        settings.extAnsi.set("ANS");
+        settings.xmsPages = static_cast<std::uint8_t>(count);
+        resetAll();
+        allocateCanvas(80, lines);
+        clearCanvas();
+        ready = allocatePages(count);
+        xmsPagesActive = true;
+        for (int page = 1; ready && page <= count; ++page) storePage(page, true);
+    }
+    ~CommandLinePages() {
+        freePages(pages);
+        freeCanvas();
+        settings = Settings{};
+        commandLine = CommandLineOptions{};
+        platform::resetMachine();
+        resetAll();
+    }
+    CommandLinePages(const CommandLinePages&) = delete;
+    CommandLinePages& operator=(const CommandLinePages&) = delete;
+};
+
+// On Linux a name on the command line is exact: "a.ans" and "A.ANS" are two
+// files; a directory is said to be one, not "not found".
+TEST(StartupTest, CommandLineNamesAreExactAndADirectoryIsSaidToBeOne) {
+    TempDir dir;
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path);
+    writeBytes(dir.path / "a.ans", {'l'});
+    writeBytes(dir.path / "A.ANS", {'U'});
+    fs::create_directory(dir.path / "art");
+    const CommandLinePages store(2, 100);
+    ASSERT_TRUE(store.ready);
+    parseCommandLine({"art", "a.ans", "A.ANS"});
+
+    loadCommandLineFiles();
+
+    std::string row;
+    for (int x = 0; x < 80; ++x) row += static_cast<char>(platform::video::cellAt(x, layout.bottomRow - 1).ch);
+    EXPECT_NE(row.find("ART not loaded (is a directory)"), std::string::npos) << row;
+    EXPECT_EQ(commandLine.fileNames[1], "a.ans");
+    EXPECT_EQ(commandLine.fileNames[2], "A.ANS");
+    for (int page = 1; page <= 2; ++page) {
+        fetchPage(page, true);
+        EXPECT_EQ(canvasCell(1, 1).ch, page == 1 ? 'l' : 'U') << page;
+    }
+    fs::current_path(previous);
+}
+
 TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
     TempDir dir;
     const fs::path previous = fs::current_path();
@@ -465,24 +542,15 @@ TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
     fs::create_directory(deep);
     for (const char* name : {"a.ans", "b.ans", "c.ans", "d.ans"})
         writeBytes((name[0] == 'b' ? deep : dir.path) / name, {static_cast<char>(std::toupper(name[0])), '!'});
-
-    platform::resetMachine();
-    settings = Settings{};
-    settings.extAnsi.set("ANS");
-    settings.xmsPages = 3;
-    resetAll();
-    allocateCanvas(80, 1000);
-    clearCanvas();
-    ASSERT_TRUE(allocatePages(3));
-    xmsPagesActive = true;
-    for (int page = 1; page <= 3; ++page) storePage(page, true);
+    const CommandLinePages store(3, 1000);
+    ASSERT_TRUE(store.ready);
     const std::string absoluteB = (deep / "b.ans").string();
     parseCommandLine({"a", "missing", (dir.path / "none.ans").string(), absoluteB, "C", "D"});
 
     loadCommandLineFiles();
 
     EXPECT_EQ(commandLine.fileNames[1], "a.ans") << "found as A.*";
-    EXPECT_EQ(commandLine.fileNames[2], upperCase(absoluteB)) << "an absolute name, case aside";
+    EXPECT_EQ(commandLine.fileNames[2], absoluteB) << "an absolute name, as typed";
     EXPECT_EQ(commandLine.fileNames[4], "D");
     EXPECT_EQ(commandLine.fileNames[5], "");
     EXPECT_EQ(currentPage, 1);
@@ -491,14 +559,7 @@ TEST(StartupTest, CommandLineFilesGoToPagesInOrder) {
         EXPECT_EQ(canvasCell(1, 1).ch, 'A' + page - 1) << page;
         EXPECT_EQ(canvasCell(2, 1).ch, '!') << page;
     }
-
     fs::current_path(previous);
-    freePages(3);
-    freeCanvas();
-    settings = Settings{};
-    commandLine = CommandLineOptions{};
-    platform::resetMachine();
-    resetAll();
 }
 
 // Characters of count cells from (x, y) of a screen or canvas of 80 columns.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "console/packed_image.h"
 #include "dialog_fixture.h"
+#include "platform/host.h"
 #include "platform/vga.h"
 
 namespace {
@@ -276,6 +277,27 @@ TEST_F(ScreenCommandsTest, EditorFramesShowTwentyFiveRowsAndPutTheDisplayBack) {
         EXPECT_EQ(platform::video::textRows(), c.rows);
         EXPECT_EQ(editorState.artworxMode, c.artworx);
         EXPECT_EQ(std::memcmp(&viewport, &before, sizeof before), 0);
+        freeCanvas();
+    }
+}
+
+// The terminal closing (or SIGTERM) while an editor borrows the screen ends
+// the run from inside the editor: the look written into the settings at that
+// exit is the user's, not the editor's 25 rows and ArtWorx look.
+TEST_F(ScreenCommandsTest, AnEditorEndedByTheHostLeavesTheUsersLook) {
+    const struct {
+        bool withArtworx;
+        int rows, artworx;
+    } cases[] = {{true, 50, 0}, {true, 25, 0}, {false, 50, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        editorState.artworxMode = static_cast<std::uint8_t>(c.artworx);
+        makeCanvas(80, 100, c.rows);
+        const auto closedHost = [] { throw platform::HostClosed{}; };
+        EXPECT_THROW(c.withArtworx ? runWithArtworx(closedHost) : runInTwentyFiveRows(closedHost),
+                     platform::HostClosed);
+        EXPECT_EQ(editorState.screenRows, c.rows);
+        EXPECT_EQ(editorState.artworxMode, c.artworx);
         freeCanvas();
     }
 }

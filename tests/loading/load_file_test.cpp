@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <vector>
 #include "art_fixture.h"
 #include "core/canvas.h"
 #include "loading/load_file.h"
+#include "platform/file_replace.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/video.h"
@@ -16,6 +18,8 @@ class LoadFile : public ArtFixture {
 protected:
     void TearDown() override {
         loadFileBrowser = nullptr;
+        platform::file_replace::setFaultHook(nullptr);
+        platform::setHost(nullptr);
         ArtFixture::TearDown();
     }
 };
@@ -62,7 +66,7 @@ TEST_F(LoadFile, ReadOnlyFilesLoadAndRefusedNamesSayWhy) {
     const Case cases[] = {
         {std::string(), nullptr},
         {path("missing.ans"), "MISSING.ANS not loaded (not found) "},
-        {dir.string(), " not loaded (a directory) "},
+        {dir.string(), " not loaded (is a directory) "},
         {path("pipe.ans"), "PIPE.ANS not loaded (not a file) "},
     };
     for (const Case& c : cases) {
@@ -115,6 +119,51 @@ TEST_F(LoadFile, ShortMasksWithoutDirectoryOpenTheBrowser) {
 TEST_F(LoadFile, FormatKeyReplacesTheExtension) {
     ASSERT_TRUE(loadFile(writeFile("data.bin", "\x1b[31mR"), "ans"));
     EXPECT_EQ(canvasCell(1, 1), (Cell{'R', 4}));
+}
+
+// A read that fails while a file loads (an I/O error) is a line on the
+// prompt row; the editor goes on, whichever reader was reading.
+TEST_F(LoadFile, AnIoErrorWhileReadingIsALineNotTheEnd) {
+    static int readsLeft;
+    platform::file_replace::setFaultHook([](platform::file_replace::Step step, const char*) {
+        return step == platform::file_replace::Step::Read && readsLeft-- <= 0 ? EIO : 0;
+    });
+    const std::string files[] = {writeFile("pic.ans", std::string(100000, 'a')), writeFile("pic.bin", std::string(8000, 'b')),
+                                 writeFile("pic.xb", std::string("XBIN\x1a\x50\x00\x19\x00\x00", 11) + std::string(4000, 'x'))};
+    for (const std::string& name : files) {
+        for (const int reads : {0, 1}) {
+            SCOPED_TRACE(name + " after " + std::to_string(reads) + " reads");
+            readsLeft = reads;
+            platform::video::clearScreen(7);
+            std::istringstream keys("key space\n");
+            platform::setHost(platform::makeHeadlessHost(platform::parseScript(keys)));
+            pageFileName[currentPage] = "KEPT";
+            EXPECT_FALSE(loadFile(name));
+            std::string row;
+            for (int x = 0; x < 80; ++x) row += static_cast<char>(platform::video::cellAt(x, layout.bottomRow - 1).ch);
+            EXPECT_NE(row.find("not loaded (read error: Input/output error)"), std::string::npos) << row;
+            EXPECT_EQ(pageFileName[currentPage], "");
+            platform::setHost(nullptr);
+        }
+    }
+    platform::file_replace::setFaultHook(nullptr);
+}
+
+// On Linux a name is exact: "a.ans" beside "A.ANS" is that file; a name of
+// another case finds a file only where no exact one exists.
+TEST_F(LoadFile, AnExactNameWinsOverOneOfAnotherCase) {
+    writeFile("a.ans", "lower");
+    writeFile("A.ANS", "UPPER");
+    writeFile("only.ans", "only");
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {{"a.ans", "lower"}, {"A.ANS", "UPPER"}, {"ONLY.ANS", "only"}, {"Only.Ans", "only"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loadFile(path(c.name)));
+        EXPECT_EQ(lineText(1), c.text);
+    }
 }
 
 }  // namespace

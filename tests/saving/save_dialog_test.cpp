@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +43,7 @@ protected:
     }
 
     void TearDown() override {
+        platform::file_replace::setFaultHook(nullptr);
         platform::setHost(nullptr);
         fs::current_path(previousDirectory);
         ArtFixture::TearDown();
@@ -357,19 +359,20 @@ TEST_F(SaveDialogTest, AFileThatCannotBeCreatedLeavesEverythingAsItWas) {
     struct Case {
         const char* typed;
         void (*prepare)(const fs::path& dir);
+        const char* reason;
     };
     const Case cases[] = {
-        {"NODIR\\\\PIC", [](const fs::path&) {}},
+        {"NODIR\\\\PIC", [](const fs::path&) {}, "no such directory"},
         {"PIC.ANS", [](const fs::path& d) {
              fs::permissions(d / "PIC.ANS", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                              fs::perm_options::remove);
-         }},
-        {"SUB", [](const fs::path& d) { fs::create_directory(d / "SUB.ANS"); }},
+         }, "read-only file"},
+        {"SUB", [](const fs::path& d) { fs::create_directory(d / "SUB.ANS"); }, "a directory"},
         // The backup's name is taken by a directory: no save without the backup.
         {"PIC.ANS", [](const fs::path& d) {
              fs::remove(d / "PIC.BAK");
              fs::create_directory(d / "PIC.BAK");
-         }},
+         }, "no backup made"},
     };
     settings.fileExistsAction = 1;
     put(1, 1, "new");
@@ -381,7 +384,7 @@ TEST_F(SaveDialogTest, AFileThatCannotBeCreatedLeavesEverythingAsItWas) {
         const auto before = filesIn(dir);
         pageFileName[1] = "PIC";
         EXPECT_TRUE(saveAnsi(c.typed)) << c.typed;
-        EXPECT_EQ(resultText(), kFailureText) << c.typed;
+        EXPECT_EQ(resultText(), kFailureText + ": " + c.reason) << c.typed;
         EXPECT_EQ(pageFileName[1], "") << c.typed;
         EXPECT_EQ(filesIn(dir), before) << c.typed;
         EXPECT_EQ(readFile(path("PIC.ANS")), "old");
@@ -411,7 +414,7 @@ TEST_F(SaveDialogTest, AShortWriteLeavesThePreviousFileAndBackupIntact) {
         const bool accepted = SaveDialog();
         if (!accepted) ::_exit(11);
         if (!writeFailed) ::_exit(12);
-        if (resultText() != kFailureText) ::_exit(13);
+        if (resultText() != kFailureText + ": file size limit reached") ::_exit(13);
         if (!pageFileName[1].empty()) ::_exit(14);
         ::_exit(0);
     }
@@ -503,8 +506,10 @@ TEST_F(SaveDialogTest, ASaveKilledBeforeTheRenameLeavesTheNameHoldingThePicture)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        platform::file_replace::setRenameHook([](const std::string& target) {
-            if (target.size() >= 7 && target.compare(target.size() - 7, 7, "PIC.ANS") == 0) ::_exit(9);
+        platform::file_replace::setFaultHook([](platform::file_replace::Step step, const char* target) {
+            const std::string_view name = target;
+            if (step == platform::file_replace::Step::Rename && name.ends_with("PIC.ANS")) ::_exit(9);
+            return 0;
         });
         saveAnsi("PIC");
         ::_exit(0);
@@ -520,6 +525,88 @@ TEST_F(SaveDialogTest, ASaveKilledBeforeTheRenameLeavesTheNameHoldingThePicture)
     EXPECT_TRUE(saveAnsi("PIC"));
     EXPECT_EQ(readFile(path("PIC.ANS")).substr(0, 7), "\x1b[0mnew");
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"PIC.ANS", "PIC.BAK"}));
+}
+
+// A failed save keeps its line and says why: the cause is on the same row.
+TEST_F(SaveDialogTest, AFailedSaveSaysWhy) {
+    using platform::file_replace::Step;
+    struct Case {
+        const char* label;
+        Step step;    // the step that fails
+        int error;    // with this error (0: none injected)
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read-only file", Step::Create, 0, "read-only file"},
+        {"read-only directory", Step::Create, EACCES, "read-only directory"},
+        {"read-only file system", Step::Create, EROFS, "read-only file system"},
+        {"I/O error writing", Step::Write, EIO, "I/O error"},
+        {"disk full", Step::Write, ENOSPC, "disk full"},
+        {"I/O error syncing", Step::Sync, EIO, "I/O error"},
+        {"I/O error renaming", Step::Rename, EIO, "I/O error"},
+    };
+    static Step failing;
+    static int failure;
+    platform::file_replace::setFaultHook([](Step step, const char*) { return step == failing ? failure : 0; });
+    put(1, 1, "new");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (fs::exists(dir / "PIC.ANS")) fs::permissions(dir / "PIC.ANS", fs::perms::owner_write, fs::perm_options::add);
+        writeFile("PIC.ANS", "old");
+        if (c.error == 0)
+            fs::permissions(dir / "PIC.ANS", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        failing = c.step;
+        failure = c.error;
+        EXPECT_TRUE(saveAnsi("PIC"));
+        EXPECT_TRUE(writeFailed);
+        EXPECT_EQ(resultText(), kFailureText + ": " + c.reason);
+        EXPECT_EQ(readFile(path("PIC.ANS")), "old");
+        EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"PIC.ANS"})) << "the temporary file is removed";
+    }
+    platform::file_replace::setFaultHook(nullptr);
+    fs::permissions(dir / "PIC.ANS", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A name that is no file while one of another spelling is: the save says
+// which file it would replace and replaces it only when told to.
+TEST_F(SaveDialogTest, ReplacingAFileOfAnotherSpellingIsAsked) {
+    put(1, 1, "new");
+    writeFile("notes.txt", "old");
+    PrepareWholePageSave();
+    EXPECT_FALSE(dialog("key enter\nkey enter\ntext NOTES.TXT\nkey enter\ntext n\n"));
+    EXPECT_EQ(firstPromptText(), "NOTES.TXT would replace notes.txt: Replace it?");
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"notes.txt"}));
+    EXPECT_EQ(readFile(path("notes.txt")), "old");
+
+    PrepareWholePageSave();
+    EXPECT_TRUE(dialog("key enter\nkey enter\ntext NOTES.TXT\nkey enter\ntext y\nkey space\n"));
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"notes.txt"}));
+    EXPECT_TRUE(readFile(path("notes.txt")).starts_with("\x1b[0mnew"));
+
+    // The exact name is that file, asked nothing.
+    writeFile("NOTES.TXT", "upper");
+    PrepareWholePageSave();
+    EXPECT_TRUE(dialog("key enter\nkey enter\ntext NOTES.TXT\nkey enter\nkey space\n"));
+    EXPECT_TRUE(readFile(path("NOTES.TXT")).starts_with("\x1b[0mnew"));
+    EXPECT_TRUE(readFile(path("notes.txt")).starts_with("\x1b[0mnew"));
+}
+
+// Saving through a symbolic link writes the file it names; the link stays,
+// and the backup holds the previous picture, not a second link.
+TEST_F(SaveDialogTest, ASaveThroughALinkWritesItsTarget) {
+    settings.fileExistsAction = 1;
+    put(1, 1, "new");
+    fs::create_directory(dir / "real");
+    writeFile("real/art.ans", "old");
+    fs::create_symlink("real/art.ans", dir / "LINK.ANS");
+    EXPECT_TRUE(saveAnsi("LINK"));
+    EXPECT_FALSE(writeFailed) << resultText();
+    EXPECT_TRUE(fs::is_symlink(dir / "LINK.ANS"));
+    EXPECT_TRUE(readFile(path("real/art.ans")).starts_with("\x1b[0mnew"));
+    EXPECT_FALSE(fs::is_symlink(dir / "LINK.BAK"));
+    EXPECT_EQ(readFile(path("LINK.BAK")), "old");
+    EXPECT_EQ(filesIn(dir / "real"), (std::vector<std::string>{"art.ans"}));
 }
 
 }  // namespace
