@@ -14,6 +14,7 @@
 #include "editing/paint_state.h"
 #include "loading/browser_list.h"
 #include "loading/load_handle.h"
+#include "loading/page_file_info.h"
 #include "loading/sauce.h"
 #include "loading/stream_reader.h"
 #include "loading/xbin_reader.h"
@@ -42,6 +43,7 @@ void resetAll() {
     resetBrowserList();
     resetStreamReader();
     resetXbinReader();
+    resetPageXbinFonts();
     resetSauce();
     resetSaveFormat();
     resetTextStream();

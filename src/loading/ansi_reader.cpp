@@ -8,7 +8,9 @@
 #include <emmintrin.h>
 #endif
 #include "core/canvas.h"
+#include "loading/sauce.h"
 #include "loading/stream_reader.h"
+#include "loading/true_colour.h"
 
 namespace {
 
@@ -17,6 +19,10 @@ namespace {
 // the whole stretch is consumed.
 constexpr int kMaxParameterText = 254;
 constexpr int kMaxParameters = 6;
+
+// A true-colour background may be any of the 16 colours (the page shows
+// bright backgrounds), else one of the 8; set for each load.
+bool trueColourBrightBackgrounds = false;
 
 // ANSI colour number -> PC colour number.
 constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -174,6 +180,8 @@ void runCommand(StreamReader& r, std::uint8_t command, const Parameters& p) {
         if (p.count == 0) attribute = colourStep(attribute, 0);
         for (int k = 0; k < p.count; ++k) attribute = colourStep(attribute, p.values[k]);
         r.attribute = attribute;
+    } else if (command == 't') {
+        r.attribute = applyTrueColour(r.attribute, p.values, p.count, trueColourBrightBackgrounds);
     } else if (p.count == 0) {
         execute(r, command, 0, 0);
     } else {
@@ -303,4 +311,7 @@ void ansiEscape(StreamReader& r) {
 
 }  // namespace
 
-void readAnsi() { runStreamLoop<ansiEscape, nullptr>(); }
+void readAnsi() {
+    trueColourBrightBackgrounds = editorState.iceColors || loadedSauceAsksIceColours();
+    runStreamLoop<ansiEscape, nullptr>();
+}

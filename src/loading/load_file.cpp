@@ -11,6 +11,7 @@
 #include "loading/cell_readers.h"
 #include "loading/colour_code_readers.h"
 #include "loading/load_handle.h"
+#include "loading/page_file_info.h"
 #include "loading/palette_font_readers.h"
 #include "loading/sauce.h"
 #include "loading/xbin_reader.h"
@@ -156,6 +157,11 @@ bool readIntoPage(const std::string& name, std::string_view formatKey, bool inte
         loadHandle = -1;
         return false;
     }
+    // The font as an XBin file stored it goes with the page's font; an XBin
+    // file without a font leaves the page's font, and so its record.
+    const bool xbin = &reader == &kXbinReader;
+    if (reader.fontLoaded && (!xbin || !xbinStoredFont.empty()))
+        pageXbinFont[currentPage] = xbin ? xbinStoredFont : StoredFont{};
     if (reader.fontLoaded && interfaceGlyphs) stampInterfaceGlyphs(activeFont);
     if (reader.picture) {
         pageFileName[currentPage] = upperCase(baseName(name)).substr(0, 8);

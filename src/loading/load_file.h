@@ -33,9 +33,6 @@ bool readIntoPage(const std::string& name, std::string_view formatKey, bool inte
 // not): a reader that checks the file first (XBin) gives its reason.
 extern std::string loadRefusal;
 
-// The key of XBin files, which have no extension in the settings.
-inline constexpr std::string_view kXbinKey = "XB";
-
 // The file browser as the loader calls it: answers the chosen file name, or
 // an empty text when the user left it without a choice. Set by the browser;
 // while no browser is installed a wildcard name loads nothing.

@@ -1,8 +1,15 @@
 #include "loading/page_file_info.h"
 #include "loading/sauce.h"
 
+StoredFont pageXbinFont[kMaxPages + 1];
+
+void resetPageXbinFonts() {
+    for (StoredFont& font : pageXbinFont) font = StoredFont{};
+}
+
 PageFileInfo pageFileInfo(int page) {
-    return {pageFileName[page], pageCutPicture[page], pageSauce[page], pageAddSauce[page], pageDataSize[page]};
+    return {pageFileName[page], pageCutPicture[page], pageSauce[page], pageAddSauce[page], pageDataSize[page],
+            pageXbinFont[page]};
 }
 
 void setPageFileInfo(int page, const PageFileInfo& info) {
@@ -11,6 +18,7 @@ void setPageFileInfo(int page, const PageFileInfo& info) {
     pageSauce[page] = info.sauce;
     pageAddSauce[page] = info.addSauce;
     pageDataSize[page] = info.dataSize;
+    pageXbinFont[page] = info.xbinFont;
 }
 
 PageFileInfo blankPageFileInfo(bool addSauce) {

@@ -56,6 +56,11 @@ bool readSauce(SauceRecord& record) {
     return found;
 }
 
+bool loadedSauceAsksIceColours() {
+    const SauceRecord& record = pageSauce[currentPage];
+    return pageDataSize[currentPage] < loadFileSize() && hasSauceId(record) && (record.flags & 1);
+}
+
 void defaultSauce(SauceRecord& record) {
     std::fill(std::begin(record.title), std::end(record.title), ' ');
     std::fill(std::begin(record.author), std::end(record.author), ' ');
@@ -82,6 +87,7 @@ SauceType sauceTypeOf(SaveFormat format) {
         case SaveFormat::Ascii: return {1, 0, width, rows, 1};
         case SaveFormat::Binary: return {5, static_cast<std::uint8_t>(canvasWidth / 2), 0, 0, 0};
         case SaveFormat::PcBoard: return {1, 4, width, rows, 1};
+        case SaveFormat::Xbin: return {6, 0, 0, 0, 0};
         default:
             if (isSourceFormat(format)) return {1, 7, 0, 0, 1};
             return {0, 0, 0, 0, 0};  // ArtWorx, pipe codes

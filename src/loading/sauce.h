@@ -23,6 +23,10 @@ void resetSauce();
 // the file ends with a record.
 bool readSauce(SauceRecord& record);
 
+// The file being loaded into the current page ends with a SAUCE record (read
+// by readSauce) whose flags ask for bright backgrounds (iCE colours).
+bool loadedSauceAsksIceColours();
+
 // A text field of a record without the trailing spaces, zero and 255 bytes that pad it.
 std::string sauceFieldText(std::span<const char> field);
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // XBin pictures (extension "XB"): an 11-byte header ("XBIN", 26, width and
@@ -11,6 +12,10 @@
 // attribute pairs, raw or run-length compressed.
 
 inline constexpr int kXbinHeaderSize = 11;
+
+// The extension key of XBin files, for loading and saving alike: fixed, as
+// the settings block has no field for it.
+inline constexpr std::string_view kXbinKey = "XB";
 
 enum XbinFlag : std::uint8_t {
     XbinHasPalette = 0x01,
@@ -49,6 +54,7 @@ struct StoredFont {
     int glyphs = 0;
     std::vector<std::uint8_t> bits;
     bool empty() const { return bits.empty(); }
+    bool operator==(const StoredFont&) const = default;
 };
 extern StoredFont xbinStoredFont;
 // The header of the last XBin file loaded (width 0 when none was).

@@ -46,7 +46,7 @@ constexpr FormatMenu kArtworxMenu[] = {
     {{'A', "ArtWorx"}, F::Artworx}, {{'P', "Palette"}, F::ArtworxPalette}, {{'F', "Font"}, F::ArtworxFont}};
 constexpr FormatMenu kBbsMenu[] = {{{'B', "PCBoard[@]"}, F::PcBoard}, {{'P', "Pipecode[||]"}, F::PipeCode}};
 constexpr FormatMenu kFormatMenu[] = {
-    {{'A', "Ansi"}, F::Ansi}, {{'I', "Ascii"}, F::Ascii}, {{'B', "Binary"}, F::Binary},
+    {{'A', "Ansi"}, F::Ansi}, {{'I', "Ascii"}, F::Ascii}, {{'B', "Binary"}, F::Binary}, {{'X', "XBin"}, F::Xbin},
     {{'D', "ArtWorx"}, F::Ask, kArtworxMenu}, {{'@', "BBS"}, F::Ask, kBbsMenu},
     {{'R', "Source"}, F::Ask, kSourceMenu}};
 
@@ -79,10 +79,6 @@ std::string askImageId() {
     return answer.empty() ? "IMAGE" : answer;
 }
 
-std::string defaultExtension(SaveFormat format) {
-    return (settings.*(saveWriterFor(format)->extension)).str();
-}
-
 // The file name, with the default extension added when the name part has no
 // full stop; the Esc marker when the user pressed Esc. Enter on an empty field
 // brings up the page's previous name.
@@ -113,7 +109,7 @@ bool hasPicture(SaveFormat format) { return !isPaletteOnlyFormat(format) && !isF
 void fillScratchCanvas() {
     for (int l = 1; l <= canvasLines; ++l) std::fill_n(scratchCanvas[l], canvasWidth, kBlank);
     const int left = std::clamp<int>(SaveRegion.left, 1, canvasWidth);
-    const int width = std::min<int>(SaveRegion.width, canvasWidth - left + 1);
+    const int width = saveRegionColumns();
     for (int k = 0; k < SaveRegion.rows && SaveRegion.top + k <= canvasLines && k < canvasLines; ++k)
         std::copy_n(canvas[SaveRegion.top + k] + (left - 1), width, scratchCanvas[k + 1]);
 }
@@ -293,7 +289,7 @@ bool SaveDialog() {
         imageId = "IMAGE";
     }
 
-    const std::string fileName = askFileName(defaultExtension(saveFormat));
+    const std::string fileName = askFileName(saveExtension(saveFormat));
     if (fileName == kEscapeMarker) return false;
     if (!confirmOtherSpelling(fileName)) return false;
     showCursor(false);

@@ -1,4 +1,6 @@
 #include "saving/save_format.h"
+#include <algorithm>
+#include "core/canvas.h"
 #include "platform/dos.h"
 
 SaveRegionRect SaveRegion;
@@ -8,6 +10,11 @@ VideoPreparation videoPreparation = VideoPreparation::Ask;
 std::string imageId;
 int saveHandle = -1;
 bool writeFailed = false;
+
+int saveRegionColumns() {
+    const int left = std::clamp<int>(SaveRegion.left, 1, canvasWidth);
+    return std::min<int>(SaveRegion.width, canvasWidth - left + 1);
+}
 
 bool writeSaveBytes(const void* bytes, int count) {
     // A failed write (an I/O error too) fails the save, never the editor:

@@ -16,6 +16,8 @@ extern SaveRegionRect SaveRegion;
 // SaveRegion is the whole current page (set by PrepareWholePageSave, taken by
 // the next SaveDialog), not a block.
 extern bool saveRegionIsWholePage;
+// The columns of SaveRegion that lie on the canvas.
+int saveRegionColumns();
 
 // Save formats in their internal order (1 is not used).
 enum class SaveFormat : std::uint8_t {
@@ -31,6 +33,7 @@ enum class SaveFormat : std::uint8_t {
     PascalImage = 13, PascalPalette = 14, PascalFont = 15, PascalComplete = 16,
     CImage = 17, CPalette = 18, CFont = 19, CComplete = 20,
     Ask = 21,
+    Xbin = 22,
 };
 extern SaveFormat saveFormat;
 

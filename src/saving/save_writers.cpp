@@ -3,7 +3,9 @@
 #include <stdexcept>
 #include "saving/cell_file_writer.h"
 #include "saving/source_writer.h"
+#include "loading/xbin_reader.h"
 #include "saving/text_stream_writer.h"
+#include "saving/xbin_page_writer.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ const SaveWriter kWriters[] = {
     {CPalette, &Settings::extC, sourceFile<C, false, true, false>},
     {CFont, &Settings::extC, sourceFile<C, false, false, true>},
     {CComplete, &Settings::extC, sourceFile<C, true, true, true>},
+    {Xbin, nullptr, WriteXbinPage, kXbinKey},
 };
 
 }  // namespace
@@ -56,6 +59,12 @@ const SaveWriter* saveWriterFor(SaveFormat format) {
     const auto found = std::find_if(std::begin(kWriters), std::end(kWriters),
                                     [format](const SaveWriter& w) { return w.format == format; });
     return found == std::end(kWriters) ? nullptr : found;
+}
+
+std::string saveExtension(SaveFormat format) {
+    const SaveWriter* writer = saveWriterFor(format);
+    if (!writer) throw std::logic_error("saveExtension: no writer for this format");
+    return writer->extension ? (settings.*(writer->extension)).str() : std::string(writer->fixedExtension);
 }
 
 void writeSaveFormat(SaveFormat format) {

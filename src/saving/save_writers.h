@@ -1,18 +1,25 @@
 #pragma once
+#include <string>
+#include <string_view>
 #include "core/pascal_string.h"
 #include "core/settings_block.h"
 #include "saving/save_format.h"
 
 // What the save dialog needs per format: the default extension (a field of
-// Settings) and the writer that fills the open save file.
+// Settings, or a fixed one for a format the settings have no field for) and
+// the writer that fills the open save file.
 struct SaveWriter {
     SaveFormat format;
     PascalString<3> Settings::*extension;
     void (*write)();
+    std::string_view fixedExtension = {};
 };
 
 // The writer of a format; nullptr for Ask and the unused number 1.
 const SaveWriter* saveWriterFor(SaveFormat format);
+
+// The default extension of a format that has a writer.
+std::string saveExtension(SaveFormat format);
 
 // Runs the writer of format on the open save file (saveHandle). The Pascal
 // image and complete formats first cut SaveRegion.rows to 400, so the rows

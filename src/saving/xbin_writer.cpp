@@ -54,6 +54,21 @@ void compressRow(const Cell* cells, int columns, std::vector<std::uint8_t>& out)
     }
 }
 
+// The standard 8x16 font, with the program's glyphs 7-9 or the standard ones.
+bool standardFont(const std::uint8_t* font) {
+    constexpr std::size_t kGlyph = 16, kFirstOwn = 7 * kGlyph, kAfterOwn = 10 * kGlyph;
+    static const std::vector<std::uint8_t> stamped = [] {
+        std::vector<std::uint8_t> f(vgaFont8x16, vgaFont8x16 + sizeof activeLook.font);
+        stampInterfaceGlyphs(f.data());
+        return f;
+    }();
+    const auto same = [&](const std::uint8_t* reference, std::size_t from, std::size_t to) {
+        return std::memcmp(font + from, reference + from, to - from) == 0;
+    };
+    return same(vgaFont8x16, 0, kFirstOwn) && same(vgaFont8x16, kAfterOwn, sizeof activeLook.font) &&
+           (same(vgaFont8x16, kFirstOwn, kAfterOwn) || same(stamped.data(), kFirstOwn, kAfterOwn));
+}
+
 bool flush(std::vector<std::uint8_t>& out) {
     const bool written = writeSaveBytes(out.data(), static_cast<int>(out.size()));
     out.clear();
@@ -62,18 +77,30 @@ bool flush(std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-void writeXbin(int columns, int rows, bool brightBackgrounds, bool compressed) {
+std::size_t xbinCompressedCellBytes(int columns, int rows, const LineTable& cells) {
+    std::vector<std::uint8_t> row;
+    std::size_t bytes = 0;
+    for (int r = 1; r <= rows; ++r) {
+        row.clear();
+        compressRow(cells[r], columns, row);
+        bytes += row.size();
+    }
+    return bytes;
+}
+
+void writeXbin(int columns, int rows, bool brightBackgrounds, bool compressed, const LineTable& cells,
+               const StoredFont& stored) {
     constexpr int kLines = 16;
-    const bool storedFont = !xbinStoredFont.empty();
-    const bool font = storedFont || std::memcmp(activeFont, vgaFont8x16, sizeof activeLook.font) != 0;
+    const bool storedFont = !stored.empty();
+    const bool font = storedFont || !standardFont(activeFont);
     const bool palette = !standardTextColours();
     std::uint8_t flags = 0;
     if (palette) flags |= XbinHasPalette;
     if (font) flags |= XbinHasFont;
     if (compressed) flags |= XbinCompressed;
     if (brightBackgrounds) flags |= XbinNonBlink;
-    if (storedFont && xbinStoredFont.glyphs == 512) flags |= XbinFont512;
-    const int fontHeight = storedFont ? xbinStoredFont.height : kLines;
+    if (storedFont && stored.glyphs == 512) flags |= XbinFont512;
+    const int fontHeight = storedFont ? stored.height : kLines;
 
     std::vector<std::uint8_t> out = {'X', 'B', 'I', 'N', 26,
                                      static_cast<std::uint8_t>(columns), static_cast<std::uint8_t>(columns >> 8),
@@ -82,14 +109,14 @@ void writeXbin(int columns, int rows, bool brightBackgrounds, bool compressed) {
     if (palette)
         for (int c = 0; c < 16; ++c)
             for (int k = 0; k < 3; ++k) out.push_back(activePalette[3 * colourDacIndex[c] + k] & 0x3F);
-    if (font && storedFont) out.insert(out.end(), xbinStoredFont.bits.begin(), xbinStoredFont.bits.end());
+    if (font && storedFont) out.insert(out.end(), stored.bits.begin(), stored.bits.end());
     else if (font) out.insert(out.end(), activeFont, activeFont + sizeof activeLook.font);
 
     for (int row = 1; row <= rows; ++row) {
-        const Cell* cells = canvas[row];
-        if (compressed) compressRow(cells, columns, out);
+        const Cell* line = cells[row];
+        if (compressed) compressRow(line, columns, out);
         else
-            for (int c = 0; c < columns; ++c) out.insert(out.end(), {cells[c].ch, cells[c].attr});
+            for (int c = 0; c < columns; ++c) out.insert(out.end(), {line[c].ch, line[c].attr});
         if (out.size() >= kFlushAt && !flush(out)) return;
     }
     if (!out.empty()) flush(out);

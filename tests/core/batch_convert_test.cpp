@@ -141,6 +141,15 @@ TEST_F(BatchConvert, ALongScrollerIsConvertedWhole) {
     EXPECT_EQ(binary.substr(11999 * 160, 20), std::string("l\x07i\x07n\x07" "e\x07 \x07" "1\x07" "2\x07" "0\x07" "0\x07" "0\x07", 20));
 }
 
+// A conversion reads true-colour codes as the editor does: orange on a deep
+// blue is brown on blue.
+TEST_F(BatchConvert, TrueColourCodesReadAsTheNearestColours) {
+    writeFile(at("true.ans"), "\x1b[1;255;128;0t\x1b[0;0;0;160tA");
+    const Outcome run = convert("/CONVERT:BIN true.ans");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(readFile(at("true.bin")).substr(0, 2), "A\x16");
+}
+
 // Names are the Linux names given: the name a conversion checks is the name
 // it writes, whatever the case of other files, and a backslash is part of
 // the name.

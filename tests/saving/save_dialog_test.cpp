@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "art_fixture.h"
+#include "save_dialog_fixture.h"
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "core/main_loop.h"
@@ -27,69 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The dialog on the emulated screen with its keys from a script, in a private
-// current directory.
-class SaveDialogTest : public ArtFixture {
-protected:
-    fs::path previousDirectory;
-
-    void SetUp() override {
-        ArtFixture::SetUp();
-        settings.addEofChar = 0;
-        settings.fileExistsAction = 0;
-        previousDirectory = fs::current_path();
-        fs::current_path(dir);
-    }
-
-    void TearDown() override {
-        platform::file_replace::setFaultHook(nullptr);
-        platform::setHost(nullptr);
-        fs::current_path(previousDirectory);
-        ArtFixture::TearDown();
-    }
-
-    // Runs the dialog on the script; every event of the script must be used.
-    bool dialog(const std::string& script) {
-        std::istringstream in(script);
-        platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
-        const bool result = SaveDialog();
-        auto* host = dynamic_cast<platform::HeadlessHost*>(platform::host());
-        EXPECT_EQ(host->remaining() + static_cast<std::size_t>(platform::keyboard::buffered()), 0u)
-            << "keys left over: " << script;
-        return result;
-    }
-
-    // Saves the whole page as ANSI without screen preparation under the typed name.
-    bool saveAnsi(const std::string& typedName) {
-        PrepareWholePageSave();
-        return dialog("key enter\nkey enter\ntext " + typedName + "\nkey enter\nkey space\n");
-    }
-
-    static void put(int column, int line, const std::string& text, std::uint8_t attr = 7) {
-        for (char ch : text) canvasCell(column++, line) = Cell{static_cast<std::uint8_t>(ch), attr};
-    }
-
-    // Screen row y as text, trailing blanks cut (character 0 shows as a blank).
-    static std::string rowText(int y) {
-        std::string text;
-        for (int x = 0; x < 80; ++x) {
-            const std::uint8_t ch = platform::video::cellAt(x, y - 1).ch;
-            text += ch == 0 ? ' ' : static_cast<char>(ch);
-        }
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
-    static std::string firstPromptText() { return rowText(layout.bottomRow - 1); }
-    static std::string resultText() { return rowText(layout.bottomRow); }
-
-    // Names in the directory (hidden temporary files included), sorted.
-    std::vector<std::string> filesIn(const fs::path& where) const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(where)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 const std::string kFailureText = "Couldn't create that file (out of disk space?)";
 
@@ -168,7 +105,7 @@ TEST_F(SaveDialogTest, EnterOnAnEmptyFieldBringsUpThePreviousNameInTheCurrentDir
 }
 
 TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
-    const std::string formats = "[A]Ansi [I]Ascii [B]Binary [D]ArtWorx [@]BBS [R]Source";
+    const std::string formats = "[A]Ansi [I]Ascii [B]Binary [X]XBin [D]ArtWorx [@]BBS [R]Source";
     const std::string languages = "[P]Pascal [A]Assembler [C]C/C++";
     const std::string contents = "[I]Image [P]Palette [F]Font [C]Complete";
     const std::string nameHint = "Press enter to save using previous filename.";
@@ -178,7 +115,7 @@ TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
     };
     const Case cases[] = {
         {"key esc", "Save In Which Format:", formats},
-        {"text x\nkey f1\nkey esc", "Save In Which Format:", formats},  // other keys are ignored
+        {"text z\nkey f1\nkey esc", "Save In Which Format:", formats},  // other keys are ignored
         {"text d\nkey esc", "Save In Which Format:", "[A]ArtWorx [P]Palette [F]Font"},
         {"text @\nkey esc", "Save In Which Format:", "[B]PCBoard[@] [P]Pipecode[|]"},
         {"text r\nkey esc", "Save In Which Format:", languages},
@@ -189,6 +126,7 @@ TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
         {"key enter\ntext c\ntext pic\nkey esc", "Enter Filename [.ANS]:", nameHint},
         {"key enter\ntext h\nkey enter\nkey esc", "Enter Filename [.ANS]:", nameHint},  // after Enter on an empty field
         {"text @\ntext P\nkey esc", "Enter Filename [.AN1]:", nameHint},
+        {"text x\nkey esc", "Enter Filename [.XB]:", nameHint},
     };
     settings.fileExistsAction = 1;
     writeFile("PIC.ANS", "old");
@@ -225,6 +163,7 @@ TEST_F(SaveDialogTest, EachFormatIsWrittenUnderItsDefaultExtension) {
         {"key enter\nkey enter", "PIC.ANS", true, true, "\x1b[0mHi"},
         {"text i", "PIC.TXT", true, true, "Hi\r\n"},
         {"text b", "PIC.BIN", true, true, "H\x07i\x07 \x07"},
+        {"text x", "PIC.XB", true, true, "XBIN\x1a"},
         {"text d\nkey enter", "PIC.ADF", true, true, "\x01"},
         {"text d\ntext a", "PIC.ADF", true, true, "\x01"},
         {"text d\ntext p", "PIC.PAL", false, false, "\x01"},

@@ -1,0 +1,41 @@
+#include "saving/xbin_page_writer.h"
+#include <algorithm>
+#include <cstring>
+#include "core/canvas.h"
+#include "loading/page_file_info.h"
+#include "platform/standard_data.h"
+#include "saving/save_format.h"
+#include "saving/xbin_writer.h"
+
+namespace {
+
+constexpr int kShownLines = 16;
+constexpr int kFirstOwnGlyph = 7, kLastOwnGlyph = 9;
+
+bool ownGlyph(int g) { return g >= kFirstOwnGlyph && g <= kLastOwnGlyph; }
+
+}  // namespace
+
+StoredFont fontToSave(const StoredFont& stored) {
+    if (stored.empty()) return {};
+    if (stored.glyphs != 256 || stored.height > kShownLines) return stored;
+    const auto height = static_cast<std::size_t>(stored.height);
+    StoredFont font = stored;
+    for (int g = 0; g < 256; ++g) {
+        if (ownGlyph(g)) continue;
+        const std::uint8_t* shown = activeFont + g * kShownLines;
+        if (std::any_of(shown + height, shown + kShownLines, [](std::uint8_t row) { return row != 0; })) return {};
+        std::copy_n(shown, height, font.bits.begin() + static_cast<std::ptrdiff_t>(g * height));
+    }
+    if (height == kShownLines && std::equal(font.bits.begin(), font.bits.end(), vgaFont8x16)) return {};
+    return font;
+}
+
+void WriteXbinPage() {
+    const int columns = saveRegionColumns();
+    const int rows = std::min<int>(SaveRegion.rows, canvasLines);
+    const std::size_t raw = 2 * static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    const bool compressed = xbinCompressedCellBytes(columns, rows, scratchCanvas) < raw;
+    writeXbin(columns, rows, editorState.iceColors != 0, compressed, scratchCanvas,
+              fontToSave(pageXbinFont[currentPage]));
+}
