@@ -126,6 +126,7 @@ void placeEditCursor() { placeCursor(viewport.cursorX, layout.canvasTop + viewpo
 
 void redrawCanvas() {
     platform::video::setMessageRow(-1);  // a message line is covered
+    platform::video::setSpareRow(-1);    // and a dialog's spare row
     compose();
     if (editorState.greyscaleView) greyscale();
     if (blockState == Editing && settings.highlightUnderCursor) highlightCursorCell();

@@ -43,6 +43,25 @@ std::string padLeft(std::string_view s, int n, char c) {
     return repeatChar(c, n - static_cast<int>(s.size())) + std::string(s);
 }
 
+std::string shortenedPath(std::string_view path, std::size_t room) {
+    if (path.size() <= room) return std::string(path);
+    if (room == 0) return {};
+    return static_cast<char>(kLeadMark) + std::string(path.substr(path.size() - (room - 1)));
+}
+
+std::string fitPathLine(std::string_view text, std::size_t room) {
+    if (text.size() <= room) return std::string(text);
+    std::size_t start = text.starts_with('/') ? 0 : text.find(" /");
+    if (start == std::string_view::npos) return std::string(text);
+    if (text[start] == ' ') ++start;
+    std::size_t end = text.rfind(": ");
+    if (end == std::string_view::npos || end < start) end = text.size();
+    const std::size_t others = text.size() - (end - start);
+    if (others >= room) return std::string(text);
+    return std::string(text.substr(0, start)) + shortenedPath(text.substr(start, end - start), room - others) +
+           std::string(text.substr(end));
+}
+
 namespace {
 // Lower-case code, upper-case code.
 constexpr std::uint8_t kAccentedPairs[][2] = {

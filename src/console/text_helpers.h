@@ -32,6 +32,14 @@ void setBackground(std::uint8_t& attr, int bg, bool blinkMode);
 inline constexpr std::uint8_t kCutMark = 175;
 inline constexpr std::uint8_t kLeadMark = 174;
 
+// A path shown in at most room cells: whole when it fits, else its end
+// after kLeadMark. A line about a file keeps its reason in view this way.
+std::string shortenedPath(std::string_view path, std::size_t room);
+// A line of plain text fitted to room cells by shortening the path it holds
+// (from the first word that starts with "/" up to the ": " before the reason,
+// or to the end); the words before and after the path stay whole.
+std::string fitPathLine(std::string_view text, std::size_t room);
+
 // File names. "\" and "/" both separate directories.
 bool fileExists(std::string_view path);           // attributes readable and archive set
 std::string fileNamePart(std::string_view path);  // after the last separator

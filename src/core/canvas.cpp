@@ -118,9 +118,11 @@ void resetEditingState() {
         allChars += c;
         if (code >= 48 && code <= 57) digitChars += c;
         if ((code >= 65 && code <= 90) || (code >= 97 && code <= 122)) letterChars += c;
-        if (!excludedFromFileNames(code)) {
+        // A path: "/" separates directories here as everywhere on Linux, as
+        // "\" and the drive's ":" do; a plain name takes none of the three.
+        if (!excludedFromFileNames(code) || code == 47) {
             fileNameChars += c;
-            if (code != 58 && code != 92) plainNameChars += c;
+            if (code != 47 && code != 58 && code != 92) plainNameChars += c;
         }
     }
     for (int page = 1; page <= kMaxPages; ++page) {

@@ -149,6 +149,9 @@ int undoOption(const std::string& name) {
     return value <= 4096 ? value : 0;
 }
 
+// A line the program says at its end before the settings' place.
+std::string exitNote;
+
 // What "CFG" reports: where the settings are kept.
 std::string settingsPlaceLine() { return "Tessary keeps its settings in " + settingsLocation() + ".\n"; }
 
@@ -195,9 +198,10 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             else if (name == "TERMINAL") commandLine.hostChoice = platform::HostChoice::Terminal;
             else if (const int megabytes = undoOption(name); megabytes > 0) commandLine.undoMegabytes = megabytes;
             else if (slashPath(parameter)) takeName(parameter);
+            else if (name == "CFG") exitProgram(0, settingsPlaceLine());  // the block is there already
             else {
                 printSyntaxHelp();
-                exitProgram(0, name == "CFG" ? settingsPlaceLine() : std::string());
+                exitProgram(0);
             }
         } else {
             takeName(parameter);
@@ -276,7 +280,13 @@ void initialise() {
     resetAll();
     historyMemoryBudget = static_cast<std::size_t>(commandLine.undoMegabytes) << 20;
     if (!commandLine.skipConfiguration) {
-        if (startupConfiguration) startupConfiguration();
+        try {
+            if (startupConfiguration) startupConfiguration();
+        } catch (const platform::HostClosed&) {
+            // A script or terminal that ends inside the dialog leaves the
+            // settings as they were; say so rather than end in silence.
+            exitNote = "The input ended before the configuration was finished: the settings stay as they were.\n";
+        }
         orderlyExit(true);
     }
 
@@ -387,7 +397,7 @@ void orderlyExit(bool tellSettingsPlace) {
     platform::video::setMode(3);
     drawExitScreen();
     platform::video::setCursorPosition(0, 18);
-    exitProgram(0, settingsFailure.empty() && tellSettingsPlace ? settingsPlaceLine() : settingsFailure);
+    exitProgram(0, exitNote + (settingsFailure.empty() && tellSettingsPlace ? settingsPlaceLine() : settingsFailure));
 }
 
 void runEditor() {

@@ -11,6 +11,7 @@
 #include "console/vga_look.h"
 #include "core/canvas.h"
 #include "platform/keyboard.h"
+#include "platform/video.h"
 
 std::uint8_t fontEditorChar = 65;
 
@@ -263,6 +264,7 @@ void runFontEditor() {
     std::memcpy(s.entryCopy, activeFont, sizeof s.entryCopy);
     showCursor(false);
     drawFontEditorFrame();
+    platform::video::setSpareRow(platform::video::fixedRow());  // the frame fills every other row
     drawView(s.view);
     drawTable();
     platform::keyboard::flush();

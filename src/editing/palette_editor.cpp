@@ -9,6 +9,7 @@
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void runPaletteEditor() {
     int row = 0, component = 1;
     std::memcpy(entryCopy, activePalette, sizeof entryCopy);
     drawPaletteEditorFrame();
+    platform::video::setSpareRow(0);  // above the frame
 
     for (;;) {
         drawRows(row, component);

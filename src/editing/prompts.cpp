@@ -100,6 +100,7 @@ void selectColours() {
     showCursor(true);
     if (editorState.artworxMode) loadPalette(activePalette);
     drawColourDialogScreen();
+    platform::video::setSpareRow(17);  // empty between the dialog and the picture below it
     drawList();
 
     std::uint8_t& attr = editorState.currentAttr;

@@ -191,6 +191,7 @@ void runInTwentyFiveRows(void (*editor)()) {
 void showHelp() {
     constexpr int kScreenCells = platform::video::kColumns * 25;
     platform::video::setMode(0x03);
+    platform::video::setSpareRow(22);  // empty on both pages, above the bottom rule
     showCursor(false);
     drawHelpPage(1);
     platform::keyboard::flush();

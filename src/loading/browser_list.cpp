@@ -51,7 +51,8 @@ void collect(const std::string& mask, Keep keep) {
     constexpr std::uint8_t kEveryAttribute =
         dos::ReadOnly | dos::Hidden | dos::System | dos::Directory | dos::Archive;
     dos::FindData found;
-    for (bool more = dos::findFirst(mask, kEveryAttribute, found); more && entryCount < browserCapacity;
+    for (bool more = dos::findFirst(mask, kEveryAttribute, found, dos::Order::AsStored);
+         more && entryCount < browserCapacity;
          more = dos::findNext(found))
         if (!(found.attributes & dos::VolumeLabel) && keep(found)) addEntry(found);
 }

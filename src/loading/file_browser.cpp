@@ -10,6 +10,7 @@
 #include "loading/browser_list.h"
 #include "loading/file_preview.h"
 #include "loading/sauce.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 
@@ -22,20 +23,48 @@ constexpr int kNameCells = 14;       // cells of a name in the list
 constexpr int kFirstListRow = 7;
 constexpr int kNameColumn = 13;      // the name line
 constexpr int kNameRow = 25;
-constexpr int kNameField = 42;
+constexpr int kNameField = 68;  // to the end of the row
 constexpr std::size_t kMaxTypedName = 255;
 constexpr std::size_t kMaxMaskPattern = 12;
 constexpr std::uint8_t kFiller = 250;
 constexpr std::uint8_t kSelectedColour = 0x7F;
+constexpr std::uint8_t kStandIn = 168;  // "¿": a character code page 437 lacks
 
 std::string directory;  // drive, current directory and "\"
-std::string typedName;
+std::string typedName;  // as the file system names it (UTF-8)
 bool nameFromList = false;
 
 enum class Outcome { Stay, Chosen, Left };
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A name as the screen shows it: code page 437 where it has the character.
+std::string shown(std::string_view name) { return platform::cp437::fromUtf8(name, kStandIn); }
+
+// Masks compare ASCII letters without case; other bytes stay as they are
+// (the upper case of code page 437 would change UTF-8 bytes).
+std::string maskCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// A typed code goes onto the name line as the file system's UTF-8.
+void appendTyped(std::uint8_t code) {
+    if (code < 0x80) typedName += static_cast<char>(code);
+    else platform::cp437::appendUtf8(typedName, code);
+}
+
+// Backspace takes the last character, all of its UTF-8 bytes.
+void removeLastCharacter() {
+    for (int continuation = 0; !typedName.empty() && continuation < 3 &&
+                               (static_cast<std::uint8_t>(typedName.back()) & 0xC0) == 0x80;
+         ++continuation)
+        typedName.pop_back();
+    if (!typedName.empty()) typedName.pop_back();
+}
 
 std::string withSeparator(std::string path) {
     if (path.empty() || !isSeparator(path.back())) path += '\\';
@@ -94,7 +123,7 @@ void drawListCell(int column, int row) {
     const BrowserEntry& entry = browserEntries[number];
     const std::uint8_t attr =
         number == selectedEntry ? kSelectedColour : (entry.attributes & dos::Archive) ? 7 : 15;
-    const std::string_view name = entry.nameText();
+    const std::string name = shown(entry.nameText());
     writeAt(x, y, attr, " " + fitText(name, kNameCells));
     if (name.size() > kNameCells) put(x + kNameCells, y, kCutMark, attr);
 }
@@ -132,6 +161,7 @@ void drawPanel() {
             if (entry->attributes & (1 << bit)) put(69 + bit, 23, static_cast<std::uint8_t>(kLetters[bit]), 14);
             else put(69 + bit, 23, kFiller, 8);
         }
+        put(75, 23, ' ', 7);  // the sixth dot of the other form
     } else {
         writeAt(69, 23, 7, " ");
         for (int i = 0; i < 6; ++i) put(70 + i, 23, kFiller, 8);
@@ -151,15 +181,16 @@ void drawScrolled(int column, int row, int width, std::uint8_t attr, std::string
 void drawList() {
     for (int column = 0; column < kListColumns; ++column)
         for (int row = 1; row <= kListRows; ++row) drawListCell(column, row);
-    drawScrolled(1, 20, 80, 15, directory + currentFileMask);
+    drawScrolled(1, 20, 80, 15, shown(directory + currentFileMask));
     drawPanel();
 }
 
 // The name line with the cursor after the text (on the field's last cell
 // when the text fills it).
 void drawNameLine() {
-    drawScrolled(kNameColumn, kNameRow, kNameField, 15, typedName);
-    const int length = static_cast<int>(std::min<std::size_t>(typedName.size(), kNameField - 1));
+    const std::string text = shown(typedName);
+    drawScrolled(kNameColumn, kNameRow, kNameField, 15, text);
+    const int length = static_cast<int>(std::min<std::size_t>(text.size(), kNameField - 1));
     placeCursor(kNameColumn + length, kNameRow);
 }
 
@@ -168,6 +199,7 @@ void openScreen() {
     setBlinkMode(true);
     showCursor(false);
     drawFrame();
+    platform::video::setSpareRow(0);  // the banner's top edge
     drawList();
     showCursor(true);
 }
@@ -186,7 +218,7 @@ Outcome acceptTypedName(std::string& chosen) {
     bool rescan = false;
     std::string pattern;
     if (splitFileMask(typedName, pattern)) {
-        currentFileMask = upperCase(pattern);
+        currentFileMask = maskCase(pattern);
         rescan = true;
     }
 
@@ -237,8 +269,12 @@ void onExtendedKey(std::uint8_t scan) {
             return;
         case 0x44:  // F10
             if (!nameFromList && typedName.find_first_of(".:\\/") != std::string::npos) return;
-            currentFileMask = nameFromList ? "*.*" : (upperCase(typedName) + "*.*").substr(0, 255);
+            currentFileMask = nameFromList ? "*.*" : (maskCase(typedName) + "*.*").substr(0, 255);
             rescanFromTheTop();
+            return;
+        case keys::ScanDelete:  // Del, as Ctrl+Backspace (which terminals cannot send)
+            typedName.clear();
+            nameFromList = false;
             return;
         default: break;
     }
@@ -264,25 +300,30 @@ void onExtendedKey(std::uint8_t scan) {
 Outcome onCharacterKey(std::uint8_t ch, std::string& chosen) {
     switch (ch) {
         case keys::Backspace:
-            if (!typedName.empty()) typedName.pop_back();
+            removeLastCharacter();
             break;
         case keys::Enter:
             return acceptTypedName(chosen);
         case keys::Escape:
             return Outcome::Left;
         case ' ':
+            // A space previews the file the line names; in a typed name that
+            // names no file yet it is part of the name ("my picture.ans").
             if (fileExists(typedName)) {
                 previewFile(typedName);
                 openScreen();
+            } else if (!nameFromList && !typedName.empty() && typedName.size() < kMaxTypedName) {
+                typedName += ' ';
             }
             break;
         case 127:
             typedName.clear();
+            nameFromList = false;
             break;
         default:
             if (ch >= 33 && typedName.size() < kMaxTypedName) {
                 if (nameFromList) typedName.clear();
-                typedName += static_cast<char>(ch);
+                appendTyped(ch);
                 nameFromList = false;
             }
             break;
@@ -345,6 +386,6 @@ std::string browseFilesFrom(const std::string& wildcardName) {
     std::string mask;
     if (!splitFileMask(place, mask)) return runBrowser(nullptr);
     if (!place.empty() && !dos::changeDirectory(place)) return {};
-    mask = upperCase(mask);
+    mask = maskCase(mask);
     return runBrowser(&mask);
 }

@@ -85,9 +85,12 @@ std::string cutPictureNotice(const std::string& name) {
 
 }  // namespace
 
+// A name too long for the row gives up its start, so the reason stays in view.
 void reportLoadRefusal(const std::string& name, const std::string& reason) {
-    writePrompt("|15" + pipeLiteral(upperCase(fileNamePart(name))) + " |07not loaded |08(|07" + reason + "|08) ", 1,
-                layout.bottomRow, false);
+    const std::string tail = " |07not loaded |08(|07" + reason + "|08) ";
+    const std::size_t room = platform::video::kColumns - pipeToCells(tail).size();
+    writePrompt("|15" + pipeLiteral(shortenedPath(upperCase(fileNamePart(name)), room)) + tail, 1, layout.bottomRow,
+                false);
     if (!platform::hostClosed()) waitKey();
     redrawRequest = FullRedraw;
 }

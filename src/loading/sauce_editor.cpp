@@ -71,6 +71,7 @@ void editSauce(SauceRecord& record) {
     platform::video::clearScreen(7);
     showCursor(false);
     drawSauceEditorScreen();
+    platform::video::setSpareRow(24);  // empty below the picture
     for (const SauceItem& item : kItems) writeAt(3, item.labelRow, 15, item.label);
 
     // The values' places; the editor draws them itself, with a marker beside the label.

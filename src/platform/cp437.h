@@ -40,4 +40,13 @@ std::optional<std::uint8_t> fromUnicode(char32_t codePoint);
 // become U+FFFD). Returns the number of bytes written to out (1-4).
 std::size_t encodeUtf8(char32_t codePoint, char out[4]);
 
+// The code point of the UTF-8 character at text[at], at moved past it. A
+// malformed or cut sequence gives U+FFFD and moves past its first byte only.
+char32_t nextCodePoint(std::string_view text, std::size_t& at);
+
+// UTF-8 text (a file name as Linux keeps it) as codes, one per character:
+// each character code page 437 shows as its code, any other (a control
+// character, one it lacks, a malformed byte) as standIn.
+std::string fromUtf8(std::string_view text, std::uint8_t standIn);
+
 }  // namespace platform::cp437

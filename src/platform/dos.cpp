@@ -212,6 +212,18 @@ std::vector<std::string> splitArguments(std::string_view arguments) {
     return words;
 }
 
+// The end of the path's part from start that exists in directory with "\"
+// in its name, the longest first (up to the next "/"); end when none does.
+std::size_t partWithBackslashes(const std::string& directory, std::string_view path, std::size_t start,
+                                std::size_t end) {
+    const std::size_t limit = std::min(path.find('/', end), path.size());
+    for (std::size_t longer = limit; longer > end; longer = path.rfind('\\', longer - 1)) {
+        if (path[longer - 1] != '\\' && entryExists(joinPath(directory, path.substr(start, longer - start))))
+            return longer;
+    }
+    return end;
+}
+
 }  // namespace
 
 void takeNamesAsGiven(bool asGiven) { namesAsGiven = asGiven; }
@@ -234,6 +246,7 @@ std::string hostPath(std::string_view path) {
         std::size_t start = i;
         while (i < path.size() && !isSeparator(path[i])) ++i;
         if (i == start) break;
+        if (searching && i < path.size() && path[i] == '\\') i = partWithBackslashes(result, path, start, i);
         std::string_view part = path.substr(start, i - start);
         anyComponent = true;
         std::string candidate = joinPath(result, part);
@@ -499,7 +512,7 @@ bool maskMatches(std::string_view mask, std::string_view name) {
     return at(0, 0);
 }
 
-bool findFirst(std::string_view mask, std::uint8_t attributeMask, FindData& found) {
+bool findFirst(std::string_view mask, std::uint8_t attributeMask, FindData& found, Order order) {
     search = {};
     std::string directoryPart, pattern;
     splitMask(mask, directoryPart, pattern);
@@ -530,8 +543,9 @@ bool findFirst(std::string_view mask, std::uint8_t attributeMask, FindData& foun
         search.results.push_back(std::move(data));
     }
     ::closedir(dir);
-    std::sort(search.results.begin(), search.results.end(),
-              [](const FindData& a, const FindData& b) { return a.name < b.name; });
+    if (order == Order::ByName)
+        std::sort(search.results.begin(), search.results.end(),
+                  [](const FindData& a, const FindData& b) { return a.name < b.name; });
     return nextResult(found);
 }
 
@@ -560,10 +574,7 @@ bool changeDirectory(std::string_view path) {
 }
 
 int run(std::string_view program, std::string_view arguments) {
-    std::string path(program);
-    if (path.empty()) {
-        path = environment("COMSPEC").value_or(environment("SHELL").value_or("/bin/sh"));
-    }
+    std::string path = program.empty() ? shellProgram() : std::string(program);
     // A bare name is looked up on PATH; anything with a directory is a DOS path.
     bool searchPath = path.find_first_of("/\\") == std::string::npos && !hasDriveLetter(path);
     if (!searchPath) path = hostPath(path);
@@ -616,6 +627,12 @@ int run(std::string_view program, std::string_view arguments) {
     ::posix_spawnattr_destroy(&attributes);
     if (display) display->resume();
     return result;
+}
+
+std::string shellProgram() {
+    for (const char* name : {"COMSPEC", "SHELL"})
+        if (std::optional<std::string> value = environment(name); value && !value->empty()) return *value;
+    return "/bin/sh";
 }
 
 std::optional<std::string> environment(std::string_view name) {

@@ -69,7 +69,10 @@ struct FindData {
 };
 // Directory search with a DOS mask ("*.ANS", "A?T.*", "*.") and an attribute
 // mask: hidden, system and directory entries are found only when asked for.
-bool findFirst(std::string_view mask, std::uint8_t attributeMask, FindData& found);
+// The matches come in byte order of their names, or with AsStored in the
+// order the directory holds them (as DOS gives them).
+enum class Order { ByName, AsStored };
+bool findFirst(std::string_view mask, std::uint8_t attributeMask, FindData& found, Order order = Order::ByName);
 bool findNext(FindData& found);
 // The name rules of findFirst, case-insensitive: "*" any run of characters;
 // "?" one character other than ".", where a run of "?" stands at the name's
@@ -82,10 +85,13 @@ char currentDrive();                   // 'C'
 std::string currentDirectory();        // DOS form, e.g. "\ART\NEW" ("\" at the root)
 bool changeDirectory(std::string_view path);
 
-// Runs a program (the shell when program is empty: COMSPEC, else SHELL, else
-// /bin/sh) with the display host handed over meanwhile. Returns its exit
-// code, or -1 when it could not be started.
+// Runs a program (the shell when program is empty) with the display host
+// handed over meanwhile. Returns its exit code, or -1 when it could not be
+// started (lastError() then says why).
 int run(std::string_view program, std::string_view arguments);
+// The shell: COMSPEC, else SHELL, else /bin/sh (a variable set but empty
+// counts as not set).
+std::string shellProgram();
 std::optional<std::string> environment(std::string_view name);
 
 struct Date { int year, month, day; };
@@ -98,7 +104,8 @@ void writeText(std::string_view text);
 
 // The host path a DOS path resolves to: the path itself when an entry of
 // that exact name exists, else "\" taken as a separator and the case
-// fallback applied to every part.
+// fallback applied to every part. A "\" inside a part that exists with the
+// "\" in its name stays in it ("art\back\slash.ans": art/back\slash.ans).
 std::string hostPath(std::string_view path);
 // From now on every path is the host's name exactly as given: no "\"
 // separators, no drive letters, no case fallback (conversions, which take

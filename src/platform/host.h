@@ -21,6 +21,10 @@ public:
     // Hand the real terminal or window over to a child program and take it back.
     virtual void suspend() {}
     virtual void resume() {}
+    // Whether a child program shows where the editor's screen is (a terminal
+    // hands itself over); false when it runs in the terminal the program was
+    // started from while the screen stays behind (the window).
+    virtual bool childShownHere() const { return true; }
     // Put the terminal or window back in order; called once at exit (crash included).
     virtual void shutdown() {}
     // The user's side went away (terminal hang-up, end of scripted input).

@@ -18,6 +18,7 @@ struct State {
     std::uint8_t cursorStart = 6, cursorEnd = 7;
     int fixedRow = -1;
     int messageRow = -1;
+    int spareRow = -1;
     Adapter adapter = Adapter::Vga;
 };
 
@@ -52,6 +53,7 @@ void setMode(std::uint8_t mode) {
     state.cursorEnd = 7;
     state.fixedRow = -1;
     state.messageRow = -1;
+    state.spareRow = -1;
 }
 
 void loadFont8x8() {
@@ -74,6 +76,8 @@ int textRows() { return state.rows; }
 void setFixedRow(int row) { state.fixedRow = row >= 0 && row < kMaxRows ? row : -1; }
 int fixedRow() { return state.fixedRow < state.rows ? state.fixedRow : -1; }
 void setMessageRow(int row) { state.messageRow = row >= 0 && row < kMaxRows ? row : -1; }
+void setSpareRow(int row) { state.spareRow = row >= 0 && row < kMaxRows ? row : -1; }
+int spareRow() { return state.spareRow < state.rows ? state.spareRow : -1; }
 int messageRow() { return state.messageRow < state.rows && state.messageRow != fixedRow() ? state.messageRow : -1; }
 int fontHeight() { return state.fontRows; }
 

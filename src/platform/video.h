@@ -33,6 +33,11 @@ int fixedRow();
 // too, beside the fixed row, until it is cleared (-1). setMode clears it.
 void setMessageRow(int row);
 int messageRow();
+// A row of a dialog that a display one row short of the screen leaves out so
+// that every other row shows (an empty or decorative row, or the status bar
+// under a dialog that does not use it); -1 for none. setMode clears it.
+void setSpareRow(int row);
+int spareRow();
 
 // The text buffer at B800:0000: 80 x 50 Cells, row-major, row 0 first.
 Cell* textMemory();

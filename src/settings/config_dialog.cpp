@@ -197,6 +197,7 @@ void configDialog(bool fromEditor) {
     platform::video::setMode(3);
     setBlinkMode(true);
     drawConfigScreen();
+    platform::video::setSpareRow(23);  // the empty row above the page bar
     drawPage(page);
     ItemList list;
     buildItems(list, working, page);

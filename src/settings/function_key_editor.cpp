@@ -10,6 +10,7 @@
 #include "console/text_helpers.h"
 #include "core/canvas.h"
 #include "core/settings_block.h"
+#include "platform/video.h"
 #include "settings/settings_save.h"
 
 namespace {
@@ -113,6 +114,7 @@ void editFunctionKeys() {
         editor.nextSet();
     editor.tableChar = editor.selectedKey();
     drawFkeyEditorFrame();
+    platform::video::setSpareRow(0);  // above the frame
     editor.draw();
 
     for (;;) {

@@ -20,9 +20,7 @@ std::string settingsPlaceText() {
     const char* home = std::getenv("HOME");
     const std::string homePrefix = home != nullptr && home[0] == '/' ? std::string(home) + "/" : std::string();
     if (!homePrefix.empty() && path.starts_with(homePrefix)) path = "~/" + path.substr(homePrefix.size());
-    const std::size_t room = platform::video::kColumns - pipeToCells(label).size();
-    if (path.size() > room) path = static_cast<char>(kLeadMark) + path.substr(path.size() - (room - 1));
-    return label + pipeLiteral(path);
+    return label + pipeLiteral(shortenedPath(path, platform::video::kColumns - pipeToCells(label).size()));
 }
 
 }  // namespace
@@ -40,7 +38,17 @@ bool storeSettings(int row) {
         if (changed) noticeAfterRedraw(settingsPlaceText());
         return true;
     }
-    writePrompt("|04Settings not saved|08, |07kept for this run|08: |07" + pipeLiteral(reason), 1, row, false);
+    // A reason too long to follow the words goes onto the row below them,
+    // its path shortened from the left: the reason itself stays in view.
+    const std::string label = "|04Settings not saved|08, |07kept for this run|08: |07";
+    const std::size_t room = platform::video::kColumns - pipeToCells(label).size();
+    const std::string fitted = fitPathLine(reason, room);
+    if (fitted.size() <= room || row < 2) {
+        writePrompt(label + pipeLiteral(fitted), 1, row, false);
+    } else {
+        writePrompt(label, 1, row - 1, false);
+        writePrompt("|07" + pipeLiteral(fitPathLine(reason, platform::video::kColumns)), 1, row, false);
+    }
     showCursor(false);
     waitKey();
     return false;

@@ -78,3 +78,27 @@ TEST(TextHelpers, FileNames) {
     EXPECT_FALSE(fileExists((dir / "missing.ans").string()));
     std::filesystem::remove_all(dir);
 }
+
+// A line about a file that is too long loses the start of its path, never the
+// words around it: the reason after ": " stays in view.
+TEST(TextHelpers, ALongLineKeepsItsReason) {
+    const std::string lead(1, static_cast<char>(kLeadMark));
+    struct Case {
+        std::string text;
+        std::size_t room;
+        std::string expected;
+    } cases[] = {
+        {"short /a/b: full", 40, "short /a/b: full"},
+        {"writing into /very/long/path/tessary: No space left on device", 50,
+         "writing into " + lead + "ath/tessary: No space left on device"},
+        {"/home/me/a/long/name/here.ans", 12, lead + "me/here.ans"},
+        {"no path in this line at all, just words", 10, "no path in this line at all, just words"},
+        {"into /p/q: a reason too long for the room", 20, "into /p/q: a reason too long for the room"},
+    };
+    for (const Case& c : cases) {
+        const std::string fitted = fitPathLine(c.text, c.room);
+        EXPECT_EQ(fitted, c.expected) << c.text;
+    }
+    EXPECT_EQ(shortenedPath("/a/b", 4), "/a/b");
+    EXPECT_EQ(shortenedPath("/a/bc", 4), lead + "/bc");
+}

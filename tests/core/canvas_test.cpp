@@ -94,11 +94,11 @@ TEST_F(CanvasTest, ResetBuildsClassesAndPageRecords) {
     EXPECT_EQ(allChars.size(), 255u);
     EXPECT_EQ(digitChars, "0123456789");
     EXPECT_EQ(letterChars, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    for (char c : std::string(" /,;^+[]\"=*?|<>")) {
+    for (char c : std::string(" ,;^+[]\"=*?|<>")) {
         EXPECT_EQ(fileNameChars.find(c), std::string::npos) << c;
         EXPECT_EQ(plainNameChars.find(c), std::string::npos) << c;
     }
-    for (char c : std::string(":\\")) {
+    for (char c : std::string(":\\/")) {
         EXPECT_NE(fileNameChars.find(c), std::string::npos) << c;
         EXPECT_EQ(plainNameChars.find(c), std::string::npos) << c;
     }

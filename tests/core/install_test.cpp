@@ -54,6 +54,9 @@ TEST(InstallTest, AnInstalledReadOnlyProgramKeepsTheUsersSettingsAndHasItsManual
     ASSERT_TRUE(fs::exists(program));
     ASSERT_TRUE(fs::exists(manual));
     EXPECT_EQ(readBytes(manual), readBytes(fs::path(TESSARY_DATA_DIR).parent_path() / "doc" / "tessary.1"));
+    // The manual page points to the README where it is installed.
+    EXPECT_EQ(readBytes(prefix / "share" / "doc" / "tessary" / "README.md"),
+              readBytes(fs::path(TESSARY_DATA_DIR).parent_path() / "README.md"));
     EXPECT_EQ(readBytes(program), readBytes(TESSARY_EXE)) << "the settings block came along";
 
     makeReadOnly(program);

@@ -201,6 +201,18 @@ TEST_F(SettingsBlockTest, AFailedWriteLeavesTheProgramUntouched) {
     EXPECT_EQ(run(program, "/?", dir.path).exitCode, 0) << "the program still runs";
 }
 
+// A configuration run whose input ends inside the dialog (an empty script)
+// says so, and where the unchanged settings are.
+TEST_F(SettingsBlockTest, AConfigurationRunWithoutInputSaysWhatHappened) {
+    const auto original = readBytes(program);
+    const RunResult result = run(program, "/CONFIG", dir.path);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output,
+              "The input ended before the configuration was finished: the settings stay as they were.\n"
+              "Tessary keeps its settings in " + fs::canonical(program).string() + ".\n");
+    EXPECT_EQ(readBytes(program), original);
+}
+
 TEST_F(SettingsBlockTest, ProgramWithoutABlock) {
     auto bytes = readBytes(program);
     bytes.resize(bytes.size() - kSettingsBlockSize);
@@ -230,11 +242,10 @@ TEST_F(SettingsBlockTest, ProgramWithoutABlock) {
     EXPECT_EQ(+blockOnDisk().sauce.fileSize, strippedSize + 5243);
     EXPECT_TRUE(readSettingsBlock());
 
-    // A second block is refused: the option then only shows the syntax help.
+    // A second block is refused: the option then only says where the settings are.
     const RunResult again = run(program, "-CFG", dir.path);
     EXPECT_EQ(again.exitCode, 0);
-    EXPECT_NE(again.output.find("Syntax TESSARY.EXE"), std::string::npos);
-    EXPECT_NE(again.output.find("keeps its settings in " + fs::canonical(program).string()), std::string::npos);
+    EXPECT_EQ(again.output, "Tessary keeps its settings in " + fs::canonical(program).string() + ".\n");
     EXPECT_EQ(fs::file_size(program), strippedSize + kSettingsBlockSize);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <memory>
+#include "console/menu.h"
+#include "console/notices.h"
 #include "core/page_store.h"
 #include "core/program_files.h"
 #include "core/dos_shell.h"
@@ -56,6 +59,60 @@ TEST(ShellTest, CanvasAndPoolComeBackAfterTheShell) {
     freePages(3);
     freeBrowserPool();
     freeCanvas();
+    platform::resetMachine();
+    resetAll();
+}
+
+// A shell that cannot be started is told on the message row once the editor
+// is back, and the line the shell would have seen says "exit" as a Linux
+// shell takes it.
+TEST(ShellTest, AShellThatCannotStartIsTold) {
+    TempDir dir;
+    const std::string missing = (dir.path / "no-such-shell").string();
+    ::setenv("COMSPEC", missing.c_str(), 1);
+    platform::resetMachine();
+    resetAll();
+    allocateCanvas(80, 100);
+    clearCanvas();
+
+    platform::setHost(platform::makeHeadlessHost({}));
+    shellToDos();
+    platform::setHost(nullptr);
+    ::unsetenv("COMSPEC");
+
+    std::string firstRow;
+    for (int x = 0; x < 23; ++x) firstRow += static_cast<char>(platform::video::cellAt(x, 0).ch);
+    EXPECT_EQ(firstRow, "(Type \"exit\" to return)");
+    ASSERT_TRUE(showWaitingNotice());
+    std::string line;
+    for (int x = 0; x < 80; ++x) line += static_cast<char>(platform::video::cellAt(x, secondPromptRow() - 1).ch);
+    EXPECT_NE(line.find("could not be started: no such program"), std::string::npos) << line;
+    EXPECT_NE(line.find("no-such-shell"), std::string::npos) << line;
+
+    freeCanvas();
+    platform::resetMachine();
+    resetAll();
+}
+
+// A window stays up while the shell runs in the terminal the program was
+// started from, and says so.
+TEST(ShellTest, TheWindowSaysWhereTheShellRuns) {
+    struct WindowLike : platform::Host {
+        void present() override {}
+        void poll(int) override {}
+        bool childShownHere() const override { return false; }
+    };
+    ::setenv("COMSPEC", "/bin/true", 1);
+    platform::resetMachine();
+    resetAll();
+    platform::setHost(std::make_unique<WindowLike>());
+    shellToDos();
+    platform::setHost(nullptr);
+    ::unsetenv("COMSPEC");
+    std::string secondRow;
+    for (int x = 0; x < 80; ++x) secondRow += static_cast<char>(platform::video::cellAt(x, 1).ch);
+    EXPECT_EQ(secondRow.substr(0, 76), "The shell runs in the terminal Tessary was started from; this window waits. ");
+    EXPECT_FALSE(showWaitingNotice()) << "the shell ran";
     platform::resetMachine();
     resetAll();
 }

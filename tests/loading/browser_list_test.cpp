@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,7 +87,12 @@ TEST_F(BrowserList, ASelectionBeyondTheNewListGoesBackToTheFirstEntry) {
 
 TEST_F(BrowserList, AFullTableEndsTheListing) {
     listOf(2001);
-    EXPECT_EQ(browserEntries[2000].nameText(), "f1999.ans");
+    // The last file the directory gives is the one left out.
+    std::string last;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) last = entry.path().filename().string();
+    const std::vector<std::string> listed = names();
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), last), listed.end()) << last;
+    EXPECT_TRUE(std::is_sorted(listed.begin() + 1, listed.end()));
     ASSERT_TRUE(moveSelection(ListMove::End));
     expectPosition(1980, 1, 8);
 }

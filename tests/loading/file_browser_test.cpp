@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 #include "art_fixture.h"
 #include "console/text_helpers.h"
@@ -22,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint16_t kF3 = 0x3D00, kF4 = 0x3E00, kF9 = 0x4300, kF10 = 0x4400, kEnd = 0x4F00, kSpace = 0x3920,
-                        kHome = 0x4700;
+constexpr std::uint16_t kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00, kF9 = 0x4300, kF10 = 0x4400, kEnd = 0x4F00,
+                        kSpace = 0x3920, kHome = 0x4700, kDel = 0x53E0;
 
 std::string sauceTail(const char* title, const char* author, const char* group) {
     SauceRecord record;
@@ -83,7 +84,7 @@ TEST_F(FileBrowser, PanelShowsDirectoriesSauceAndAttributes) {
     ::chmod("ro.ans", 0444);
     write("sauce.ans", "art" + sauceTail("Night City", "VORN", "KELPO"));
     // "..", "sub", "plain.ans", "ro.ans", "sauce.ans"
-    feed({kDown, kDown, kDown, kDown, kF4, kUp, kUp, kUp, kF3, kEsc});
+    feed({kDown, kDown, kDown, kDown, kF4, kUp, kUp, kUp, kF3, kF3, kEsc});
     EXPECT_EQ(browseFiles(), "");
 
     const auto title = [&](std::size_t i) { return savedText(screen(i), 10, 22, 35); };
@@ -106,8 +107,10 @@ TEST_F(FileBrowser, PanelShowsDirectoriesSauceAndAttributes) {
     // F3: no size, no attribute letters, and the selection back on "..".
     EXPECT_EQ(savedText(screen(9), 54, 22, 9), std::string(9, '\xFA'));
     EXPECT_EQ(savedText(screen(9), 69, 23, 7), " " + dots);
+    // F3 again: the letters, and no dot left after them.
+    EXPECT_EQ(savedText(screen(10), 69, 23, 7), "\xFA\xFA\xFA\xFA" "D\xFA ");
     EXPECT_EQ(settings.showSauceDescriptions, 1);
-    EXPECT_EQ(settings.showFileInfo, 0);
+    EXPECT_EQ(settings.showFileInfo, 1);
 
     // The list: directories in colour 15, files in 7, the selection in 127;
     // the name line holds the selected name.
@@ -125,12 +128,98 @@ TEST_F(FileBrowser, PanelShowsDirectoriesSauceAndAttributes) {
 
 TEST_F(FileBrowser, LongNamesAreCutInTheListAndWholeOnTheNameLine) {
     const std::string name = "a very long lower case file name for the browser.ans";
+    const std::string longer = "z" + std::string(70, 'o') + "ng.ans";
     write(name);
-    feed({kDown, kEnter});
-    EXPECT_EQ(browseFiles(), name);
+    write(longer);
+    feed({kDown, kDown, kEnter});
+    EXPECT_EQ(browseFiles(), longer);
     const std::vector<Cell>& shown = screen(1);
     EXPECT_EQ(savedText(shown, 1, 8, 16), " " + name.substr(0, 13) + "\xAF ");
-    EXPECT_EQ(savedText(shown, 13, 25, 42), "\xAE" + name.substr(name.size() - 41));
+    EXPECT_EQ(savedText(shown, 13, 25, 68), fitText(name, 68)) << "whole up to the end of the row";
+    // Beyond the row: its end after a mark.
+    EXPECT_EQ(savedText(screen(2), 13, 25, 68), "\xAE" + longer.substr(longer.size() - 67));
+}
+
+// Names as Linux has them: UTF-8 shown in code page 437 (a stand-in where it
+// lacks the letter), typed letters and spaces mapped back, a "\" in a name
+// read as part of it.
+TEST_F(FileBrowser, NamesInUtf8AreShownTypedAndLoaded) {
+    const std::string cafe = "caf\xC3\xA9.ans";       // café.ans
+    const std::string japanese = "\xE6\x97\xA5.ans";  // 日.ans
+    write(cafe, "coffee");
+    write(japanese);
+    write("back\\slash.ans", "slash");
+    write("my picture.ans", "spaced");
+    settings.sortFiles = 1;
+    feed({kEsc});
+    browseFiles();
+    std::vector<std::string> listed;
+    for (int row = 7; row <= 11; ++row) listed.push_back(savedText(screen(0), 2, row, 14));
+    EXPECT_EQ(listed, (std::vector<std::string>{fitText("..", 14), fitText("back\\slash.ans", 14),
+                                                 fitText("caf\x82.ans", 14), fitText("my picture.ans", 14),
+                                                 fitText("\xA8.ans", 14)}));
+
+    // Typed: é (code 130) and a space; the name line shows what was typed.
+    feeder->screens.clear();
+    feedText("caf\x82.ans");
+    feed({kEnter});
+    EXPECT_EQ(browseFiles(), cafe);
+    EXPECT_EQ(savedText(screen(8), 13, 25, 9), "caf\x82.ans ");
+    feedText("my picture.ans");
+    feed({kEnter});
+    EXPECT_EQ(browseFiles(), "my picture.ans");
+    // Backspace takes the whole typed letter.
+    feedText("caf\x82\x82");
+    feed({kBackspace});
+    feedText(".ans");
+    feed({kEnter});
+    EXPECT_EQ(browseFiles(), cafe);
+
+    // Picked from the list, each loads.
+    for (const auto& [moves, name, bytes] :
+         {std::tuple{1, "back\\slash.ans", "slash"}, std::tuple{2, "caf\xC3\xA9.ans", "coffee"}}) {
+        feed({kHome});
+        for (int i = 0; i < moves; ++i) feed({kDown});
+        feed({kEnter});
+        const std::string chosen = browseFiles();
+        EXPECT_EQ(chosen, name);
+        ASSERT_TRUE(loadFile(chosen, "", false)) << chosen;
+        EXPECT_EQ(canvasCell(1, 1).ch, static_cast<std::uint8_t>(bytes[0])) << chosen;
+    }
+}
+
+// F5 turns sorting off: the names come in the directory's own order; Del
+// empties the name line as Backspace shortens it.
+TEST_F(FileBrowser, SortingFollowsF5AndDelEmptiesTheNameLine) {
+    std::vector<std::string> stored;
+    for (int i = 0; i < 24; ++i) write("f" + std::to_string(i * 7919 % 97) + ".ans");
+    for (const auto& entry : fs::directory_iterator(".")) stored.push_back(entry.path().filename().string());
+    std::vector<std::string> sorted = stored;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_NE(stored, sorted) << "the file system keeps these names sorted: nothing to tell apart";
+    settings.sortFiles = 1;
+
+    feed({kF5, kEsc});
+    browseFiles();
+    EXPECT_EQ(settings.sortFiles, 0);
+    auto listed = [&](std::size_t screenNumber) {
+        std::vector<std::string> names;
+        for (int i = 1; i <= 24; ++i) {
+            const int column = i / kListRows, row = i % kListRows;  // entry 1 is ".."
+            std::string text = savedText(screen(screenNumber), column * 16 + 2, row + 7, 14);
+            names.push_back(text.substr(0, text.find(' ')));
+        }
+        return names;
+    };
+    EXPECT_EQ(listed(0), sorted);
+    EXPECT_EQ(listed(1), stored);
+
+    feeder->screens.clear();
+    feedText("abc");
+    feed({kDel, kEsc});
+    browseFiles();
+    EXPECT_EQ(savedText(screen(3), 13, 25, 3), "abc");
+    EXPECT_EQ(savedText(screen(4), 13, 25, 3), "   ");
 }
 
 TEST_F(FileBrowser, TypedNamesAreFilesDirectoriesMasksOrSearches) {

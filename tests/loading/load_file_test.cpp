@@ -61,13 +61,15 @@ TEST_F(LoadFile, ReadOnlyFilesLoadAndRefusedNamesSayWhy) {
     ASSERT_EQ(::mkfifo(path("pipe.ans").c_str(), 0644), 0);
     struct Case {
         std::string name;
-        const char* line;  // on the bottom row until a key is pressed
+        std::string line;  // on the bottom row until a key is pressed (none: nothing is said)
     };
     const Case cases[] = {
-        {std::string(), nullptr},
+        {std::string(), ""},
         {path("missing.ans"), "MISSING.ANS not loaded (not found) "},
         {dir.string(), " not loaded (is a directory) "},
         {path("pipe.ans"), "PIPE.ANS not loaded (not a file) "},
+        // A name longer than the row: its end, and the reason.
+        {path(std::string(90, 'n') + ".ans"), "\xAE" + std::string(51, 'N') + ".ANS not loaded (not found) "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +84,7 @@ TEST_F(LoadFile, ReadOnlyFilesLoadAndRefusedNamesSayWhy) {
         std::string row;
         for (int x = 0; x < 80; ++x) row += static_cast<char>(platform::video::cellAt(x, layout.bottomRow - 1).ch);
         const auto* host = dynamic_cast<platform::HeadlessHost*>(platform::host());
-        if (c.line) {
+        if (!c.line.empty()) {
             EXPECT_NE(row.find(c.line), std::string::npos) << row;
             EXPECT_EQ(host->remaining(), 0u);
         } else {

@@ -77,3 +77,23 @@ TEST(Cp437, VisibleTextShowsControlBytesAsGlyphs) {
     };
     for (const Case& c : cases) EXPECT_EQ(cp437::visibleText(c.bytes), c.shown) << testing::PrintToString(c.bytes);
 }
+
+// File names as Linux keeps them, shown in code page 437: what it has as its
+// code, the rest (control characters, missing letters, broken bytes) as the
+// stand-in, one cell per character.
+TEST(Cp437, Utf8TextAsCodes) {
+    struct Case { std::string_view utf8; std::string_view codes; };
+    const Case cases[] = {
+        {"plain.ans", "plain.ans"},
+        {"caf\xC3\xA9.ans", "caf\x82.ans"},           // é
+        {"\xC3\xBC \xC2\xA3", "\x81 \x9C"},         // ü £
+        {"\xE6\x97\xA5.ans", "?.ans"},               // a letter CP437 lacks
+        {"a\xFF" "b", "a?b"},                           // not UTF-8
+        {"\xC3", "?"},                                 // cut short
+        {"\xC0\xAF", "??"},                           // over-long "/"
+        {"\xED\xA0\x80", "???"},                     // a surrogate
+        {"tab\there", "tab?here"},
+        {"\xE2\x96\x91", "\xB0"},                     // ░
+    };
+    for (const Case& c : cases) EXPECT_EQ(cp437::fromUtf8(c.utf8, '?'), c.codes) << c.utf8;
+}

@@ -27,6 +27,7 @@ TEST_F(DosFiles, PathsFindNamesWhateverTheirCase) {
     writeFile("Art/New/pic.ans");
     writeFile("DUP.TXT");
     writeFile("dup.txt");
+    writeFile("Art/back\\slash.ans");
     struct Case { std::string dos, host; };
     const Case cases[] = {
         {"ART\\NEW\\PIC.ANS", "Art/New/pic.ans"},
@@ -36,6 +37,8 @@ TEST_F(DosFiles, PathsFindNamesWhateverTheirCase) {
         {"ART\\NEW\\NEW.ANS", "Art/New/NEW.ANS"},      // a file yet to be created keeps its name
         {"ART\\GONE\\PIC.ANS", "Art/GONE/PIC.ANS"},
         {"ART\\", "Art/"},
+        {"art\\back\\slash.ans", "Art/back\\slash.ans"},  // a "\" inside a name that has it
+        {"art\\back\\other.ans", "Art/back/other.ans"},
         {"dup.txt", "dup.txt"},                         // an exact name wins
         {"Dup.Txt", "DUP.TXT"},                         // else the first in byte order
         {"C:", "."},

@@ -93,8 +93,16 @@ TEST_F(DosProcess, TheShellComesFromComspecThenShell) {
         ScopedVariable comspec("COMSPEC", "C:\\COMMAND.COM");
         EXPECT_EQ(dos::run("", ""), -1);
     }
+    {
+        // Set but empty counts as not set.
+        ScopedVariable comspec("COMSPEC", "");
+        ScopedVariable shell("SHELL", exit7.c_str());
+        EXPECT_EQ(dos::shellProgram(), exit7);
+        EXPECT_EQ(dos::run("", ""), 7);
+    }
     ScopedVariable comspec("COMSPEC", nullptr);
-    ScopedVariable shell("SHELL", nullptr);
+    ScopedVariable shell("SHELL", "");
+    EXPECT_EQ(dos::shellProgram(), "/bin/sh");
     EXPECT_EQ(dos::run("", count), 0);  // /bin/sh running the script
 }
 

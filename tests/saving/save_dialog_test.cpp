@@ -74,6 +74,8 @@ TEST_F(SaveDialogTest, FileNamesGetTheDefaultExtensionWhenTheirNamePartHasNoFull
         {"A.B\\\\PIC", "XYZ", "A.B/PIC.XYZ", "PIC.XYZ", "PIC"},
         {"longername.ans", "ANS", "longername.ans", "LONGERNAME.ANS", "LONGERNA"},
         {"art\\\\fine", "ANS", "ART/fine.ANS", "FINE.ANS", "FINE"},  // directory found whatever its case
+        {"ART/pic", "ANS", "ART/pic.ANS", "PIC.ANS", "PIC"},  // "/" separates as "\" does
+        {"A.B/Y.FNT", "ANS", "A.B/Y.FNT", "Y.FNT", "Y"},
     };
     fs::create_directory(dir / "ART");
     fs::create_directory(dir / "A.B");

@@ -1,5 +1,7 @@
 #include "settings/tab_editor.h"
+#include <sys/resource.h>
 #include <algorithm>
+#include <csignal>
 #include "console/text_helpers.h"
 #include "settings_dialog_fixture.h"
 
@@ -186,6 +188,32 @@ TEST_F(TabEditorTest, ASettingsBlockThatCannotBeWrittenIsReported) {
     EXPECT_EQ(savedText(lastScreen(), 1, 25, 20), "Settings not saved, ");
     EXPECT_NE(screenText(1, 25, 80).find("No such file or directory"), std::string::npos);
     EXPECT_TRUE(feeder->keys.empty()) << "the line stays until a key is pressed";
+}
+
+// A path too long for the row gives up its start, never the reason (a full
+// disk, here a file-size limit).
+TEST_F(TabEditorTest, ALongPathLeavesTheReasonInView) {
+    makeCanvas(80, 50);
+    const auto deep = dir.path / std::string(60, 'd');
+    std::filesystem::create_directories(deep);
+    platform::dos::setOwnExecutable(test_files::copyProgram(deep).string());
+    feedText("E");
+    feed({kEsc, kEnter});
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    run(editTabStops);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, SIG_DFL);
+    // The words on the row above, the reason below them.
+    EXPECT_EQ(screenText(1, 24, 39), "Settings not saved, kept for this run: ");
+    const std::string line = screenText(1, 25, 80);
+    EXPECT_EQ(line.substr(0, 32), "writing the settings block into ");
+    EXPECT_NE(line.find("\xAE"), std::string::npos) << line;
+    EXPECT_NE(line.find("/tessary: File too large"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -192,6 +192,14 @@ template <class Sink> void putPen(Sink& out, Pen& pen, const Shown& cell) {
     if (any) out.put("m", 1);
 }
 
+// The pen the terminal erases with around the emulated screen (a clear, a
+// scrolled-in row of a wider terminal): black, as a PC monitor's border,
+// never the terminal's own background; grey writing for the size notice.
+template <class Sink> void putMarginPen(Sink& out, Pen& pen) {
+    putText(out, "\x1b[0;38;2;170;170;170;48;2;0;0;0m");
+    pen = Pen{0xAAAAAA, 0x000000, 0};
+}
+
 template <class Sink> void putCell(Sink& out, Pen& pen, const Shown& cell) {
     putPen(out, pen, cell);
     out.put(cp437::utf8(cell.ch).data(), cp437::utf8(cell.ch).size());
@@ -546,11 +554,17 @@ template <class Sink> void TerminalHost::moveTo(Sink& out, int x, int y) {
 // on a prompt row) and a window of the others that keeps the text cursor in
 // view, and the rows that changed since the last frame when they fit in it
 // together with the cursor (a prompt under the cursor's row). The window
-// moves as little as it can.
+// moves as little as it can. A dialog's spare row is left out instead when
+// that is enough for the rest to fit.
 void TerminalHost::chooseRows(int height, int rows, bool text) {
     rowMap_.clear();
     if (!text || rows >= height) {
         for (int y = 0; y < rows; ++y) rowMap_.push_back(y);
+        return;
+    }
+    if (const int spare = video::spareRow(); spare >= 0 && spare < height && rows == height - 1) {
+        for (int y = 0; y < height; ++y)
+            if (y != spare) rowMap_.push_back(y);
         return;
     }
     std::vector<int> kept;
@@ -660,11 +674,8 @@ template <class Sink> void TerminalHost::scrollRows(Sink& out) {
     if (best == 0 || bestCount < unmoved + 2) return;
 
     // Scrolled-in rows take the pen's background: outside the emulated
-    // screen (a wider terminal) that must be the terminal's own.
-    if (width_ < termColumns_) {
-        putText(out, "\x1b[0m");
-        pen_ = Pen{};
-    }
+    // screen (a wider terminal) that must be the margins' black.
+    if (width_ < termColumns_) putMarginPen(out, pen_);
     putText(out, "\x1b[");
     putNumber(out, static_cast<unsigned>(top_ + bandTop + 1));
     out.put(";", 1);
@@ -742,8 +753,8 @@ void TerminalHost::present() {
     if (view == View::TooSmall) left = top = 0;
 
     if (repaint_ || view != view_ || width != width_ || rows != height_ || left != left_ || top != top_) {
-        putText(out, "\x1b[0m\x1b[2J");
-        pen_ = Pen{};
+        putMarginPen(out, pen_);
+        putText(out, "\x1b[2J");
         cursorX_ = cursorY_ = -1;
         view_ = view;
         width_ = width;

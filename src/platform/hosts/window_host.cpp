@@ -98,17 +98,22 @@ void WindowHost::shutdown() {
     sdl_.QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// The window stays up while a child program runs in the launching terminal,
+// showing the screen as the program left it (the line that says where the
+// child runs), drawn now rather than when the next frame is due.
 void WindowHost::suspend() {
     if (!open_ || suspended_) return;
+    captureScreen(shown_);
+    draw();
+    drawnAt_ = sdl_.GetTicks64();
+    dirty_ = false;
     suspended_ = true;
-    sdl_.HideWindow(window_);
     sdl_.StopTextInput();
 }
 
 void WindowHost::resume() {
     if (!open_ || !suspended_) return;
     suspended_ = false;
-    sdl_.ShowWindow(window_);
     sdl_.RaiseWindow(window_);
     sdl_.StartTextInput();
     keys_.reset();

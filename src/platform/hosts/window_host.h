@@ -30,6 +30,7 @@ public:
     void poll(int timeoutMs) override;
     void suspend() override;
     void resume() override;
+    bool childShownHere() const override { return false; }
     void shutdown() override;
 
     // The part of the window's drawable area the emulated screen fills.

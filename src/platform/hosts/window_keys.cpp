@@ -280,28 +280,6 @@ std::uint8_t makeCodeOfCharacter(std::uint8_t ch) {
     return 0;
 }
 
-namespace {
-
-// Next code point of UTF-8 text; malformed bytes give U+FFFD and are skipped one at a time.
-char32_t nextCodePoint(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<std::uint8_t>(text[at++]);
-    if (lead < 0x80) return lead;
-    int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-    if (lead >= 0xF5 || extra < 0) return 0xFFFD;
-    char32_t value = lead & (0x3F >> extra);
-    std::size_t next = at;
-    for (int i = 0; i < extra; ++i, ++next) {
-        if (next >= text.size()) return 0xFFFD;
-        const auto byte = static_cast<std::uint8_t>(text[next]);
-        if ((byte & 0xC0) != 0x80) return 0xFFFD;
-        value = value << 6 | (byte & 0x3F);
-    }
-    at = next;
-    return value;
-}
-
-}  // namespace
-
 // The shift flags are set after each scan code: the keyboard service tracks
 // the shifts from the scan codes too, but only SDL knows AltGr from Alt and
 // the lock states.
@@ -342,7 +320,7 @@ void KeyboardFeed::text(std::string_view utf8) {
         return;
     }
     for (std::size_t at = 0; at < utf8.size();) {
-        const std::optional<std::uint8_t> code = cp437::fromUnicode(nextCodePoint(utf8, at));
+        const std::optional<std::uint8_t> code = cp437::fromUnicode(cp437::nextCodePoint(utf8, at));
         if (!code || *code == 0) continue;
         std::uint8_t make = *code < 0x80 ? makeCodeOfCharacter(*code) : 0;
         if (make == 0) make = textMakeCode_;

@@ -461,6 +461,62 @@ TEST_F(TerminalScreenTest, ScrollingMovesRowsInTheTerminalAndSendsOnlyWhatIsNew)
     }
 }
 
+// A dialog one row taller than the terminal leaves out its spare row (an
+// empty one, or the status bar it does not use) and shows all the others,
+// wherever the cursor is; without one, the window drops a row of it.
+TEST_F(TerminalScreenTest, ADialogShowsEveryRowButItsSpareOne) {
+    struct Case { int fixedRow, spareRow, cursorRow; };
+    for (const Case c : {Case{-1, 23, 3}, Case{-1, 23, 20}, Case{24, 24, 0}, Case{24, 0, 12}}) {
+        video::setMode(3);
+        fillRows(25, 0);
+        video::setFixedRow(c.fixedRow);
+        video::setSpareRow(c.spareRow);
+        video::setCursorPosition(5, c.cursorRow);
+        resizeTerminal(80, 24);
+        start();
+        frame();
+        int terminalRow = 0;
+        for (int row = 0; row < 25; ++row) {
+            if (row == c.spareRow) continue;
+            EXPECT_TRUE(rowShown(row, 0, terminalRow)) << "row " << row << ", spare " << c.spareRow;
+            ++terminalRow;
+        }
+        host_.reset();
+        drain();
+    }
+    // Without a spare row the last row stays out while the cursor is at the top.
+    video::setMode(3);
+    fillRows(25, 0);
+    video::setCursorPosition(5, 3);
+    start();
+    frame();
+    EXPECT_FALSE(rowShown(24, 0, 23));
+}
+
+// Around the emulated screen of a larger terminal, and around the graphics
+// preview, the terminal shows black, whatever its own background is.
+TEST_F(TerminalScreenTest, TheMarginsAreBlack) {
+    VTermColor foreground, background;
+    vterm_color_rgb(&foreground, 0, 0, 0);
+    vterm_color_rgb(&background, 0xFF, 0xFF, 0xFF);
+    vterm_state_set_default_colors(vterm_obtain_state(vt_), &foreground, &background);
+    startScreen(Size{100, 30, 25});
+    video::setCursorPosition(5, 3);
+    frame();
+    auto marginsBlack = [&](const std::string& where) {
+        for (const auto& [column, row] : {std::pair{0, 0}, std::pair{9, 15}, std::pair{95, 29}, std::pair{50, 1},
+                                          std::pair{50, 28}, std::pair{99, 10}})
+            EXPECT_EQ(cell(column, row).bg, kBlack) << where << " at " << column << "," << row;
+    };
+    marginsBlack("text");
+    fillRows(24, 3);  // the rows scroll: rows come in across the whole width
+    frame();
+    marginsBlack("scrolled");
+    video::setMode(0x13);
+    frame();
+    marginsBlack("graphics");
+}
+
 TEST_F(TerminalHostTest, GraphicsModeInHalfBlocks) {
     start();
     video::setMode(0x13);
