@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer (AddressSanitizer on) and
-# runs each for a bounded time, seeded from the art corpus when it is there.
+# Builds the fuzz targets with clang and libFuzzer (AddressSanitizer and
+# UndefinedBehaviorSanitizer on) and runs each for a bounded time, seeded from
+# the art corpus when it is there and from fuzz/seeds/<target>/ (inputs that
+# once found a fault) when the target has one.
 # Usage: fuzz/run.sh [seconds per target, default 60]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,6 +25,8 @@ for target in $targets; do
   work="$build/work-$target"
   mkdir -p "$work"
   echo "fuzzing $target for ${seconds}s" >&2
-  "$build/fuzz_$target" "$work" "$seeds" -max_total_time="$seconds" -max_len=65536 \
+  own="$here/fuzz/seeds/$target"
+  [ -d "$own" ] || own=""
+  "$build/fuzz_$target" "$work" "$seeds" ${own:+"$own"} -max_total_time="$seconds" -max_len=65536 \
       -timeout=10 -print_final_stats=1 -artifact_prefix="$build/$target-" 2>&1 | tail -n 12
 done

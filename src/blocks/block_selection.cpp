@@ -14,6 +14,7 @@
 #include "core/change_history.h"
 #include "core/main_loop.h"
 #include "core/page_store.h"
+#include "core/view_bounds.h"
 #include "editing/movement.h"
 #include "saving/save_dialog.h"
 #include "saving/save_format.h"
@@ -36,18 +37,6 @@ SavedView viewAt(int column, int line) {
     viewport = before;
     redrawRequest = redraw;
     return result;
-}
-
-// The view back inside the canvas, the cursor keeping its canvas position.
-void pullViewIntoCanvas() {
-    while (viewport.scrollX > canvasWidth - 80) {
-        --viewport.scrollX;
-        ++viewport.cursorX;
-    }
-    while (viewport.scrollY > canvasLines - layout.visibleRows) {
-        --viewport.scrollY;
-        ++viewport.cursorY;
-    }
 }
 
 void takeUndoCopy() {
@@ -120,7 +109,7 @@ void RunBlockCommand(char key) {
 
     moveToColumn(right);
     moveToLine(bottom);
-    pullViewIntoCanvas();
+    keepViewInCanvas();
     // The mark view ends on the block's top-left corner.
     const SavedView corner = viewAt(left, top);
     if (markView.scrollX + markView.cursorX == right) {
@@ -150,7 +139,7 @@ void RunBlockCommand(char key) {
     }
     const bool floating = blockState == BlockFloating;
     if (!floating) restoreView(commandView);
-    pullViewIntoCanvas();
+    keepViewInCanvas();
     waitLeftButtonUp();
     while (blockState == BlockFloating) mainLoopPass();
 }

@@ -181,8 +181,9 @@ void LiftBlock(bool copyMode) {
 
 void PlaceBlock() {
     placeCells(viewport.scrollX + viewport.cursorX, viewport.scrollY + viewport.cursorY);
-    viewport.scrollX = static_cast<std::int16_t>(std::min<int>(viewport.scrollX, canvasWidth - 80));
-    viewport.scrollY = static_cast<std::int16_t>(std::min<int>(viewport.scrollY, canvasLines - layout.visibleRows));
+    viewport.scrollX = static_cast<std::int16_t>(std::clamp<int>(viewport.scrollX, 0, std::max(0, canvasWidth - 80)));
+    viewport.scrollY =
+        static_cast<std::int16_t>(std::clamp<int>(viewport.scrollY, 0, std::max(0, canvasLines - layout.visibleRows)));
     waitLeftButtonUp();
     while (readKey()) {
     }

@@ -6,11 +6,26 @@
 KeyEvent keyEvent;
 KeyEvent mainKey;
 std::uint8_t rawScanCode = 0;
+std::uint32_t rawPresses = 0;
+std::uint8_t rawLastPress = 0;
+bool rawKeyRepeating = false;
 
 namespace {
 constexpr int kWaitSliceMs = 50;
 
-void rawHandler(std::uint8_t scanCode) { rawScanCode = scanCode; }
+void rawHandler(std::uint8_t scanCode) {
+    const bool make = (scanCode & 0x80) == 0;
+    if (make && scanCode == rawScanCode) {
+        rawKeyRepeating = true;
+    } else {
+        rawKeyRepeating = false;
+        if (make) {
+            ++rawPresses;
+            rawLastPress = scanCode;
+        }
+    }
+    rawScanCode = scanCode;
+}
 }  // namespace
 
 bool enteredAsCharacter(const KeyEvent& key) { return key.keyChar != 0 && (key.keyCode >> 8) == 0; }
@@ -40,6 +55,7 @@ std::uint8_t keyScanOf() { return keyEvent.keyScan; }
 
 void installRawKeyboard() {
     rawScanCode = 0;
+    rawKeyRepeating = false;
     platform::keyboard::installRawHandler(rawHandler);
 }
 
@@ -49,4 +65,7 @@ void resetKeyboardInput() {
     keyEvent = KeyEvent{};
     mainKey = KeyEvent{};
     rawScanCode = 0;
+    rawPresses = 0;
+    rawLastPress = 0;
+    rawKeyRepeating = false;
 }

@@ -36,7 +36,15 @@ std::uint8_t keyScanOf();
 void waitKey();
 
 extern std::uint8_t rawScanCode;  // last make/break code while the raw hook is in
+// Makes that began a press while the raw hook is in (after the key's break or
+// another key), the make code of the last of them (kept after its break, so a
+// press and release between two looks still counts), and whether the key down
+// now repeats: its make came again without a break, as the keyboard's
+// auto-repeat sends it while a key is held.
+extern std::uint32_t rawPresses;
+extern std::uint8_t rawLastPress;
+extern bool rawKeyRepeating;
 void installRawKeyboard();
 void removeRawKeyboard();
 
-void resetKeyboardInput();     // clears keyEvent, mainKey and rawScanCode
+void resetKeyboardInput();     // clears keyEvent, mainKey and the raw hook's state

@@ -43,6 +43,7 @@ int mouseY() { return mousePresent ? platform::mouse::status().y >> mouseShiftY 
 bool leftButton() { return buttons() & 1; }
 bool rightButton() { return buttons() & 2; }
 bool middleButton() { return buttons() & 4; }
+int mouseRightPresses() { return mousePresent ? platform::mouse::takePresses(1) : 0; }
 
 void mouseMoveTo(int x, int y) {
     if (mousePresent) platform::mouse::setPosition(x << mouseShiftX, y << mouseShiftY);

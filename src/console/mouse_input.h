@@ -15,6 +15,9 @@ int mouseY();
 bool leftButton();
 bool rightButton();
 bool middleButton();
+// Presses of the right button since the last call, however short: a press and
+// release between two looks (a touchpad tap) counts too.
+int mouseRightPresses();
 void mouseMoveTo(int x, int y);
 void mouseSetRange(int x1, int y1, int x2, int y2);
 // Returns once the left button is up (at once without a mouse).

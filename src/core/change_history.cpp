@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct Step {
     std::unique_ptr<PageFileInfo> file;      // the other file the page held (a load)
     Viewport viewBefore, viewAfter;
     std::uint64_t serial = 0;
+    std::uint64_t change = 0;                // the change (event, run or stroke) it records
     std::size_t bytes() const {
         return sizeof(Step) + label.capacity() + spans.capacity() * sizeof(Span) +
                cells.capacity() * sizeof(Cell) + (look ? sizeof(PaletteAndFont) : 0) +
@@ -45,6 +47,7 @@ struct PageHistory {
 PageHistory histories[kMaxPages + 1];
 std::size_t totalBytes = 0;
 std::uint64_t nextSerial = 1;
+std::uint64_t nextChange = 1;
 
 // The current page as it was after its last step.
 std::vector<Cell> shadow;
@@ -59,6 +62,7 @@ ChangeKind openKind = ChangeKind::Command;
 int openLine = 0;
 std::string openLabel;
 Viewport openView;
+std::uint64_t openChange = 0;
 int eventDepth = 0;
 
 Cell* shadowLine(int l) { return shadow.data() + static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(shadowWidth); }
@@ -135,6 +139,39 @@ void pushStep(int page, Step step) {
     keepBudget();
 }
 
+// The page's last step and a later step of the same change as one step:
+// from the page as it was before the change to the page as it is now. The
+// last step leaves the history; the result is empty when the page is back
+// where the change began.
+Step mergedWithPrevious(PageHistory& history, Step step) {
+    Step first = std::move(history.steps.back());
+    totalBytes -= first.bytes();
+    history.steps.pop_back();
+    --history.position;
+    // Each step keeps the cells as they were before it: laid over the page
+    // in reverse order they give the lines as they were before the change.
+    std::map<int, std::vector<Cell>> before;
+    auto layBack = [&before](const Step& from) {
+        for (const Span& span : from.spans) {
+            auto [entry, added] = before.try_emplace(span.line);
+            if (added) entry->second.assign(canvas.line[span.line], canvas.line[span.line] + canvasWidth);
+            std::copy_n(from.cells.data() + span.offset, span.length, entry->second.data() + span.column - 1);
+        }
+    };
+    layBack(step);
+    layBack(first);
+    Step merged;
+    for (auto& [line, cells] : before) diffLine(cells.data(), canvas.line[line], line, merged, nullptr);
+    merged.look = first.look ? std::move(first.look) : std::move(step.look);
+    if (merged.look && std::memcmp(merged.look.get(), &activeLook, sizeof activeLook) == 0) merged.look.reset();
+    merged.file = first.file ? std::move(first.file) : std::move(step.file);
+    merged.label = std::move(first.label);
+    merged.viewBefore = first.viewBefore;
+    merged.viewAfter = step.viewAfter;
+    merged.change = step.change;
+    return merged;
+}
+
 // Lines first..last of the canvas against the shadow: their changes, with the
 // look's, become a step of the current page.
 void recordLines(int first, int last) {
@@ -156,11 +193,20 @@ void recordLines(int first, int last) {
         shadowFile = std::move(file);
     }
     if (step.spans.empty() && !step.look) return;
-    step.cells.shrink_to_fit();
-    step.spans.shrink_to_fit();
     step.label = openLabel;
     step.viewBefore = openView;
     step.viewAfter = viewport;
+    step.change = openChange;
+    PageHistory& history = histories[currentPage];
+    if (openChange != 0 && history.position > 0 && history.position == history.steps.size() &&
+        history.steps.back().change == openChange) {
+        // The page left and came back within one change (a block carried to
+        // another page and home again): one step from where it began.
+        step = mergedWithPrevious(history, std::move(step));
+        if (step.spans.empty() && !step.look) return;
+    }
+    step.cells.shrink_to_fit();
+    step.spans.shrink_to_fit();
     pushStep(currentPage, std::move(step));
 }
 
@@ -236,6 +282,7 @@ void beginChange(ChangeKind kind) {
     openLine = line;
     openLabel = defaultLabel(kind);
     openView = viewport;
+    openChange = nextChange++;
 }
 
 void nameChange(std::string_view label) {
@@ -308,6 +355,8 @@ void resetChangeHistory() {
     dropAll();
     historyMemoryBudget = kDefaultHistoryBudget;
     nextSerial = 1;
+    nextChange = 1;
+    openChange = 0;
     shadow.clear();
     shadow.shrink_to_fit();
     shadowWidth = shadowLines = 0;

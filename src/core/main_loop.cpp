@@ -7,6 +7,7 @@
 #include "core/canvas.h"
 #include "core/change_history.h"
 #include "core/page_store.h"
+#include "core/view_bounds.h"
 #include "platform/host.h"
 #include "platform/input_wait.h"
 #include "platform/keyboard.h"
@@ -20,12 +21,15 @@ namespace {
 // wait at once, so this only bounds how late a host-side change is seen.
 constexpr int kWaitSliceMs = 100;
 
-// The mouse has moved off the cursor cell, or the left button is in the state
-// that asks for a block action.
+// The left button is in the state that asks for a block action: pressed
+// (to start, end or place a block) or, while marking with the mouse, released.
+bool leftButtonActs() { return leftButton() ? blockState != MarkingWithMouse : blockState == MarkingWithMouse; }
+
+// The mouse has moved off the cursor cell, or the left button acts.
 bool mouseWantsAttention() {
     if (mouseX() - 100 != viewport.cursorX || mouseY() - 100 != viewport.cursorY) return true;
     if (keyHandlers.toolWantsMouse && keyHandlers.toolWantsMouse()) return true;
-    return leftButton() ? blockState != MarkingWithMouse : blockState == MarkingWithMouse;
+    return leftButtonActs();
 }
 
 bool eventWaiting() {
@@ -76,6 +80,78 @@ void typeCharacter() {
     showColumn();
 }
 
+void pointerToCursor() {
+    if (mousePresent && (mouseX() != viewport.cursorX + 100 || mouseY() != viewport.cursorY + 100))
+        mouseMoveTo(viewport.cursorX + 100, viewport.cursorY + 100);
+}
+
+// The cursor onto the pointer's cell: past the window's edges the view
+// scrolls by as much; the pointer then goes back onto the cursor.
+void followPointer(int column, int row) {
+    int cursorX = column, cursorY = row;
+    int scrollX = viewport.scrollX, scrollY = viewport.scrollY;
+    if (cursorX < 1) {
+        scrollX += 2 * cursorX - 1;
+        cursorX = 1;
+    } else if (cursorX > 80) {
+        scrollX += cursorX - 80;
+        cursorX = 80;
+    }
+    if (cursorY < 1) {
+        scrollY += 2 * cursorY - 1;
+        cursorY = 1;
+    } else if (cursorY > layout.visibleRows) {
+        scrollY += cursorY - layout.visibleRows;
+        cursorY = layout.visibleRows;
+    }
+    viewport.scrollX = static_cast<std::int16_t>(std::clamp(scrollX, 0, std::max(0, canvasWidth - 80)));
+    viewport.scrollY = static_cast<std::int16_t>(std::clamp(scrollY, 0, std::max(0, canvasLines - layout.visibleRows)));
+    viewport.cursorX = static_cast<std::int16_t>(cursorX);
+    viewport.cursorY = static_cast<std::int16_t>(cursorY);
+}
+
+// Mouse motion moves the cursor (scrolling past the window's edges); the
+// left button starts, ends or places a block. A press or release that comes
+// with the motion (one report of a terminal, one frame of the window) acts
+// where the window showed the pointer: on the prompt rows or past an edge
+// it takes the window's nearest cell and scrolls nothing, so a block lands
+// where its preview was and a marked block is the highlighted one.
+void handleMouse() {
+    const int column = mouseX() - 100;
+    const int row = mouseY() - 100;
+    if (column != viewport.cursorX || row != viewport.cursorY) {
+        // A drawing tool follows the pointer as it moves, past the edges too.
+        const bool toolTakes = keyHandlers.toolWantsMouse && keyHandlers.toolWantsMouse();
+        const bool buttonActs = leftButtonActs() && !toolTakes;
+        if (buttonActs) {
+            viewport.cursorX = static_cast<std::int16_t>(std::clamp(column, 1, 80));
+            viewport.cursorY = static_cast<std::int16_t>(std::clamp(row, 1, std::max(1, layout.visibleRows)));
+            keepViewInCanvas();
+        } else {
+            followPointer(column, row);
+        }
+        mouseMoveTo(viewport.cursorX + 100, viewport.cursorY + 100);
+        showPosition();
+        if (!buttonActs) return;   // else the same pass acts on the button
+    }
+    if (blockState == Editing && keyHandlers.toolMouse && keyHandlers.toolMouse()) return;
+    const bool left = leftButton();
+    if (left && blockState == Editing) {
+        blockState = MarkingWithMouse;
+        call(keyHandlers.startBlockSelection);
+    } else if ((left && blockState == MarkingWithKeys) || (!left && blockState == MarkingWithMouse)) {
+        if (keyHandlers.waitBlockCommand)
+            keyHandlers.waitBlockCommand();
+        else
+            blockState = Editing;   // nothing can act on the marked block
+    } else if (left && blockState == BlockFloating) {
+        blockState = Editing;
+        ++layout.visibleRows;
+        call(keyHandlers.placeBlock);
+        computeLayout();
+    }
+}
+
 }  // namespace
 
 bool isTypeable(std::uint8_t ch) {
@@ -102,58 +178,15 @@ void handleKeyEvent() {
             default: call(keyHandlers.marking); break;
         }
     }
+    keepViewInCanvas();
     if (isTypeable(typedChar)) typeCharacter();
-    if (mousePresent &&
-        (mouseX() != viewport.cursorX + 100 || mouseY() != viewport.cursorY + 100))
-        mouseMoveTo(viewport.cursorX + 100, viewport.cursorY + 100);
+    pointerToCursor();
 }
 
 void handleMouseEvent() {
     const ChangeScope change(ChangeKind::Command);
-    const int column = mouseX() - 100;
-    const int row = mouseY() - 100;
-    if (column != viewport.cursorX || row != viewport.cursorY) {
-        int cursorX = column, cursorY = row;
-        int scrollX = viewport.scrollX, scrollY = viewport.scrollY;
-        if (cursorX < 1) {
-            scrollX += 2 * cursorX - 1;
-            cursorX = 1;
-        } else if (cursorX > 80) {
-            scrollX += cursorX - 80;
-            cursorX = 80;
-        }
-        if (cursorY < 1) {
-            scrollY += 2 * cursorY - 1;
-            cursorY = 1;
-        } else if (cursorY > layout.visibleRows) {
-            scrollY += cursorY - layout.visibleRows;
-            cursorY = layout.visibleRows;
-        }
-        viewport.scrollX = static_cast<std::int16_t>(std::clamp(scrollX, 0, std::max(0, canvasWidth - 80)));
-        viewport.scrollY = static_cast<std::int16_t>(
-            std::clamp(scrollY, 0, std::max(0, canvasLines - layout.visibleRows)));
-        viewport.cursorX = static_cast<std::int16_t>(cursorX);
-        viewport.cursorY = static_cast<std::int16_t>(cursorY);
-        mouseMoveTo(viewport.cursorX + 100, viewport.cursorY + 100);
-        showPosition();
-        return;
-    }
-    if (blockState == Editing && keyHandlers.toolMouse && keyHandlers.toolMouse()) return;
-    const bool left = leftButton();
-    if (left && blockState == Editing) {
-        blockState = MarkingWithMouse;
-        call(keyHandlers.startBlockSelection);
-    } else if ((left && blockState == MarkingWithKeys) || (!left && blockState == MarkingWithMouse)) {
-        if (keyHandlers.waitBlockCommand)
-            keyHandlers.waitBlockCommand();
-        else
-            blockState = Editing;   // nothing can act on the marked block
-    } else if (left && blockState == BlockFloating) {
-        blockState = Editing;
-        ++layout.visibleRows;
-        call(keyHandlers.placeBlock);
-        computeLayout();
-    }
+    handleMouse();
+    if (keepViewInCanvas()) pointerToCursor();
 }
 
 // A character typed ahead (a paste, fast typing) that this pass will only

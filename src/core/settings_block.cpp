@@ -305,8 +305,7 @@ Settings defaultSettings() {
     return defaults;
 }
 
-bool createSettingsBlock(const std::uint8_t* palette, const std::uint8_t* font) {
-    block = SettingsBlock{};
+void useDefaultSettings() {
     settings = defaultSettings();
     editorState = EditorState{};
     for (int i = 1; i <= 16; ++i) {
@@ -318,6 +317,11 @@ bool createSettingsBlock(const std::uint8_t* palette, const std::uint8_t* font) 
     }
     std::memcpy(functionKeySets, defaultFunctionKeySets, sizeof functionKeySets);
     for (int column = 1; column <= 160; ++column) tabStops[column - 1] = (column % 8 == 1) ? 1 : 0;
+}
+
+bool createSettingsBlock(const std::uint8_t* palette, const std::uint8_t* font) {
+    block = SettingsBlock{};
+    useDefaultSettings();
     std::memcpy(paletteTable, palette, sizeof paletteTable);
     std::memcpy(fontTable, font, sizeof fontTable);
     copyLiveCopiesIntoBlock();

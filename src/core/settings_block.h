@@ -70,6 +70,10 @@ extern const std::uint8_t defaultFunctionKeySets[20][10];
 
 // The settings a new block starts with.
 Settings defaultSettings();
+// The live copies (but the palette and font tables) as a new block has them:
+// the default settings and editing state, name table, function keys and a
+// tab stop every 8 columns.
+void useDefaultSettings();
 
 // Reads the block at the end of the executable into the live copies; false
 // when the file or the block's signature is missing. A page count outside

@@ -299,10 +299,7 @@ void initialise() {
     clearCanvas();
     progressStep();
 
-    std::copy_n(paletteTable, sizeof activeLook.palette, activePalette);
-    std::copy_n(fontTable, sizeof activeLook.font, activeFont);
-    std::copy_n(activePalette, sizeof resetPalette, resetPalette);
-    std::copy_n(activeFont, sizeof resetFont, resetFont);
+    takeLookFromSettings();
     progressStep();
 
     currentPage = 1;
@@ -333,6 +330,13 @@ void initialise() {
     if (commandLine.titleAllowed && commandLine.fileNames[1].empty()) showTitleScreen();
 
     applyScreenMode(editorState.screenRows);
+}
+
+void takeLookFromSettings() {
+    std::copy_n(paletteTable, sizeof activeLook.palette, activePalette);
+    std::copy_n(fontTable, sizeof activeLook.font, activeFont);
+    std::copy_n(activePalette, sizeof resetPalette, resetPalette);
+    std::copy_n(activeFont, sizeof resetFont, resetFont);
 }
 
 LineRule canvasLineRule() {

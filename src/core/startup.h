@@ -40,6 +40,8 @@ void startHost();
 // Sets everything up for editing, or ends the program with 10, 11 or 12.
 void initialise();
 void progressStep();
+// The current look and the one Ctrl+R resets to: the settings block's palette and font.
+void takeLookFromSettings();
 void loadCommandLineFiles();
 // The canvas's line rule as the command line chose it ("MAX").
 LineRule canvasLineRule();

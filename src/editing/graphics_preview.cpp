@@ -32,7 +32,9 @@ constexpr std::uint8_t kScanEscape = 0x01, kScanUp = 0x48, kScanPageUp = 0x49, k
 constexpr int kMouseRest = 100;          // the mouse's line between two checks
 constexpr int kWaitSliceMs = 50;
 // The pause after a line scrolled by a held key: a real wait, the same on any
-// machine. Up and Down step slower than PgUp and PgDn.
+// machine. Up and Down step slower than PgUp and PgDn. A press (a tap) scrolls
+// one line; a key is held once the keyboard repeats it, and then scrolls one
+// line per pass until it is let go.
 constexpr int kLinePauseMs = 8, kPagePauseMs = 3;
 
 using Rgb = std::array<std::uint8_t, 3>;
@@ -44,6 +46,8 @@ struct PreviewState {
     std::int32_t previewTop = 0;
     int previewLast = 0;
     int renderLine = 1;
+    std::uint32_t pressesSeen = 0;   // rawPresses already scrolled by
+    bool rightClicked = false;       // a right press, however short, ends the preview
 };
 
 int lowestTop() { return std::max(canvasLines - kWindowLines, 0); }
@@ -141,10 +145,24 @@ bool scrollKey(std::uint8_t scan) {
     return scan == kScanUp || scan == kScanPageUp || scan == kScanDown || scan == kScanPageDown;
 }
 
+// The key to act on: the last press not yet acted on (however short it
+// was), else the key held down and repeating; 0 for none.
+std::uint8_t dueKey(const PreviewState& p) {
+    if (rawPresses != p.pressesSeen) return rawLastPress;
+    return rawKeyRepeating ? rawScanCode : 0;
+}
+
+// The right button is down or was pressed since the last look.
+bool rightClicked(PreviewState& p) {
+    if (mouseRightPresses() > 0) p.rightClicked = true;
+    return p.rightClicked || rightButton();
+}
+
 // A key or the mouse that the loop acts on.
-bool inputWaiting() {
-    if (rawScanCode == kScanEscape || scrollKey(rawScanCode)) return true;
-    return mousePresent && (mouseY() != kMouseRest || rightButton());
+bool inputWaiting(PreviewState& p) {
+    const std::uint8_t key = dueKey(p);
+    if (key == kScanEscape || rawScanCode == kScanEscape || scrollKey(key)) return true;
+    return mousePresent && (mouseY() != kMouseRest || rightClicked(p));
 }
 
 // Shows the scrolled window, then waits without holding the processor.
@@ -176,6 +194,7 @@ void runGraphicsPreview() {
     countCoverage(p);
     mouseSetRange(1, 1, 1, 200);
     mouseMoveTo(1, kMouseRest);
+    mouseRightPresses();   // a right click before the preview is not for it
     for (int line = 1; line <= canvasLines; ++line)
         std::memset(cacheLine(line), 0, 2 * static_cast<std::size_t>(canvasWidth));
     for (int i = 0; i <= p.usedColours; ++i) loadColour(i, p.colourTable[i]);
@@ -183,6 +202,7 @@ void runGraphicsPreview() {
 
     {
         RawKeyboard raw;
+        p.pressesSeen = rawPresses;
         bool quit = false;
         while (!quit) {
             showWindow(p);
@@ -194,28 +214,25 @@ void runGraphicsPreview() {
                     if (p.renderLine == p.previewLast) showWindow(p);
                     ++p.renderLine;
                     platform::pump();
-                } else if (!inputWaiting()) {
+                } else if (!inputWaiting(p)) {
                     platform::waitForInput(kWaitSliceMs);
                 }
-                if (inputWaiting()) break;
+                if (inputWaiting(p)) break;
             }
-            switch (rawScanCode) {
-                case kScanEscape: quit = true; break;
-                case kScanUp: case kScanPageUp:
-                    if (p.previewTop > 0) --p.previewTop;
-                    scrollPause(p, rawScanCode == kScanUp ? kLinePauseMs : kPagePauseMs);
-                    break;
-                case kScanDown: case kScanPageDown:
-                    if (p.previewTop < lowestTop()) ++p.previewTop;
-                    scrollPause(p, rawScanCode == kScanDown ? kLinePauseMs : kPagePauseMs);
-                    break;
-                default: break;
+            const std::uint8_t key = dueKey(p);
+            const bool held = rawPresses == p.pressesSeen;
+            p.pressesSeen = rawPresses;
+            if (key == kScanEscape || rawScanCode == kScanEscape) quit = true;
+            if (scrollKey(key)) {
+                const bool up = key == kScanUp || key == kScanPageUp;
+                p.previewTop = std::clamp(p.previewTop + (up ? -1 : 1), 0, lowestTop());
+                if (held) scrollPause(p, key == kScanUp || key == kScanDown ? kLinePauseMs : kPagePauseMs);
             }
             if (mousePresent && mouseY() != kMouseRest) {
                 p.previewTop = std::clamp(p.previewTop + mouseY() - kMouseRest, 0, lowestTop());
                 mouseMoveTo(1, kMouseRest);
             }
-            if (mousePresent && rightButton()) quit = true;
+            if (mousePresent && rightClicked(p)) quit = true;
         }
     }
     applyScreenMode(editorState.screenRows);

@@ -5,6 +5,7 @@
 #include "console/keyboard_input.h"
 #include "core/canvas.h"
 #include "core/settings_block.h"
+#include "core/view_bounds.h"
 #include "editing/line_drawing.h"
 #include "editing/text_extent.h"
 
@@ -50,7 +51,7 @@ void stepUp() {
     else if (viewport.scrollY > 0) --viewport.scrollY;
 }
 void stepDown() {
-    if (viewport.cursorY < layout.visibleRows) ++viewport.cursorY;
+    if (viewport.cursorY < layout.visibleRows && cursorLine() < canvasLines) ++viewport.cursorY;
     else if (viewport.scrollY < maxScrollY()) ++viewport.scrollY;
 }
 void stepLeft() {
@@ -202,6 +203,7 @@ bool handleMovementKey() {
 
     const Viewport before = viewport;
     act(key->move);
+    keepViewInCanvas();   // a canvas shorter than the window ends above its last row
     if ((viewport.scrollX != before.scrollX || viewport.scrollY != before.scrollY) &&
         redrawRequest == NoRedraw)
         redrawRequest = CanvasRedraw;

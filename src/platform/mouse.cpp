@@ -13,6 +13,7 @@ struct State {
     int minX = 0, maxX = 639, minY = 0, maxY = 199;
     int showCounter = -1;
     std::uint16_t buttons = 0;
+    int presses[3] = {};
     int half = -1;
 };
 
@@ -44,6 +45,7 @@ std::uint16_t driverReset() {
     state.y = fullHeight() / 2;
     state.showCounter = -1;
     state.buttons = 0;
+    for (int& count : state.presses) count = 0;
     return 0xFFFF;
 }
 
@@ -59,6 +61,12 @@ Status status() {
     pump();
     if (!state.installed) return {0, 0, 0};
     return {state.x, state.y, state.buttons};
+}
+
+int takePresses(int button) {
+    pump();
+    if (!state.installed || button < 0 || button > 2) return 0;
+    return std::exchange(state.presses[button], 0);
 }
 
 void setPosition(int x, int y) {
@@ -94,7 +102,12 @@ void hostMoveTo(int x, int y) {
 
 void hostMoveBy(int dx, int dy) { hostMoveTo(state.x + dx, state.y + dy); }
 
-void hostButtons(std::uint16_t buttons) { state.buttons = buttons & 0x07; }
+void hostButtons(std::uint16_t buttons) {
+    const std::uint16_t pressed = buttons & ~state.buttons & 0x07;
+    for (int button = 0; button < 3; ++button)
+        if (pressed & (1 << button)) ++state.presses[button];
+    state.buttons = buttons & 0x07;
+}
 
 void hostPointerHalf(int half) { state.half = half < 0 ? -1 : half > 0 ? 1 : 0; }
 int pointerHalf() { return state.installed ? state.half : -1; }

@@ -15,6 +15,9 @@ void showPointer();                    // 1
 void hidePointer();                    // 2
 struct Status { int x; int y; std::uint16_t buttons; };
 Status status();                       // 3 (pumps the host first)
+// 5: how often the button (0 left, 1 right, 2 middle) went down since the
+// last call for it, however short each press (pumps the host first).
+int takePresses(int button);
 void setPosition(int x, int y);        // 4, clamped to the ranges
 void setHorizontalRange(int min, int max);  // 7 (swapped when min > max)
 void setVerticalRange(int min, int max);    // 8

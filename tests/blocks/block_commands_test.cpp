@@ -20,8 +20,7 @@ protected:
     void SetUp() override {
         DialogTest::SetUp();
         makeCanvas(80, 30);
-        makePages(3);
-        for (int c = 1; c <= 160; ++c) tabStops[c - 1] = c % 8 == 1;   // 9, 17, 25 ...
+        makePages(3);   // the tab stops are the defaults: 9, 17, 25 ...
     }
 
     // Runs the main loop on a script until it is used up.
@@ -39,6 +38,11 @@ protected:
     }
     // The text screen's cell at column x, row y (from 1).
     static Cell screenCell(int x, int y) { return platform::video::cellAt(x - 1, y - 1); }
+    // Pointer to a driver cell and the buttons in one host report.
+    static void pointerWithButtons(int column, int row, std::uint16_t buttons) {
+        platform::mouse::hostMoveTo(column * platform::mouse::unitsPerColumn(), row * platform::mouse::unitsPerRow());
+        platform::mouse::hostButtons(buttons);
+    }
     static std::string chars(std::initializer_list<int> codes) {
         std::string s;
         for (int c : codes) s += static_cast<char>(c);
@@ -319,6 +323,40 @@ TEST_F(BlockCommandTest, KeysTypedWhileTheButtonIsHeldAfterABlockCommand) {
     EXPECT_EQ(std::count(line.begin(), line.end(), 'z'), 16) << line;
 }
 
+// A press or release that comes in one report with the pointer on the prompt
+// rows: what the window showed is what is placed or marked.
+TEST_F(BlockCommandTest, AClickOnThePromptRowsPlacesTheBlockWhereItsPreviewWas) {
+    withMouse();
+    draw({"ab"});
+    std::string downs;
+    for (int i = 0; i < 22; ++i) downs += "key down\n";
+    run("key alt-b\nkey right\ntext c\n" + downs);
+    ASSERT_EQ(layout.visibleRows, 23);
+    ASSERT_EQ(screenCell(1, 23).ch, 'a') << "the preview on the window's last row";
+    pointerWithButtons(101, 124, 1);   // on the move prompt, pressed in the same report
+    run("button 0");
+    EXPECT_EQ(blockState, Editing);
+    EXPECT_EQ(text(23, 1, 2), "ab");
+    EXPECT_EQ(text(24, 1, 2), "  ");
+}
+
+TEST_F(BlockCommandTest, AMouseBlockReleasedOnThePromptRowsIsTheHighlightedOne) {
+    for (int l = 1; l <= 30; ++l) put(1, l, "xxxx");
+    for (int row : {23, 24, 25}) {
+        SCOPED_TRACE(row);
+        withMouse();
+        place(1, 1);
+        run("mouse 101 101\nbutton 1\nmouse 103 122");
+        ASSERT_EQ(blockState, MarkingWithMouse);
+        ASSERT_EQ(screenCell(3, 22).attr, 112) << "the highlight ends on the window's last row";
+        pointerWithButtons(103, 100 + row, 0);
+        run("text e");
+        EXPECT_EQ(text(22, 1, 4), "   x");
+        EXPECT_EQ(text(23, 1, 4), "xxxx") << "no line beyond the highlight";
+        for (int l = 1; l <= 22; ++l) put(1, l, "xxxx");
+    }
+}
+
 // The whole story in one session: mark with the keys, copy, flip, stamp twice,
 // then drag a block with the mouse, carry it to page 2, click to place it,
 // and undo there.
@@ -357,6 +395,37 @@ TEST_F(BlockCommandTest, ScriptedSession) {
     run("key alt-1");
     EXPECT_EQ(text(1, 1, 20), "1  b    a<      a<  ");
     EXPECT_EQ(text(2, 1, 20), "        yx      yx  ");
+}
+
+// A block floated down to the canvas's last lines and dropped (or taken home)
+// gives the view its prompt row back: the next key and the next edit stay on
+// the canvas, on the program's own canvas sizes, with and without pages.
+class BlockAtTheCanvasEndTest : public DialogTest {};
+
+TEST_F(BlockAtTheCanvasEndTest, DroppingACopyAtTheBottomKeepsTheCursorOnTheCanvas) {
+    struct Case {
+        int width, lines;
+        bool pages;
+    };
+    const Case cases[] = {{80, 1000, true}, {80, 1000, false}, {160, 500, true}};
+    std::string pageDowns;
+    for (int i = 0; i < 45; ++i) pageDowns += "key pgdn\n";
+    for (const Case& c : cases)
+        for (const std::string& toBottom : {std::string("key ctrl-pgdn\n"), pageDowns}) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.lines << (c.pages ? " with pages, " : ", ")
+                                            << (toBottom.size() > 20 ? "PgDn" : "Ctrl+PgDn"));
+            makeCanvas(c.width, c.lines);
+            if (c.pages) makePages(3);
+            runScript("key alt-b\ntext c\n" + toBottom + "key esc\nkey down\ntext r\nkey del\nkey f1");
+            EXPECT_EQ(blockState, Editing);
+            EXPECT_EQ(layout.visibleRows, 24);
+            expectViewportInRange();
+            EXPECT_EQ(line(), c.lines) << "Down stops at the last line";
+            EXPECT_EQ(canvasCell(column() - 2, c.lines).ch, 'r');
+            if (c.pages) freePages(kMaxPages);
+            xmsPagesActive = false;
+            freeCanvas();
+        }
 }
 
 }  // namespace

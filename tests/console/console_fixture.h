@@ -13,14 +13,13 @@
 #include "platform/vga.h"
 #include "platform/video.h"
 
-// Emulated PC at power-on and the editor state at its defaults; the canvas,
+// Emulated PC at power-on and the editor at the program's defaults; the canvas,
 // when a test allocates one, is released afterwards.
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::resetMachine();
-        editorState = EditorState{};
-        settings = Settings{};
+        useDefaultSettings();
         resetAll();
         vgaAvailable = true;
         activeFkeys = "abcdefghij";

@@ -6,6 +6,7 @@
 #include "core/canvas.h"
 #include "core/page_store.h"
 #include "core/reset_all.h"
+#include "core/settings_block.h"
 #include "platform/machine.h"
 #include "platform/heap.h"
 #include "platform/host.h"
@@ -22,7 +23,7 @@ class MainLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::resetMachine();
-        editorState = EditorState{};
+        useDefaultSettings();
         resetAll();
         keyHandlers = KeyHandlers{};
         calls.clear();

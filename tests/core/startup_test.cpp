@@ -278,7 +278,13 @@ TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
     ::close(slave);
     std::string screen;
     int status = 0;
-    bool asked = false, answered = false, ended = false;
+    bool changed = false, asked = false, answered = false, ended = false;
+    std::size_t labelsBefore = 0;
+    auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -290,11 +296,17 @@ TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
             if (n > 0) screen.append(buf, static_cast<std::size_t>(n));
             else ::usleep(20000);  // the program closed the terminal: it is ending
         }
-        // Keys once the editor has its screen (entering raw mode drops earlier input).
-        if (!asked && screen.find("\x1b[?1049h") != std::string::npos && waited >= 500) {
-            // A colour change first: only changed settings are written.
+        // Keys once the editor shows its status bar: it waits for its first
+        // key then (start-up drops the keys typed before). A colour change
+        // first, as only changed settings are written; Alt+X once the bar
+        // shows the new colour.
+        const std::size_t shown = screen.find("\x1b[?1049h");
+        if (!changed && shown != std::string::npos && screen.find("::(", shown) != std::string::npos) {
             ASSERT_EQ(::write(master, "\x1b[1;5C", 6), 6);
-            ::usleep(100000);
+            changed = true;
+            labelsBefore = count(screen, " Color ");
+        }
+        if (changed && !asked && count(screen, " Color ") > labelsBefore) {
             ASSERT_EQ(::write(master, "\x1bx", 2), 2);
             asked = true;
         }

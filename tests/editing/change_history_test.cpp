@@ -133,6 +133,35 @@ TEST_F(ChangeHistoryTest, AFloatingBlockWithFlipsAndStampsIsOneStep) {
     }
 }
 
+TEST_F(ChangeHistoryTest, ABlockTakenToAnotherPageAndHomeLeavesNoStepBehind) {
+    const struct {
+        const char* keys;   // after marking "1x" on page 1
+        const char* page1;  // line 1 of page 1 afterwards
+        int steps;          // of page 1, after the typed step before
+    } cases[] = {
+        {"text m\ntext 2\nkey esc", "1x ", 1},                       // home again: nothing changed
+        {"text m\ntext 2\ntext 1\nkey down\nkey enter", "   ", 2},  // moved down on its own page
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        resetChangeHistory();
+        clearCanvas();
+        canvasCell(1, 1).ch = '1';
+        const std::vector<Cell> start = page();
+        place(2, 1);
+        run("text x");
+        const std::vector<Cell> typed = page();
+        place(1, 1);
+        run(std::string("key alt-b\nkey right\n") + c.keys);
+        ASSERT_EQ(currentPage, 1);
+        EXPECT_EQ(text(1, 1, 3), c.page1);
+        EXPECT_EQ(undoSteps(1), c.steps);
+        run("key ctrl-z");
+        EXPECT_EQ(page(), c.steps == 1 ? start : typed)
+            << "the first undo shows the page as it was before the block command, never the hole alone";
+    }
+}
+
 TEST_F(ChangeHistoryTest, GlobalFillThenUndoAndAltRStillWorksAsBefore) {
     put(1, 1, "one");
     const std::vector<Cell> before = page();

@@ -157,12 +157,12 @@ TEST_F(DispatchTest, BackspaceDeletesLeftOrJoinsOntoThePreviousLine) {
 
 TEST_F(DispatchTest, BackspaceScrollsTheWindowAtItsLeftEdge) {
     start(160, 100);
-    put(100, 1, "xy");
-    place(101, 1, 100);
+    put(80, 1, "xy");
+    place(81, 1, 80);
     press(key::Backspace);
-    EXPECT_EQ(viewport.scrollX, 99);
+    EXPECT_EQ(viewport.scrollX, 79);
     EXPECT_EQ(viewport.cursorX, 1);
-    EXPECT_EQ(text(1, 100, 101), "y ");
+    EXPECT_EQ(text(1, 80, 81), "y ");
 }
 
 TEST_F(DispatchTest, InsertModeEnterSplitsTheLineAtTheIndent) {
@@ -200,9 +200,9 @@ TEST_F(DispatchTest, InsertModeEnterSplitsTheLineAtTheIndent) {
 
 TEST_F(DispatchTest, OverwriteEnterGoesToTheWindowsFirstColumnOfTheNextLine) {
     start(160, 100);
-    place(130, 5, 100);
+    place(130, 5, 80);
     press(key::Enter);
-    EXPECT_EQ(viewport.scrollX, 100) << "the view stays scrolled";
+    EXPECT_EQ(viewport.scrollX, 80) << "the view stays scrolled";
     EXPECT_EQ(viewport.cursorX, 1);
     EXPECT_EQ(line(), 6);
     EXPECT_EQ(redrawRequest, NoRedraw);

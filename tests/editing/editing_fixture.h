@@ -32,14 +32,11 @@ protected:
         resetEditor();
     }
 
-    // The settings this fixture edits with (zeroed fields, the built-in
-    // function keys, no tab stops), then every reset.
+    // The program's defaults, as a new settings block has them (tab stops
+    // every 8 columns, the built-in function keys), then every reset.
     static void resetEditor() {
         platform::resetMachine();
-        editorState = EditorState{};
-        settings = Settings{};
-        std::memcpy(functionKeySets, defaultFunctionKeySets, sizeof functionKeySets);
-        std::fill(std::begin(tabStops), std::end(tabStops), std::uint8_t{0});
+        useDefaultSettings();
         resetAll();
         keyHandlers = KeyHandlers{};
         installEditingHandlers();

@@ -18,6 +18,7 @@ void runScript(const char* script) {
 
 TEST_F(EditingSession, DrawsABoxAndTypesColouredTextInIt) {
     start(80, 100);
+    std::fill(std::begin(tabStops), std::end(tabStops), std::uint8_t{0});
     place(10, 5);
     runScript(R"(
         key ctrl-k          # line drawing on

@@ -29,12 +29,15 @@ struct Shot {
 
 // Input for the preview: one event at every wait, a picture of the screen
 // before it. A key is a raw make code, released after `hold` further input
-// checks that do not wait (one per pass of the preview's loop once every line
-// is rendered).
+// checks (one per pass of the preview's loop once every line is rendered);
+// a held key repeats its make code at the first of them, as a keyboard's
+// auto-repeat does, unless it is a tap held without repeating. A click is a
+// button's press and release in one check.
 struct Event {
-    enum Kind { Key, MouseBy, Buttons } kind;
+    enum Kind { Key, MouseBy, Buttons, Click } kind;
     int value;
     int hold = 0;
+    bool repeats = true;
 };
 
 class PreviewFeeder : public platform::Host {
@@ -46,6 +49,10 @@ public:
     void present() override {}
     void poll(int timeoutMs) override {
         if (held_ != 0) {
+            if (repeat_) {
+                platform::keyboard::keyEvent(held_, 0);
+                repeat_ = false;
+            }
             if (holdLeft_-- <= 0) {
                 platform::keyboard::keyEvent(static_cast<std::uint8_t>(held_ | 0x80), 0);
                 held_ = 0;
@@ -63,9 +70,14 @@ public:
                 platform::keyboard::keyEvent(static_cast<std::uint8_t>(e.value), 0);
                 held_ = static_cast<std::uint8_t>(e.value);
                 holdLeft_ = e.hold;
+                repeat_ = e.hold > 0 && e.repeats;
                 break;
             case Event::MouseBy: platform::mouse::hostMoveBy(0, e.value); break;
             case Event::Buttons: platform::mouse::hostButtons(static_cast<std::uint16_t>(e.value)); break;
+            case Event::Click:
+                platform::mouse::hostButtons(static_cast<std::uint16_t>(e.value));
+                platform::mouse::hostButtons(0);
+                break;
         }
     }
     bool closed() const override { return events.empty() && held_ == 0; }
@@ -73,6 +85,7 @@ public:
 private:
     std::uint8_t held_ = 0;
     int holdLeft_ = 0;
+    bool repeat_ = false;
 };
 
 constexpr int kEsc = 0x01, kUp = 0x48, kDown = 0x50, kPgUp = 0x49, kPgDn = 0x51;
@@ -210,6 +223,30 @@ TEST_F(GraphicsPreviewTest, KeysScrollWithinTheCanvas) {
     EXPECT_EQ(top(feeder->shots[2]), 8);
     EXPECT_EQ(top(feeder->shots[3]), 6);
     EXPECT_EQ(top(feeder->shots[4]), 0) << "never above line 1";
+}
+
+TEST_F(GraphicsPreviewTest, ATapScrollsOneLineHowLongSoEverItIsDown) {
+    makeCanvas(80, 300);
+    numberLines();
+    // Down for one check (a terminal's key) and for many (a window's key),
+    // then PgDn and Up: each tap one line.
+    run({{Event::Key, kDown, 0}, {Event::Key, kDown, 12, false}, {Event::Key, kPgDn, 3, false},
+         {Event::Key, kUp, 5, false}});
+    ASSERT_EQ(feeder->shots.size(), 5u);
+    EXPECT_EQ(top(feeder->shots[1]), 1);
+    EXPECT_EQ(top(feeder->shots[2]), 2);
+    EXPECT_EQ(top(feeder->shots[3]), 3);
+    EXPECT_EQ(top(feeder->shots[4]), 2);
+}
+
+TEST_F(GraphicsPreviewTest, ARightClickWithinOneCheckLeaves) {
+    makeCanvas(80, 300);
+    mouseInit();
+    ASSERT_TRUE(mousePresent);
+    run({{Event::Click, 1}, {Event::Key, kDown}, {Event::Click, 2}, {Event::Key, kDown}});
+    EXPECT_EQ(feeder->shots.size(), 3u) << "the preview ended at the right click";
+    EXPECT_EQ(feeder->events.size(), 2u);
+    EXPECT_EQ(platform::video::currentMode(), 3);
 }
 
 TEST_F(GraphicsPreviewTest, MouseScrollsByLinesAndTheRightButtonLeaves) {

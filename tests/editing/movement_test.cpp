@@ -40,6 +40,11 @@ TEST_F(MovementTest, KeysMoveTheCursorAndScrollTheWindow) {
         {"PgUp at the top", 80, 1000, {0, 0, 3, 5}, key::PgUp, {0, 0, 3, 1}, NoRedraw},
         {"Ctrl+PgDn", 80, 1000, {0, 10, 3, 5}, key::CtrlPgDn, {0, 976, 3, 24}, CanvasRedraw},
         {"Ctrl+PgUp", 80, 1000, {0, 10, 3, 5}, key::CtrlPgUp, {0, 0, 3, 1}, CanvasRedraw},
+        // A canvas shorter than the window (the memory-sized canvas on 50 rows):
+        // the cursor stops on its last line.
+        {"Down at the last line of a short canvas", 80, 10, {0, 0, 3, 10}, key::Down, {0, 0, 3, 10}, NoRedraw},
+        {"PgDn on a short canvas", 80, 10, {0, 0, 3, 5}, key::PgDn, {0, 0, 3, 10}, NoRedraw},
+        {"Ctrl+PgDn on a short canvas", 160, 10, {0, 0, 3, 5}, key::CtrlPgDn, {0, 0, 3, 10}, NoRedraw},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -181,12 +181,17 @@ void HeadlessHost::play() {
     using Kind = ScriptEvent::Kind;
     switch (event.kind) {
     case Kind::Key: {
+        // A key is pressed and released (the raw hook sees both codes).
         // Codes whose high byte is no key-board scan code (F11, Alt+arrows,
         // characters typed on the keypad) reach only the buffer.
         auto code = static_cast<std::uint16_t>(event.a);
         auto scan = static_cast<std::uint8_t>(code >> 8);
-        if (scan != 0 && scan < 0x80) keyboard::keyEvent(scan, code);
-        else if (!keyboard::rawHandlerInstalled()) keyboard::push(code);
+        if (scan != 0 && scan < 0x80) {
+            keyboard::keyEvent(scan, code);
+            keyboard::keyEvent(static_cast<std::uint8_t>(scan | 0x80), 0);
+        } else if (!keyboard::rawHandlerInstalled()) {
+            keyboard::push(code);
+        }
         break;
     }
     case Kind::Scan:

@@ -15,7 +15,8 @@
 // Script text, one event per line; blank lines and text after "#" are ignored
 // (a "text" line takes the rest of its line as it is). Numbers are decimal or
 // hexadecimal with "0x".
-//   key CODE|NAME     a key as its BIOS code ("key 0x2D00") or by name:
+//   key CODE|NAME     a key pressed and released, as its BIOS code
+//                     ("key 0x2D00") or by name:
 //                     esc enter tab shift-tab backspace space up down left
 //                     right home end pgup pgdn ins del (grey block), f1-f12,
 //                     shift-/ctrl-/alt-f1..f10, ctrl-/alt-a..z, alt-0..9,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 #include "platform/host.h"
 #include "platform/input_wait.h"
 #include "platform/hosts/headless_host.h"
@@ -28,8 +29,8 @@ protected:
     }
 };
 
-std::uint8_t lastRaw = 0;
-void keepRaw(std::uint8_t scan) { lastRaw = scan; }
+std::vector<std::uint8_t> rawSeen;
+void keepRaw(std::uint8_t scan) { rawSeen.push_back(scan); }
 }  // namespace
 
 TEST_F(Headless, ScriptLinesBecomeEvents) {
@@ -96,13 +97,14 @@ TEST_F(Headless, EventsArriveOnlyWhileTheProgramWaitsWithAnEmptyBuffer) {
 
 TEST_F(Headless, ScanEventsReachTheRawHook) {
     run("scan 0x48\nkey down\nscan 0xC8\n");
+    rawSeen.clear();
     keyboard::installRawHandler(keepRaw);
     waitForInput(10);
-    EXPECT_EQ(lastRaw, 0x48);
+    EXPECT_EQ(rawSeen, (std::vector<std::uint8_t>{0x48}));
     waitForInput(10);
-    EXPECT_EQ(lastRaw, 0x50);
+    EXPECT_EQ(rawSeen, (std::vector<std::uint8_t>{0x48, 0x50, 0xD0})) << "a key is pressed and released";
     waitForInput(10);
-    EXPECT_EQ(lastRaw, 0xC8);
+    EXPECT_EQ(rawSeen, (std::vector<std::uint8_t>{0x48, 0x50, 0xD0, 0xC8}));
     keyboard::removeRawHandler();
     EXPECT_EQ(keyboard::peek(), 0);
 }

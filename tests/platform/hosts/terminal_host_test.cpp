@@ -204,8 +204,9 @@ TEST_F(TerminalHostTest, KeysReachTheKeyboardBuffer) {
     type("\x1b[1;5C");
     type("a\xc3\xa9");
     type("\x1b");
-    usleep(40000);
-    host_->poll(0);
+    // A lone ESC is taken as the key once the host's wait for more has run
+    // out: poll until it comes (each poll wakes when that wait ends).
+    for (int i = 0; i < 50 && keyboard::buffered() < 4; ++i) host_->poll(100);
     std::vector<std::uint16_t> got;
     while (keyboard::buffered() > 0) got.push_back(keyboard::read());
     EXPECT_EQ(got, (std::vector<std::uint16_t>{0x74E0, 0x1E61, 0x0082, 0x011B}));
