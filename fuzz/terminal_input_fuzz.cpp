@@ -17,7 +17,10 @@ namespace {
 
 void drain(InputDecoder& d, bool pasted) {
     while (auto e = d.next()) {
-        if (e->kind == InputEvent::Kind::Mouse) {
+        if (e->kind == InputEvent::Kind::PixelMouseMode || e->kind == InputEvent::Kind::CellSize) {
+            // The terminal's answers: never from a paste, small numbers.
+            if (pasted || e->column < 0 || e->row < 0) std::abort();
+        } else if (e->kind == InputEvent::Kind::Mouse) {
             if (pasted || e->column < 0 || e->row < 0 || e->buttons > 7) std::abort();
         } else if (e->key.code == 0) {
             std::abort();
@@ -61,5 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pasted.endPaste();
     drain(pasted, true);
     if (pasted.pasting() || pasted.waiting()) std::abort();
+
+    std::string contents(bytes);
+    std::erase_if(contents, [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0x07 || b == 0x18 || b == 0x1A || b == 0x1B || b == 0x9C;
+    });
+    const char* openers[] = {"\x1b]", "\x1bP", "\x1b_", "\x9d"};
+    const std::string string = openers[data[0] >> 6] + contents + "\x07x";
+    InputDecoder quiet;
+    for (std::size_t i = 0; i < string.size(); i += step) quiet.push(std::string_view(string).substr(i, step));
+    quiet.flush();
+    auto only = quiet.next();
+    if (!only || only->kind != InputEvent::Kind::Key || only->key.code != 0x2D78 || quiet.next()) std::abort();
     return 0;
 }

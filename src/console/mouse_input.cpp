@@ -56,7 +56,7 @@ void mouseSetRange(int x1, int y1, int x2, int y2) {
 }
 
 void waitLeftButtonUp() {
-    while (leftButton()) platform::waitForInput(kWaitSliceMs);
+    while (leftButton()) platform::waitForRelease(kWaitSliceMs);
 }
 
 void mouseResetToView() {

@@ -23,6 +23,7 @@
 #include "loading/sauce.h"
 #include "loading/load_handle.h"
 #include "loading/xbin_reader.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/file_replace.h"
 #include "platform/heap.h"
@@ -68,7 +69,7 @@ constexpr int kXbinMaxLines = 0xFFFF;          // the XBin header's 16-bit heigh
 constexpr long kPngMaxDots = 0x7FFFFFFF;        // a PNG's width or height, in pixels
 
 [[noreturn]] void badCommandLine(const std::string& problem) {
-    std::fprintf(stderr, "tessary: %s\n", problem.c_str());
+    std::fprintf(stderr, "tessary: %s\n", platform::cp437::visibleText(problem).c_str());
     for (const std::string& line : conversionSyntaxLines()) std::fprintf(stderr, "%s\n", line.c_str());
     std::exit(kBadCommandLine);
 }
@@ -423,7 +424,7 @@ public:
     // A line above the bar.
     void print(const std::string& line) {
         if (shown_) std::fprintf(stderr, "\r\x1b[K");
-        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr, "%s\n", platform::cp437::visibleText(line).c_str());
         drawn_ = {};
     }
     void finish(int converted, int kept, int failures) {

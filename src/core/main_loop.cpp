@@ -10,6 +10,7 @@
 #include "core/view_bounds.h"
 #include "platform/host.h"
 #include "platform/input_wait.h"
+#include "platform/keyboard.h"
 
 KeyHandlers keyHandlers;
 std::uint8_t typedChar = 0;
@@ -188,14 +189,26 @@ void handleMouseEvent() {
     if (keepViewInCanvas()) pointerToCursor();
 }
 
+// A character typed ahead (a paste, fast typing) that this pass will only
+// put on the canvas: the window is drawn again after the last of them, as the
+// screen shows only once the loop waits.
+bool characterTypedAhead() {
+    if (blockState != Editing || redrawRequest != CanvasRedraw) return false;
+    const std::uint16_t key = platform::keyboard::peek();
+    const std::uint8_t ch = key & 0xFF;
+    return (ch >= 0x20 && ch < 0x7F) || ((key >> 8) == 0 && ch >= 0x20);
+}
+
 void mainLoopPass() {
-    if (redrawRequest == FullRedraw)
-        fullRedraw();
-    else if (redrawRequest == CanvasRedraw)
-        redrawCanvas();
-    // A handler that left its own line on the prompt row (NoRedraw) keeps it.
-    if (redrawRequest != NoRedraw) showWaitingNotice();
-    redrawRequest = CanvasRedraw;
+    if (!characterTypedAhead()) {
+        if (redrawRequest == FullRedraw)
+            fullRedraw();
+        else if (redrawRequest == CanvasRedraw)
+            redrawCanvas();
+        // A handler that left its own line on the prompt row (NoRedraw) keeps it.
+        if (redrawRequest != NoRedraw) showWaitingNotice();
+        redrawRequest = CanvasRedraw;
+    }
     while (!eventWaiting()) platform::waitForInput(kWaitSliceMs);
     if (readKey())
         handleKeyEvent();

@@ -57,19 +57,15 @@ bool createDefaultSettingsBlock() {
 
 bool anyButtonDown() { return leftButton() || rightButton() || middleButton(); }
 
-void waitForLeftRelease() {
-    while (leftButton()) platform::waitForInput(kWaitSliceMs);
-}
-
 void showTitleScreen() {
     platform::keyboard::flush();
-    waitForLeftRelease();
+    waitLeftButtonUp();
     platform::video::setMode(3);
     showCursor(false);
     drawTitleScreen();
     while (keyAvailable() == 0 && !anyButtonDown()) platform::waitForInput(kWaitSliceMs);
     readKey();
-    waitForLeftRelease();
+    waitLeftButtonUp();
 }
 
 // A command-line name whose last part is a mask ("*.ANS", "art/*.ans").
@@ -320,7 +316,7 @@ void initialise() {
     progressStep();
 
     platform::keyboard::flush();
-    while (anyButtonDown()) platform::waitForInput(kWaitSliceMs);
+    while (anyButtonDown()) platform::waitForRelease(kWaitSliceMs);
 
     if (xmsPagesActive) {
         loadCommandLineFiles();

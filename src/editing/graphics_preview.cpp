@@ -198,7 +198,7 @@ void runGraphicsPreview() {
     for (int line = 1; line <= canvasLines; ++line)
         std::memset(cacheLine(line), 0, 2 * static_cast<std::size_t>(canvasWidth));
     for (int i = 0; i <= p.usedColours; ++i) loadColour(i, p.colourTable[i]);
-    while (platform::keyboard::shiftFlags() & platform::keyboard::kAlt) platform::waitForInput(kWaitSliceMs);
+    while (platform::keyboard::shiftFlags() & platform::keyboard::kAlt) platform::waitForRelease(kWaitSliceMs);
 
     {
         RawKeyboard raw;

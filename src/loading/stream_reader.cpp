@@ -12,6 +12,7 @@
 #include "core/settings_block.h"
 #include "loading/load_handle.h"
 #include "platform/dos.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 
 StreamReader streamReader;
@@ -204,6 +205,7 @@ bool progressGoesOn(const StreamReader& r, std::chrono::steady_clock::time_point
     const long percent = std::min(100L, (r.blockStart + r.position) * 100 / total);
     writePrompt("|07Loading |15" + std::to_string(percent) + "% |08(|07Esc stops|08) ", 1, layout.bottomRow,
                 false);
+    platform::presentProgress();  // the load does not wait for input, so the line is shown here
     while (const std::uint16_t key = platform::keyboard::peek()) {
         platform::keyboard::read();
         if ((key & 0xFF) == 27) return false;

@@ -120,6 +120,44 @@ std::string_view utf8(std::uint8_t code) {
 
 void appendUtf8(std::string& out, std::uint8_t code) { out.append(utf8(code)); }
 
+long decodeUtf8(std::string_view s, char32_t& cp) {
+    const auto b = static_cast<unsigned char>(s[0]);
+    const std::size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0) return -1;
+    cp = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t i = 1; i < n; ++i) {
+        if (i >= s.size()) return 0;
+        const auto c = static_cast<unsigned char>(s[i]);
+        if ((c & 0xC0) != 0x80) return -static_cast<long>(i);
+        cp = cp << 6 | (c & 0x3F);
+    }
+    // Overlong forms and surrogates are no characters.
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        return -static_cast<long>(n);
+    return static_cast<long>(n);
+}
+
+std::string visibleText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        char32_t cp = 0;
+        const long n = decodeUtf8(bytes.substr(i), cp);
+        if (n <= 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+            // A control code is its one byte (C1 ones are two in UTF-8), and a
+            // byte of no character is one: each shows as its glyph.
+            const std::size_t shown = n > 0 ? static_cast<std::size_t>(n) : 1;
+            for (std::size_t k = 0; k < shown; ++k) appendUtf8(out, static_cast<std::uint8_t>(bytes[i + k]));
+            i += shown;
+            continue;
+        }
+        out.append(bytes.substr(i, static_cast<std::size_t>(n)));
+        i += static_cast<std::size_t>(n);
+    }
+    return out;
+}
+
 std::optional<std::uint8_t> fromUnicode(char32_t cp) {
     if (cp < 0x80) return static_cast<std::uint8_t>(cp);
     const Tables& t = tables();

@@ -17,6 +17,19 @@ char32_t toUnicode(std::uint8_t code);
 std::string_view utf8(std::uint8_t code);
 void appendUtf8(std::string& out, std::uint8_t code);
 
+// One UTF-8 character at the start of bytes (not empty): its length (1-4)
+// with its code point, 0 while it is cut off at the end, or minus the
+// number of bytes that form no character (a stray byte, an overlong form, a
+// surrogate), to be skipped.
+long decodeUtf8(std::string_view bytes, char32_t& codePoint);
+
+// Bytes (a file name, a typed option) made safe to print on a terminal:
+// well-formed UTF-8 characters stay as they are; control codes (C0, DEL and
+// the C1 range) and bytes that form no UTF-8 character show as their glyphs
+// above, as the editor's screens show them, so nothing printed acts on the
+// terminal.
+std::string visibleText(std::string_view bytes);
+
 // Code for a typed or read Unicode character: ASCII maps to itself, every
 // display glyph to its code, a few look-alikes (Greek small beta, micro sign,
 // ohm sign, n-ary sum ...) to the code showing them. Characters that code

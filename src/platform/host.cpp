@@ -1,13 +1,18 @@
 #include "platform/host.h"
 
+#include <chrono>
+
 namespace platform {
 namespace {
+using Clock = std::chrono::steady_clock;
 std::unique_ptr<Host> activeHost;
+Clock::time_point lastProgress{};  // presentProgress's last frame on the active host
 }  // namespace
 
 void setHost(std::unique_ptr<Host> host) {
     if (activeHost) activeHost->shutdown();
     activeHost = std::move(host);
+    lastProgress = {};
 }
 
 Host* host() { return activeHost.get(); }
@@ -16,10 +21,21 @@ void pump() {
     if (activeHost) activeHost->poll(0);
 }
 
-void waitForHost(int timeoutMs) {
+void waitForHost(int timeoutMs, bool pastKeys) {
     if (!activeHost || activeHost->closed()) throw HostClosed{};
     activeHost->present();
-    activeHost->poll(timeoutMs > 0 ? timeoutMs : 1);
+    if (pastKeys)
+        activeHost->pollPastKeys(timeoutMs > 0 ? timeoutMs : 1);
+    else
+        activeHost->poll(timeoutMs > 0 ? timeoutMs : 1);
+}
+
+void presentProgress() {
+    const Clock::time_point now = Clock::now();
+    if (!activeHost || (lastProgress != Clock::time_point{} && now - lastProgress < std::chrono::milliseconds(100)))
+        return;
+    lastProgress = now;
+    activeHost->present();
 }
 
 bool hostClosed() { return !activeHost || activeHost->closed(); }

@@ -13,6 +13,11 @@ public:
     // Read pending input into the keyboard and mouse; wait at most timeoutMs
     // (0: do not wait) for some to arrive.
     virtual void poll(int timeoutMs) = 0;
+    // poll for a wait on a mouse button or a shift key being let go: input
+    // behind keys the keyboard cannot take yet is taken too (those keys are
+    // dropped, as a PC's full keyboard buffer drops them), so the release
+    // always arrives. Hosts whose input never queues behind keys just poll.
+    virtual void pollPastKeys(int timeoutMs) { poll(timeoutMs); }
     // Hand the real terminal or window over to a child program and take it back.
     virtual void suspend() {}
     virtual void resume() {}
@@ -40,8 +45,11 @@ struct HostClosed {};
 void pump();
 // Presents, then lets the host wait up to timeoutMs for input (the keyboard
 // service's own wait; the program calls waitForInput, input_wait.h). Throws
-// HostClosed as described above.
-void waitForHost(int timeoutMs);
+// HostClosed as described above. pastKeys: the host's pollPastKeys.
+void waitForHost(int timeoutMs, bool pastKeys = false);
+// Shows the emulated screen during a long job that does not wait for input
+// (a load's progress line), at most a few times a second.
+void presentProgress();
 bool hostClosed();
 
 enum class HostChoice { Automatic, Window, Terminal, Headless };

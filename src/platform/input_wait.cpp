@@ -12,4 +12,6 @@ void waitForInput(int timeoutMs) {
     waitForHost(timeoutMs);
 }
 
+void waitForRelease(int timeoutMs) { waitForHost(timeoutMs, true); }
+
 }  // namespace platform

@@ -10,4 +10,11 @@ namespace platform {
 // HostClosed (host.h) when no input can ever arrive.
 void waitForInput(int timeoutMs);
 
+// For loops that wait for a mouse button or a shift key to be let go: always
+// waits (up to timeoutMs) even while keys are buffered, and takes the mouse
+// and shift changes that arrive behind keys the buffer cannot take (see
+// Host::pollPastKeys). Throws HostClosed like waitForInput, so a hang-up, a
+// terminating signal or the end of a script ends the wait.
+void waitForRelease(int timeoutMs);
+
 }  // namespace platform

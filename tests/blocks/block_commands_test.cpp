@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -307,6 +308,19 @@ TEST_F(BlockCommandTest, EscAfterAPageSwitchTakesAMovedBlockHome) {
     EXPECT_EQ(text(1, 1, 3), "1xy") << "no undo back to the hole the move left";
     run("key alt-3");
     EXPECT_EQ(text(1, 1, 3), "3  ") << "page 3 untouched";
+}
+
+// Keys typed while the left button is still held after a block command wait
+// for its release (those past the 16 the keyboard buffer holds are lost, as
+// on a PC), and the script runs to its end.
+TEST_F(BlockCommandTest, KeysTypedWhileTheButtonIsHeldAfterABlockCommand) {
+    withMouse();
+    draw({"1xy"});
+    run("key alt-b\nkey right\nkey right\nbutton 1\ntext e\ntext " + std::string(20, 'z') + "\nbutton 0\n");
+    EXPECT_EQ(blockState, Editing);
+    const std::string line = text(1, 1, 80);
+    EXPECT_EQ(line.find_first_not_of(" z"), std::string::npos) << "the block erased: " << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), 'z'), 16) << line;
 }
 
 // A press or release that comes in one report with the pointer on the prompt

@@ -120,6 +120,21 @@ TEST_F(BatchConvert, BadCommandLinesEndWithTheirOwnCode) {
     EXPECT_EQ(readFile(at("look.txt")), "\x1A");
 }
 
+// Names and option text reach standard error with their control bytes shown
+// as the glyphs the editor's screens show, never as bytes the terminal acts on.
+TEST_F(BatchConvert, NamesAndOptionsArePrintedWithoutControlBytes) {
+    const std::string name = "x\x1b]0;PWNED\x07\x1b[2J.xb";
+    writeFile(at(name), "XBIN");
+    const Outcome failed = convert("/CONVERT:PNG '" + name + "'");
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_TRUE(failed.output.starts_with("x\u2190]0;PWNED\u2022\u2190[2J.xb: ")) << failed.output;
+    const Outcome bad = convert("'/CONVERT:PNG\x9b" "2J' '/B\x1b[2J' pic.ans");
+    EXPECT_EQ(bad.exitCode, 3);
+    for (const Outcome& run : {failed, bad})
+        for (const char control : {'\x1b', '\x07', '\x9b'})
+            EXPECT_EQ(run.output.find(control), std::string::npos) << run.output;
+}
+
 TEST_F(BatchConvert, ALongScrollerIsConvertedWhole) {
     std::string text;
     for (int line = 1; line <= 12000; ++line) text += "line " + std::to_string(line) + "\r\n";

@@ -64,6 +64,20 @@ TEST(Cp437, EncodeUtf8) {
     }
 }
 
+TEST(Cp437, VisibleTextShowsControlBytesAsGlyphs) {
+    struct Case { std::string_view bytes; std::string shown; };
+    const Case cases[] = {
+        {"plain name.ans", "plain name.ans"},
+        {"caf\xc3\xa9 \xe2\x96\x91", "caf\xc3\xa9 \xe2\x96\x91"},        // UTF-8 stays
+        {"\x1b]0;PWNED\x07", "\xe2\x86\x90]0;PWNED\xe2\x80\xa2"},        // ESC, BEL
+        {"a\x7f" "b\x0a", "a\xe2\x8c\x82" "b\xe2\x97\x99"},              // DEL, line feed
+        {"\x9b" "2J", "\xc2\xa2" "2J"},                                  // a lone 8-bit CSI
+        {"\xc2\x9b" "2J", "\xe2\x94\xac\xc2\xa2" "2J"},                  // C1 CSI in UTF-8
+        {"\xc3", "\xe2\x94\x9c"},                                        // cut off
+    };
+    for (const Case& c : cases) EXPECT_EQ(cp437::visibleText(c.bytes), c.shown) << testing::PrintToString(c.bytes);
+}
+
 // File names as Linux keeps them, shown in code page 437: what it has as its
 // code, the rest (control characters, missing letters, broken bytes) as the
 // stand-in, one cell per character.

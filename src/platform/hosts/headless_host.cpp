@@ -168,6 +168,15 @@ std::vector<ScriptEvent> parseScript(std::istream& in) {
 
 void HeadlessHost::poll(int timeoutMs) {
     if (timeoutMs <= 0 || closed() || keyboard::buffered() > 0) return;
+    play();
+}
+
+void HeadlessHost::pollPastKeys(int timeoutMs) {
+    if (timeoutMs <= 0 || closed()) return;
+    play();
+}
+
+void HeadlessHost::play() {
     const ScriptEvent& event = script_[next_++];
     using Kind = ScriptEvent::Kind;
     switch (event.kind) {

@@ -7,8 +7,10 @@
 
 // The headless display: no screen, input from a script. Events are delivered
 // one per poll() that waits (timeoutMs > 0) and only while the keyboard buffer
-// is empty, so a scripted session runs the same way every time. When the
-// script is used up the host reports closed().
+// is empty, so a scripted session runs the same way every time; a wait for a
+// release (pollPastKeys) takes the next event whatever the buffer holds (a
+// key with the buffer full is lost, as on a PC), so it always comes to an
+// end. When the script is used up the host reports closed().
 //
 // Script text, one event per line; blank lines and text after "#" are ignored
 // (a "text" line takes the rest of its line as it is). Numbers are decimal or
@@ -53,11 +55,13 @@ public:
     explicit HeadlessHost(std::vector<ScriptEvent> script) : script_(std::move(script)) {}
     void present() override { ++presents_; }
     void poll(int timeoutMs) override;
+    void pollPastKeys(int timeoutMs) override;
     bool closed() const override { return next_ >= script_.size(); }
     std::size_t presents() const { return presents_; }
     std::size_t remaining() const { return script_.size() - next_; }
 
 private:
+    void play();
     std::vector<ScriptEvent> script_;
     std::size_t next_ = 0;
     std::size_t presents_ = 0;

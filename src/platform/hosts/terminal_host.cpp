@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -60,6 +59,12 @@ constexpr int kEscapeWaitMs = 25;
 constexpr int kKeyHoldMs = 30;
 // A paste whose end mark has not come after this pause ends as it stands.
 constexpr int kPasteWaitMs = 1000;
+// While a paste is typed, frames at most this often (the program would
+// otherwise present after every few keys).
+constexpr int kPasteFrameMs = 50;
+// Polls that do not wait, answered from input already decoded, between two
+// looks at the terminal.
+constexpr int kQuickPolls = 256;
 constexpr int kBiosBufferSize = 16;
 // The fewest terminal rows the display works with; fewer than the emulated
 // screen's show a window of it.
@@ -233,7 +238,28 @@ TerminalHost* gActive = nullptr;
 
 constexpr int kSignals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT, SIGTSTP};
 constexpr int kSignalCount = static_cast<int>(std::size(kSignals));
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
+// The other signals whose default action ends the process (the real-time
+// ones too, see endingSignal): they end the editor as SIGTERM does, in order
+// and with the terminal put back. SIGPIPE and SIGXFSZ should not end an
+// editor at all: a write to a closed pipe or past the file-size limit fails
+// as a write. Each is claimed only while nobody else handles or ignores it.
+constexpr int kEndingSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGSTKFLT
+                                  SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                                  SIGPWR,
+#endif
+};
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+bool endingSignal(int sig) {
+    if (sig >= SIGRTMIN && sig <= SIGRTMAX) return true;
+    return std::find(std::begin(kEndingSignals), std::end(kEndingSignals), sig) != std::end(kEndingSignals);
+}
+bool ignoredSignal(int sig) {
+    return std::find(std::begin(kIgnoredSignals), std::end(kIgnoredSignals), sig) != std::end(kIgnoredSignals);
+}
 void onFatal(int sig);
 void restoreAtExit();
 
@@ -270,7 +296,8 @@ public:
     }
 
     void present() override;
-    void poll(int timeoutMs) override;
+    void poll(int timeoutMs) override { pollInput(timeoutMs, false); }
+    void pollPastKeys(int timeoutMs) override { pollInput(timeoutMs, true); }
     void suspend() override;
     void resume() override;
     void shutdown() override;
@@ -290,9 +317,14 @@ private:
     void restoreSignals();
     void readSize();
     void handleSignals();
+    void pollInput(int timeoutMs, bool pastKeys);
+    void readInput();
     void deliver(const terminal::InputEvent& e);
     void releaseKey();
-    void deliverPending();
+    bool canTakeKey() const;
+    bool deliverable(bool pastKeys);
+    void deliverPending(bool pastKeys);
+    void showPasteProgress(const TextColours& colours);
     void printScreen();
     template <class Sink> void moveTo(Sink& out, int x, int y);
     void chooseRows(int height, int rows, bool text);
@@ -315,6 +347,8 @@ private:
     struct sigaction savedSignals_[kSignalCount]{};
     struct sigaction savedFatal_[std::size(kFatalSignals)]{};
     bool fatalInstalled_[std::size(kFatalSignals)]{};
+    struct sigaction savedOther_[NSIG]{};   // ending and ignored signals, by number
+    bool otherInstalled_[NSIG]{};
 
     int termColumns_ = 80, termRows_ = 25;
     bool sizeKnown_ = false;
@@ -347,8 +381,10 @@ private:
     int cursorAtReportX_ = 0, cursorAtReportY_ = 0;
 
     terminal::InputDecoder decoder_;
-    std::deque<terminal::InputEvent> pending_;
     Clock::time_point lastInput_{};
+    int quickPolls_ = 0;                // polls answered from decoded input since the terminal was read
+    Clock::time_point lastFrame_{};
+    bool frameDue_ = false;             // a paste's next frame: keys wait until the program presents it
     bool keyDown_ = false;
     std::uint8_t downScan_ = 0;
     Clock::time_point releaseAt_{};
@@ -423,6 +459,16 @@ void TerminalHost::installSignals() {
         ::sigaction(kFatalSignals[i], &sa, &savedFatal_[i]);
         fatalInstalled_[i] = true;
     }
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (!endingSignal(sig) && !ignoredSignal(sig)) continue;
+        struct sigaction current {};
+        if (::sigaction(sig, nullptr, &current) != 0) continue;
+        if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO)) continue;
+        sa.sa_handler = ignoredSignal(sig) ? SIG_IGN : onTerminate;
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(sig, &sa, &savedOther_[sig]);
+        otherInstalled_[sig] = true;
+    }
 }
 
 void TerminalHost::restoreSignals() {
@@ -433,6 +479,11 @@ void TerminalHost::restoreSignals() {
         ::sigaction(kFatalSignals[i], nullptr, &current);
         if (current.sa_handler == onFatal) ::sigaction(kFatalSignals[i], &savedFatal_[i], nullptr);
         fatalInstalled_[i] = false;
+    }
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (!otherInstalled_[sig]) continue;
+        ::sigaction(sig, &savedOther_[sig], nullptr);
+        otherInstalled_[sig] = false;
     }
 }
 
@@ -669,6 +720,12 @@ bool TerminalHost::tooSmall() const {
 void TerminalHost::present() {
     handleSignals();
     if (!inTerminal_ || suspended_) return;
+    const bool pasteTyping = decoder_.pasteLeft() > 0;
+    if (pasteTyping && deliverable(false) &&
+        Clock::now() - lastFrame_ < std::chrono::milliseconds(kPasteFrameMs))
+        return;
+    lastFrame_ = Clock::now();
+    frameDue_ = false;
     out_.clear();
     StringSink out{out_};
 
@@ -756,6 +813,7 @@ void TerminalHost::present() {
             }
         }
         std::copy_n(cells, lastText_.size(), lastText_.begin());
+        if (pasteTyping) showPasteProgress(colours);
     } else {
         unitsX_ = 2 * graphicsLayout.scale;  // two driver units per pixel across
         unitsY_ = 2 * graphicsLayout.scale;  // a cell holds two squares of `scale` pixel rows
@@ -824,6 +882,22 @@ void TerminalHost::present() {
     if (!out_.empty()) writeAll(outFd_, out_.data(), out_.size());
 }
 
+// While a paste is being typed, its progress stands on the frame's last row
+// in the prompt's colours.
+void TerminalHost::showPasteProgress(const TextColours& colours) {
+    const std::size_t size = std::max<std::size_t>(decoder_.pasteSize(), 1);
+    const std::size_t typed = size - std::min(size, decoder_.pasteLeft());
+    const std::string percent = std::to_string(typed * 100 / size) + "% ";
+    const std::pair<std::string, std::uint8_t> parts[] = {
+        {"Pasting ", 0x07}, {percent, 0x0F}, {"(", 0x08}, {"Esc stops", 0x07}, {")", 0x08}};
+    Shown* row = next_.data() + static_cast<std::size_t>((height_ - 1) * width_);
+    int x = 0;
+    for (const auto& [text, attribute] : parts)
+        for (const char c : text)
+            if (x < width_) row[x++] = colours.shown(Cell{static_cast<std::uint8_t>(c), attribute});
+    while (x < width_) row[x++] = colours.shown(Cell{' ', 0x07});
+}
+
 void TerminalHost::releaseKey() {
     if (!keyDown_) return;
     keyDown_ = false;
@@ -881,25 +955,68 @@ void TerminalHost::deliver(const terminal::InputEvent& e) {
     releaseKey();
     keyboard::setShiftFlags(e.key.shiftFlags);
     keyboard::keyEvent(e.key.scanCode, e.key.code);
+    // Held a moment for the raw keyboard hook and the shift flags; a plain
+    // key into the BIOS buffer has nothing to release.
+    if (!keyboard::rawHandlerInstalled() && e.key.shiftFlags == 0) return;
     keyDown_ = true;
     downScan_ = e.key.scanCode;
     releaseAt_ = Clock::now() + std::chrono::milliseconds(kKeyHoldMs);
 }
 
-void TerminalHost::poll(int timeoutMs) {
+// Reads what the terminal sent: up to a few reads' worth at a time, so a
+// paste streams in quickly; a hang-up or the end of input closes the host.
+void TerminalHost::readInput() {
+    for (int reads = 0; reads < 16; ++reads) {
+        char buf[4096];
+        const ssize_t n = ::read(inFd_, buf, sizeof buf);
+        if (n > 0) {
+            decoder_.push(std::string_view(buf, static_cast<std::size_t>(n)));
+            lastInput_ = Clock::now();
+            if (static_cast<std::size_t>(n) < sizeof buf) return;
+            pollfd more{inFd_, POLLIN, 0};
+            if (::poll(&more, 1, 0) <= 0 || !(more.revents & (POLLIN | POLLHUP | POLLERR))) return;
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        closed_ = true;  // hang-up or end of input
+        decoder_.endPaste();
+        decoder_.flush();
+        return;
+    }
+}
+
+void TerminalHost::pollInput(int timeoutMs, bool pastKeys) {
     handleSignals();
     if (!inTerminal_ || suspended_) return;
+    // Keys in the buffer or decoded input waiting for it: the program is
+    // busy with them and polls again soon, so the terminal is looked at only
+    // every so many polls, not for every key it reads (a paste is typed
+    // without a system call or a clock reading per key).
+    // (The raw keyboard hook waits for each key's release, a cut-off sequence
+    // for its pause: both need the clock.)
+    if (timeoutMs <= 0 && frameDue_) return;
+    if (timeoutMs <= 0 && !(keyDown_ && keyboard::rawHandlerInstalled()) && !decoder_.waiting() &&
+        (keyboard::buffered() > 0 || decoder_.peek()) &&
+        ++quickPolls_ < kQuickPolls) {
+        deliverPending(pastKeys);
+        return;
+    }
+    quickPolls_ = 0;
     auto now = Clock::now();
     auto msUntil = [&](Clock::time_point t) {
         return static_cast<int>(std::max<long long>(
             0, std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count() + 1));
     };
+    // A program busy typing a paste presents only when it runs out of keys:
+    // when a frame is due, keys are held back until it waits and presents.
+    if (decoder_.pasteLeft() > 0 && now - lastFrame_ >= std::chrono::milliseconds(kPasteFrameMs)) frameDue_ = true;
+    if (timeoutMs <= 0 && frameDue_) return;
+    if (keyDown_ && now >= releaseAt_) releaseKey();
     int wait = std::max(timeoutMs, 0);
     if (keyDown_) wait = std::min(wait, msUntil(releaseAt_));
-    if (!pending_.empty() && !keyDown_ && !tooSmall()) wait = 0;
+    if (deliverable(pastKeys)) wait = 0;
     if (decoder_.waiting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kEscapeWaitMs)));
     if (decoder_.pasting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kPasteWaitMs)));
-    if (keyDown_ && now >= releaseAt_) releaseKey();
 
     pollfd fds[2] = {{inFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
     int ready = closed_ ? 0 : ::poll(fds, wakeRead_ >= 0 ? 2 : 1, wait);
@@ -907,41 +1024,40 @@ void TerminalHost::poll(int timeoutMs) {
         char drain[64];
         while (::read(wakeRead_, drain, sizeof drain) > 0) {}
     }
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-        char buf[4096];
-        ssize_t n = ::read(inFd_, buf, sizeof buf);
-        if (n > 0) {
-            decoder_.push(std::string_view(buf, static_cast<std::size_t>(n)));
-            lastInput_ = Clock::now();
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            closed_ = true;  // hang-up or end of input
-            decoder_.endPaste();
-            decoder_.flush();
-        }
-    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput();
     handleSignals();
     now = Clock::now();
     if (decoder_.waiting() && now - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) decoder_.flush();
     if (decoder_.pasting() && now - lastInput_ >= std::chrono::milliseconds(kPasteWaitMs)) decoder_.endPaste();
-    while (auto e = decoder_.next()) pending_.push_back(*e);
-    deliverPending();
+    deliverPending(pastKeys);
     if (keyDown_ && Clock::now() >= releaseAt_) releaseKey();
-    deliverPending();
+    deliverPending(pastKeys);
 }
 
-void TerminalHost::deliverPending() {
-    // Keys wait while the BIOS buffer is full (a paste), and for the raw
-    // keyboard hook one key at a time, after the previous one was released,
-    // so each make code is seen before the next.
-    // Nothing reaches the editor while the terminal is too small to show it.
-    if (tooSmall()) return;
-    while (!pending_.empty()) {
-        const terminal::InputEvent& e = pending_.front();
-        if (e.kind == terminal::InputEvent::Kind::Key) {
-            if (keyboard::rawHandlerInstalled() ? keyDown_ : keyboard::buffered() >= kBiosBufferSize) break;
+// Whether the keyboard takes a key now: the BIOS buffer has room, or for the
+// raw keyboard hook the previous key was released (each make code is seen
+// before the next).
+bool TerminalHost::canTakeKey() const {
+    return keyboard::rawHandlerInstalled() ? !keyDown_ : keyboard::buffered() < kBiosBufferSize;
+}
+
+// Whether an event waits that deliverPending would hand over now.
+// Nothing reaches the editor while the terminal is too small to show it.
+bool TerminalHost::deliverable(bool pastKeys) {
+    if (tooSmall()) return false;
+    const terminal::InputEvent* e = decoder_.peek();
+    return e && (pastKeys || e->kind != terminal::InputEvent::Kind::Key || canTakeKey());
+}
+
+void TerminalHost::deliverPending(bool pastKeys) {
+    while (deliverable(pastKeys)) {
+        const terminal::InputEvent e = *decoder_.next();
+        if (e.kind == terminal::InputEvent::Kind::Key && !canTakeKey()) {
+            // Waiting for a release: the key goes as on a PC whose buffer is full.
+            if (!keyboard::rawHandlerInstalled()) continue;
+            releaseKey();
         }
         deliver(e);
-        pending_.pop_front();
     }
 }
 

@@ -6,9 +6,12 @@
 // code page 437 glyphs in UTF-8 and 24-bit colour, keys and mouse read from
 // it. The terminal is switched to raw mode, the alternate screen and SGR
 // mouse reporting for the host's lifetime and put back by shutdown(), at
-// exit and on SIGTERM/SIGHUP; after shutdown and on suspend (a child program
-// takes the terminal) the emulated screen's rows up to the cursor are printed
-// on the normal screen, as they would stay on a PC.
+// exit, on SIGTERM/SIGHUP and every other signal that ends the program (those
+// end it in order, see closed(); SIGPIPE is ignored), and on a crash; while
+// a paste is typed its progress stands on the last row. After shutdown and
+// on suspend (a child program takes the terminal) the emulated screen's rows
+// up to the cursor are printed on the normal screen, as they would stay on a
+// PC.
 //
 // A terminal with fewer rows than the emulated screen (at least 24) shows
 // the fixed row (video::fixedRow, the status bar), a message row while one

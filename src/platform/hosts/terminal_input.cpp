@@ -2,6 +2,7 @@
 
 #include <termkey.h>
 
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -28,12 +29,18 @@ constexpr KeyRow kRows[] = {
 };
 
 std::uint8_t scanOfChar(char32_t c) {
-    if (c == ' ') return 0x39;
-    for (const KeyRow& row : kRows)
-        for (std::size_t i = 0; row.plain[i]; ++i)
-            if (static_cast<char32_t>(row.plain[i]) == c || static_cast<char32_t>(row.shifted[i]) == c)
-                return static_cast<std::uint8_t>(row.firstScan + i);
-    return 0;
+    static const auto scans = [] {
+        std::array<std::uint8_t, 128> table{};
+        table[' '] = 0x39;
+        for (const KeyRow& row : kRows)
+            for (std::size_t i = 0; row.plain[i]; ++i) {
+                const auto scan = static_cast<std::uint8_t>(row.firstScan + i);
+                table[static_cast<unsigned char>(row.plain[i])] = scan;
+                table[static_cast<unsigned char>(row.shifted[i])] = scan;
+            }
+        return table;
+    }();
+    return c < scans.size() ? scans[c] : 0;
 }
 
 constexpr std::uint16_t code(std::uint8_t scan, std::uint8_t ch) {
@@ -258,44 +265,25 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 constexpr std::string_view kPasteEnd = "\x1b[201~";
-// Longest control sequence taken whole; anything longer is dropped.
+// Longest control sequence taken whole; a longer one is skipped as it comes.
 constexpr std::size_t kMaxSequence = 64;
 // Longest parameter string handed to libtermkey, and digits per number.
 constexpr std::size_t kMaxParameters = 24;
 constexpr std::size_t kMaxDigits = 6;
+// Control characters that end or cancel a control string.
+constexpr unsigned char kBel = 0x07, kCan = 0x18, kSub = 0x1A, kSt8 = 0x9C;
 
 unsigned char at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-// Bytes of a UTF-8 sequence as its first byte announces it; 0 for a byte
-// that cannot start one.
-std::size_t utf8Length(unsigned char b) {
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) return 2;
-    if (b >= 0xE0 && b <= 0xEF) return 3;
-    if (b >= 0xF0 && b <= 0xF4) return 4;
-    return 0;
-}
-
-// One character of UTF-8 at the start of s: its length, 0 while cut off, or
-// a negative length for bytes that form no character (to be skipped).
-long utf8Frame(std::string_view s, char32_t& cp) {
-    unsigned char b = at(s, 0);
-    std::size_t n = utf8Length(b);
-    if (n == 0) return -1;
-    cp = n == 1 ? b : b & (0x7F >> n);
-    for (std::size_t i = 1; i < n; ++i) {
-        if (i >= s.size()) return 0;
-        unsigned char c = at(s, i);
-        if ((c & 0xC0) != 0x80) return -static_cast<long>(i);
-        cp = cp << 6 | (c & 0x3F);
-    }
-    // Overlong forms and surrogates are no characters.
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-        return -static_cast<long>(n);
-    return static_cast<long>(n);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isParameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
+bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
+bool isFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+
+// ESC P (DCS), ESC X (SOS), ESC ] (OSC), ESC ^ (PM), ESC _ (APC) open a
+// control string; so do their 8-bit forms.
+bool opensString(unsigned char c) { return c == 'P' || c == 'X' || c == ']' || c == '^' || c == '_'; }
+bool opensString8(unsigned char c) { return c == 0x90 || c == 0x98 || c == 0x9D || c == 0x9E || c == 0x9F; }
 
 // The parameter string of a key sequence: numbers separated by ";" or ":",
 // each of a few digits.
@@ -326,18 +314,26 @@ std::optional<BiosKey> pastedKey(char32_t c) {
     return BiosKey{0, *ch, 0};
 }
 
+bool isEscKey(const InputEvent& e) { return e.kind == InputEvent::Kind::Key && e.key.code == 0x011B; }
+
 }  // namespace
 
 // What stands at the start of the held bytes.
 struct InputDecoder::Unit {
-    enum class Kind { Incomplete, Drop, Library, Mouse, LinuxKey, X10Mouse, PasteStart, ModeReport, CellSize } kind = Kind::Drop;
+    enum class Kind {
+        Incomplete, Drop, Library, Mouse, LinuxKey, X10Mouse, PasteStart, ModeReport, CellSize,
+        SkipSequence,   // the start of an overlong control sequence: its rest is skipped too
+        String,         // a control string opens (7-bit, or 8-bit when final is 8)
+    } kind = Kind::Drop;
     std::size_t length = 0;      // bytes it takes
     std::string bytes;           // Library: what libtermkey gets (7-bit form)
     std::string_view parameters; // Mouse
     char final = 0;              // Mouse, LinuxKey
 };
 
-InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force) {
+// prefixed: s follows an ESC taken as Alt; a second ESC there is a key of its
+// own, so Alt prefixes never nest (and framing never recurses deeper).
+InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force, bool prefixed) {
     using Kind = Unit::Kind;
     auto unit = [](Kind kind, std::size_t length) {
         Unit u;
@@ -351,6 +347,11 @@ InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force) {
         return u;
     };
     const unsigned char b = at(s, 0);
+    if (opensString8(b)) {
+        Unit u = unit(Kind::String, 1);
+        u.final = 8;
+        return u;
+    }
     if (b == kEsc || b == 0x9B || b == 0x8F) {
         // ESC [ and 0x9B open a control sequence, ESC O and 0x8F a single-shift one.
         const bool escape = b == kEsc;
@@ -359,8 +360,15 @@ InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force) {
         const bool csi = escape ? s[1] == '[' : b == 0x9B;
         const bool ss3 = escape ? s[1] == 'O' : b == 0x8F;
         if (escape && !csi && !ss3) {
+            if (opensString(at(s, 1))) {
+                // With nothing after it, ESC P (and the others) is Alt with
+                // that key; a string starts at once with its contents.
+                if (s.size() > 2) return unit(Kind::String, 2);
+                return force ? library(std::string(s.substr(0, 2)), 2) : unit(Kind::Incomplete, 0);
+            }
+            if (prefixed) return library("\x1b", 1);
             // ESC before a key is Alt with that key; ESC ESC too.
-            Unit inner = frame(s.substr(1), force);
+            Unit inner = frame(s.substr(1), force, true);
             if (inner.kind == Kind::Incomplete) return inner;
             if (inner.kind == Kind::Library) return library("\x1b" + inner.bytes, 1 + inner.length);
             return library("\x1b", 1);  // Esc, and the rest on its own
@@ -371,18 +379,31 @@ InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force) {
             return escape ? library(introText, intro) : unit(Kind::Drop, intro);  // Alt+[ or Alt+O
         }
         // ECMA-48 framing: parameter bytes 30-3F, intermediate bytes 20-2F,
-        // one final byte 40-7E.
+        // one final byte 40-7E. Parameter bytes after an intermediate make
+        // it malformed, but it still runs to its final byte.
         std::size_t i = intro;
-        while (i < s.size() && at(s, i) >= 0x30 && at(s, i) <= 0x3F) ++i;
-        const std::size_t parametersEnd = i;
-        while (i < s.size() && at(s, i) >= 0x20 && at(s, i) <= 0x2F) ++i;
+        std::size_t parametersEnd = 0;  // where the first intermediate stands
+        bool disordered = false;
+        for (; i < s.size(); ++i) {
+            const unsigned char c = at(s, i);
+            if (isParameter(c)) {
+                disordered = disordered || parametersEnd != 0;
+            } else if (isIntermediate(c)) {
+                if (parametersEnd == 0) parametersEnd = i;
+            } else {
+                break;
+            }
+        }
+        if (parametersEnd == 0) parametersEnd = i;
         if (i >= s.size()) {
-            if (i > kMaxSequence || force) return unit(Kind::Drop, i);
-            return unit(Kind::Incomplete, 0);
+            if (i > kMaxSequence) return unit(Kind::SkipSequence, i);
+            return force ? unit(Kind::Drop, i) : unit(Kind::Incomplete, 0);
         }
         const unsigned char final = at(s, i);
-        // A byte outside the framing breaks the sequence off; it starts anew.
-        if (final < 0x40 || final > 0x7E) return unit(Kind::Drop, i);
+        // Any other byte (a control character, a character beyond ASCII)
+        // breaks the sequence off: a terminal never sends one inside, so it
+        // was typed, and starts anew.
+        if (!isFinal(final)) return unit(Kind::Drop, i);
         const std::size_t length = i + 1;
         const std::string_view parameters = s.substr(intro, parametersEnd - intro);
         const bool intermediates = parametersEnd != i;
@@ -398,7 +419,7 @@ InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force) {
             u.parameters = parameters.substr(2);
             return u;
         }
-        if (intermediates || length > kMaxSequence) return unit(Kind::Drop, length);
+        if (disordered || intermediates || length > kMaxSequence) return unit(Kind::Drop, length);
         if (ss3) {
             if (parameters.size() > 2 || !plainParameters(parameters)) return unit(Kind::Drop, length);
             return library(introText + std::string(s.substr(intro, length - intro)), length);
@@ -411,10 +432,14 @@ InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force) {
             return u;
         }
         if (parameters.empty() && (final == '[' || final == 'M')) {
-            // The Linux console's F1-F5 (CSI [ A-E) and the X10 mouse report
-            // (CSI M and three bytes) carry bytes after the final one.
+            // The Linux console's F1-F5 (CSI [ and a final byte) and the X10
+            // mouse report (CSI M and three bytes from 32 up) carry bytes
+            // after the final one; a byte out of their range breaks them off.
             const std::size_t extra = final == '[' ? 1 : 3;
-            if (s.size() < length + extra) return force ? unit(Kind::Drop, s.size()) : unit(Kind::Incomplete, 0);
+            for (std::size_t k = length; k < length + extra; ++k) {
+                if (k >= s.size()) return force ? unit(Kind::Drop, s.size()) : unit(Kind::Incomplete, 0);
+                if (final == '[' ? !isFinal(at(s, k)) : at(s, k) < 0x20) return unit(Kind::Drop, k);
+            }
             Unit u = unit(final == '[' ? Kind::LinuxKey : Kind::X10Mouse, length + extra);
             u.final = s[length];
             u.parameters = s.substr(length, extra);
@@ -427,10 +452,43 @@ InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force) {
         return library(introText + std::string(s.substr(intro, length - intro)), length);
     }
     char32_t cp = 0;
-    long n = utf8Frame(s, cp);
+    long n = cp437::decodeUtf8(s, cp);
     if (n == 0) return force ? unit(Kind::Drop, s.size()) : unit(Kind::Incomplete, 0);
     if (n < 0) return unit(Kind::Drop, static_cast<std::size_t>(-n));
     return library(std::string(s.substr(0, static_cast<std::size_t>(n))), static_cast<std::size_t>(n));
+}
+
+// The bytes at the start of s that belong to the sequence or string being
+// skipped; skip becomes None where it ends. A string ends with BEL, ST
+// (ESC \, or 0x9C after an 8-bit opener), or CAN or SUB; any other ESC
+// cancels it and starts anew (unless cut off at the end: forced, it is then
+// the Esc key).
+std::size_t InputDecoder::skipBytes(std::string_view s, bool force, Skip& skip) {
+    std::size_t i = 0;
+    if (skip == Skip::Sequence) {
+        while (i < s.size() && (isParameter(at(s, i)) || isIntermediate(at(s, i)))) ++i;
+        if (i < s.size()) {
+            if (isFinal(at(s, i))) ++i;
+            skip = Skip::None;
+        }
+        return i;
+    }
+    for (; i < s.size(); ++i) {
+        const unsigned char c = at(s, i);
+        if (c == kBel || c == kCan || c == kSub || (c == kSt8 && skip == Skip::String8)) {
+            skip = Skip::None;
+            return i + 1;
+        }
+        if (c == kEsc) {
+            if (i + 1 == s.size()) {
+                if (force) skip = Skip::None;
+                return i;
+            }
+            skip = Skip::None;
+            return s[i + 1] == '\\' ? i + 2 : i;
+        }
+    }
+    return i;
 }
 
 InputDecoder::InputDecoder() { startTermKey(); }
@@ -457,24 +515,73 @@ bool InputDecoder::waiting() const { return !pasting_ && !held_.empty(); }
 
 bool InputDecoder::pasting() const { return pasting_; }
 
+InputDecoder::Pasted& InputDecoder::openPaste() {
+    if (queue_.empty() || !std::holds_alternative<Pasted>(queue_.back()) || std::get<Pasted>(queue_.back()).ended)
+        queue_.emplace_back(Pasted{});
+    return std::get<Pasted>(queue_.back());
+}
+
 void InputDecoder::endPaste() {
     if (!pasting_) return;
-    typePasted(held_.size());
+    Pasted& p = openPaste();
+    p.bytes.append(held_);
+    p.total += held_.size();
+    p.ended = true;
     held_.clear();
     pasting_ = false;
 }
 
 std::optional<InputEvent> InputDecoder::next() {
-    if (events_.empty()) return std::nullopt;
-    InputEvent e = events_.front();
-    events_.pop_front();
+    if (!peek()) return std::nullopt;
+    std::optional<InputEvent> e = front_;
+    front_.reset();
+    frontPasted_ = false;
     return e;
+}
+
+const InputEvent* InputDecoder::peek() {
+    while (!front_ && !queue_.empty()) {
+        if (auto* e = std::get_if<InputEvent>(&queue_.front())) {
+            front_ = *e;
+            frontPasted_ = false;
+            queue_.pop_front();
+            break;
+        }
+        Pasted& p = std::get<Pasted>(queue_.front());
+        front_ = typePasted(p);
+        frontPasted_ = front_.has_value();
+        if (front_) break;
+        if (!p.ended) return nullptr;  // the rest of the paste is still coming
+        queue_.pop_front();
+    }
+    return front_ ? &*front_ : nullptr;
+}
+
+std::size_t InputDecoder::pasteLeft() const {
+    std::size_t left = 0;
+    for (const auto& item : queue_)
+        if (const auto* p = std::get_if<Pasted>(&item)) left += p->bytes.size() - p->at;
+    return left;
+}
+
+std::size_t InputDecoder::pasteSize() const {
+    std::size_t total = 0;
+    for (const auto& item : queue_)
+        if (const auto* p = std::get_if<Pasted>(&item)) total += p->total;
+    return total;
 }
 
 void InputDecoder::addKey(const BiosKey& key) {
     InputEvent e;
     e.key = key;
-    events_.push_back(e);
+    if (isEscKey(e) && (pasteLeft() > 0 || frontPasted_)) {
+        // Esc while a paste is being typed stops it.
+        std::erase_if(queue_, [](const auto& item) { return std::holds_alternative<Pasted>(item); });
+        if (frontPasted_) front_.reset();
+        frontPasted_ = false;
+        return;
+    }
+    queue_.emplace_back(e);
 }
 
 void InputDecoder::decodeWithTermKey(const std::string& bytes) {
@@ -506,63 +613,82 @@ void InputDecoder::addMouse(const MouseReport& report) {
     e.column = report.column;
     e.row = report.row;
     e.buttons = buttons_;
-    events_.push_back(e);
+    queue_.emplace_back(e);
 }
 
-void InputDecoder::typePasted(std::size_t n) {
-    std::string_view s(held_.data(), n);
-    std::size_t i = 0;
-    while (i < s.size()) {
+// The next key of a paste, if one is there to type.
+std::optional<InputEvent> InputDecoder::typePasted(Pasted& p) {
+    while (p.at < p.bytes.size()) {
+        const std::string_view s = std::string_view(p.bytes).substr(p.at);
         char32_t cp = 0;
-        long len = utf8Frame(s.substr(i), cp);
+        const long len = cp437::decodeUtf8(s, cp);
+        if (len == 0 && !p.ended) break;  // a character cut off: the rest is coming
         if (len <= 0) {
-            i += len == 0 ? s.size() - i : static_cast<std::size_t>(-len);
-            pasteAfterCr_ = false;
+            p.at += len == 0 ? s.size() : static_cast<std::size_t>(-len);
+            p.afterCr = false;
             continue;
         }
-        i += static_cast<std::size_t>(len);
-        bool lfAfterCr = cp == '\n' && pasteAfterCr_;
-        pasteAfterCr_ = cp == '\r';
+        p.at += static_cast<std::size_t>(len);
+        const bool lfAfterCr = cp == '\n' && p.afterCr;
+        p.afterCr = cp == '\r';
         if (lfAfterCr) continue;  // CR LF is one line break
-        if (auto key = pastedKey(cp)) addKey(*key);
+        if (auto key = pastedKey(cp)) {
+            InputEvent e;
+            e.key = *key;
+            return e;
+        }
     }
+    p.compact();
+    return std::nullopt;
 }
 
-bool InputDecoder::processPaste(bool force) {
-    std::size_t end = held_.find(kPasteEnd);
-    if (end != std::string::npos) {
-        typePasted(end);
-        held_.erase(0, end + kPasteEnd.size());
-        pasting_ = false;
-        return true;
+// Takes the pasted bytes at the start of s up to the end mark (and the mark);
+// holds back what may be the start of the mark. Returns the bytes taken.
+std::size_t InputDecoder::processPaste(std::string_view s) {
+    std::size_t end = s.find(kPasteEnd);
+    std::size_t take = end;
+    if (end == std::string_view::npos) {
+        std::size_t keep = 0;
+        for (std::size_t k = std::min(s.size(), kPasteEnd.size() - 1); k > 0; --k)
+            if (s.substr(s.size() - k) == kPasteEnd.substr(0, k)) {
+                keep = k;
+                break;
+            }
+        take = s.size() - keep;
     }
-    // Hold back what may be the start of the end mark or a cut-off character.
-    std::size_t keep = 0;
-    for (std::size_t k = std::min(held_.size(), kPasteEnd.size() - 1); k > 0; --k)
-        if (held_.compare(held_.size() - k, k, kPasteEnd.substr(0, k)) == 0) {
-            keep = k;
-            break;
+    if (take > 0 || end != std::string_view::npos) {
+        Pasted& p = openPaste();
+        p.bytes.append(s.substr(0, take));
+        p.total += take;
+        p.compact();
+        if (end != std::string_view::npos) {
+            p.ended = true;
+            pasting_ = false;
+            return end + kPasteEnd.size();
         }
-    if (keep == 0 && !force) {
-        std::size_t back = held_.size();
-        while (back > 0 && held_.size() - back < 3 && (at(held_, back - 1) & 0xC0) == 0x80) --back;
-        if (back > 0 && utf8Length(at(held_, back - 1)) > held_.size() - back + 1) keep = held_.size() - back + 1;
     }
-    typePasted(held_.size() - keep);
-    held_.erase(0, held_.size() - keep);
-    return false;
+    return take;
 }
 
 void InputDecoder::process(bool force) {
     using Kind = Unit::Kind;
-    while (!held_.empty()) {
+    std::size_t pos = 0;
+    while (pos < held_.size()) {
+        const std::string_view rest = std::string_view(held_).substr(pos);
         if (pasting_) {
-            if (!processPaste(force)) return;
+            const std::size_t taken = processPaste(rest);
+            pos += taken;
+            if (pasting_) break;
             continue;
         }
-        Unit u = frame(held_, force);
+        if (skip_ != Skip::None) {
+            pos += skipBytes(rest, force, skip_);
+            if (skip_ != Skip::None) break;
+            continue;
+        }
+        Unit u = frame(rest, force);
         switch (u.kind) {
-        case Kind::Incomplete: return;
+        case Kind::Incomplete: held_.erase(0, pos); return;
         case Kind::Drop: break;
         case Kind::Library: decodeWithTermKey(u.bytes); break;
         case Kind::Mouse:
@@ -577,10 +703,9 @@ void InputDecoder::process(bool force) {
             if (u.final >= 'A' && u.final <= 'E')
                 if (auto k = functionKey(u.final - 'A' + 1, 0)) addKey(*k);
             break;
-        case Kind::PasteStart:
-            pasting_ = true;
-            pasteAfterCr_ = false;
-            break;
+        case Kind::PasteStart: pasting_ = true; break;
+        case Kind::SkipSequence: skip_ = Skip::Sequence; break;
+        case Kind::String: skip_ = u.final == 8 ? Skip::String8 : Skip::String; break;
         case Kind::ModeReport:
         case Kind::CellSize: {
             // Ps, or height;width: small decimal numbers, nothing else.
@@ -604,12 +729,13 @@ void InputDecoder::process(bool force) {
             e.kind = report ? InputEvent::Kind::PixelMouseMode : InputEvent::Kind::CellSize;
             e.column = report ? values[0] : values[1];
             e.row = report ? 0 : values[0];
-            events_.push_back(e);
+            queue_.emplace_back(e);
             break;
         }
         }
-        held_.erase(0, std::max<std::size_t>(u.length, 1));
+        pos += std::max<std::size_t>(u.length, 1);
     }
+    held_.erase(0, pos);
 }
 
 std::vector<std::uint16_t> decodeKeys(std::string_view bytes) {

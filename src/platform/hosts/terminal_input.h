@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <termkey.h>
@@ -50,12 +51,18 @@ struct InputEvent {
 // Esc key) and is called when the terminal sent nothing more for a moment.
 //
 // The stream is framed here first: UTF-8 characters, control sequences by
-// their ECMA-48 form (of any length, with any bytes), mouse reports and
+// their ECMA-48 form (of any length, with any bytes), control strings (OSC,
+// DCS, SOS, PM, APC up to their terminator, however long), mouse reports and
 // bracketed pastes. Only well-formed key sequences and characters reach
-// libtermkey, one at a time; everything else is dropped.
+// libtermkey, one at a time; everything else is consumed whole and dropped.
+// Nothing recurses or holds more than a short sequence: a sequence or string
+// longer than that is skipped as it streams in.
 //
 // Between ESC [ 200 ~ and ESC [ 201 ~ the bytes are pasted text: typed as
-// characters (code page 437, line breaks as Enter), never taken as keys.
+// characters (code page 437, line breaks as Enter), never taken as keys. A
+// paste is kept as its bytes (one byte per pasted byte) and becomes keys only
+// as next() takes them; an Esc key that arrives after it while it is still
+// being typed stops it (the rest of the paste and that Esc are dropped).
 class InputDecoder {
 public:
     InputDecoder();
@@ -69,23 +76,47 @@ public:
     bool pasting() const;          // inside a bracketed paste
     void endPaste();               // a paste whose end mark never came: types what is held
     std::optional<InputEvent> next();
+    const InputEvent* peek();      // what next() gives, left in place
+    // Pasted bytes received and not yet taken as keys, and how many came in
+    // the pastes now queued (0 and 0 when no paste is being typed).
+    std::size_t pasteLeft() const;
+    std::size_t pasteSize() const;
 
 private:
     struct Unit;
-    static Unit frame(std::string_view s, bool force);
+    // Pasted bytes waiting to be typed.
+    struct Pasted {
+        std::string bytes;
+        std::size_t at = 0;        // first byte not yet typed
+        std::size_t total = 0;     // bytes received in all
+        bool ended = false;        // the end mark came: nothing more joins it
+        bool afterCr = false;
+        // Drops the bytes typed, once they are many and at least half.
+        void compact() {
+            if (at < (std::size_t{1} << 16) || at * 2 < bytes.size()) return;
+            bytes.erase(0, at);
+            at = 0;
+        }
+    };
+    enum class Skip { None, Sequence, String, String8 };
+    static Unit frame(std::string_view s, bool force, bool prefixed = false);
+    static std::size_t skipBytes(std::string_view s, bool force, Skip& skip);
     void startTermKey();
     void process(bool force);
-    bool processPaste(bool force);
-    void typePasted(std::size_t n);
+    std::size_t processPaste(std::string_view s);
+    Pasted& openPaste();
+    std::optional<InputEvent> typePasted(Pasted& p);
     void decodeWithTermKey(const std::string& bytes);
     void addKey(const BiosKey& key);
     void addMouse(const MouseReport& report);
     TermKey* termKey_ = nullptr;
     std::string held_;             // bytes not yet decoded
-    std::deque<InputEvent> events_;
+    std::deque<std::variant<InputEvent, Pasted>> queue_;
+    std::optional<InputEvent> front_;
+    bool frontPasted_ = false;     // front_ is a key of a paste
     std::uint16_t buttons_ = 0;
     bool pasting_ = false;
-    bool pasteAfterCr_ = false;
+    Skip skip_ = Skip::None;
 };
 
 // All BIOS codes in a byte sequence, as typed (test and tool helper).

@@ -126,3 +126,37 @@ TEST_F(Headless, ReplacingTheHostShutsTheOldOneDown) {
     keyboard::push(0x011B);
     EXPECT_NO_THROW(waitForInput(10));        // a buffered key is input enough
 }
+
+// A wait for the button to be let go takes the script's events even while
+// keys fill the buffer (those past its 16 are lost, as on a PC), so the
+// release arrives; a script that ends with the button down ends the wait.
+TEST_F(Headless, AWaitForTheReleaseTakesEventsBehindBufferedKeys) {
+    run("button 1\ntext abcdefghijklmnopqrst\nbutton 0\ntext u\n");
+    waitForInput(10);
+    ASSERT_EQ(mouse::status().buttons, 1);
+    int waits = 0;
+    while ((mouse::status().buttons & 1) && waits < 100) {
+        waitForRelease(10);
+        ++waits;
+    }
+    EXPECT_EQ(mouse::status().buttons, 0);
+    EXPECT_EQ(waits, 21);
+    EXPECT_EQ(keyboard::buffered(), 16);
+    EXPECT_EQ(keyboard::read(), 0x1E61);
+
+    keyboard::reset();
+    run("button 1\ntext ab\n");
+    waitForInput(10);
+    EXPECT_THROW(
+        while (mouse::status().buttons & 1) waitForRelease(10), HostClosed);
+}
+
+// A long job (a load) shows its progress line without waiting for input.
+TEST_F(Headless, ProgressIsPresentedWithoutWaitingForInput) {
+    run("idle\n");
+    const auto* headless = static_cast<const HeadlessHost*>(host());
+    const std::size_t before = headless->presents();
+    presentProgress();
+    EXPECT_EQ(headless->presents(), before + 1);
+    EXPECT_EQ(headless->remaining(), 1u) << "no input taken";
+}

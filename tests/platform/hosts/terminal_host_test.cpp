@@ -10,11 +10,13 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <chrono>
 #include <thread>
 
 #include "platform/hosts/terminal_host.h"
+#include "platform/input_wait.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/vga.h"
@@ -679,6 +681,107 @@ TEST_F(TerminalHostTest, HangUpAndTerminationClose) {
     master_ = -1;
     host_->poll(100);
     EXPECT_TRUE(host_->closed());
+}
+
+// A wait for the left button to be let go takes the release from behind more
+// keys than the keyboard buffer holds (the keys past its 16 are lost, as on a
+// PC), and ends on a terminating signal and on hang-up.
+TEST_F(TerminalHostTest, AWaitForTheReleaseTakesItFromBehindKeys) {
+    setHost(makeTerminalHost(slave_, outWrite_));
+    auto send = [&](const std::string& bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    };
+    auto leftDown = [] { return (mouse::hostStatus().buttons & 1) != 0; };
+    // Waits (each blocking until input comes) until the left button is up, at most `limit` of them.
+    auto waitsForRelease = [&](int limit) {
+        int waits = 0;
+        while (leftDown() && waits < limit) {
+            waitForRelease(200);
+            ++waits;
+        }
+        return waits;
+    };
+    send("\x1b[<0;5;5M");
+    for (int i = 0; i < 20 && !leftDown(); ++i) waitForInput(200);
+    ASSERT_TRUE(leftDown());
+    send(std::string(20, 'a') + "\x1b[<0;5;5m");
+    waitsForRelease(20);
+    EXPECT_FALSE(leftDown());
+    EXPECT_EQ(keyboard::buffered(), 16);
+
+    keyboard::reset();
+    send("\x1b[<0;5;5Mab");
+    for (int i = 0; i < 20 && !leftDown(); ++i) waitForInput(200);
+    ASSERT_TRUE(leftDown());
+    raise(SIGTERM);
+    EXPECT_THROW(waitsForRelease(20), HostClosed);
+    setHost(nullptr);
+    drain();
+
+    keyboard::reset();
+    mouse::reset();
+    setHost(makeTerminalHost(slave_, outWrite_));
+    send("\x1b[<0;5;5Mab");
+    for (int i = 0; i < 20 && !leftDown(); ++i) waitForInput(200);
+    ASSERT_TRUE(leftDown());
+    close(master_);
+    master_ = -1;
+    EXPECT_THROW(waitsForRelease(20), HostClosed);
+    setHost(nullptr);
+}
+
+// Every other signal whose default would end the program ends the editor as
+// SIGTERM does, so the terminal is put back; SIGPIPE is no reason to end it.
+// The signals are handed back when the host shuts down.
+TEST_F(TerminalHostTest, EveryEndingSignalClosesAndThePipeSignalIsIgnored) {
+    for (const int sig : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT,
+                          SIGRTMIN, SIGRTMAX}) {
+        start();
+        drain();
+        raise(sig);
+        host_->poll(0);
+        EXPECT_TRUE(host_->closed()) << strsignal(sig);
+        host_.reset();
+        EXPECT_NE(drain().find("\x1b[?1049l"), std::string::npos) << strsignal(sig);
+        struct sigaction after {};
+        sigaction(sig, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, SIG_DFL) << strsignal(sig);
+    }
+    start();
+    raise(SIGPIPE);
+    host_->poll(0);
+    EXPECT_FALSE(host_->closed());
+    host_.reset();
+    struct sigaction after {};
+    sigaction(SIGPIPE, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_DFL);
+}
+
+// While a paste is being typed its progress stands on the last row; Esc
+// stops it, and the row shows the screen again.
+TEST_F(TerminalHostTest, APasteShowsItsProgressAndEscStopsIt) {
+    put(0, 24, 'S', 0x07);
+    start();
+    type("\x1b[200~" + std::string(1000, 'a') + "\x1b[201~");
+    int typed = 0;
+    for (; keyboard::buffered() > 0; ++typed) keyboard::read();
+    host_->poll(0);
+    frame();
+    auto lastRow = [&] {
+        std::string row;
+        for (int x = 0; x < 22; ++x) row += static_cast<char>(cell(x, 24).ch);
+        return row;
+    };
+    EXPECT_EQ(lastRow(), "Pasting 3% (Esc stops)");
+    type("\x1b");
+    host_->poll(200);  // the buffer is full: this waits until the ESC is known to be the Esc key
+    for (int i = 0; i < 20; ++i) {
+        for (; keyboard::buffered() > 0; ++typed) keyboard::read();
+        host_->poll(0);
+    }
+    EXPECT_EQ(typed, 32) << "the keys taken before the Esc, and no more";
+    frame();
+    EXPECT_EQ(cell(0, 24).ch, U'S');
 }
 
 // A terminal that knows SGR-pixel mouse reports (mode 1016) and says its cell

@@ -200,3 +200,85 @@ TEST(TerminalInput, BracketedPasteIsTypedText) {
     while (auto e = d.next()) codes.push_back(e->key.code);
     EXPECT_EQ(codes, (std::vector<std::uint16_t>{0x1E61, 0x3062, 0x001B, 0x1A5B, 0x0332, 0x0B30}));
 }
+
+namespace {
+
+// Keys of a stream decoded whole, and again fed a byte at a time (each
+// sequence split across reads at every place); flushed at the end.
+std::vector<std::uint16_t> keysOf(std::string_view bytes, bool byteByByte) {
+    InputDecoder d;
+    if (byteByByte)
+        for (char c : bytes) d.push(std::string_view(&c, 1));
+    else
+        d.push(bytes);
+    d.flush();
+    std::vector<std::uint16_t> codes;
+    while (auto e = d.next())
+        if (e->kind == InputEvent::Kind::Key) codes.push_back(e->key.code);
+    return codes;
+}
+
+}  // namespace
+
+// Control sequences and strings that are no keys are consumed whole, however
+// they are formed or split, and nothing of them is typed; what follows them
+// decodes as typed. Alt with a key still comes as ESC and the key.
+TEST(TerminalInput, TerminalInputStreamsGiveOnlyTheTypedKeys) {
+    constexpr std::uint16_t x = 0x2D78, up = 0x48E0;
+    std::string longCsi = "\x1b[";
+    for (int i = 0; i < 40; ++i) longCsi += "1;";
+    struct Case { std::string bytes; std::vector<std::uint16_t> keys; };
+    const Case cases[] = {
+        {longCsi + "Ax", {x}},                          // longer than any key sequence
+        {longCsi + "\x1b[A", {up}},                     // ... broken off by the next sequence
+        {"\x1b]0;title\x07x", {x}},                     // OSC with BEL
+        {"\x1b]0;title\x1b\\x", {x}},                   // ... with ST
+        {"\x1b]0;ti\xc5\x9ctle\x07x", {x}},             // ... UTF-8 inside
+        {"\x9d" "0;title\x9cx", {x}},                   // 8-bit OSC and ST
+        {"\x1b]0;title\x18x", {x}},                     // cancelled by CAN
+        {"\x1b]0;title\x1b[A", {up}},                   // cut off by another sequence
+        {"\x1bP1$r0m\x1b\\x", {x}},                     // DCS
+        {"\x1bPq#0;2;0;0;0#0~~@@\x1b\\x", {x}},         // DCS with sixel data
+        {"\x90q\x9cx", {x}},                            // 8-bit DCS
+        {"\x1bXsos\x1b\\x", {x}}, {"\x1b^pm\x1b\\x", {x}}, {"\x1b_Gapc=1\x1b\\x", {x}},
+        {"\x1b[1$2qx", {x}},                            // parameter after an intermediate
+        {"\x1b[<35;-1;5Mx", {x}},                       // mouse report with a sign
+        {"\x1b[ 1;2Ax", {x}},                           // intermediate before the parameters
+        {"\x1b[[\x1b[A", {up}},                         // the Linux console's ESC [ [ cut off
+        {"\x1b[[Ax", {0x3B00, x}},                      // ... and whole (F1)
+        {"\x1b[M\x1b[A", {up}},                         // X10 mouse report cut off
+        {"\x1bP", {0x1900}}, {"\x1b]", {0x1B00}},       // Alt+P and Alt+] on their own
+        {"\x1b\x1b\x1bx", {0x0100, 0x2D00}},            // ESC ESC is Alt+Esc, then Alt+X
+        {"\x1b\x1bP1$r0m\x1b\\x", {0x011B, x}},        // Esc, then a DCS
+    };
+    for (const Case& c : cases)
+        for (bool split : {false, true})
+            EXPECT_EQ(keysOf(c.bytes, split), c.keys) << testing::PrintToString(c.bytes) << (split ? " split" : "");
+}
+
+// A flood of ESC bytes is framed without recursion: it ends, and the key
+// after it arrives.
+TEST(TerminalInput, AFloodOfEscapesEnds) {
+    const std::string flood = std::string(35000, '\x1b') + "x";
+    std::vector<std::uint16_t> keys = keysOf(flood, false);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back(), 0x2D78);
+    EXPECT_EQ(keys.size(), 17501u);  // Alt+Esc pairs, and the x after a last lone ESC
+}
+
+// A paste is held as its bytes and typed key by key as they are taken; an
+// Esc after it stops what is left of it.
+TEST(TerminalInput, EscStopsAPasteBeingTyped) {
+    InputDecoder d;
+    d.push("\x1b[200~" + std::string(1000, 'a') + "\x1b[201~");
+    EXPECT_EQ(d.pasteSize(), 1000u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(d.next()->key.code, 0x1E61);
+    EXPECT_EQ(d.pasteLeft(), 990u);
+    d.push("\x1b");
+    d.flush();
+    EXPECT_FALSE(d.next()) << "neither the paste's rest nor the Esc";
+    EXPECT_EQ(d.pasteLeft(), 0u);
+    d.push("\x1b");
+    d.flush();
+    EXPECT_EQ(d.next()->key.code, 0x011B) << "the next Esc is a key again";
+}
