@@ -168,26 +168,14 @@ std::optional<std::uint8_t> fromUnicode(char32_t cp) {
 }
 
 char32_t nextCodePoint(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<std::uint8_t>(text[at++]);
-    if (lead < 0x80) return lead;
-    const int extra = lead >= 0xF0 && lead < 0xF5   ? 3
-                      : lead >= 0xE0 && lead < 0xF0 ? 2
-                      : lead >= 0xC2 && lead < 0xE0 ? 1
-                                                    : -1;
-    if (extra < 0) return 0xFFFD;
-    char32_t value = lead & (0x3F >> extra);
-    std::size_t next = at;
-    for (int i = 0; i < extra; ++i, ++next) {
-        if (next >= text.size()) return 0xFFFD;
-        const auto byte = static_cast<std::uint8_t>(text[next]);
-        if ((byte & 0xC0) != 0x80) return 0xFFFD;
-        value = value << 6 | (byte & 0x3F);
+    char32_t codePoint = 0;
+    const long length = decodeUtf8(text.substr(at), codePoint);
+    if (length <= 0) {
+        ++at;
+        return 0xFFFD;
     }
-    // Over-long forms and surrogates are malformed too.
-    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (value < kLeast[extra] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0xFFFD;
-    at = next;
-    return value;
+    at += static_cast<std::size_t>(length);
+    return codePoint;
 }
 
 std::string fromUtf8(std::string_view text, std::uint8_t standIn) {
