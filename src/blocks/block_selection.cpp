@@ -16,6 +16,7 @@
 #include "core/page_store.h"
 #include "core/view_bounds.h"
 #include "editing/movement.h"
+#include "platform/video.h"
 #include "saving/save_dialog.h"
 #include "saving/save_format.h"
 
@@ -77,6 +78,7 @@ void BeginBlockMarking() {
     mouseMoveTo(viewport.cursorX + 100, viewport.cursorY + 100);
     writePrompt("|04Select Block Option|08:", 1, firstPromptRow(), false);
     writePrompt(menuText(kBlockMenu), 1, secondPromptRow(), false);
+    platform::video::setSpareRow(firstPromptRow() - 1);  // as the canvas redraw sets it while marking
 }
 
 void BlockMarkingKey() {
@@ -89,11 +91,16 @@ void BlockMarkingKey() {
 }
 
 void AskBlockOption() {
+    // The cursor goes onto the title row: a short display keeps the choices
+    // below it in view instead.
+    platform::video::setSpareRow(-1);
+    platform::video::setMessageRow(secondPromptRow() - 1);
     placeCursor(kOptionCursorColumn, firstPromptRow());
     RunBlockCommand(menuKey(kBlockMenu, secondPromptRow()));
 }
 
 void RunBlockCommand(char key) {
+    platform::video::setSpareRow(-1);
     layout.visibleRows += 2;
     viewport.scrollY = static_cast<std::int16_t>(viewport.scrollY - promptShift);
     viewport.cursorY = static_cast<std::int16_t>(viewport.cursorY + promptShift);

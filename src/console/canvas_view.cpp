@@ -1,6 +1,7 @@
 #include "console/canvas_view.h"
 #include <algorithm>
 #include "blocks/block_state.h"
+#include "console/menu.h"
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
@@ -126,7 +127,11 @@ void placeEditCursor() { placeCursor(viewport.cursorX, layout.canvasTop + viewpo
 
 void redrawCanvas() {
     platform::video::setMessageRow(-1);  // a message line is covered
-    platform::video::setSpareRow(-1);    // and a dialog's spare row
+    // and a dialog's spare row; while a block is marked, a display one row
+    // short of the screen leaves out the menu's title rather than its choices
+    // or a row of the marked picture.
+    const bool marking = blockState == MarkingWithMouse || blockState == MarkingWithKeys;
+    platform::video::setSpareRow(marking ? firstPromptRow() - 1 : -1);
     compose();
     if (editorState.greyscaleView) greyscale();
     if (blockState == Editing && settings.highlightUnderCursor) highlightCursorCell();

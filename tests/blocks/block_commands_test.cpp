@@ -5,10 +5,15 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "blocks/block_selection.h"
 #include "blocks/block_state.h"
+#include "console/canvas_view.h"
+#include "console/keyboard_input.h"
+#include "console/menu.h"
 #include "console/mouse_input.h"
 #include "editing/dialog_fixture.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/video.h"
 #include "temporary_directory.h"
 
 namespace {
@@ -49,6 +54,19 @@ protected:
         return s;
     }
 };
+
+// While a block is marked, a terminal one row short of the screen may leave
+// out the menu's title row (and only that row), so the choices and every row
+// of the marked picture stay in view; the command gives the row back.
+TEST_F(BlockCommandTest, MarkingOffersTheTitleRowToAShortDisplay) {
+    blockState = MarkingWithKeys;  // as Alt+B sets it
+    BeginBlockMarking();
+    EXPECT_EQ(platform::video::spareRow(), firstPromptRow() - 1);
+    redrawCanvas();  // as every cursor move while marking does
+    EXPECT_EQ(platform::video::spareRow(), firstPromptRow() - 1);
+    RunBlockCommand(static_cast<char>(keys::Escape));
+    EXPECT_EQ(platform::video::spareRow(), -1);
+}
 
 TEST_F(BlockCommandTest, TheRectangleIsTheSameFromAnyTwoCorners) {
     struct Case {
