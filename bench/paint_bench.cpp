@@ -9,9 +9,9 @@
 
 #include "core/canvas.h"
 #include "core/change_history.h"
+#include "core/paint_state.h"
 #include "core/reset_all.h"
 #include "editing/flood_fill.h"
-#include "editing/paint_state.h"
 #include "editing/paint_tools.h"
 #include "platform/heap.h"
 #include "platform/machine.h"

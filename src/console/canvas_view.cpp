@@ -7,8 +7,8 @@
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
+#include "core/paint_state.h"
 #include "core/settings_block.h"
-#include "editing/paint_state.h"
 #include "platform/vga.h"
 
 Cell screenBuffer[platform::video::kMaxRows][platform::video::kColumns];

@@ -10,7 +10,7 @@
 #include "core/canvas.h"
 #include "core/change_history.h"
 #include "core/main_loop.h"
-#include "editing/paint_state.h"
+#include "core/paint_state.h"
 #include "editing/paint_tools.h"
 #include "platform/input_wait.h"
 #include "platform/keyboard.h"

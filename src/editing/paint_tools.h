@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "editing/paint_state.h"
+#include "core/paint_state.h"
 #include "platform/cell.h"
 
 // What the drawing tools do to the current page, from the press of a button

@@ -1,8 +1,8 @@
 #include <string>
 #include "console/mouse_input.h"
 #include "core/change_history.h"
+#include "core/paint_state.h"
 #include "editing/half_block.h"
-#include "editing/paint_state.h"
 #include "dialog_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "editing/paint_state.h"
+#include "core/paint_state.h"
 
 PaintSettings paintSettings;
 
