@@ -231,9 +231,14 @@ std::optional<BiosKey> biosKeyFor(const TermKeyKey& key) {
         return characterKey(static_cast<char32_t>(key.code.codepoint), key.modifiers);
     case TERMKEY_TYPE_FUNCTION:
         return functionKey(key.code.number, key.modifiers);
-    case TERMKEY_TYPE_KEYSYM:
-        if (auto k = symbolKey(key.code.sym)) return pick(*k, key.modifiers);
+    case TERMKEY_TYPE_KEYSYM: {
+        // Taken as a number first: only a symbol the library names is one.
+        int sym = 0;
+        std::memcpy(&sym, &key.code.sym, sizeof sym);
+        if (sym <= TERMKEY_SYM_NONE || sym >= TERMKEY_N_SYMS) return std::nullopt;
+        if (auto k = symbolKey(static_cast<TermKeySym>(sym))) return pick(*k, key.modifiers);
         return std::nullopt;
+    }
     default:
         return std::nullopt;
     }
@@ -586,9 +591,12 @@ void InputDecoder::addKey(const BiosKey& key) {
 
 void InputDecoder::decodeWithTermKey(const std::string& bytes) {
     termkey_push_bytes(termKey_, bytes.data(), bytes.size());
-    TermKeyKey key;
-    while (termkey_getkey_force(termKey_, &key) == TERMKEY_RES_KEY)
+    for (;;) {
+        // Cleared each time: some keys come back with fields left unwritten.
+        TermKeyKey key{};
+        if (termkey_getkey_force(termKey_, &key) != TERMKEY_RES_KEY) break;
         if (auto bios = biosKeyFor(key)) addKey(*bios);
+    }
     if (termkey_get_buffer_remaining(termKey_) != termkey_get_buffer_size(termKey_)) {
         // Whatever it kept must not join the next sequence.
         termkey_destroy(termKey_);
