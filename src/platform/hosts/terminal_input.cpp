@@ -49,8 +49,10 @@ std::optional<BiosKey> pick(TerminalKey k, int modifiers) {
     keys::Held held = heldOf(modifiers);
     held.numLock = k.numLock;
     held.shift = held.shift && !k.shiftApplied;
-    // Alt+Enter stands in for Ctrl+PrtSc, which terminals cannot send.
-    if (k.id == KeyId::Enter && held.alt) return bios(KeyId::PrintScreen, {.ctrl = true}, modifiers);
+    // Ctrl+PrtSc, which terminals cannot send (or the desktop takes), comes
+    // as Alt+Enter, or as PrtSc with any shifts in the kitty protocol.
+    if ((k.id == KeyId::Enter && held.alt) || k.id == KeyId::PrintScreen)
+        return bios(KeyId::PrintScreen, {.ctrl = true}, modifiers);
     return bios(k.id, held, modifiers);
 }
 
