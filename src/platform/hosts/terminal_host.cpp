@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/hosts/terminal_cell_renderer.h"
@@ -154,6 +153,9 @@ bool ignoredSignal(int sig) {
 void onFatal(int sig);
 void restoreAtExit();
 
+// The terminal session: the terminal's modes, the signals, the input and
+// the size; frames are drawn by the renderer and their bytes written out
+// here, with the cursor's visibility and shape.
 class TerminalHost : public Host {
 public:
     TerminalHost(int inFd, int outFd, bool mouseReports, std::unique_ptr<TerminalRenderer> renderer)
