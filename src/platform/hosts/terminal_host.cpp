@@ -252,7 +252,6 @@ private:
     // notice that it is too small; the cursor's visibility and shape.
     bool repaint_ = true;
     bool noticeShown_ = false;
-    bool screenShown_ = false;
     bool textShown_ = false;
     bool cursorShown_ = false;
     int cursorStyle_ = -1;
