@@ -10,18 +10,18 @@
 namespace {
 
 template <SaveFormat F>
-void textStream() { WriteTextStream(F); }
+void textStream(const Document& doc) { WriteTextStream(F, doc); }
 
 template <SaveFormat F>
-void cellFile() { WriteCellFile(F); }
+void cellFile(const Document& doc) { WriteCellFile(F, doc); }
 
 template <SourceDialect D, bool Picture, bool Palette, bool Font>
-void sourceFile() { WriteSourceFile(D, Picture, Palette, Font); }
+void sourceFile(const Document& doc) { WriteSourceFile(D, Picture, Palette, Font, doc); }
 
 template <SourceDialect D, bool Picture, bool Palette, bool Font>
-void pascalPicture() {
+void pascalPicture(const Document& doc) {
     SaveRegion.rows = std::min<std::int32_t>(SaveRegion.rows, kPascalMaxRows);
-    WriteSourceFile(D, Picture, Palette, Font);
+    WriteSourceFile(D, Picture, Palette, Font, doc);
 }
 
 using enum SaveFormat;
@@ -67,8 +67,8 @@ std::string saveExtension(SaveFormat format) {
     return writer->extension ? (settings.*(writer->extension)).str() : std::string(writer->fixedExtension);
 }
 
-void writeSaveFormat(SaveFormat format) {
+void writeSaveFormat(SaveFormat format, const Document& doc) {
     const SaveWriter* writer = saveWriterFor(format);
     if (!writer) throw std::logic_error("writeSaveFormat: no writer for this format");
-    writer->write();
+    writer->write(doc);
 }
