@@ -22,7 +22,7 @@ constexpr int kMaxParameters = 6;
 
 // A true-colour background may be any of the 16 colours (the page shows
 // bright backgrounds), else one of the 8; set for each load.
-bool trueColourBrightBackgrounds = false;
+thread_local bool trueColourBrightBackgrounds = false;
 
 // ANSI colour number -> PC colour number.
 constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -160,13 +160,13 @@ void execute(StreamReader& r, std::uint8_t command, int k, int p) {
             break;
         case 'J':
             if (k > 0 && p == 2) {
-                streamClearCanvas();
+                streamClearCanvas(r);
                 r.x = 1;
                 r.y = 1;
             }
             break;
         case 'K':
-            if (k == 0) streamBlankLineFrom(r.y, std::max(r.x, 1));
+            if (k == 0) streamBlankLineFrom(r, r.y, std::max(r.x, 1));
             break;
         case 'm':
             r.attribute = colourStep(r.attribute, k == 0 ? 0 : p);
@@ -184,7 +184,7 @@ void runCommand(StreamReader& r, std::uint8_t command, const Parameters& p) {
         for (int k = 0; k < p.count; ++k) attribute = colourStep(attribute, p.values[k]);
         r.attribute = attribute;
     } else if (command == 't') {
-        r.attribute = applyTrueColour(r.attribute, p.values, p.count, trueColourBrightBackgrounds);
+        r.attribute = applyTrueColour(r.attribute, p.values, p.count, trueColourBrightBackgrounds, r.doc->look.palette);
     } else if (p.count == 0) {
         execute(r, command, 0, 0);
     } else {
@@ -314,7 +314,7 @@ void ansiEscape(StreamReader& r) {
 
 }  // namespace
 
-void readAnsi() {
+void readAnsi(Document& doc) {
     trueColourBrightBackgrounds = editorState.iceColors || loadedSauceAsksIceColours();
-    runStreamLoop<ansiEscape, nullptr>();
+    runStreamLoop<ansiEscape, nullptr>(doc);
 }

@@ -110,7 +110,7 @@ bool hasPicture(SaveFormat format) { return !isPaletteOnlyFormat(format) && !isF
 void fillScratchCanvas() {
     for (int l = 1; l <= canvasLines; ++l) std::fill_n(scratchCanvas[l], canvasWidth, kBlank);
     const int left = std::clamp<int>(SaveRegion.left, 1, canvasWidth);
-    const int width = saveRegionColumns();
+    const int width = saveRegionColumns(canvasWidth);
     for (int k = 0; k < SaveRegion.rows && SaveRegion.top + k <= canvasLines && k < canvasLines; ++k)
         std::copy_n(canvas[SaveRegion.top + k] + (left - 1), width, scratchCanvas[k + 1]);
 }
