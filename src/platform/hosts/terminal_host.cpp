@@ -146,7 +146,7 @@ template <class Sink> void putNumber(Sink& out, unsigned value) {
 // One cell as the terminal shows it.
 struct Shown {
     std::uint32_t fg = 0, bg = 0;   // 0x00RRGGBB
-    std::uint8_t ch = 0;
+    char32_t ch = 0;                // the character, a code point
     bool blink = false;
     friend bool operator==(const Shown&, const Shown&) = default;
 };
@@ -202,7 +202,8 @@ template <class Sink> void putMarginPen(Sink& out, Pen& pen) {
 
 template <class Sink> void putCell(Sink& out, Pen& pen, const Shown& cell) {
     putPen(out, pen, cell);
-    out.put(cp437::utf8(cell.ch).data(), cp437::utf8(cell.ch).size());
+    char bytes[4];
+    out.put(bytes, cp437::encodeUtf8(cell.ch, bytes));
 }
 
 // Text cell as shown: colours through the attribute palette and the DAC,
@@ -215,7 +216,7 @@ struct TextColours {
     }
     Shown shown(Cell c) const {
         Shown s;
-        s.ch = c.ch;
+        s.ch = cp437::toUnicode(c.ch);
         s.fg = rgb[c.attr & 0x0F];
         if (blinkMode) {
             s.bg = rgb[(c.attr >> 4) & 7];
@@ -228,7 +229,7 @@ struct TextColours {
 };
 
 bool blankForPrintOut(const Shown& s, std::uint32_t black) {
-    return (s.ch == 0 || s.ch == 32 || s.ch == 255) && s.bg == black;
+    return (s.ch == U' ' || s.ch == U'\u00A0') && s.bg == black;
 }
 
 enum class View { None, Text, Graphics, TooSmall };
@@ -802,14 +803,13 @@ void TerminalHost::present() {
         unitsX_ = mouse::unitsPerColumn();
         unitsY_ = mouse::unitsPerRow();
         TextColours colours;
-        const auto& lookalike = glyphs_.nearestStandard();
+        const auto& lookalike = glyphs_.nearest();
         const Cell* cells = video::textMemory();
         for (int y = 0; y < height_; ++y) {
             const Cell* row = cells + rowMap_[static_cast<std::size_t>(y)] * video::kColumns;
             for (int x = 0; x < width_; ++x) {
-                Cell c = row[x];
-                c.ch = lookalike[c.ch];
-                next_[static_cast<std::size_t>(y * width_ + x)] = colours.shown(c);
+                Shown& s = next_[static_cast<std::size_t>(y * width_ + x)] = colours.shown(row[x]);
+                s.ch = lookalike[row[x].ch];
             }
         }
         std::copy_n(cells, lastText_.size(), lastText_.begin());
@@ -822,7 +822,7 @@ void TerminalHost::present() {
             for (int x = 0; x < width_; ++x) {
                 const terminal::HalfBlocks& h = halfBlocks_[static_cast<std::size_t>(y * width_ + x)];
                 Shown& s = next_[static_cast<std::size_t>(y * width_ + x)];
-                s.ch = 0xDF;  // upper half block
+                s.ch = U'\u2580';  // upper half block
                 s.fg = h.upper;
                 s.bg = h.lower;
                 s.blink = false;
