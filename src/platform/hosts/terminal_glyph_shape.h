@@ -13,13 +13,14 @@ namespace platform::terminal {
 
 struct GlyphShape {
     // The glyph blurred ([1 2 1] both ways, 0-16 a pixel), with the pixel
-    // round it the blur reaches.
+    // round it the blur reaches (and blank bytes to a multiple of 32, for
+    // comparing them many at a time).
     static constexpr int kBlurWidth = 10, kBlurHeight = 18;
-    std::array<std::uint8_t, kBlurWidth * kBlurHeight> blur{};
+    std::array<std::uint8_t, 192> blur{};
     // The ink's extent stretched to kNormWidth x kNormHeight, each cell the
     // share of it inked (0-64), blurred as above (0-1024), with a cell round it.
     static constexpr int kNormWidth = 8, kNormHeight = 12;
-    std::array<std::uint16_t, (kNormWidth + 2) * (kNormHeight + 2)> norm{};
+    std::array<std::uint16_t, 144> norm{};  // (kNormWidth + 2) x (kNormHeight + 2), and blank
     // Pixels set in each eighth of the cell (halves across, quarters down).
     std::array<std::uint8_t, 8> coarse{};
     int parts = 0;  // pieces of ink (pixels touching, diagonally too)
