@@ -14,6 +14,7 @@ constexpr int kStretchedLimit = 400;
 constexpr int kEighthWeight = 8;       // per pixel
 constexpr int kHoleWeight = 160;       // per hole, up to 2
 constexpr int kPieceWeight = 30;       // per piece, up to 3
+constexpr int kAsymmetryWeight = 16;   // per 1,024 of asymmetry: an M is symmetric, an N is not
 
 constexpr int kGridWidth = 10, kGridHeight = 18;  // the glyph with a blank pixel round it
 using Grid = std::array<std::uint8_t, kGridWidth * kGridHeight>;
@@ -110,6 +111,10 @@ GlyphShape shapeOf(const std::uint8_t* rows, int height) {
                 cover[static_cast<std::size_t>(j * NW + i)] = inked / ((x1 - x0) * (y1 - y0));
             }
         blur(cover, NW, NH, 64.0, s.norm);
+        for (int j = 0; j < NH + 2; ++j)
+            for (int i = 0; i < (NW + 2) / 2; ++i)
+                s.asymmetry += std::abs(s.norm[static_cast<std::size_t>(j * (NW + 2) + i)] -
+                                        s.norm[static_cast<std::size_t>(j * (NW + 2) + NW + 1 - i)]);
     }
     s.parts = countPieces(grid, height + 2, true, true, false);
     s.holes = countPieces(grid, height + 2, false, false, true);
@@ -117,8 +122,9 @@ GlyphShape shapeOf(const std::uint8_t* rows, int height) {
 }
 
 int shapeDistance(const GlyphShape& a, const GlyphShape& b) {
-    return difference(a.blur, b.blur) +
-           std::min(difference(a.norm, b.norm) * kStretchedWeight / 1024, kStretchedLimit) +
+    const int stretched = (difference(a.norm, b.norm) * kStretchedWeight +
+                           std::abs(a.asymmetry - b.asymmetry) * kAsymmetryWeight) / 1024;
+    return difference(a.blur, b.blur) + std::min(stretched, kStretchedLimit) +
            difference(a.coarse, b.coarse) * kEighthWeight + kHoleWeight * std::min(std::abs(a.holes - b.holes), 2) +
            kPieceWeight * std::min(std::abs(a.parts - b.parts), 3);
 }

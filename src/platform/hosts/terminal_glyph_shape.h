@@ -6,9 +6,9 @@
 // the left pixel) as the terminal's look-alike choice compares it. Glyphs of
 // fonts drawn by hand differ from the standard ones in width, position and
 // stroke weight more than in form, so besides the pixels where they lie the
-// shape holds the ink stretched to a common size and the count of pieces and
-// holes, which tells an H from a double exclamation mark of nearly the same
-// pixels.
+// shape holds the ink stretched to a common size, how symmetric that is
+// (an M from an N) and the count of pieces and holes, which tells an H from a
+// double exclamation mark of nearly the same pixels.
 namespace platform::terminal {
 
 struct GlyphShape {
@@ -23,6 +23,7 @@ struct GlyphShape {
     std::array<std::uint16_t, 144> norm{};  // (kNormWidth + 2) x (kNormHeight + 2), and blank
     // Pixels set in each eighth of the cell (halves across, quarters down).
     std::array<std::uint8_t, 8> coarse{};
+    int asymmetry = 0;  // how far the stretched form is from its mirror image
     int parts = 0;  // pieces of ink (pixels touching, diagonally too)
     int holes = 0;  // pieces of background the ink encloses
 };
@@ -33,7 +34,7 @@ GlyphShape shapeOf(const std::uint8_t* rows, int height);
 // growing with the ink one has where the other has none, in place, in the
 // stretched form (up to a limit, so that blocky shapes whose extents differ
 // are judged by where their ink lies) and by eighths of the cell, and with
-// the difference in pieces and holes.
+// the difference in symmetry, pieces and holes.
 int shapeDistance(const GlyphShape& glyph, const GlyphShape& candidate);
 
 }  // namespace platform::terminal

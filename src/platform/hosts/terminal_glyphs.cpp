@@ -14,7 +14,7 @@ constexpr int kPlaneStride = 32;
 // any other character's, its own distance first lowered by this share, up to
 // a limit: a glyph redrawn as something else entirely (a pattern where a
 // circle was) is taken for what it shows.
-constexpr int kOwnAdvantagePercent = 40;
+constexpr int kOwnAdvantagePercent = 45;
 constexpr int kOwnAdvantageLimit = 400;
 
 // Bits 7-0 of a row: the pixels from `from` up to (not including) `to` set.

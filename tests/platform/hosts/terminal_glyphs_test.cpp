@@ -123,16 +123,15 @@ TEST_F(TerminalGlyphsCorpus, HandDrawnFontKeepsItsLetters) {
     GlyphMatcher matcher;
     const auto& shown = matcher.nearest();
 
-    // Every letter and digit, the redrawn ones included (0 @ A B H J N O T U
-    // V W X Y Z m v w x), except M, whose middle strokes meet low as an N's.
+    // Every letter and digit, the redrawn ones included (0 A B H J M N O T U
+    // V W X Y Z m v w x).
     std::string letters, seen;
     for (int c = '0'; c <= 'z'; ++c)
-        if (std::isalnum(c) && c != 'M') {
+        if (std::isalnum(c)) {
             letters += static_cast<char>(c);
             seen += utf8(shown[c]);
         }
     EXPECT_EQ(seen, letters);
-    EXPECT_EQ(shown['M'], U'N');
 
     const struct {
         std::uint8_t code;
