@@ -3,8 +3,6 @@
 #include <cstring>
 #include "platform/cp437.h"
 #include "platform/standard_data.h"
-#include "platform/vga.h"
-#include "platform/video.h"
 
 namespace platform::terminal {
 namespace {
@@ -84,9 +82,8 @@ char32_t LookalikeTable::nearest(const std::uint8_t* glyph, std::uint8_t code) c
     return candidates_[best].codePoint;
 }
 
-const std::array<char32_t, 256>& GlyphMatcher::nearest() {
-    const int height = video::fontHeight() == 8 ? 8 : 16;
-    const std::uint8_t* plane = vga::fontPlane();
+const std::array<char32_t, 256>& GlyphMatcher::nearest(const std::uint8_t* plane, int fontHeight) {
+    const int height = fontHeight == 8 ? 8 : 16;
     if (!table_ || table_->height() != height) {
         table_.emplace(height);
         glyphs_.assign(static_cast<std::size_t>(256 * height), 0);

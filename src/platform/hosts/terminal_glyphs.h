@@ -35,12 +35,13 @@ private:
     std::vector<Candidate> candidates_;  // the 256 codes first, in order
 };
 
-// For each code, the character to show for the glyph the VGA's character
-// generator holds (font height 16 or 8). Glyphs are matched again only when
-// they changed since the last call.
+// For each code, the character to show for its glyph in the font (256
+// glyphs 32 bytes apart, as in the VGA's character generator; height 8,
+// otherwise taken as 16). Glyphs are matched again only when they changed
+// since the last call.
 class GlyphMatcher {
 public:
-    const std::array<char32_t, 256>& nearest();
+    const std::array<char32_t, 256>& nearest(const std::uint8_t* font, int fontHeight);
 
 private:
     std::optional<LookalikeTable> table_;  // for the height last matched

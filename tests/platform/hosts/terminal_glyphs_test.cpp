@@ -17,6 +17,10 @@ namespace {
 using platform::terminal::GlyphMatcher;
 using platform::terminal::LookalikeTable;
 
+const std::array<char32_t, 256>& nearestNow(GlyphMatcher& matcher) {
+    return matcher.nearest(platform::vga::fontPlane(), platform::video::fontHeight());
+}
+
 std::string utf8(char32_t c) {
     char bytes[4];
     return std::string(bytes, platform::cp437::encodeUtf8(c, bytes));
@@ -36,7 +40,7 @@ TEST_F(TerminalGlyphsTest, StandardFontsShowAsThemselves) {
     for (bool fiftyRows : {false, true}) {
         platform::video::setMode(0x03);
         if (fiftyRows) platform::video::loadFont8x8();
-        const auto& shown = matcher.nearest();
+        const auto& shown = nearestNow(matcher);
         for (int c = 0; c < 256; ++c)
             EXPECT_EQ(shown[c], platform::cp437::toUnicode(static_cast<std::uint8_t>(c))) << (fiftyRows ? "8x8 " : "8x16 ") << c;
     }
@@ -50,7 +54,7 @@ TEST_F(TerminalGlyphsTest, ChangedGlyphsShowAsTheNearestShape) {
     stampInterfaceGlyphs(font);
     font[16 * 'C' + 5] ^= 0x01;  // one pixel off: still a C
     loadFont(font);
-    const auto& shown = matcher.nearest();
+    const auto& shown = nearestNow(matcher);
     EXPECT_EQ(shown['A'], U'B');
     EXPECT_EQ(shown['B'], U'B');
     EXPECT_EQ(shown['C'], U'C');
@@ -59,7 +63,7 @@ TEST_F(TerminalGlyphsTest, ChangedGlyphsShowAsTheNearestShape) {
                                                           << utf8(shown[c]);
 
     loadFont(vgaFont8x16);
-    EXPECT_EQ(matcher.nearest()['A'], U'A') << "matched again after the font changed";
+    EXPECT_EQ(nearestNow(matcher)['A'], U'A') << "matched again after the font changed";
 }
 
 // Glyphs as a font editor leaves them: letters mirrored, blocks drawn.
@@ -121,7 +125,7 @@ TEST_F(TerminalGlyphsCorpus, HandDrawnFontKeepsItsLetters) {
     ASSERT_FALSE(std::equal(activeFont, activeFont + 4096, vgaFont8x16)) << "the file brings its own font";
     loadFont(activeFont);
     GlyphMatcher matcher;
-    const auto& shown = matcher.nearest();
+    const auto& shown = nearestNow(matcher);
 
     // Every letter and digit, the redrawn ones included (0 A B H J M N O T U
     // V W X Y Z m v w x).
