@@ -54,18 +54,20 @@ std::array<std::uint8_t, 16> blockRows(const BlockElement& b, int height) {
     return rows;
 }
 
+const std::uint8_t* standardFont(int height) { return height == 8 ? vgaFont8x8 : vgaFont8x16; }
+
 }  // namespace
 
 LookalikeTable::LookalikeTable(int height) : height_(height) {
-    const std::uint8_t* font = height == 8 ? vgaFont8x8 : vgaFont8x16;
     for (int c = 0; c < 256; ++c)
-        candidates_.push_back({cp437::toUnicode(static_cast<std::uint8_t>(c)), shapeOf(font + height * c, height)});
+        candidates_.push_back(
+            {cp437::toUnicode(static_cast<std::uint8_t>(c)), shapeOf(standardFont(height) + height * c, height)});
     for (const BlockElement& b : kBlockElements)
         candidates_.push_back({b.codePoint, shapeOf(blockRows(b, height).data(), height)});
 }
 
 char32_t LookalikeTable::nearest(const std::uint8_t* glyph, std::uint8_t code) const {
-    const std::uint8_t* standard = (height_ == 8 ? vgaFont8x8 : vgaFont8x16) + height_ * code;
+    const std::uint8_t* standard = standardFont(height_) + height_ * code;
     if (std::memcmp(glyph, standard, static_cast<std::size_t>(height_)) == 0) return candidates_[code].codePoint;
     const GlyphShape shape = shapeOf(glyph, height_);
     const int own = shapeDistance(shape, candidates_[code].shape);
@@ -87,8 +89,7 @@ const std::array<char32_t, 256>& GlyphMatcher::nearest(const std::uint8_t* plane
     if (!table_ || table_->height() != height) {
         table_.emplace(height);
         glyphs_.assign(static_cast<std::size_t>(256 * height), 0);
-        const std::uint8_t* font = height == 8 ? vgaFont8x8 : vgaFont8x16;
-        std::copy_n(font, 256 * height, glyphs_.begin());
+        std::copy_n(standardFont(height), 256 * height, glyphs_.begin());
         for (int c = 0; c < 256; ++c) shown_[c] = cp437::toUnicode(static_cast<std::uint8_t>(c));
     }
     for (int c = 0; c < 256; ++c) {
