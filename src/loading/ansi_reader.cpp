@@ -369,36 +369,33 @@ QuickEnd quickSequences(StreamReader& r) {
     const int stop = std::min(bytes, kStreamRefillIndex);  // nothing starts here or later
     const int width = r.width;
     const int columns = canvasWidth;
+    // The state in locals (none of them has its address taken, so that they
+    // stay in registers), stored back where the loop ends or hands over.
     int position = r.position, x = r.x, y = r.y;
     std::uint8_t attribute = r.attribute;
     Cell* line = canvas.line[y];
     int drawnFrom = columns + 1, drawnTo = 0;  // the columns of line y drawn on
-    const auto store = [&](int at) {
-        r.position = at;
-        r.x = x;
-        r.y = y;
-        r.attribute = attribute;
-        if (drawnFrom <= drawnTo) streamMarkDrawn(drawnFrom, drawnTo, y);
-        drawnFrom = columns + 1;
-        drawnTo = 0;
+    const auto store = [](StreamReader& to, int at, int atX, int atY, std::uint8_t atAttribute, int from, int last) {
+        to.position = at;
+        to.x = atX;
+        to.y = atY;
+        to.attribute = atAttribute;
+        if (from <= last) streamMarkDrawn(from, last, atY);
     };
-    // The reader's state after the general way took a step.
-    const auto load = [&] {
-        position = r.position;
-        x = r.x;
-        y = r.y;
-        attribute = r.attribute;
-        const bool onCanvas = r.drawing && y >= 1 && y <= canvasLines && x >= 1;
-        if (onCanvas) line = canvas.line[y];
-        return onCanvas;
+    // After the general way took a step: on a canvas line, where this loop goes on.
+    const auto onCanvas = [](const StreamReader& at) {
+        return at.drawing && at.y >= 1 && at.y <= canvasLines && at.x >= 1;
     };
+    QuickEnd end = QuickEnd::Ended;
+    int endPosition;
     for (;;) {
         const int start = position + 2;
         QuickSequence q;
         if (start >= bytes || buffer[position + 1] != '[' ||
             !scanQuick(buffer + start, start, std::min(start + kMaxParameterText, bytes - 1), q)) {
-            store(position);
-            return QuickEnd::AtOtherSequence;
+            end = QuickEnd::AtOtherSequence;
+            endPosition = position;
+            break;
         }
         const std::uint8_t* const text = buffer + start;
         const std::uint8_t command = text[q.length];
@@ -409,18 +406,24 @@ QuickEnd quickSequences(StreamReader& r) {
             // A move forward by its one parameter (none: 1), clamped.
             x = std::min(width, x + (q.length == 0 ? 1 : quickValue(text, 0, q.length)));
         } else {
-            store(position);
+            store(r, position, x, y, attribute, drawnFrom, drawnTo);
+            drawnFrom = columns + 1;
+            drawnTo = 0;
             Parameters p;
             quickParameters(text, q, p);
             runCommand(r, command, p);
-            if (!load()) return runAfterSequence(r) ? QuickEnd::AtOtherSequence : QuickEnd::Ended;
+            if (!onCanvas(r)) return runAfterSequence(r) ? QuickEnd::AtOtherSequence : QuickEnd::Ended;
+            x = r.x;
+            y = r.y;
+            attribute = r.attribute;
+            line = canvas.line[y];
         }
 
         // The run after the sequence.
         const int next = position + 1;
         if (next >= stop) {
-            store(position);
-            return QuickEnd::Ended;
+            endPosition = position;
+            break;
         }
         const std::uint8_t b = buffer[next];
         if (b == 27) {
@@ -428,43 +431,56 @@ QuickEnd quickSequences(StreamReader& r) {
             continue;
         }
         if (kDrawnByte[b] == 0 || x > width) {
-            store(position);
-            return QuickEnd::Ended;
+            endPosition = position;
+            break;
         }
-        position = next;
         if (x > columns) {
             // Columns of a picture wider than the canvas are read, not drawn.
-            store(position - 1);
+            store(r, position, x, y, attribute, drawnFrom, drawnTo);
+            drawnFrom = columns + 1;
+            drawnTo = 0;
             if (!runAfterSequence(r)) return QuickEnd::Ended;
-            if (!load()) return QuickEnd::AtOtherSequence;
+            if (!onCanvas(r)) return QuickEnd::AtOtherSequence;
+            position = r.position;
+            x = r.x;
+            y = r.y;
+            attribute = r.attribute;
+            line = canvas.line[y];
             continue;
         }
-        const int room = std::min(columns - x + 1, stop - position);
-        Cell* const target = line + (x - 1);
+        position = next;
         int drawn = 0;
-        if (room >= 16) {
-            // The bytes before the first byte below 32 (one drawn as a space,
-            // 0 or 7, is left to the loop), 16 cells written, those past the
-            // run as they were.
-            const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + position));
+        if (columns >= 16 && position >= 16) {
+            // Sixteen cells are written, at the run's first column or, near
+            // the line's end, at the line's last 16 (the run then starts
+            // `skip` cells into them): the run's cells take the bytes up to
+            // the first one below 32 (0 and 7, drawn as spaces, are left to
+            // the loop), the others stay as they were.
+            const int first = std::min(x - 1, columns - 16);
+            const int skip = x - 1 - first;
+            const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + position - skip));
             const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(text16, _mm_set1_epi8(31)), text16);
-            drawn = std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(controls)) | 0x10000u);
-            const __m128i runEnd = _mm_set1_epi16(static_cast<short>(drawn));
+            const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(controls)) >> skip | 1u << (16 - skip);
+            drawn = std::min(std::countr_zero(stops), stop - position);
+            const __m128i runStart = _mm_set1_epi16(static_cast<short>(skip - 1));
+            const __m128i runEnd = _mm_set1_epi16(static_cast<short>(skip + drawn));
             const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
-            const auto drawHalf = [](Cell* cells, __m128i drawnCells, __m128i take) {
+            const auto drawHalf = [&](Cell* cells, __m128i drawnCells, __m128i index) {
                 auto* const at = reinterpret_cast<__m128i*>(cells);
+                const __m128i take = _mm_and_si128(_mm_cmpgt_epi16(runEnd, index), _mm_cmpgt_epi16(index, runStart));
                 const __m128i old = _mm_loadu_si128(at);
                 _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(take, drawnCells), _mm_andnot_si128(take, old)));
             };
-            drawHalf(target, _mm_unpacklo_epi8(text16, attributes),
-                     _mm_cmpgt_epi16(runEnd, _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
-            drawHalf(target + 8, _mm_unpackhi_epi8(text16, attributes),
-                     _mm_cmpgt_epi16(runEnd, _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15)));
+            drawHalf(line + first, _mm_unpacklo_epi8(text16, attributes), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+            drawHalf(line + first + 8, _mm_unpackhi_epi8(text16, attributes),
+                     _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15));
         } else {
+            // A line narrower than 16 cells, or the buffer's start.
+            const int room = std::min(columns - x + 1, stop - position);
             for (; drawn < room; ++drawn) {
                 const std::uint8_t shown = kDrawnByte[buffer[position + drawn]];
                 if (shown == 0) break;
-                target[drawn] = Cell{shown, attribute};
+                line[x - 1 + drawn] = Cell{shown, attribute};
             }
         }
         drawnFrom = std::min(drawnFrom, x);
@@ -472,26 +488,27 @@ QuickEnd quickSequences(StreamReader& r) {
         position += drawn;
         x += drawn;
         if (x > width) {
-            store(position);
+            if (drawnFrom <= drawnTo) streamMarkDrawn(drawnFrom, drawnTo, y);
+            drawnFrom = columns + 1;
+            drawnTo = 0;
             x = 1;
             ++y;
             if (y > canvasLines) {
                 // Past the canvas: the loop ends there, or a growing canvas
                 // grows the general way.
-                if (y > r.lines || position >= stop || buffer[position] != 27) {
-                    store(position - 1);
-                    return QuickEnd::Ended;
-                }
-                store(position);
-                return QuickEnd::AtOtherSequence;
+                if (y <= r.lines && position < stop && buffer[position] == 27) end = QuickEnd::AtOtherSequence;
+                endPosition = end == QuickEnd::AtOtherSequence ? position : position - 1;
+                break;
             }
             line = canvas.line[y];
         }
         if (position >= stop || buffer[position] != 27) {
-            store(position - 1);
-            return QuickEnd::Ended;
+            endPosition = position - 1;
+            break;
         }
     }
+    store(r, endPosition, x, y, attribute, drawnFrom, drawnTo);
+    return end;
 #else
     (void)r;
     return QuickEnd::AtOtherSequence;
