@@ -202,6 +202,7 @@ struct QuickSequence {
     int length;               // of the parameter text, the letter's index
     unsigned digits;          // a bit per byte of the 16: a digit
     unsigned semicolons;      // a bit per byte: a semicolon
+    unsigned controls;        // a bit per byte: below 32
 };
 
 // The parameter text at start, read without a branch per byte: false, with
@@ -224,7 +225,8 @@ struct QuickSequence {
     if (((digits | semicolons) & before) != before) return false;
     const unsigned fiveDigits = digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4;
     if (fiveDigits & before) return false;
-    q = {length, digits, semicolons};
+    const unsigned controls = atMost(bytes, 31);
+    q = {length, digits, semicolons, controls};
     return true;
 }
 
@@ -419,18 +421,26 @@ QuickEnd quickSequences(StreamReader& r) {
             line = canvas.line[y];
         }
 
-        // The run after the sequence.
+        // The run after the sequence. Its length is known from the 16 bytes
+        // just read when it ends within them (as in colour art, where runs are
+        // short), so that the next sequence is found without waiting on
+        // another read of the buffer.
         const int next = position + 1;
         if (next >= stop) {
             endPosition = position;
             break;
         }
-        const std::uint8_t b = buffer[next];
-        if (b == 27) {
-            position = next;
-            continue;
+        const unsigned controlsAfter = q.controls >> (q.length + 1);
+        if (controlsAfter & 1) {
+            if (buffer[next] == 27) {
+                position = next;
+                continue;
+            }
+            // Another byte below 32: the loop acts on it, or draws it as a space (0, 7).
+            endPosition = position;
+            break;
         }
-        if (kDrawnByte[b] == 0 || x > width) {
+        if (x > width) {
             endPosition = position;
             break;
         }
@@ -459,9 +469,13 @@ QuickEnd quickSequences(StreamReader& r) {
             const int first = std::min(x - 1, columns - 16);
             const int skip = x - 1 - first;
             const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + position - skip));
-            const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(text16, _mm_set1_epi8(31)), text16);
-            const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(controls)) >> skip | 1u << (16 - skip);
-            drawn = std::min(std::countr_zero(stops), stop - position);
+            if (controlsAfter != 0) {
+                drawn = std::countr_zero(controlsAfter);
+            } else {
+                const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(text16, _mm_set1_epi8(31)), text16);
+                drawn = std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(controls)) >> skip);
+            }
+            drawn = std::min(std::min(drawn, 16 - skip), stop - position);
             const __m128i runStart = _mm_set1_epi16(static_cast<short>(skip - 1));
             const __m128i runEnd = _mm_set1_epi16(static_cast<short>(skip + drawn));
             const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
