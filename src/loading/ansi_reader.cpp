@@ -200,9 +200,10 @@ constexpr bool kQuickSequences = true;
 // semicolons.
 struct QuickSequence {
     int length;               // of the parameter text, the letter's index
-    unsigned digits;          // a bit per byte of the 16: a digit
+    unsigned threeDigits;     // a bit per byte of the 16: three digits start there
     unsigned semicolons;      // a bit per byte: a semicolon
     unsigned controls;        // a bit per byte: below 32
+    __m128i bytes;            // the 16 bytes
 };
 
 // The parameter text at start, read without a branch per byte: false, with
@@ -218,15 +219,14 @@ struct QuickSequence {
     const unsigned digits = atMost(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), 9);
     const unsigned semicolons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
     const unsigned letters = atMost(_mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
-    if (letters == 0) return false;
-    const int length = std::countr_zero(letters);
-    if (start + length >= limit) return false;
+    // The first byte that is not a digit or a semicolon must be the letter.
+    const int length = std::countr_zero(~(digits | semicolons));
+    if (!(letters >> length & 1) || start + length >= limit) return false;
     const unsigned before = (1u << length) - 1;
-    if (((digits | semicolons) & before) != before) return false;
-    const unsigned fiveDigits = digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4;
-    if (fiveDigits & before) return false;
+    const unsigned threeDigits = digits & digits >> 1 & digits >> 2;  // where three digits start
+    if (threeDigits & threeDigits >> 2 & before) return false;         // five
     const unsigned controls = atMost(bytes, 31);
-    q = {length, digits, semicolons, controls};
+    q = {length, threeDigits, semicolons, controls, bytes};
     return true;
 }
 
@@ -256,7 +256,7 @@ void quickParameters(const std::uint8_t* text, const QuickSequence& q, Parameter
     const int length = q.length;
     if (length == 0) return colourStep(attribute, 0);  // no parameter is a reset
     const unsigned before = (1u << length) - 1;
-    if (q.digits & q.digits >> 1 & q.digits >> 2 & before) {  // a parameter of three digits or four
+    if (q.threeDigits & before) {  // a parameter of three digits or four
         Parameters p;
         quickParameters(text, q, p);
         for (int k = 0; k < p.count; ++k) attribute = colourStep(attribute, p.values[k]);
@@ -268,10 +268,14 @@ void quickParameters(const std::uint8_t* text, const QuickSequence& q, Parameter
     // one is read at the letter, whose step changes nothing.
     const unsigned last = 1u << length;
     unsigned left = ((q.semicolons & before) | last) & ~((q.semicolons << 1) & last);
+    // Each byte with the byte after it as the index into kShortParameterSteps.
+    const __m128i nibbles = _mm_and_si128(_mm_sub_epi8(q.bytes, _mm_set1_epi8('0')), _mm_set1_epi8(15));
+    alignas(16) std::uint8_t pairs[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(pairs),
+                    _mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_si128(nibbles, 1)));
     int from = 0;
     const auto apply = [&] {
-        const unsigned pair = ((text[from] - '0') & 15u) << 4 | ((text[from + 1] - '0') & 15u);
-        const ColourStep& step = kShortParameterSteps[pair];
+        const ColourStep& step = kShortParameterSteps[pairs[from]];
         attribute = static_cast<std::uint8_t>((attribute & step.keep) | step.set);
         from = std::min(std::countr_zero(left | 1u << 16) + 1, length);
         left &= left - 1;
@@ -357,6 +361,15 @@ bool runAfterSequence(StreamReader& r) {
 
 enum class QuickEnd { Ended, AtOtherSequence };
 
+// 32 bytes set, then 32 clear: the 32 bytes from kFirstBytesSet + 32 - n have
+// their first n set (n = 0..32), a mask of the first n / 2 of 16 cells.
+constexpr auto kFirstBytes = [] {
+    std::array<std::uint8_t, 64> bytes{};
+    for (int i = 0; i < 32; ++i) bytes[i] = 0xFF;
+    return bytes;
+}();
+const std::uint8_t* const kFirstBytesSet = kFirstBytes.data();
+
 // Colour art as it mostly is: sequences of the common kind, each followed by
 // a short run of characters, with the reader's state held in locals and the
 // runs drawn here. Starts with the position on an ESC before the refill point
@@ -394,7 +407,7 @@ QuickEnd quickSequences(StreamReader& r) {
         const int start = position + 2;
         QuickSequence q;
         if (start >= bytes || buffer[position + 1] != '[' ||
-            !scanQuick(buffer + start, start, std::min(start + kMaxParameterText, bytes - 1), q)) {
+            !scanQuick(buffer + start, start, bytes - 1, q)) {  // (16 bytes: within kMaxParameterText)
             end = QuickEnd::AtOtherSequence;
             endPosition = position;
             break;
@@ -440,11 +453,11 @@ QuickEnd quickSequences(StreamReader& r) {
             endPosition = position;
             break;
         }
-        if (x > width) {
-            endPosition = position;
-            break;
-        }
         if (x > columns) {
+            if (x > width) {
+                endPosition = position;
+                break;
+            }
             // Columns of a picture wider than the canvas are read, not drawn.
             store(r, position, x, y, attribute, drawnFrom, drawnTo);
             drawnFrom = columns + 1;
@@ -476,18 +489,19 @@ QuickEnd quickSequences(StreamReader& r) {
                 drawn = std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(controls)) >> skip);
             }
             drawn = std::min(std::min(drawn, 16 - skip), stop - position);
-            const __m128i runStart = _mm_set1_epi16(static_cast<short>(skip - 1));
-            const __m128i runEnd = _mm_set1_epi16(static_cast<short>(skip + drawn));
+            const std::uint8_t* const toRunStart = kFirstBytesSet + 32 - 2 * skip;
+            const std::uint8_t* const toRunEnd = kFirstBytesSet + 32 - 2 * (skip + drawn);
             const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
-            const auto drawHalf = [&](Cell* cells, __m128i drawnCells, __m128i index) {
+            const auto drawHalf = [&](Cell* cells, __m128i drawnCells, int half) {
                 auto* const at = reinterpret_cast<__m128i*>(cells);
-                const __m128i take = _mm_and_si128(_mm_cmpgt_epi16(runEnd, index), _mm_cmpgt_epi16(index, runStart));
+                const __m128i take =
+                    _mm_andnot_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(toRunStart + half)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(toRunEnd + half)));
                 const __m128i old = _mm_loadu_si128(at);
                 _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(take, drawnCells), _mm_andnot_si128(take, old)));
             };
-            drawHalf(line + first, _mm_unpacklo_epi8(text16, attributes), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-            drawHalf(line + first + 8, _mm_unpackhi_epi8(text16, attributes),
-                     _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15));
+            drawHalf(line + first, _mm_unpacklo_epi8(text16, attributes), 0);
+            drawHalf(line + first + 8, _mm_unpackhi_epi8(text16, attributes), 16);
         } else {
             // A line narrower than 16 cells, or the buffer's start.
             const int room = std::min(columns - x + 1, stop - position);
