@@ -252,7 +252,8 @@ void quickParameters(const std::uint8_t* text, const QuickSequence& q, Parameter
 }
 
 // The attribute after the colour changes of a quick sequence.
-[[gnu::always_inline]] inline std::uint8_t quickColours(const std::uint8_t* text, const QuickSequence& q, std::uint8_t attribute) {
+[[gnu::always_inline]] inline std::uint8_t quickColours(const std::uint8_t* text, const QuickSequence& q,
+                                                      std::uint8_t attribute) {
     const int length = q.length;
     if (length == 0) return colourStep(attribute, 0);  // no parameter is a reset
     const unsigned before = (1u << length) - 1;
