@@ -263,28 +263,27 @@ void quickParameters(const std::uint8_t* text, const QuickSequence& q, Parameter
         for (int k = 0; k < p.count; ++k) attribute = colourStep(attribute, p.values[k]);
         return attribute;
     }
-    // The ends of the parameters, one bit each; a semicolon just before the
-    // letter ends the last one. The first three parameters (art has one to
-    // three) are applied without a branch on how many there are: a missing
-    // one is read at the letter, whose step changes nothing.
+    // The starts of the parameters, one bit each: the first byte and each byte
+    // after a semicolon, but the letter (a semicolon just before it ends the
+    // last parameter). The first three parameters (art has one to three) are
+    // applied without a branch on how many there are: a missing one is read
+    // at the letter, whose step changes nothing.
     const unsigned last = 1u << length;
-    unsigned left = ((q.semicolons & before) | last) & ~((q.semicolons << 1) & last);
+    unsigned starts = (1u | q.semicolons << 1) & before;
     // Each byte with the byte after it as the index into kShortParameterSteps.
     const __m128i nibbles = _mm_and_si128(_mm_sub_epi8(q.bytes, _mm_set1_epi8('0')), _mm_set1_epi8(15));
     alignas(16) std::uint8_t pairs[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(pairs),
                     _mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_si128(nibbles, 1)));
-    int from = 0;
     const auto apply = [&] {
-        const ColourStep& step = kShortParameterSteps[pairs[from]];
+        const ColourStep& step = kShortParameterSteps[pairs[std::countr_zero(starts | last)]];
         attribute = static_cast<std::uint8_t>((attribute & step.keep) | step.set);
-        from = std::min(std::countr_zero(left | 1u << 16) + 1, length);
-        left &= left - 1;
+        starts &= starts - 1;
     };
     apply();
     apply();
     apply();
-    for (int k = 3; left != 0 && k < kMaxParameters; ++k) apply();
+    for (int k = 3; starts != 0 && k < kMaxParameters; ++k) apply();
     return attribute;
 }
 
