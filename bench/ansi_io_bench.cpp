@@ -92,16 +92,20 @@ void BM_WriteAnsi(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteAnsi)->Unit(benchmark::kMillisecond);
 
+// Reads the file onto the cleared canvas, as a load does: its size in bytes.
+long loadAnsi(const std::string& file) {
+    loadHandle = platform::dos::open(file, platform::dos::Access::Read);
+    clearCanvas();
+    readAnsi();
+    const long bytes = platform::dos::size(loadHandle);
+    platform::dos::close(loadHandle);
+    return bytes;
+}
+
 void BM_ReadAnsi(benchmark::State& state) {
     preparePicture();
     long bytes = 0;
-    for (auto _ : state) {
-        loadHandle = platform::dos::open(pictureFile(), platform::dos::Access::Read);
-        clearCanvas();
-        readAnsi();
-        bytes += platform::dos::size(loadHandle);
-        platform::dos::close(loadHandle);
-    }
+    for (auto _ : state) bytes += loadAnsi(pictureFile());
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_ReadAnsi)->Unit(benchmark::kMillisecond);
@@ -146,13 +150,7 @@ void BM_ReadDenseAnsi(benchmark::State& state) {
     preparePicture();
     const std::string& file = densePictureFile();
     long bytes = 0;
-    for (auto _ : state) {
-        loadHandle = platform::dos::open(file, platform::dos::Access::Read);
-        clearCanvas();
-        readAnsi();
-        bytes += platform::dos::size(loadHandle);
-        platform::dos::close(loadHandle);
-    }
+    for (auto _ : state) bytes += loadAnsi(file);
     state.SetBytesProcessed(bytes);
     loadHandle = platform::dos::open(file, platform::dos::Access::Read);
     std::string text(static_cast<std::size_t>(platform::dos::size(loadHandle)), '\0');
@@ -183,15 +181,8 @@ void BM_ReadCorpusAnsi(benchmark::State& state) {
     allocateCanvas(80, 1000);
     picturePrepared = false;  // the other benchmarks' canvas is gone
     long bytes = 0;
-    for (auto _ : state) {
-        for (const std::string& file : files) {
-            loadHandle = platform::dos::open(file, platform::dos::Access::Read);
-            clearCanvas();
-            readAnsi();
-            bytes += platform::dos::size(loadHandle);
-            platform::dos::close(loadHandle);
-        }
-    }
+    for (auto _ : state)
+        for (const std::string& file : files) bytes += loadAnsi(file);
     state.SetBytesProcessed(bytes);
     state.counters["files"] = static_cast<double>(files.size());
 }
