@@ -1,6 +1,7 @@
 #include "core/reset_all.h"
 #include "blocks/block_state.h"
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
 #include "console/notices.h"
@@ -32,6 +33,7 @@ void resetAll() {
     resetMainLoop();
     resetKeyboardInput();
     resetMouseInput();
+    resetDialogLoop();
     resetCanvasView();
     resetNotices();
     resetLineDrawing();
