@@ -1,7 +1,9 @@
 #include "console/dialog_loop.h"
 #include <utility>
 #include <vector>
+#include "platform/host.h"
 #include "platform/input_wait.h"
+#include "platform/keyboard.h"
 
 namespace {
 
@@ -47,13 +49,20 @@ void runModal(Dialog& dialog) {
     dialog.draw();
     for (;;) {
         takeOutsideEvents();
-        if (readKey()) {
+        // While the raw scan-code hook is in no key reaches the buffer: the
+        // dialog reads the scan codes itself, and a look at the buffer would
+        // only take the display's input once more each turn.
+        if (!platform::keyboard::rawHandlerInstalled() && readKey()) {
             if (finishTurn(dialog, dialog.handleKey(keyEvent))) return;
             continue;
         }
-        if (finishTurn(dialog, dialog.handleMouse())) return;
-        dialog.idle();
-        platform::waitForInput(kWaitSliceMs);
+        const Dialog::Turn mouse = dialog.handleMouse();
+        if (finishTurn(dialog, mouse)) return;
+        // After the mouse acted the next look comes at once, as after a key.
+        if (dialog.idle())
+            platform::pump();
+        else if (mouse == Dialog::Turn::Stay)
+            platform::waitForInput(kWaitSliceMs);
     }
 }
 

@@ -26,10 +26,14 @@ public:
     // The key just read; a copy, as a dialog opened from the hook reads
     // keys of its own into keyEvent.
     virtual Turn handleKey(KeyEvent key) = 0;
-    // A look at the mouse each turn no key waits.
+    // A look at the mouse each turn no key waits (and at input that does not
+    // come as keys, such as raw scan codes). Answer Stay only when nothing
+    // happened: after the other answers the loop looks again without waiting.
     virtual Turn handleMouse() { return Turn::Stay; }
-    // Called each turn before the loop waits for input.
-    virtual void idle() {}
+    // Work between inputs, a piece each turn no key waits; answers true while
+    // work is left, and the loop then only takes the display's events instead
+    // of waiting for input.
+    virtual bool idle() { return false; }
 };
 
 // Runs the dialog until a hook answers Close. Dialogs may open dialogs from

@@ -29,13 +29,14 @@ public:
     bool closed() const override { return keys.empty(); }
 };
 
-// Logs its hooks: 'd' draw, 'R' redraw, 'k<char>' a key, 'm' a mouse look.
+// Logs its hooks: 'd' draw, 'R' redraw, 'k<char>' a key, 'i' a piece of idle work.
 // Esc closes; 'r' asks for a redraw; 'a' answers Redraw; other keys Stay.
 class Recorder : public Dialog {
 public:
     explicit Recorder(std::string name, std::string& log) : name_(std::move(name)), log_(log) {}
     Dialog* inner = nullptr;  // opened by 'b'
     int closeOnMouseLook = 0;  // the look that closes, counted from 1; 0 never
+    int idleWork = 0;          // pieces of work done one per idle turn
 
     void draw() override { log_ += name_ + "d "; }
     void redraw() override { log_ += name_ + "R "; }
@@ -45,6 +46,12 @@ public:
         if (key.keyChar == 'r') requestDialogRedraw();
         if (key.keyChar == 'b' && inner != nullptr) runModal(*inner);  // keyEvent is now the inner's Esc
         return key.keyChar == 'a' ? Turn::Redraw : Turn::Stay;
+    }
+    bool idle() override {
+        if (idleWork == 0) return false;
+        --idleWork;
+        log_ += name_ + "i ";
+        return true;
     }
     Turn handleMouse() override {
         ++looks_;
@@ -110,6 +117,15 @@ TEST_F(DialogLoopTest, TheMouseIsLookedAtWhileNoKeyWaitsAndCanCloseTheDialog) {
     feed({kKeyA, kEsc});  // Esc never read: the second look closes first
     runModal(dialog);
     EXPECT_EQ(log, "d ka d ");
+}
+
+TEST_F(DialogLoopTest, IdleWorkRunsWithoutWaitingUntilItIsDone) {
+    Recorder dialog("", log);
+    dialog.idleWork = 3;
+    feed({kEsc});
+    runModal(dialog);
+    EXPECT_EQ(log, "d i i i k\x1b ");
+    EXPECT_EQ(script->waits, 1);
 }
 
 TEST_F(DialogLoopTest, ADialogLeftByAClosedDisplayIsNoLongerDrawn) {
