@@ -4,7 +4,7 @@
 #include "console/keyboard_input.h"
 
 // The selectable items of a dialog (the SAUCE editor, the configuration
-// dialog's pages, the function-key, tab, font and palette editors): each item
+// dialog's pages; the editors that show a grid move in it themselves): each item
 // sits at a column and row of the screen (1-based), is shown width + 1
 // characters wide and holds the text it shows. A spacer keeps its place in the
 // list but is drawn as nothing and never selected.
