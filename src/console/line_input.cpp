@@ -20,7 +20,7 @@ struct LineInput : Dialog {
           // A text longer than the field could never be shown or accepted whole.
           text(request.initialText.substr(0, request.maxLength)),
           pos(text.size() + 1),
-          insert(request.insertPolicy == 1 || request.insertPolicy == 3),
+          insert(request.insertPolicy == InsertPolicy::InsertToggles || request.insertPolicy == InsertPolicy::InsertOnly),
           startingMode(insert) {}
 
     const LineInputRequest request;
@@ -49,7 +49,8 @@ void LineInput::extendedKey(std::uint8_t scan) {
         case keys::ScanRight: if (pos <= text.size()) ++pos; break;
         case keys::ScanEnd: pos = text.size() + 1; break;
         case keys::ScanInsert:
-            if (request.insertPolicy <= 1) {
+            if (request.insertPolicy == InsertPolicy::OverwriteToggles ||
+                request.insertPolicy == InsertPolicy::InsertToggles) {
                 insert = !insert;
                 setCursorShape(kShapeStart, insert == startingMode ? kShapeStartingMode : kShapeOtherMode);
             }
@@ -67,8 +68,8 @@ void LineInput::typed(std::uint8_t ch) {
     const bool accepted = insert ? static_cast<int>(text.size()) < maxLength : static_cast<int>(pos) <= maxLength;
     if (!accepted) return;
     char c = static_cast<char>(ch);
-    if (request.caseMode == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (request.caseMode == 2 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (request.caseMode == CaseMode::Upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (request.caseMode == CaseMode::Lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     if (insert)
         text.insert(pos - 1, 1, c);
     else if (pos > text.size())
