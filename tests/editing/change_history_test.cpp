@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "core/change_history.h"
-#include "loading/load_file.h"
+#include "editing/change_history.h"
 #include "editing/dialog_fixture.h"
+#include "loading/load_file.h"
 #include "platform/hosts/headless_host.h"
 #include "settings/config_apply.h"
 
