@@ -10,9 +10,9 @@
 
 #include "editor_on_terminal.h"
 #include "console/vga_look.h"
-#include "editing/command_dispatch.h"
 #include "loading/load_file.h"
 #include "platform/hosts/terminal_pixel_renderer.h"
+#include "program/command_dispatch.h"
 
 namespace {
 
