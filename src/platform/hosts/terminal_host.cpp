@@ -543,10 +543,9 @@ void TerminalHost::deliver(const InputEvent& e) {
         return;
     }
     if (e.kind == InputEvent::Kind::CellSize) {
-        if (e.column > 0 && e.row > 0 && (e.column != size_.cellWidth || e.row != size_.cellHeight)) {
+        if (e.column > 0 && e.row > 0) {
             size_.cellWidth = e.column;
             size_.cellHeight = e.row;
-            repaint_ = true;  // a pixel renderer's picture takes another number of cells
         }
         usePixelMouse();
         return;
