@@ -95,11 +95,13 @@ void writePrompt(std::string_view text, int x, int y, bool placeCursorAfter) {
 }
 
 void writeAt(int x, int y, std::uint8_t attr, std::string_view text) {
-    text = text.substr(0, std::min<std::size_t>(text.size(), platform::video::kColumns));
-    std::vector<Cell> cells;
-    cells.reserve(text.size());
-    for (char c : text) cells.push_back(Cell{static_cast<std::uint8_t>(c), attr});
-    copyToScreen(cells.data(), static_cast<int>(cells.size()), x, y);
+    // Straight onto the screen: the status bar's fields are written for every typed key.
+    const int start = (y - 1) * platform::video::kColumns + (x - 1);
+    if (start < 0 || start >= kScreenCells) return;
+    const std::size_t room = static_cast<std::size_t>(std::min(platform::video::kColumns, kScreenCells - start));
+    const std::size_t count = std::min(text.size(), room);
+    Cell* screen = platform::video::textMemory() + start;
+    for (std::size_t i = 0; i < count; ++i) screen[i] = Cell{static_cast<std::uint8_t>(text[i]), attr};
 }
 
 void showCursor(bool on) {
