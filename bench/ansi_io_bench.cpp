@@ -69,7 +69,7 @@ void preparePicture() {
     SaveRegion = {1, 1, 80, kLines};
     videoPreparation = VideoPreparation::None;
     saveHandle = platform::dos::create(pictureFile());
-    WriteTextStream(SaveFormat::Ansi);
+    writeTextStream(SaveFormat::Ansi);
     platform::dos::close(saveHandle);
 }
 
@@ -78,7 +78,7 @@ void BM_WriteAnsi(benchmark::State& state) {
     long bytes = 0;
     for (auto _ : state) {
         saveHandle = platform::dos::create(pictureFile());
-        WriteTextStream(SaveFormat::Ansi);
+        writeTextStream(SaveFormat::Ansi);
         bytes += platform::dos::size(saveHandle);
         platform::dos::close(saveHandle);
     }

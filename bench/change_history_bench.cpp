@@ -8,9 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include "core/canvas.h"
-#include "core/change_history.h"
-#include "core/reset_all.h"
+#include "editing/change_history.h"
 #include "platform/machine.h"
+#include "program/reset_all.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 // leaves, and one key at a time through the real main loop.
 #include <cstdint>
 
-#include "terminal_pipe.h"
 #include "console/canvas_view.h"
 #include "core/canvas.h"
-#include "core/main_loop.h"
-#include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "platform/host.h"
 #include "platform/hosts/terminal_host.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/video.h"
+#include "program/main_loop.h"
+#include "program/reset_all.h"
+#include "terminal_pipe.h"
 
 // A blank 80-column page of 1,000 lines with the default settings.
 inline void startBlankPage() {

@@ -8,13 +8,13 @@
 #include <algorithm>
 
 #include "core/canvas.h"
-#include "core/change_history.h"
 #include "core/paint_state.h"
-#include "core/reset_all.h"
+#include "editing/change_history.h"
 #include "editing/flood_fill.h"
 #include "editing/paint_tools.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "program/reset_all.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "blocks/block_selection.h"
-#include "editing/command_dispatch.h"
 #include "editor_on_terminal.h"
+#include "program/command_dispatch.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "editor_on_terminal.h"
-#include "editing/command_dispatch.h"
 #include "loading/load_file.h"
+#include "program/command_dispatch.h"
 
 namespace {
 

@@ -24,12 +24,8 @@
 #include "console/canvas_view.h"
 #include "console/mouse_input.h"
 #include "core/canvas.h"
-#include "core/main_loop.h"
 #include "core/page_store.h"
-#include "core/reset_all.h"
 #include "core/settings_block.h"
-#include "core/startup.h"
-#include "editing/command_dispatch.h"
 #include "loading/browser_list.h"
 #include "loading/file_browser.h"
 #include "loading/load_file.h"
@@ -39,6 +35,10 @@
 #include "platform/hosts/headless_host.h"
 #include "platform/machine.h"
 #include "platform/standard_data.h"
+#include "program/command_dispatch.h"
+#include "program/main_loop.h"
+#include "program/reset_all.h"
+#include "program/startup.h"
 
 namespace fs = std::filesystem;
 using platform::ScriptEvent;

@@ -1,12 +1,12 @@
 #include <string>
 #include <vector>
 #include "blocks/block_selection.h"
-#include "core/batch_convert.h"
-#include "core/startup.h"
-#include "editing/command_dispatch.h"
 #include "loading/file_browser.h"
 #include "loading/load_file.h"
 #include "platform/dos.h"
+#include "program/batch_convert.h"
+#include "program/command_dispatch.h"
+#include "program/startup.h"
 #include "settings/config_dialog.h"
 
 // Subsystems that plug handlers into the main loop (keyHandlers) or into

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 #include "core/canvas.h"
-#include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "loading/sauce.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "program/reset_all.h"
 #include "saving/save_format.h"
 #include "temporary_directory.h"
 

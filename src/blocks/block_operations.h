@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "blocks/block_state.h"
+#include "core/block_state.h"
 #include "platform/cell.h"
 
 // The cell operations of the block commands, on the current page's canvas

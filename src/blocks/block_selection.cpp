@@ -1,20 +1,20 @@
 #include "blocks/block_selection.h"
 #include <algorithm>
 #include "blocks/block_operations.h"
-#include "blocks/block_state.h"
 #include "blocks/cell_commands.h"
 #include "blocks/floating_block.h"
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
+#include "console/loop_hooks.h"
 #include "console/menu.h"
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
+#include "core/block_state.h"
 #include "core/canvas.h"
-#include "core/change_history.h"
-#include "core/main_loop.h"
 #include "core/page_store.h"
 #include "core/view_bounds.h"
+#include "editing/change_history.h"
 #include "editing/movement.h"
 #include "platform/video.h"
 #include "saving/save_dialog.h"
@@ -52,19 +52,19 @@ void saveBlock() {
     undoAvailable[currentPage] = false;
     saveFormat = SaveFormat::Ask;
     videoPreparation = VideoPreparation::Ask;
-    SaveDialog();
+    saveDialog();
 }
 
 // Copy and Move: the block is lifted (a moved block's source erased); it then
 // floats through passes of the main loop until it is put down or dropped.
 void floatBlock(bool copyMode) {
-    LiftBlock(copyMode);
-    if (!copyMode) EraseBlock();
+    liftBlock(copyMode);
+    if (!copyMode) eraseBlock();
 }
 
 }  // namespace
 
-void BeginBlockMarking() {
+void beginBlockMarking() {
     layout.visibleRows -= 2;
     promptShift = 0;
     if (viewport.cursorY > layout.visibleRows) {
@@ -81,25 +81,25 @@ void BeginBlockMarking() {
     platform::video::setSpareRow(firstPromptRow() - 1);  // as the canvas redraw sets it while marking
 }
 
-void BlockMarkingKey() {
+void blockMarkingKey() {
     const char key = upperChar(static_cast<char>(mainKey.keyChar));
     if (key == keys::Escape || std::any_of(std::begin(kBlockMenu), std::end(kBlockMenu),
                                            [key](const MenuChoice& choice) { return choice.key == key; }))
-        RunBlockCommand(key);
+        runBlockCommand(key);
     else if (key == keys::Enter)
-        AskBlockOption();
+        askBlockOption();
 }
 
-void AskBlockOption() {
+void askBlockOption() {
     // The cursor goes onto the title row: a short display keeps the choices
     // below it in view instead.
     platform::video::setSpareRow(-1);
     platform::video::setMessageRow(secondPromptRow() - 1);
     placeCursor(kOptionCursorColumn, firstPromptRow());
-    RunBlockCommand(menuKey(kBlockMenu, secondPromptRow()));
+    runBlockCommand(menuKey(kBlockMenu, secondPromptRow()));
 }
 
-void RunBlockCommand(char key) {
+void runBlockCommand(char key) {
     platform::video::setSpareRow(-1);
     layout.visibleRows += 2;
     viewport.scrollY = static_cast<std::int16_t>(viewport.scrollY - promptShift);
@@ -137,21 +137,21 @@ void RunBlockCommand(char key) {
         case 'S': saveBlock(); break;
         case 'C': floatBlock(true); break;
         case 'M': floatBlock(false); break;
-        case 'E': EraseBlock(); break;
-        case 'F': FillMenu(); break;
-        case 'R': ReplaceMenu(); break;
-        case 'O': OutlineBlock(); break;
-        case 'T': TextMenu(); break;
+        case 'E': eraseBlock(); break;
+        case 'F': fillMenu(); break;
+        case 'R': replaceMenu(); break;
+        case 'O': outlineBlock(); break;
+        case 'T': textMenu(); break;
         default: undoAvailable[currentPage] = false; break;
     }
     const bool floating = blockState == BlockFloating;
     if (!floating) restoreView(commandView);
     keepViewInCanvas();
     waitLeftButtonUp();
-    while (blockState == BlockFloating) mainLoopPass();
+    while (blockState == BlockFloating) loopSteps.pass();
 }
 
-void BeginGlobalCommand() {
+void beginGlobalCommand() {
     const SavedView before = currentView();
     markView = before;
     // The anchor on the first cell and the cursor on the last one: the
@@ -162,16 +162,16 @@ void BeginGlobalCommand() {
                         static_cast<std::int16_t>(canvasLines - lastScrollY)};
     promptShift = 0;
     layout.visibleRows -= 2;
-    RunBlockCommand(askMenu("|04Select Global Option|08: ", kGlobalMenu));
+    runBlockCommand(askMenu("|04Select Global Option|08: ", kGlobalMenu));
     restoreView(before);
 }
 
-void EraseBlock() { eraseRect(blockRect); }
+void eraseBlock() { eraseRect(blockRect); }
 
 void installBlockHandlers() {
-    keyHandlers.marking = BlockMarkingKey;
-    keyHandlers.floating = FloatingBlockKey;
-    keyHandlers.startBlockSelection = BeginBlockMarking;
-    keyHandlers.waitBlockCommand = AskBlockOption;
-    keyHandlers.placeBlock = PlaceBlock;
+    keyHandlers.marking = blockMarkingKey;
+    keyHandlers.floating = floatingBlockKey;
+    keyHandlers.startBlockSelection = beginBlockMarking;
+    keyHandlers.waitBlockCommand = askBlockOption;
+    keyHandlers.placeBlock = placeBlock;
 }

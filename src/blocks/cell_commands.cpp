@@ -1,12 +1,12 @@
 #include "blocks/cell_commands.h"
 #include <string>
 #include "blocks/block_operations.h"
-#include "blocks/block_state.h"
 #include "console/keyboard_input.h"
+#include "console/loop_hooks.h"
 #include "console/menu.h"
 #include "console/pipe_text.h"
+#include "core/block_state.h"
 #include "core/canvas.h"
-#include "core/main_loop.h"
 #include "core/settings_block.h"
 
 namespace {
@@ -63,7 +63,7 @@ int askCharacter(const char* prompt) {
     }
 }
 
-void FillMenu() {
+void fillMenu() {
     const char key = askMenu("|04Select Fill Option|08: ", kFillMenu);
     switch (key) {
         case 'A': fill(AttributePart, currentCell()); break;
@@ -80,7 +80,7 @@ void FillMenu() {
     }
 }
 
-void ReplaceMenu() {
+void replaceMenu() {
     const char key = askMenu("|04Select Replace Option|08: ", kReplaceMenu);
     switch (key) {
         case 'K': replaceColour(); break;
@@ -98,7 +98,7 @@ void ReplaceMenu() {
     }
 }
 
-void TextMenu() {
+void textMenu() {
     const char key = askMenu("|04Select Text Option|08: ", kTextMenu);
     switch (key) {
         case 'L': alignText(blockRect, TextAlignment::Left); break;
@@ -111,7 +111,7 @@ void TextMenu() {
     }
 }
 
-void OutlineBlock() {
+void outlineBlock() {
     const int set = editorState.fkeySet >= 2 && editorState.fkeySet <= 4 ? editorState.fkeySet : 1;
     const std::uint8_t* c = functionKeySets[set - 1];
     outlineRect(blockRect, BoxCharacters{c[0], c[1], c[2], c[3], c[4], c[5]}, editorState.currentAttr);

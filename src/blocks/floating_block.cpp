@@ -1,8 +1,6 @@
 #include "blocks/floating_block.h"
 #include <algorithm>
-#include <array>
 #include <string>
-#include <utility>
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
@@ -10,37 +8,10 @@
 #include "console/text_helpers.h"
 #include "core/canvas.h"
 #include "core/page_store.h"
+#include "editing/character_mirror.h"
 #include "editing/prompts.h"
 
 namespace {
-
-using MirrorPair = std::pair<std::uint8_t, std::uint8_t>;
-
-constexpr MirrorPair kHorizontalPairs[] = {
-    {40, 41},   {39, 96},   {47, 92},   {60, 62},   {91, 93},   {123, 125}, {130, 138},
-    {161, 141}, {162, 149}, {163, 151}, {169, 170}, {174, 175}, {180, 195}, {181, 198},
-    {182, 199}, {183, 214}, {184, 213}, {185, 204}, {187, 201}, {188, 200}, {189, 211},
-    {190, 212}, {191, 218}, {192, 217}, {221, 222}, {242, 243},
-};
-constexpr MirrorPair kVerticalPairs[] = {
-    {47, 92},   {63, 168},  {33, 173},  {183, 189}, {184, 190}, {187, 188}, {191, 217}, {192, 218},
-    {193, 194}, {200, 201}, {202, 203}, {207, 209}, {208, 210}, {211, 214}, {212, 213}, {220, 223},
-};
-static_assert(std::size(kHorizontalPairs) == 26 && std::size(kVerticalPairs) == 16);
-
-template <std::size_t N>
-constexpr std::array<std::uint8_t, 256> mirrorTable(const MirrorPair (&pairs)[N]) {
-    std::array<std::uint8_t, 256> table{};
-    for (int ch = 0; ch < 256; ++ch) table[ch] = static_cast<std::uint8_t>(ch);
-    for (const auto& [a, b] : pairs) {
-        table[a] = b;
-        table[b] = a;
-    }
-    return table;
-}
-
-constexpr auto kHorizontalMirror = mirrorTable(kHorizontalPairs);
-constexpr auto kVerticalMirror = mirrorTable(kVerticalPairs);
 
 constexpr std::uint16_t kAlt1 = 0x7800, kAlt8 = 0x7F00;
 constexpr std::uint8_t kBullet = 249;
@@ -113,12 +84,12 @@ void cancelFloating() {
         if (currentPage != blockSourcePage && carryBlockToPage(blockSourcePage))
             undoAvailable[blockSourcePage] = false;
         restoreView(markView);
-        if (blockFlips.mirrorX) MirrorX();
-        if (blockFlips.flipX) FlipX();
-        if (blockFlips.mirrorY) MirrorY();
-        if (blockFlips.flipY) FlipY();
+        if (blockFlips.mirrorX) mirrorBlockX();
+        if (blockFlips.flipX) flipBlockX();
+        if (blockFlips.mirrorY) mirrorBlockY();
+        if (blockFlips.flipY) flipBlockY();
         blockAboveMode = false;
-        PlaceBlock();
+        placeBlock();
     }
     leaveFloating();
     redrawRequest = FullRedraw;
@@ -127,8 +98,6 @@ void cancelFloating() {
 
 }  // namespace
 
-std::uint8_t horizontalMirror(std::uint8_t ch) { return kHorizontalMirror[ch]; }
-std::uint8_t verticalMirror(std::uint8_t ch) { return kVerticalMirror[ch]; }
 
 void liftCells() {
     for (int k = 1; k <= blockRect.height; ++k)
@@ -145,27 +114,27 @@ void placeCells(int column, int line) {
         }
 }
 
-void FlipX() {
+void flipBlockX() {
     reverseLines(nullptr);
     blockFlips.flipX = !blockFlips.flipX;
 }
 
-void MirrorX() {
+void mirrorBlockX() {
     reverseLines(horizontalMirror);
     blockFlips.mirrorX = !blockFlips.mirrorX;
 }
 
-void FlipY() {
+void flipBlockY() {
     reverseColumns(nullptr);
     blockFlips.flipY = !blockFlips.flipY;
 }
 
-void MirrorY() {
+void mirrorBlockY() {
     reverseColumns(verticalMirror);
     blockFlips.mirrorY = !blockFlips.mirrorY;
 }
 
-void LiftBlock(bool copyMode) {
+void liftBlock(bool copyMode) {
     blockState = BlockFloating;
     blockAboveMode = true;
     blockFlips = FlipFlags{};
@@ -179,7 +148,7 @@ void LiftBlock(bool copyMode) {
     writeMovePrompt();
 }
 
-void PlaceBlock() {
+void placeBlock() {
     placeCells(viewport.scrollX + viewport.cursorX, viewport.scrollY + viewport.cursorY);
     viewport.scrollX = static_cast<std::int16_t>(std::clamp<int>(viewport.scrollX, 0, std::max(0, canvasWidth - 80)));
     viewport.scrollY =
@@ -191,11 +160,11 @@ void PlaceBlock() {
 
 void endFloating() {
     leaveFloating();
-    PlaceBlock();
+    placeBlock();
     computeLayout();
 }
 
-void FloatingBlockKey() {
+void floatingBlockKey() {
     if (mainKey.keyChar == 0) {
         if (mainKey.keyCode >= kAlt1 && mainKey.keyCode <= kAlt8 && (mainKey.keyCode & 0xFF) == 0)
             switchPageWithBlock(((mainKey.keyCode - kAlt1) >> 8) + 1);
@@ -207,14 +176,14 @@ void FloatingBlockKey() {
         case keys::Escape: cancelFloating(); break;
         case 'A': setAboveMode(true); break;
         case 'B': setAboveMode(false); break;
-        case 'Z': MirrorX(); break;
-        case 'X': FlipX(); break;
-        case 'T': MirrorY(); break;
-        case 'Y': FlipY(); break;
+        case 'Z': mirrorBlockX(); break;
+        case 'X': flipBlockX(); break;
+        case 'T': mirrorBlockY(); break;
+        case 'Y': flipBlockY(); break;
         case 'E': case 'P': switchPageWithBlock(0); break;
         case 'S':
             if (blockCopyMode)
-                PlaceBlock();
+                placeBlock();
             else
                 endFloating();
             break;
@@ -224,6 +193,6 @@ void FloatingBlockKey() {
     }
 }
 
-void UndoBlockCommand() {
+void undoBlockCommand() {
     if (xmsPagesActive && undoAvailable[currentPage]) fetchPage(currentPage, false);
 }

@@ -1,12 +1,12 @@
 #include "console/canvas_view.h"
 #include <algorithm>
 #include <charconv>
-#include "blocks/block_state.h"
 #include "console/menu.h"
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
+#include "core/block_state.h"
 #include "core/canvas.h"
 #include "core/paint_state.h"
 #include "core/settings_block.h"
@@ -243,7 +243,7 @@ void applyScreenMode(int rows) {
     showCursor(false);
     computeLayout();
     mouseShow(false);
-    setBlinkMode(editorState.iceColors);
+    setIceColours(editorState.iceColors);
     if (editorState.screenRows != 25) editorState.artworxMode = 0;
     if (editorState.artworxMode) {
         setEightDotMode();
@@ -271,7 +271,7 @@ int detectDisplay() {
     return bh == 0 ? 1 : 0;
 }
 
-void setBlinkMode(bool ice) { platform::video::setBlink(!ice); }
+void setIceColours(bool on) { platform::video::setBlink(!on); }
 
 // Until bit 3 of port 3DAh is clear, then until it is set.
 void waitRetrace() { platform::vga::waitRetrace(); }

@@ -28,5 +28,5 @@ void placeEditCursor();  // hardware cursor to the cursor cell
 void computeLayout();            // ScreenLayout from EditorState, mouse range, full redraw
 void applyScreenMode(int rows);  // text mode, layout, blink/iCE, VGA palette and font
 int detectDisplay();             // 0 no colour display, 1 colour without VGA, 2 VGA or MCGA
-void setBlinkMode(bool ice);
+void setIceColours(bool on);     // bright backgrounds instead of blinking
 void waitRetrace();

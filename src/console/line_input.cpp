@@ -23,7 +23,7 @@ std::string lineInput(LineInputRequest request) {
     // A text longer than the field could never be shown or accepted whole.
     std::string text = request.initialText.substr(0, static_cast<std::size_t>(maxLength));
     std::size_t pos = text.size() + 1;
-    bool insert = request.insertPolicy == 1 || request.insertPolicy == 3;
+    bool insert = request.insertPolicy == InsertPolicy::InsertToggles || request.insertPolicy == InsertPolicy::InsertOnly;
     const bool startingMode = insert;
     setCursorShape(kShapeStart, kShapeStartingMode);
 
@@ -39,7 +39,7 @@ std::string lineInput(LineInputRequest request) {
                 case keys::ScanRight: if (pos <= text.size()) ++pos; break;
                 case keys::ScanEnd: pos = text.size() + 1; break;
                 case keys::ScanInsert:
-                    if (request.insertPolicy <= 1) {
+                    if (request.insertPolicy == InsertPolicy::OverwriteToggles || request.insertPolicy == InsertPolicy::InsertToggles) {
                         insert = !insert;
                         setCursorShape(kShapeStart, insert == startingMode ? kShapeStartingMode : kShapeOtherMode);
                     }
@@ -68,8 +68,8 @@ std::string lineInput(LineInputRequest request) {
                                      : static_cast<int>(pos) <= maxLength;
         if (!accepted) continue;
         char typed = static_cast<char>(ch);
-        if (request.caseMode == 1 && typed >= 'a' && typed <= 'z') typed = static_cast<char>(typed - 32);
-        if (request.caseMode == 2 && typed >= 'A' && typed <= 'Z') typed = static_cast<char>(typed + 32);
+        if (request.caseMode == CaseMode::Upper && typed >= 'a' && typed <= 'z') typed = static_cast<char>(typed - 32);
+        if (request.caseMode == CaseMode::Lower && typed >= 'A' && typed <= 'Z') typed = static_cast<char>(typed + 32);
         if (insert)
             text.insert(pos - 1, 1, typed);
         else if (pos > text.size())

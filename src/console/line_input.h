@@ -2,11 +2,26 @@
 #include <cstdint>
 #include <string>
 
+// What typing does to the case of a letter.
+enum class CaseMode : std::uint8_t {
+    AsTyped = 0,
+    Upper = 1,   // a-z become A-Z
+    Lower = 2,   // A-Z become a-z
+};
+
+// Whether typing starts out inserting or overwriting, and whether Ins switches.
+enum class InsertPolicy : std::uint8_t {
+    OverwriteToggles = 0,
+    InsertToggles = 1,
+    OverwriteOnly = 2,
+    InsertOnly = 3,
+};
+
 // The one-line input field of every dialog that asks for text.
 struct LineInputRequest {
     std::string allowed;            // characters that may be typed; empty: allChars
-    std::uint8_t caseMode = 0;      // 1: a-z become A-Z; 2: A-Z become a-z
-    std::uint8_t insertPolicy = 0;  // 0 overwrite, Ins toggles; 1 insert, Ins toggles; 2 overwrite only; 3 insert only
+    CaseMode caseMode = CaseMode::AsTyped;
+    InsertPolicy insertPolicy = InsertPolicy::OverwriteToggles;
     std::uint8_t minLength = 0;     // deleting is refused while the text is not longer
     std::uint8_t maxLength = 0;     // field width and longest text accepted
     std::uint8_t attr = 7;          // attribute of the field

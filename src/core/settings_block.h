@@ -4,7 +4,7 @@
 #include "core/editor_state.h"
 #include "core/limits.h"
 #include "core/pascal_string.h"
-#include "loading/sauce_record.h"
+#include "core/sauce_record.h"
 
 // The persisted configuration: one 5,371-byte block at the end of the
 // program's own executable, and the live copies the program works with.

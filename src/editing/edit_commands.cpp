@@ -2,8 +2,8 @@
 #include <algorithm>
 #include "console/canvas_view.h"
 #include "core/canvas.h"
-#include "core/change_history.h"
 #include "core/settings_block.h"
+#include "editing/change_history.h"
 #include "editing/line_drawing.h"
 #include "editing/movement.h"
 

@@ -4,7 +4,7 @@
 #include "console/notices.h"
 #include "console/pipe_text.h"
 #include "core/canvas.h"
-#include "core/change_history.h"
+#include "editing/change_history.h"
 #include "editing/screen_commands.h"
 
 namespace {

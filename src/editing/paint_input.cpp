@@ -3,14 +3,14 @@
 #include <string>
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
+#include "console/loop_hooks.h"
 #include "console/menu.h"
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "core/canvas.h"
-#include "core/change_history.h"
-#include "core/main_loop.h"
 #include "core/paint_state.h"
+#include "editing/change_history.h"
 #include "editing/paint_tools.h"
 #include "platform/input_wait.h"
 #include "platform/keyboard.h"
@@ -153,7 +153,7 @@ void penKey(bool second) {
 // The pointer's cell as the pen: the cursor follows the pointer (as the main
 // loop moves it) and the pen takes the pointer's half, when it is known.
 PenPoint pointerPen() {
-    if (mouseX() - 100 != viewport.cursorX || mouseY() - 100 != viewport.cursorY) handleMouseEvent();
+    if (mouseX() - 100 != viewport.cursorX || mouseY() - 100 != viewport.cursorY) loopSteps.mouseEvent();
     const int half = platform::mouse::pointerHalf();
     if (half >= 0) penHalf = half;
     const int x = viewport.scrollX + viewport.cursorX - 1;

@@ -1,8 +1,8 @@
 #include "editing/paint_tools.h"
 #include <algorithm>
 #include <cstring>
-#include "blocks/floating_block.h"
 #include "core/canvas.h"
+#include "editing/character_mirror.h"
 #include "editing/flood_fill.h"
 #include "editing/half_block.h"
 #include "editing/shapes.h"

@@ -5,16 +5,16 @@
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/line_input.h"
+#include "console/loop_hooks.h"
 #include "console/menu.h"
 #include "console/packed_image.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
-#include "core/change_history.h"
-#include "core/main_loop.h"
 #include "core/page_store.h"
 #include "core/settings_block.h"
+#include "editing/change_history.h"
 #include "editing/edit_commands.h"
 #include "editing/movement.h"
 #include "editing/screen_commands.h"
@@ -210,8 +210,8 @@ void searchText() {
 
     LineInputRequest request;
     request.allowed = allChars;
-    request.caseMode = 2;
-    request.insertPolicy = 0;
+    request.caseMode = CaseMode::Lower;
+    request.insertPolicy = InsertPolicy::OverwriteToggles;
     request.minLength = 0;
     request.maxLength = 64;
     request.attr = 15;

@@ -11,9 +11,9 @@
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
-#include "core/change_history.h"
 #include "core/page_store.h"
 #include "core/settings_block.h"
+#include "editing/change_history.h"
 #include "editing/movement.h"
 #include "loading/sauce.h"
 #include "platform/keyboard.h"
@@ -101,7 +101,7 @@ void moveStatusBar() {
 
 void toggleIceColors() {
     editorState.iceColors = !editorState.iceColors;
-    setBlinkMode(editorState.iceColors);
+    setIceColours(editorState.iceColors);
     if (!editorState.iceColors && editorState.currentAttr >= 0x80) editorState.currentAttr -= 0x80;
     maxBackground = editorState.iceColors ? 15 : 7;
     showColourMode();

@@ -196,7 +196,7 @@ void drawNameLine() {
 
 void openScreen() {
     platform::video::setMode(3);
-    setBlinkMode(true);
+    setIceColours(true);
     showCursor(false);
     drawFrame();
     platform::video::setSpareRow(0);  // the banner's top edge

@@ -17,11 +17,13 @@ int readLoadBytes(void* buffer, int count) {
     return got;
 }
 
-long loadFileSize() {
-    const long length = platform::dos::size(loadHandle);
+long openFileSize(int handle) {
+    const long length = platform::dos::size(handle);
     if (length < 0) loadFileError("cannot read the length of the file");
     return length;
 }
+
+long loadFileSize() { return openFileSize(loadHandle); }
 
 void seekLoadFile(long offset) {
     if (platform::dos::seek(loadHandle, offset, platform::dos::FromStart) < 0) loadFileError("seek error");

@@ -35,6 +35,7 @@ struct LoadFileError : std::runtime_error {
 // LoadFileError.
 int readLoadBytes(void* buffer, int count);
 // Length of the load file, and moving to an offset in it; failures are
-// LoadFileErrors.
+// LoadFileErrors. openFileSize is the length of any open handle, the same way.
 long loadFileSize();
+long openFileSize(int handle);
 void seekLoadFile(long offset);

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 #include "core/canvas.h"
-#include "loading/sauce_record.h"
+#include "core/sauce_record.h"
 #include "loading/xbin_reader.h"
 
 // What a page knows about the file it holds, beside its cells and look: its

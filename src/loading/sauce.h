@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 #include "core/canvas.h"
-#include "loading/sauce_record.h"
+#include "core/sauce_record.h"
 
 // Per-page SAUCE bookkeeping, indexed by page 1..9.
 extern SauceRecord pageSauce[kMaxPages + 1];
@@ -40,10 +40,6 @@ int sauceColumns(const SauceRecord& record);
 // A SAUCE record gives the width of a binary picture in half columns, in one
 // byte: even widths of 2 to 510 columns.
 inline bool binarySauceWidthFits(int columns) { return columns % 2 == 0 && columns >= 2 && columns <= 510; }
-
-// Completes pageSauce of the current page for the chosen save format and
-// appends the end-of-file mark and the record to the open save file.
-void writeSauce();
 
 // Reads the last 128 bytes of the named file into browserSauce;
 // browserSauceValid tells whether they are a record.

@@ -50,8 +50,8 @@ void editField(SauceRecord& record, int item, const ListItem& place, const std::
     const std::span<char> field = fieldOf(record, item);
     LineInputRequest request;
     request.allowed = allChars;
-    request.caseMode = 0;
-    request.insertPolicy = 1;
+    request.caseMode = CaseMode::AsTyped;
+    request.insertPolicy = InsertPolicy::InsertToggles;
     request.minLength = 0;
     request.maxLength = static_cast<std::uint8_t>(field.size());
     request.attr = 3;

@@ -1,5 +1,5 @@
 #pragma once
-#include "loading/sauce_record.h"
+#include "core/sauce_record.h"
 
 // The SAUCE editor (Alt+D): title, author and group of the record, and
 // whether the current page adds a record when it is saved. Up/Down, Home/PgUp

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include "saving/text_colours.h"
+#include "console/text_colours.h"
 
 namespace {
 

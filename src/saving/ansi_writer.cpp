@@ -153,13 +153,13 @@ void ansiHeader() {
 
 const TextStreamMode ansiTextMode{ansiHeader, ansiCell, "\x1b[0m", ansiCells};
 
-void FlushBlankRun() {
+void flushBlankRun() {
     TextStream& s = textStream;
     s.used = static_cast<int>(appendBlankRun(s.buffer + s.used, s.blankRun) - s.buffer);
     s.blankRun = 0;
 }
 
-void EmitAnsiAttribute(std::uint8_t a) {
+void emitAnsiAttribute(std::uint8_t a) {
     TextStream& s = textStream;
     s.used = static_cast<int>(appendColourChange(s.buffer + s.used, s.previousAttribute, a) - s.buffer);
     s.previousAttribute = a;

@@ -14,7 +14,7 @@ constexpr int kCellBufferSize = 10240;
 
 }  // namespace
 
-void WriteCellFile(SaveFormat kind) {
+void writeCellFile(SaveFormat kind) {
     static std::uint8_t header[1 + 192 + 4096];
     int headerSize = 0;
     const auto appendHeader = [&](const std::uint8_t* bytes, int count) {
@@ -32,7 +32,7 @@ void WriteCellFile(SaveFormat kind) {
             if (kind != SaveFormat::ArtworxPalette) appendHeader(activeFont, 4096);
             break;
         default:
-            throw std::logic_error("WriteCellFile: not a cell file format");
+            throw std::logic_error("writeCellFile: not a cell file format");
     }
     if (headerSize > 0 && !writeSaveBytes(header, headerSize)) return;
     if (kind == SaveFormat::ArtworxPalette || kind == SaveFormat::ArtworxFont) return;

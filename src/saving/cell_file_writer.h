@@ -8,4 +8,4 @@
 // ArtworxFont (version byte and font, 4,097 bytes). The header goes out in one
 // write, the rows in writes of whole rows up to 10,240 bytes (exactly that at
 // 80 and 160 columns). A short write sets writeFailed and ends the call.
-void WriteCellFile(SaveFormat kind);
+void writeCellFile(SaveFormat kind);

@@ -3,11 +3,11 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+#include "console/text_colours.h"
 #include "core/canvas.h"
 #include "loading/xbin_reader.h"
 #include "platform/raster.h"
 #include "saving/save_format.h"
-#include "saving/text_colours.h"
 
 namespace {
 

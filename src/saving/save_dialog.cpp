@@ -15,6 +15,7 @@
 #include "loading/sauce.h"
 #include "platform/dos.h"
 #include "platform/video.h"
+#include "saving/sauce_writer.h"
 #include "saving/save_format.h"
 #include "saving/save_writers.h"
 
@@ -70,7 +71,7 @@ std::string askImageId() {
     writePrompt("|04Enter Image ID |08[|07IMAGE|08]|08: ", 1, secondPromptRow(), true);
     LineInputRequest request;
     request.allowed = letterChars;
-    request.caseMode = 1;
+    request.caseMode = CaseMode::Upper;
     request.maxLength = kMaxImageId;
     request.attr = 7;
     request.escapeText = kEscapeMarker;
@@ -262,7 +263,7 @@ bool confirmOtherSpelling(const std::string& fileName) {
 
 }  // namespace
 
-void PrepareWholePageSave() {
+void prepareWholePageSave() {
     showCursor(false);
     int rows = canvasLines;
     auto used = [](int l) {
@@ -277,7 +278,7 @@ void PrepareWholePageSave() {
     imageId.clear();
 }
 
-bool SaveDialog() {
+bool saveDialog() {
     const bool wholePage = std::exchange(saveRegionIsWholePage, false);
     redrawRequest = FullRedraw;
     showCursor(true);
@@ -315,8 +316,8 @@ bool SaveDialog() {
 }
 
 bool saveWholePage() {
-    PrepareWholePageSave();
-    return SaveDialog();
+    prepareWholePageSave();
+    return saveDialog();
 }
 
 bool saveWholePageBeforeQuit() { return saveWholePage() && !writeFailed; }

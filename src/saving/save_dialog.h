@@ -13,14 +13,14 @@
 // Save the whole current page: SaveRegion becomes every column and the lines
 // down to the last one that holds anything but blank cells; format, screen
 // preparation and image ID are to be asked. Hides the cursor.
-void PrepareWholePageSave();
+void prepareWholePageSave();
 
 // Runs the dialog. False when the user cancelled before a file name was
 // accepted (nothing written); true once a name was accepted, whether or not
 // the writing then succeeded.
-bool SaveDialog();
+bool saveDialog();
 
-// Alt+S: PrepareWholePageSave, then SaveDialog.
+// Alt+S: prepareWholePageSave, then saveDialog.
 bool saveWholePage();
 // The quit prompt's "S": the same, answering true only when the page was
 // written. A cancelled or failed save (full disk, unwritable target) keeps

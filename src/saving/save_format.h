@@ -13,8 +13,8 @@ struct SaveRegionRect {
     std::int32_t rows = 0;
 };
 extern SaveRegionRect SaveRegion;
-// SaveRegion is the whole current page (set by PrepareWholePageSave, taken by
-// the next SaveDialog), not a block.
+// SaveRegion is the whole current page (set by prepareWholePageSave, taken by
+// the next saveDialog), not a block.
 extern bool saveRegionIsWholePage;
 // The columns of SaveRegion that lie on the canvas.
 int saveRegionColumns();

@@ -10,18 +10,18 @@
 namespace {
 
 template <SaveFormat F>
-void textStream() { WriteTextStream(F); }
+void textStream() { writeTextStream(F); }
 
 template <SaveFormat F>
-void cellFile() { WriteCellFile(F); }
+void cellFile() { writeCellFile(F); }
 
 template <SourceDialect D, bool Picture, bool Palette, bool Font>
-void sourceFile() { WriteSourceFile(D, Picture, Palette, Font); }
+void sourceFile() { writeSourceFile(D, Picture, Palette, Font); }
 
 template <SourceDialect D, bool Picture, bool Palette, bool Font>
 void pascalPicture() {
     SaveRegion.rows = std::min<std::int32_t>(SaveRegion.rows, kPascalMaxRows);
-    WriteSourceFile(D, Picture, Palette, Font);
+    writeSourceFile(D, Picture, Palette, Font);
 }
 
 using enum SaveFormat;
@@ -50,7 +50,7 @@ const SaveWriter kWriters[] = {
     {CPalette, &Settings::extC, sourceFile<C, false, true, false>},
     {CFont, &Settings::extC, sourceFile<C, false, false, true>},
     {CComplete, &Settings::extC, sourceFile<C, true, true, true>},
-    {Xbin, nullptr, WriteXbinPage, kXbinKey},
+    {Xbin, nullptr, writeXbinPage, kXbinKey},
 };
 
 }  // namespace

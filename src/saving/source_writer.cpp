@@ -183,7 +183,7 @@ bool writePicture(const Dialect& d, SourceText& out) {
 
 }  // namespace
 
-void WriteSourceFile(SourceDialect dialect, bool picture, bool palette, bool font) {
+void writeSourceFile(SourceDialect dialect, bool picture, bool palette, bool font) {
     const Dialect& d = dialect == SourceDialect::Assembler      ? kAssembler
                        : dialect == SourceDialect::PascalSource ? kPascal
                                                                 : kC;

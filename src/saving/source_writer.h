@@ -9,4 +9,4 @@ enum class SourceDialect { Assembler, PascalSource, CSource };
 // and the picture (rows 1 to SaveRegion.rows of scratchCanvas with its width,
 // depth and length constants) as asked for. A short write sets writeFailed
 // and ends the call.
-void WriteSourceFile(SourceDialect dialect, bool picture, bool palette, bool font);
+void writeSourceFile(SourceDialect dialect, bool picture, bool palette, bool font);

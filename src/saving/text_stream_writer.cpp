@@ -15,7 +15,7 @@ const TextStreamMode& modeOf(SaveFormat mode) {
         case SaveFormat::PcBoard: return pcBoardTextMode;
         case SaveFormat::PipeCode: return pipeCodeTextMode;
         case SaveFormat::Ascii: return asciiTextMode;
-        default: throw std::logic_error("WriteTextStream: not a text stream format");
+        default: throw std::logic_error("writeTextStream: not a text stream format");
     }
 }
 
@@ -37,7 +37,7 @@ bool flushBuffer() {
 
 }  // namespace
 
-void WriteTextStream(SaveFormat mode) {
+void writeTextStream(SaveFormat mode) {
     const TextStreamMode& m = modeOf(mode);
     TextStream& s = textStream;
     s.used = 0;

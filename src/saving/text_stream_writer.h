@@ -37,7 +37,7 @@ struct TextStreamMode {
 
 // Writes the picture to the open save file in mode Ansi, Ascii, PcBoard or
 // PipeCode. A short write sets writeFailed and ends the call at once.
-void WriteTextStream(SaveFormat mode);
+void writeTextStream(SaveFormat mode);
 
 // Appends bytes to the output buffer (inline: the writers call them per byte).
 inline void appendByte(std::uint8_t byte) { textStream.buffer[textStream.used++] = byte; }
@@ -48,8 +48,8 @@ inline void appendText(std::string_view text) {
 // ANSI mode: writes the pending blank run (a cursor-forward sequence for more
 // than three blanks, else spaces), and the shortest colour sequence from the
 // previous attribute to a.
-void FlushBlankRun();
-void EmitAnsiAttribute(std::uint8_t a);
+void flushBlankRun();
+void emitAnsiAttribute(std::uint8_t a);
 
 // The modes of the writer: ANSI escape sequences, PCBoard "@X" codes, pipe
 // codes, and plain text (characters only).

@@ -1,10 +1,10 @@
 #include "saving/utf8_ansi_writer.h"
 #include <charconv>
 #include <string>
+#include "console/text_colours.h"
 #include "core/canvas.h"
 #include "platform/cp437.h"
 #include "saving/save_format.h"
-#include "saving/text_colours.h"
 
 namespace {
 

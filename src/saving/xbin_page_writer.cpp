@@ -31,7 +31,7 @@ StoredFont fontToSave(const StoredFont& stored) {
     return font;
 }
 
-void WriteXbinPage() {
+void writeXbinPage() {
     const int columns = saveRegionColumns();
     const int rows = std::min<int>(SaveRegion.rows, canvasLines);
     const std::size_t raw = 2 * static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);

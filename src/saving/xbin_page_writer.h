@@ -7,7 +7,7 @@
 // compressed when that makes the file smaller; the non-blink flag while iCE
 // colours are on. A font the page got from an XBin file goes back as that
 // file stored it (fontToSave).
-void WriteXbinPage();
+void writeXbinPage();
 
 // The font to write for the page whose font came from an XBin file that
 // stored it as stored (empty: the page's font did not). The editor shows a

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "console/text_colours.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
 #include "loading/xbin_reader.h"
 #include "platform/standard_data.h"
 #include "saving/save_format.h"
-#include "saving/text_colours.h"
 
 namespace {
 

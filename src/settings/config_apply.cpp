@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 #include "core/canvas.h"
-#include "core/change_history.h"
+#include "core/command_line.h"
 #include "core/page_store.h"
-#include "core/startup.h"
+#include "editing/change_history.h"
 #include "editing/screen_commands.h"
 #include "loading/page_file_info.h"
 

@@ -132,11 +132,11 @@ void drawPage(int page) {
     writeAt(kPageNumberColumn, kPageNumberRow, 15, numberText(page));
 }
 
-std::string editText(const ListItem& item, const std::string& allowed, std::uint8_t caseMode) {
+std::string editText(const ListItem& item, const std::string& allowed, CaseMode caseMode) {
     LineInputRequest request;
     request.allowed = allowed;
     request.caseMode = caseMode;
-    request.insertPolicy = 0;
+    request.insertPolicy = InsertPolicy::OverwriteToggles;
     request.minLength = 0;
     request.maxLength = static_cast<std::uint8_t>(item.width);
     request.attr = kInputAttr;
@@ -161,18 +161,18 @@ void changeItem(Settings& working, const ItemDef& def, const ListItem& item) {
     switch (def.kind) {
         case Kind::Columns: working.screenColumns = working.screenColumns == 80 ? 160 : 80; break;
         case Kind::PageCount: {
-            const int count = textNumber(editText(item, "123456789", 0));
+            const int count = textNumber(editText(item, "123456789", CaseMode::AsTyped));
             if (count >= 1 && count <= kMaxPages) working.xmsPages = static_cast<std::uint8_t>(count);
             break;
         }
         case Kind::YesNo: working.*def.flag = working.*def.flag ? 0 : 1; break;
         case Kind::FileMask: {
-            const std::string mask = editText(item, allChars, 1);
+            const std::string mask = editText(item, allChars, CaseMode::Upper);
             if (acceptableMask(mask)) working.defaultFileMask.set(mask);
             break;
         }
         case Kind::Extension: {
-            const std::string text = editText(item, extensionChars(), 1);
+            const std::string text = editText(item, extensionChars(), CaseMode::Upper);
             if (!text.empty()) (working.*def.extension).set(text);
             break;
         }
@@ -180,7 +180,7 @@ void changeItem(Settings& working, const ItemDef& def, const ListItem& item) {
             working.fileExistsAction = working.fileExistsAction >= 2 ? 0 : working.fileExistsAction + 1;
             break;
         case Kind::Name: {
-            const std::string text = editText(item, allChars, 0);
+            const std::string text = editText(item, allChars, CaseMode::AsTyped);
             if (!text.empty()) (working.*def.name).set(text);
             break;
         }
@@ -195,7 +195,7 @@ void configDialog(bool fromEditor) {
     int page = 1;
 
     platform::video::setMode(3);
-    setBlinkMode(true);
+    setIceColours(true);
     drawConfigScreen();
     platform::video::setSpareRow(23);  // the empty row above the page bar
     drawPage(page);

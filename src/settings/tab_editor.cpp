@@ -103,8 +103,8 @@ void incrementPrompt(const Ruler& ruler) {
     writePrompt("|08)  |06Enter increment |08(|151-" + roomText + "|08):|07 ", 5, promptRow(), true);
     LineInputRequest request;
     request.allowed = digitChars;
-    request.caseMode = 0;
-    request.insertPolicy = 0;
+    request.caseMode = CaseMode::AsTyped;
+    request.insertPolicy = InsertPolicy::OverwriteToggles;
     request.minLength = 0;
     request.maxLength = static_cast<std::uint8_t>(roomText.size());
     request.attr = 7;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 #include "blocks/block_selection.h"
-#include "blocks/block_state.h"
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/menu.h"
 #include "console/mouse_input.h"
+#include "core/block_state.h"
 #include "editing/dialog_fixture.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/video.h"
@@ -60,11 +60,11 @@ protected:
 // of the marked picture stay in view; the command gives the row back.
 TEST_F(BlockCommandTest, MarkingOffersTheTitleRowToAShortDisplay) {
     blockState = MarkingWithKeys;  // as Alt+B sets it
-    BeginBlockMarking();
+    beginBlockMarking();
     EXPECT_EQ(platform::video::spareRow(), firstPromptRow() - 1);
     redrawCanvas();  // as every cursor move while marking does
     EXPECT_EQ(platform::video::spareRow(), firstPromptRow() - 1);
-    RunBlockCommand(static_cast<char>(keys::Escape));
+    runBlockCommand(static_cast<char>(keys::Escape));
     EXPECT_EQ(platform::video::spareRow(), -1);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 #include "blocks/cell_commands.h"
 #include "blocks/floating_block.h"
+#include "editing/character_mirror.h"
 #include "editing/editing_fixture.h"
 #include "platform/standard_data.h"
 
@@ -189,7 +190,7 @@ TEST_F(BlockOperationsTest, OutlineUsesTheBoxOfTheCurrentSetOrOfSetOne) {
         auto row = [](std::uint8_t a, std::uint8_t b, std::uint8_t d) { return std::string{char(a), char(b), char(d)}; };
 
         blockRect = rect(2, 1, 3, 3);   // 3 x 3: corners, lines, an untouched middle
-        OutlineBlock();
+        outlineBlock();
         EXPECT_EQ(text(1, 2, 4), row(box[0], box[4], box[1]));
         EXPECT_EQ(text(2, 2, 4), row(box[5], 'x', box[5]));
         EXPECT_EQ(text(3, 2, 4), row(box[2], box[4], box[3]));
@@ -197,20 +198,20 @@ TEST_F(BlockOperationsTest, OutlineUsesTheBoxOfTheCurrentSetOrOfSetOne) {
         EXPECT_EQ(canvasCell(3, 2).attr, 7);
 
         blockRect = rect(10, 1, 2, 2);   // 2 x 2: the four corners only
-        OutlineBlock();
+        outlineBlock();
         EXPECT_EQ(text(1, 10, 11), row(box[0], box[1], ' ').substr(0, 2));
         EXPECT_EQ(text(2, 10, 11), row(box[2], box[3], ' ').substr(0, 2));
 
         blockRect = rect(20, 5, 5, 1);   // one line: horizontal characters only
-        OutlineBlock();
+        outlineBlock();
         EXPECT_EQ(text(5, 20, 24), std::string(5, char(box[4])));
 
         blockRect = rect(30, 5, 1, 4);   // one column: vertical characters only
-        OutlineBlock();
+        outlineBlock();
         for (int line = 5; line <= 8; ++line) EXPECT_EQ(canvasCell(30, line), (Cell{box[5], 0x1B}));
 
         blockRect = rect(40, 5, 1, 1);   // one cell: a horizontal character
-        OutlineBlock();
+        outlineBlock();
         EXPECT_EQ(canvasCell(40, 5), (Cell{box[4], 0x1B}));
     }
 }

@@ -1,10 +1,9 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <string>
-#include "blocks/block_state.h"
 #include "console/keyboard_input.h"
+#include "core/block_state.h"
 #include "core/canvas.h"
-#include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
@@ -12,6 +11,7 @@
 #include "platform/mouse.h"
 #include "platform/vga.h"
 #include "platform/video.h"
+#include "program/reset_all.h"
 
 // Emulated PC at power-on and the editor at the program's defaults; the canvas,
 // when a test allocates one, is released afterwards.

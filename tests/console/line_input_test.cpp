@@ -18,7 +18,7 @@ struct LineCase {
     std::string expected;
 };
 
-LineInputRequest field(std::uint8_t maxLength, std::uint8_t insertPolicy, std::string initial = "") {
+LineInputRequest field(std::uint8_t maxLength, InsertPolicy insertPolicy, std::string initial = "") {
     LineInputRequest request;
     request.maxLength = maxLength;
     request.insertPolicy = insertPolicy;
@@ -36,42 +36,42 @@ std::vector<LineCase> lineCases() {
         keys.insert(keys.end(), tail.begin(), tail.end());
         return keys;
     };
-    cases.push_back({"insert refuses past maxLength", field(3, 1), keysOf("abcd", {kEnter}), "abc"});
-    cases.push_back({"backspace at pos 1", field(5, 1, "ab"), {kHome, kBackspace, kEnter}, "ab"});
-    cases.push_back({"backspace deletes before the cursor", field(5, 1, "abc"), {kLeft, kBackspace, kEnter}, "ac"});
+    cases.push_back({"insert refuses past maxLength", field(3, InsertPolicy::InsertToggles), keysOf("abcd", {kEnter}), "abc"});
+    cases.push_back({"backspace at pos 1", field(5, InsertPolicy::InsertToggles, "ab"), {kHome, kBackspace, kEnter}, "ab"});
+    cases.push_back({"backspace deletes before the cursor", field(5, InsertPolicy::InsertToggles, "abc"), {kLeft, kBackspace, kEnter}, "ac"});
     {
-        LineInputRequest r = field(5, 1, "x");
+        LineInputRequest r = field(5, InsertPolicy::InsertToggles, "x");
         r.escapeText = "old";
         cases.push_back({"escape returns escapeText", r, keysOf("yz", {kEscape}), "old"});
     }
     {
-        LineInputRequest r = field(5, 1);
-        r.caseMode = 1;
+        LineInputRequest r = field(5, InsertPolicy::InsertToggles);
+        r.caseMode = CaseMode::Upper;
         cases.push_back({"upper case", r, keysOf("aB1\x81", {kEnter}), "AB1\x81"});
-        r.caseMode = 2;
+        r.caseMode = CaseMode::Lower;
         cases.push_back({"lower case", r, keysOf("aB", {kEnter}), "ab"});
     }
-    cases.push_back({"overwrite at the end appends", field(5, 0, "ab"), keysOf("c", {kEnter}), "abc"});
-    cases.push_back({"overwrite replaces", field(5, 0, "ab"), std::vector<std::uint16_t>{kHome, charKey('X'), kEnter}, "Xb"});
-    cases.push_back({"overwrite stops at maxLength", field(3, 0, "ab"), keysOf("cd", {kEnter}), "abc"});
+    cases.push_back({"overwrite at the end appends", field(5, InsertPolicy::OverwriteToggles, "ab"), keysOf("c", {kEnter}), "abc"});
+    cases.push_back({"overwrite replaces", field(5, InsertPolicy::OverwriteToggles, "ab"), std::vector<std::uint16_t>{kHome, charKey('X'), kEnter}, "Xb"});
+    cases.push_back({"overwrite stops at maxLength", field(3, InsertPolicy::OverwriteToggles, "ab"), keysOf("cd", {kEnter}), "abc"});
     {
-        LineInputRequest r = field(5, 1, "abc");
+        LineInputRequest r = field(5, InsertPolicy::InsertToggles, "abc");
         r.minLength = 3;
         cases.push_back({"minLength refuses deleting", r, {kBackspace, kHome, kDelete, kEnter}, "abc"});
         r.minLength = 2;
         cases.push_back({"minLength allows down to it", r, {kBackspace, kBackspace, kEnter}, "ab"});
     }
     {
-        LineInputRequest r = field(5, 1);
+        LineInputRequest r = field(5, InsertPolicy::InsertToggles);
         r.allowed = "0123456789";
         cases.push_back({"allowed characters only", r, keysOf("a1b2", {kEnter}), "12"});
     }
-    cases.push_back({"insert toggles into overwrite", field(5, 1, "ab"), {kHome, kInsert, charKey('X'), kEnter}, "Xb"});
-    cases.push_back({"overwrite only ignores insert", field(5, 2, "ab"), {kHome, kInsert, charKey('X'), kEnter}, "Xb"});
-    cases.push_back({"insert only ignores insert", field(5, 3, "ab"), {kHome, kInsert, charKey('X'), kEnter}, "Xab"});
-    cases.push_back({"movement keys", field(5, 1, "ac"),
+    cases.push_back({"insert toggles into overwrite", field(5, InsertPolicy::InsertToggles, "ab"), {kHome, kInsert, charKey('X'), kEnter}, "Xb"});
+    cases.push_back({"overwrite only ignores insert", field(5, InsertPolicy::OverwriteOnly, "ab"), {kHome, kInsert, charKey('X'), kEnter}, "Xb"});
+    cases.push_back({"insert only ignores insert", field(5, InsertPolicy::InsertOnly, "ab"), {kHome, kInsert, charKey('X'), kEnter}, "Xab"});
+    cases.push_back({"movement keys", field(5, InsertPolicy::InsertToggles, "ac"),
                      {kLeft, charKey('b'), kEnd, charKey('d'), kHome, kDelete, kEnter}, "bcd"});
-    cases.push_back({"initial text longer than the field", field(3, 1, "abcdef"), {kEnter}, "abc"});
+    cases.push_back({"initial text longer than the field", field(3, InsertPolicy::InsertToggles, "abcdef"), {kEnter}, "abc"});
     return cases;
 }
 
@@ -93,7 +93,7 @@ TEST_F(LineInput, DrawsTheFieldAtTheCursorWhenNoPositionIsGiven) {
     LineInputRequest request;
     request.maxLength = 4;
     request.attr = 0x1F;
-    request.insertPolicy = 0;
+    request.insertPolicy = InsertPolicy::OverwriteToggles;
     platform::keyboard::push(charKey('h'));
     platform::keyboard::push(charKey('i'));
     platform::keyboard::push(kInsert);

@@ -9,9 +9,9 @@
 #include "console/packed_image.h"
 #include "console/screen_source.h"
 #include "core/canvas.h"
-#include "core/reset_all.h"
 #include "platform/machine.h"
 #include "platform/video.h"
+#include "program/reset_all.h"
 
 using platform::video::cellAt;
 

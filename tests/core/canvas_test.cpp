@@ -1,12 +1,12 @@
 #include "core/canvas.h"
 #include <gtest/gtest.h>
 #include <cstring>
-#include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "loading/browser_list.h"
 #include "loading/sauce.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "program/reset_all.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "core/page_store.h"
 #include <gtest/gtest.h>
 #include <algorithm>
-#include "core/reset_all.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/xms.h"
+#include "program/reset_all.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
-#include "core/program_files.h"
-#include "core/startup.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/standard_data.h"
+#include "program/program_files.h"
+#include "program/startup.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "core/change_history.h"
-#include "loading/load_file.h"
+#include "editing/change_history.h"
 #include "editing/dialog_fixture.h"
+#include "loading/load_file.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/hosts/terminal_host.h"
 #include "platform/input_wait.h"

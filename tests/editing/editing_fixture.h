@@ -8,11 +8,8 @@
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "core/canvas.h"
-#include "core/main_loop.h"
 #include "core/page_store.h"
-#include "core/reset_all.h"
 #include "core/settings_block.h"
-#include "editing/command_dispatch.h"
 #include "platform/heap.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -20,6 +17,9 @@
 #include "platform/mouse.h"
 #include "platform/vga.h"
 #include "platform/video.h"
+#include "program/command_dispatch.h"
+#include "program/main_loop.h"
+#include "program/reset_all.h"
 
 // The editor at its defaults with the editing handlers in the main loop; keys
 // go through one real loop pass each. Everything is put back afterwards.

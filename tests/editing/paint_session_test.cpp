@@ -1,9 +1,9 @@
 #include <string>
 #include "console/mouse_input.h"
-#include "core/change_history.h"
 #include "core/paint_state.h"
-#include "editing/half_block.h"
 #include "dialog_fixture.h"
+#include "editing/change_history.h"
+#include "editing/half_block.h"
 
 namespace {
 

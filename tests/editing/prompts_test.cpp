@@ -1,6 +1,6 @@
 #include "editing/prompts.h"
-#include "core/main_loop.h"
 #include "dialog_fixture.h"
+#include "program/main_loop.h"
 
 namespace {
 

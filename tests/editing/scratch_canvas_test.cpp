@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <vector>
-#include "blocks/block_state.h"
+#include "core/block_state.h"
 #include "dialog_fixture.h"
 #include "editing/prompts.h"
 #include "editing/screen_commands.h"

@@ -60,7 +60,7 @@ TEST_F(CorpusRoundTrip, EveryAnsiFileLoadsAndSurvivesSaveAndLoad) {
         const std::string saved = path("saved.ans");
         saveHandle = platform::dos::create(saved);
         ASSERT_GE(saveHandle, 0);
-        WriteTextStream(SaveFormat::Ansi);
+        writeTextStream(SaveFormat::Ansi);
         platform::dos::close(saveHandle);
         ASSERT_FALSE(writeFailed);
 

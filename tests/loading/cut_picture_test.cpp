@@ -3,9 +3,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include "core/sauce_record.h"
 #include "editing/dialog_fixture.h"
 #include "loading/load_file.h"
-#include "loading/sauce_record.h"
 #include "temporary_directory.h"
 
 // A picture taller than the canvas, through the editor's own keys: the line

@@ -6,6 +6,7 @@
 #include "loading/load_file.h"
 #include "loading/sauce.h"
 #include "platform/dos.h"
+#include "saving/sauce_writer.h"
 
 namespace {
 

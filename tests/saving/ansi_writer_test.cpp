@@ -5,6 +5,7 @@
 #include "art_fixture.h"
 #include "loading/sauce.h"
 #include "platform/dos.h"
+#include "saving/sauce_writer.h"
 #include "saving/text_stream_writer.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST(EmitAnsiAttribute, WritesTheShortestChange) {
     for (const Case& c : cases) {
         textStream.used = 0;
         textStream.previousAttribute = c.previous;
-        EmitAnsiAttribute(c.next);
+        emitAnsiAttribute(c.next);
         EXPECT_EQ(buffered(), E + c.written) << int(c.previous) << " -> " << int(c.next);
         EXPECT_EQ(textStream.previousAttribute, c.next);
     }
@@ -42,7 +43,7 @@ TEST(FlushBlankRun, SpacesUpToThreeThenCursorForward) {
     for (const auto& [run, written] : cases) {
         textStream.used = 0;
         textStream.blankRun = static_cast<std::uint16_t>(run);
-        FlushBlankRun();
+        flushBlankRun();
         EXPECT_EQ(buffered(), written) << run;
         EXPECT_EQ(textStream.blankRun, 0);
     }
@@ -99,7 +100,7 @@ protected:
         const std::string p = path("out.ans");
         saveHandle = platform::dos::create(p);
         EXPECT_GE(saveHandle, 0);
-        WriteTextStream(SaveFormat::Ansi);
+        writeTextStream(SaveFormat::Ansi);
         platform::dos::close(saveHandle);
         saveHandle = -1;
         return readFile(p);
@@ -186,7 +187,7 @@ TEST_F(AnsiWriter, SauceFollowsWithItsOwnSingleEndOfFileByte) {
     SaveRegion.rows = 1;
     const std::string p = path("sauced.ans");
     saveHandle = platform::dos::create(p);
-    WriteTextStream(SaveFormat::Ansi);
+    writeTextStream(SaveFormat::Ansi);
     writeSauce();
     platform::dos::close(saveHandle);
     const std::string file = readFile(p);

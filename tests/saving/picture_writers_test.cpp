@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "art_fixture.h"
+#include "console/text_colours.h"
 #include "console/vga_look.h"
 #include "loading/load_file.h"
 #include "loading/xbin_reader.h"
@@ -17,7 +18,6 @@
 #include "platform/standard_data.h"
 #include "platform/video.h"
 #include "saving/png_writer.h"
-#include "saving/text_colours.h"
 #include "saving/utf8_ansi_writer.h"
 
 namespace {

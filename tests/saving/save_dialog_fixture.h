@@ -37,7 +37,7 @@ protected:
     bool dialog(const std::string& script) {
         std::istringstream in(script);
         platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
-        const bool result = SaveDialog();
+        const bool result = saveDialog();
         auto* host = dynamic_cast<platform::HeadlessHost*>(platform::host());
         EXPECT_EQ(host->remaining() + static_cast<std::size_t>(platform::keyboard::buffered()), 0u)
             << "keys left over: " << script;
@@ -46,7 +46,7 @@ protected:
 
     // Saves the whole page as ANSI without screen preparation under the typed name.
     bool saveAnsi(const std::string& typedName) {
-        PrepareWholePageSave();
+        prepareWholePageSave();
         return dialog("key enter\nkey enter\ntext " + typedName + "\nkey enter\nkey space\n");
     }
 

@@ -10,18 +10,18 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "save_dialog_fixture.h"
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
-#include "core/main_loop.h"
-#include "editing/command_dispatch.h"
 #include "editing/prompts.h"
 #include "loading/sauce.h"
+#include "platform/file_replace.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
-#include "platform/file_replace.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "program/command_dispatch.h"
+#include "program/main_loop.h"
+#include "save_dialog_fixture.h"
 #include "saving/save_dialog.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +48,7 @@ TEST_F(SaveDialogTest, WholePageRowsEndAtTheLastLineWithAnythingButBlankCells) {
         saveFormat = SaveFormat::Ansi;
         videoPreparation = VideoPreparation::None;
         imageId = "X";
-        PrepareWholePageSave();
+        prepareWholePageSave();
         EXPECT_EQ(SaveRegion.rows, c.rows) << c.line;
         EXPECT_EQ(SaveRegion.left, 1);
         EXPECT_EQ(SaveRegion.top, 1);
@@ -96,11 +96,11 @@ TEST_F(SaveDialogTest, FileNamesGetTheDefaultExtensionWhenTheirNamePartHasNoFull
 TEST_F(SaveDialogTest, EnterOnAnEmptyFieldBringsUpThePreviousNameInTheCurrentDirectory) {
     fs::create_directory(dir / "sub");
     pageFileName[1] = "OLD";
-    PrepareWholePageSave();
+    prepareWholePageSave();
     EXPECT_TRUE(dialog("key enter\nkey enter\nkey enter\nkey enter\nkey space\n"));
     EXPECT_TRUE(fs::exists(dir / "OLD.ANS"));
     // The previous name can be edited before it is accepted.
-    PrepareWholePageSave();
+    prepareWholePageSave();
     EXPECT_TRUE(dialog("key enter\nkey enter\nkey enter\ntext X\nkey enter\nkey space\n"));
     EXPECT_TRUE(fs::exists(dir / "OLDX.ANS"));
     EXPECT_EQ(pageFileName[1], "OLDX");
@@ -135,7 +135,7 @@ TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
     pageFileName[1] = "PIC";
     put(1, 1, "new");
     for (const Case& c : cases) {
-        PrepareWholePageSave();
+        prepareWholePageSave();
         EXPECT_FALSE(dialog(c.script)) << c.script;
         EXPECT_EQ(firstPromptText(), c.firstRow) << c.script;
         EXPECT_EQ(resultText(), c.secondRow) << c.script;
@@ -144,7 +144,7 @@ TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
         EXPECT_EQ(pageFileName[1], "PIC");
     }
     // The colours of a menu entry: grey brackets, white key, light grey name.
-    PrepareWholePageSave();
+    prepareWholePageSave();
     EXPECT_FALSE(dialog("key esc"));
     EXPECT_EQ(platform::video::cellAt(0, layout.bottomRow - 1).attr, 8);
     EXPECT_EQ(platform::video::cellAt(1, layout.bottomRow - 1).attr, 15);
@@ -189,7 +189,7 @@ TEST_F(SaveDialogTest, EachFormatIsWrittenUnderItsDefaultExtension) {
     pageAddSauce[1] = true;
     put(1, 1, "Hi");
     for (const Case& c : cases) {
-        PrepareWholePageSave();
+        prepareWholePageSave();
         EXPECT_TRUE(dialog(std::string(c.keys) + "\ntext PIC\nkey enter\nkey space\n")) << c.keys;
         const std::string file = readFile(path(c.file));
         EXPECT_NE(file.find(c.contains), std::string::npos) << c.keys;
@@ -206,7 +206,7 @@ TEST_F(SaveDialogTest, PascalPicturesStopAt400Rows) {
     put(1, 450, "end");
     settings.extPascal.set("PAS");
     for (const char* contents : {"i", "c"}) {
-        PrepareWholePageSave();
+        prepareWholePageSave();
         EXPECT_EQ(SaveRegion.rows, 450);
         EXPECT_TRUE(dialog(std::string("text r\ntext p\ntext ") + contents + "\nkey enter\ntext P\nkey enter\nkey space\n"));
         const std::string file = readFile(path("P.PAS"));
@@ -220,7 +220,7 @@ TEST_F(SaveDialogTest, VideoPreparationChoosesTheHeader) {
         {"key enter", "\x1b[0m"}, {"text n", "\x1b[0m"},
         {"text H", "\x1b[0m\x1b[0H"}, {"text c", "\x1b[0m\x1b[2J"}};
     for (const auto& [key, header] : cases) {
-        PrepareWholePageSave();
+        prepareWholePageSave();
         EXPECT_TRUE(dialog(std::string("text a\n") + key + "\ntext pic\nkey enter\nkey space\n"));
         EXPECT_EQ(readFile(path("pic.ANS")), header + "\x1b[0m") << key;
         EXPECT_EQ(resultText(), "PIC.ANS saved using 0 lines (" + std::to_string(header.size() + 4) + " bytes)");
@@ -349,10 +349,10 @@ TEST_F(SaveDialogTest, AShortWriteLeavesThePreviousFileAndBackupIntact) {
     if (child == 0) {
         rlimit limit{1000, RLIM_INFINITY};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
-        PrepareWholePageSave();
+        prepareWholePageSave();
         std::istringstream in("key enter\nkey enter\ntext PIC\nkey enter\nkey space\n");
         platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
-        const bool accepted = SaveDialog();
+        const bool accepted = saveDialog();
         if (!accepted) ::_exit(11);
         if (!writeFailed) ::_exit(12);
         if (resultText() != kFailureText + ": file size limit reached") ::_exit(13);
@@ -514,20 +514,20 @@ TEST_F(SaveDialogTest, AFailedSaveSaysWhy) {
 TEST_F(SaveDialogTest, ReplacingAFileOfAnotherSpellingIsAsked) {
     put(1, 1, "new");
     writeFile("notes.txt", "old");
-    PrepareWholePageSave();
+    prepareWholePageSave();
     EXPECT_FALSE(dialog("key enter\nkey enter\ntext NOTES.TXT\nkey enter\ntext n\n"));
     EXPECT_EQ(firstPromptText(), "NOTES.TXT would replace notes.txt: Replace it?");
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"notes.txt"}));
     EXPECT_EQ(readFile(path("notes.txt")), "old");
 
-    PrepareWholePageSave();
+    prepareWholePageSave();
     EXPECT_TRUE(dialog("key enter\nkey enter\ntext NOTES.TXT\nkey enter\ntext y\nkey space\n"));
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"notes.txt"}));
     EXPECT_TRUE(readFile(path("notes.txt")).starts_with("\x1b[0mnew"));
 
     // The exact name is that file, asked nothing.
     writeFile("NOTES.TXT", "upper");
-    PrepareWholePageSave();
+    prepareWholePageSave();
     EXPECT_TRUE(dialog("key enter\nkey enter\ntext NOTES.TXT\nkey enter\nkey space\n"));
     EXPECT_TRUE(readFile(path("NOTES.TXT")).starts_with("\x1b[0mnew"));
     EXPECT_TRUE(readFile(path("notes.txt")).starts_with("\x1b[0mnew"));

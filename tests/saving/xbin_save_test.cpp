@@ -62,7 +62,7 @@ protected:
 
     // The whole page through the dialog's XBin entry as NAME.XB; the file.
     std::string saveWholePage(const std::string& name) {
-        PrepareWholePageSave();
+        prepareWholePageSave();
         EXPECT_TRUE(dialog("text x\ntext " + name + "\nkey enter\nkey space\n"));
         return readFile(path(name + ".XB"));
     }

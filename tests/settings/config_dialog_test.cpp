@@ -1,7 +1,7 @@
 #include "settings/config_dialog.h"
 #include "console/text_helpers.h"
-#include "core/startup.h"
 #include "loading/sauce.h"
+#include "program/startup.h"
 #include "settings_dialog_fixture.h"
 
 namespace {

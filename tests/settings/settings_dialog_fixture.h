@@ -1,10 +1,10 @@
 #pragma once
 #include <cstring>
 #include <string>
-#include "core/program_files.h"
 #include "core/settings_block.h"
 #include "editing/dialog_fixture.h"
 #include "platform/dos.h"
+#include "program/program_files.h"
 
 // The settings dialogs run against a copy of the built program, whose
 // settings block they write when they are left.

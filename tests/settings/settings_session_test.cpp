@@ -3,8 +3,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include "core/program_files.h"
 #include "core/settings_block.h"
+#include "program/program_files.h"
 
 namespace {
 

@@ -5,64 +5,62 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
+#include "platform/key_table.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 
 namespace platform {
 namespace {
 
-// Scan codes of the US layout for the printable ASCII characters: unshifted
-// and shifted key caps share a scan code.
-std::uint8_t scanCodeFor(std::uint8_t ch) {
-    static const char* const rows[] = {
-        "1!", "2@", "3#", "4$", "5%", "6^", "7&", "8*", "9(", "0)", "-_", "=+",   // 02h-0Dh
-    };
-    for (int i = 0; i < 12; ++i)
-        if (ch == rows[i][0] || ch == rows[i][1]) return static_cast<std::uint8_t>(0x02 + i);
-    static const std::pair<const char*, std::uint8_t> runs[] = {
-        {"qwertyuiop[]", 0x10}, {"asdfghjkl;'`", 0x1E}, {"zxcvbnm,./", 0x2C},
-        {"QWERTYUIOP{}", 0x10}, {"ASDFGHJKL:\"~", 0x1E}, {"ZXCVBNM<>?", 0x2C},
-    };
-    for (const auto& [keys, first] : runs)
-        for (int i = 0; keys[i]; ++i)
-            if (ch == static_cast<std::uint8_t>(keys[i])) return static_cast<std::uint8_t>(first + i);
-    if (ch == '\\' || ch == '|') return 0x2B;
-    if (ch == ' ') return 0x39;
-    return 0;
-}
-
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
+using keys::KeyId;
+
+// The names of keys in scripts; letters and digits are named by themselves.
+constexpr std::pair<const char*, KeyId> kKeyNames[] = {
+    {"esc", KeyId::Escape}, {"enter", KeyId::Enter}, {"tab", KeyId::Tab},
+    {"backspace", KeyId::Backspace}, {"space", KeyId::Space},
+    {"minus", KeyId::Minus}, {"equals", KeyId::Equal}, {"lbracket", KeyId::BracketLeft},
+    {"rbracket", KeyId::BracketRight}, {"semicolon", KeyId::Semicolon}, {"quote", KeyId::Quote},
+    {"backquote", KeyId::Backquote}, {"backslash", KeyId::Backslash}, {"comma", KeyId::Comma},
+    {"period", KeyId::Period}, {"slash", KeyId::Slash},
+    {"f1", KeyId::F1}, {"f2", KeyId::F2}, {"f3", KeyId::F3}, {"f4", KeyId::F4}, {"f5", KeyId::F5},
+    {"f6", KeyId::F6}, {"f7", KeyId::F7}, {"f8", KeyId::F8}, {"f9", KeyId::F9}, {"f10", KeyId::F10},
+    {"f11", KeyId::F11}, {"f12", KeyId::F12}, {"prtsc", KeyId::PrintScreen},
+    {"up", KeyId::ArrowUp}, {"down", KeyId::ArrowDown}, {"left", KeyId::ArrowLeft},
+    {"right", KeyId::ArrowRight}, {"home", KeyId::Home}, {"end", KeyId::End}, {"pgup", KeyId::PageUp},
+    {"pgdn", KeyId::PageDown}, {"ins", KeyId::Insert}, {"del", KeyId::Delete},
+    {"pad0", KeyId::Numpad0}, {"pad1", KeyId::Numpad1}, {"pad2", KeyId::Numpad2},
+    {"pad3", KeyId::Numpad3}, {"pad4", KeyId::Numpad4}, {"pad5", KeyId::Numpad5},
+    {"pad6", KeyId::Numpad6}, {"pad7", KeyId::Numpad7}, {"pad8", KeyId::Numpad8},
+    {"pad9", KeyId::Numpad9}, {"paddot", KeyId::NumpadDecimal}, {"padslash", KeyId::NumpadDivide},
+    {"padstar", KeyId::NumpadMultiply}, {"padminus", KeyId::NumpadSubtract},
+    {"padplus", KeyId::NumpadAdd}, {"padenter", KeyId::NumpadEnter},
+};
+
+// Every name with the shifts it may carry, to the BIOS code the key gives
+// (the numeric pad as with NumLock off). A shift with which a key stores no
+// code makes no name.
 const std::map<std::string, std::uint16_t>& keyNames() {
     static const std::map<std::string, std::uint16_t> names = [] {
-        std::map<std::string, std::uint16_t> n = {
-            {"esc", 0x011B}, {"enter", 0x1C0D}, {"tab", 0x0F09}, {"shift-tab", 0x0F00},
-            {"backspace", 0x0E08}, {"space", 0x3920},
-            {"up", 0x48E0}, {"down", 0x50E0}, {"left", 0x4BE0}, {"right", 0x4DE0},
-            {"home", 0x47E0}, {"end", 0x4FE0}, {"pgup", 0x49E0}, {"pgdn", 0x51E0},
-            {"ins", 0x52E0}, {"del", 0x53E0}, {"f11", 0x8500}, {"f12", 0x8600},
-            {"ctrl-left", 0x73E0}, {"ctrl-right", 0x74E0}, {"ctrl-up", 0x8DE0},
-            {"ctrl-down", 0x91E0}, {"ctrl-home", 0x77E0}, {"ctrl-end", 0x75E0},
-            {"ctrl-pgup", 0x84E0}, {"ctrl-pgdn", 0x76E0},
-            {"alt-up", 0x9800}, {"alt-down", 0xA000}, {"alt-left", 0x9B00}, {"alt-right", 0x9D00},
-        };
-        for (int k = 1; k <= 10; ++k) {
-            auto f = std::to_string(k);
-            n["f" + f] = static_cast<std::uint16_t>((0x3A + k) << 8);
-            n["shift-f" + f] = static_cast<std::uint16_t>((0x53 + k) << 8);
-            n["ctrl-f" + f] = static_cast<std::uint16_t>((0x5D + k) << 8);
-            n["alt-f" + f] = static_cast<std::uint16_t>((0x67 + k) << 8);
-        }
-        for (char c = 'a'; c <= 'z'; ++c) {
-            auto scan = static_cast<std::uint16_t>(scanCodeFor(static_cast<std::uint8_t>(c)) << 8);
-            n[std::string("alt-") + c] = scan;
-            n[std::string("ctrl-") + c] = static_cast<std::uint16_t>(scan | (c - 'a' + 1));
-        }
-        for (int d = 1; d <= 10; ++d)   // Alt+1 .. Alt+9, Alt+0
-            n["alt-" + std::to_string(d % 10)] = static_cast<std::uint16_t>((0x77 + d) << 8);
+        std::vector<std::pair<std::string, const keys::PcKey*>> named;
+        for (const auto& [name, id] : kKeyNames) named.emplace_back(name, &keys::key(id));
+        for (const char* c = "abcdefghijklmnopqrstuvwxyz0123456789"; *c; ++c)
+            named.emplace_back(std::string(1, *c), keys::keyTyping(*c)->key);
+        const std::pair<const char*, keys::Held> shifts[] = {
+            {"", {}}, {"shift-", {.shift = true}}, {"ctrl-", {.ctrl = true}}, {"alt-", {.alt = true}}};
+        std::map<std::string, std::uint16_t> n;
+        for (const auto& [name, key] : named)
+            for (const auto& [prefix, held] : shifts) {
+                // A number alone is a code: "key 1" is code 1, not the key 1.
+                if (!*prefix && std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+                if (const std::uint16_t code = keys::codeFor(*key, held)) n[prefix + name] = code;
+            }
         return n;
     }();
     return names;
@@ -95,12 +93,15 @@ void appendText(std::vector<ScriptEvent>& events, const std::string& text, int l
 }  // namespace
 
 std::uint16_t keyCodeForCharacter(std::uint8_t ch) {
+    const auto control = [](KeyId id) { return keys::key(id).plain; };
     switch (ch) {
-    case 8: return 0x0E08;
-    case 9: return 0x0F09;
-    case 13: return 0x1C0D;
-    case 27: return 0x011B;
-    default: return static_cast<std::uint16_t>(scanCodeFor(ch) << 8 | ch);
+    case 8: return control(KeyId::Backspace);
+    case 9: return control(KeyId::Tab);
+    case 13: return control(KeyId::Enter);
+    case 27: return control(KeyId::Escape);
+    default:
+        if (const auto typing = keys::keyTyping(ch)) return keys::codeFor(*typing->key, {.shift = typing->shift});
+        return ch;
     }
 }
 
@@ -182,13 +183,12 @@ void HeadlessHost::play() {
     switch (event.kind) {
     case Kind::Key: {
         // A key is pressed and released (the raw hook sees both codes).
-        // Codes whose high byte is no key-board scan code (F11, Alt+arrows,
-        // characters typed on the keypad) reach only the buffer.
-        auto code = static_cast<std::uint16_t>(event.a);
-        auto scan = static_cast<std::uint8_t>(code >> 8);
-        if (scan != 0 && scan < 0x80) {
-            keyboard::keyEvent(scan, code);
-            keyboard::keyEvent(static_cast<std::uint8_t>(scan | 0x80), 0);
+        // Codes that no key gives (characters typed on the pad) reach only
+        // the buffer.
+        const auto code = static_cast<std::uint16_t>(event.a);
+        if (const keys::PcKey* key = keys::keyGiving(code)) {
+            keyboard::keyEvent(key->make, code);
+            keyboard::keyEvent(static_cast<std::uint8_t>(key->make | 0x80), 0);
         } else if (!keyboard::rawHandlerInstalled()) {
             keyboard::push(code);
         }

@@ -16,12 +16,18 @@
 // (a "text" line takes the rest of its line as it is). Numbers are decimal or
 // hexadecimal with "0x".
 //   key CODE|NAME     a key pressed and released, as its BIOS code
-//                     ("key 0x2D00") or by name:
-//                     esc enter tab shift-tab backspace space up down left
-//                     right home end pgup pgdn ins del (grey block), f1-f12,
-//                     shift-/ctrl-/alt-f1..f10, ctrl-/alt-a..z, alt-0..9,
-//                     ctrl-left/right/up/down/home/end/pgup/pgdn,
-//                     alt-up/down/left/right; names ignore case
+//                     ("key 0x2D00") or by name, "shift-", "ctrl-" or
+//                     "alt-" before it where the key gives a code so:
+//                     a-z, 0-9 (with a shift only), esc enter tab
+//                     backspace space minus equals lbracket rbracket
+//                     semicolon quote backquote backslash comma period
+//                     slash, f1-f12, prtsc (ctrl- only), the grey block
+//                     up down left right home end pgup pgdn ins del, the
+//                     numeric pad (NumLock off) pad0-pad9 paddot padslash
+//                     padstar padminus padplus padenter; names ignore
+//                     case. The raw hook sees the make and break code of
+//                     the key that gives the code (none for codes no key
+//                     gives, e.g. characters entered on the pad)
 //   text STRING       each character of the rest of the line as a key of a US
 //                     layout; "\\" is a backslash, "\xNN" any byte (scan 0)
 //   scan BYTE [CODE]  a raw make code (or break code with bit 7) and the BIOS

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include "platform/standard_data.h"
-#include "platform/vga.h"
-#include "platform/video.h"
 
 namespace platform::terminal {
 namespace {
@@ -37,9 +35,8 @@ const std::uint8_t* standardFont(int height) { return height == 8 ? vgaFont8x8 :
 
 }  // namespace
 
-const std::array<std::uint8_t, 256>& GlyphMatcher::nearestStandard() {
-    const int height = video::fontHeight() == 8 ? 8 : 16;
-    const std::uint8_t* plane = vga::fontPlane();
+const std::array<std::uint8_t, 256>& GlyphMatcher::nearestStandard(const std::uint8_t* plane, int fontHeight) {
+    const int height = fontHeight == 8 ? 8 : 16;
     if (height != height_) {
         height_ = height;
         glyphs_.assign(static_cast<std::size_t>(256 * height), 0);

@@ -10,7 +10,8 @@
 namespace platform::terminal {
 
 // For each code, the code of the standard glyph nearest to its glyph in the
-// VGA's character generator (font height 16 or 8); the code itself when its
+// font (256 glyphs 32 bytes apart, as in the VGA's character generator;
+// height 8, otherwise taken as 16); the code itself when its
 // standard glyph is among the nearest. Glyphs are matched again only when
 // they changed since the last call.
 //
@@ -20,7 +21,7 @@ namespace platform::terminal {
 // for equal glyphs.
 class GlyphMatcher {
 public:
-    const std::array<std::uint8_t, 256>& nearestStandard();
+    const std::array<std::uint8_t, 256>& nearestStandard(const std::uint8_t* font, int fontHeight);
 
     // The 2x2 pixel sums of a glyph, 9 across and height + 1 down.
     using Shape = std::array<std::uint8_t, 9 * 17>;

@@ -38,7 +38,11 @@ GraphicsLayout graphicsLayout(int terminalColumns, int terminalRows) {
 void graphicsCells(const GraphicsLayout& layout, std::vector<HalfBlocks>& cells) {
     std::uint32_t dac[256];
     for (int i = 0; i < 256; ++i) dac[i] = raster::dacColour(i);
-    const std::uint8_t* frame = vga::frame13h();
+    graphicsCells(layout, vga::frame13h(), dac, cells);
+}
+
+void graphicsCells(const GraphicsLayout& layout, const std::uint8_t* frame, const std::uint32_t* dac,
+                   std::vector<HalfBlocks>& cells) {
     const int s = layout.scale;
     cells.resize(static_cast<std::size_t>(layout.columns * layout.rows));
     for (int y = 0; y < layout.rows; ++y)

@@ -18,8 +18,12 @@ GraphicsLayout graphicsLayout(int terminalColumns, int terminalRows);
 struct HalfBlocks {
     std::uint32_t upper, lower;  // 0x00RRGGBB
 };
-// The cells of the current frame through the DAC, row by row; each half the
-// average colour of its square of pixels (those inside the frame).
+// The cells of a 320x200 frame through the DAC (0x00RRGGBB), row by row;
+// each half the average colour of its square of pixels (those inside the
+// frame).
+void graphicsCells(const GraphicsLayout& layout, const std::uint8_t* frame, const std::uint32_t* dac,
+                   std::vector<HalfBlocks>& cells);
+// The same of the VGA's mode-13h frame now.
 void graphicsCells(const GraphicsLayout& layout, std::vector<HalfBlocks>& cells);
 
 }  // namespace platform::terminal

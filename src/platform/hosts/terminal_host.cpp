@@ -16,21 +16,19 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/cp437.h"
-#include "platform/hosts/terminal_glyphs.h"
-#include "platform/hosts/terminal_graphics.h"
+#include "platform/hosts/terminal_cell_renderer.h"
 #include "platform/hosts/terminal_input.h"
+#include "platform/hosts/terminal_sgr.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "platform/raster.h"
-#include "platform/vga.h"
 #include "platform/video.h"
 
 namespace platform {
 namespace {
 
+using namespace terminal;
 using Clock = std::chrono::steady_clock;
 
 // Terminal modes for the session: alternate screen, no autowrap (so the last
@@ -66,9 +64,6 @@ constexpr int kPasteFrameMs = 50;
 // looks at the terminal.
 constexpr int kQuickPolls = 256;
 constexpr int kBiosBufferSize = 16;
-// The fewest terminal rows the display works with; fewer than the emulated
-// screen's show a window of it.
-constexpr int kMinRows = 24;
 
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gTerminated = 0;
@@ -107,13 +102,8 @@ void writeAll(int fd, const char* data, std::size_t size) {
     }
 }
 
-// Output sinks: a growing string for frames, a fixed buffer that flushes to
-// the terminal for the screen print-out at shutdown (which may run in a
-// signal handler and must not allocate).
-struct StringSink {
-    std::string& s;
-    void put(const char* p, std::size_t n) { s.append(p, n); }
-};
+// The screen print-out at shutdown goes through a fixed buffer that flushes
+// to the terminal: it may run in a signal handler and must not allocate.
 struct FixedSink {
     int fd;
     char buf[8192];
@@ -129,109 +119,9 @@ struct FixedSink {
     }
 };
 
-template <class Sink> void putText(Sink& out, const char* text) { out.put(text, std::strlen(text)); }
-
-template <class Sink> void putNumber(Sink& out, unsigned value) {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    char text[12];
-    for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
-    out.put(text, static_cast<std::size_t>(n));
-}
-
-// One cell as the terminal shows it.
-struct Shown {
-    std::uint32_t fg = 0, bg = 0;   // 0x00RRGGBB
-    std::uint8_t ch = 0;
-    bool blink = false;
-    friend bool operator==(const Shown&, const Shown&) = default;
-};
-
-constexpr std::uint32_t kUnknownColour = 0xFFFFFFFF;
-
-// The terminal's current drawing colours, so only changes are sent.
-struct Pen {
-    std::uint32_t fg = kUnknownColour, bg = kUnknownColour;
-    int blink = -1;
-};
-
-template <class Sink> void putColour(Sink& out, const char* prefix, std::uint32_t rgb) {
-    putText(out, prefix);
-    putNumber(out, (rgb >> 16) & 0xFF);
-    out.put(";", 1);
-    putNumber(out, (rgb >> 8) & 0xFF);
-    out.put(";", 1);
-    putNumber(out, rgb & 0xFF);
-}
-
-template <class Sink> void putPen(Sink& out, Pen& pen, const Shown& cell) {
-    bool any = false;
-    auto sep = [&] {
-        out.put(any ? ";" : "\x1b[", any ? 1 : 2);
-        any = true;
-    };
-    if (pen.blink != static_cast<int>(cell.blink)) {
-        sep();
-        putText(out, cell.blink ? "5" : "25");
-        pen.blink = cell.blink;
-    }
-    if (pen.fg != cell.fg) {
-        sep();
-        putColour(out, "38;2;", cell.fg);
-        pen.fg = cell.fg;
-    }
-    if (pen.bg != cell.bg) {
-        sep();
-        putColour(out, "48;2;", cell.bg);
-        pen.bg = cell.bg;
-    }
-    if (any) out.put("m", 1);
-}
-
-// The pen the terminal erases with around the emulated screen (a clear, a
-// scrolled-in row of a wider terminal): black, as a PC monitor's border,
-// never the terminal's own background; grey writing for the size notice.
-template <class Sink> void putMarginPen(Sink& out, Pen& pen) {
-    putText(out, "\x1b[0;38;2;170;170;170;48;2;0;0;0m");
-    pen = Pen{0xAAAAAA, 0x000000, 0};
-}
-
-template <class Sink> void putCell(Sink& out, Pen& pen, const Shown& cell) {
-    putPen(out, pen, cell);
-    out.put(cp437::utf8(cell.ch).data(), cp437::utf8(cell.ch).size());
-}
-
-// Text cell as shown: colours through the attribute palette and the DAC,
-// bit 7 blinking (blink mode) or bright background (intensity mode).
-struct TextColours {
-    std::uint32_t rgb[16];
-    bool blinkMode;
-    TextColours() : blinkMode(video::blinkEnabled()) {
-        for (int i = 0; i < 16; ++i) rgb[i] = raster::dacColour(vga::attributePalette(i) & 0x3F);
-    }
-    Shown shown(Cell c) const {
-        Shown s;
-        s.ch = c.ch;
-        s.fg = rgb[c.attr & 0x0F];
-        if (blinkMode) {
-            s.bg = rgb[(c.attr >> 4) & 7];
-            s.blink = c.attr & 0x80;
-        } else {
-            s.bg = rgb[c.attr >> 4];
-        }
-        return s;
-    }
-};
-
 bool blankForPrintOut(const Shown& s, std::uint32_t black) {
     return (s.ch == 0 || s.ch == 32 || s.ch == 255) && s.bg == black;
 }
-
-enum class View { None, Text, Graphics, TooSmall };
 
 class TerminalHost;
 TerminalHost* gActive = nullptr;
@@ -263,10 +153,13 @@ bool ignoredSignal(int sig) {
 void onFatal(int sig);
 void restoreAtExit();
 
+// The terminal session: the terminal's modes, the signals, the input and
+// the size; frames are drawn by the renderer and their bytes written out
+// here, with the cursor's visibility and shape.
 class TerminalHost : public Host {
 public:
-    TerminalHost(int inFd, int outFd, bool mouseReports)
-        : inFd_(inFd), outFd_(outFd), mouseReports_(mouseReports) {
+    TerminalHost(int inFd, int outFd, bool mouseReports, std::unique_ptr<TerminalRenderer> renderer)
+        : inFd_(inFd), outFd_(outFd), mouseReports_(mouseReports), renderer_(std::move(renderer)) {
         cp437::utf8(0);  // build the tables now, not in a signal handler
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) fds[0] = fds[1] = -1;
@@ -313,30 +206,33 @@ public:
 
 private:
     void enterTerminal();
+    void takeTerminalBack();
     void installSignals();
     void restoreSignals();
     void readSize();
     void handleSignals();
     void pollInput(int timeoutMs, bool pastKeys);
+    int inputWait(int timeoutMs, bool pastKeys, Clock::time_point now);
+    void waitForInput(int waitMs);
     void readInput();
-    void deliver(const terminal::InputEvent& e);
+    void deliver(const InputEvent& e);
+    void deliverMouse(const InputEvent& e);
     void releaseKey();
     bool canTakeKey() const;
     bool deliverable(bool pastKeys);
     void deliverPending(bool pastKeys);
-    void showPasteProgress(const TextColours& colours);
+    bool holdFrameForPaste();
+    void showNotice();
+    void showScreen();
+    void showCursor(const ScreenState::Cursor& cursor);
+    void hideCursor();
+    std::array<Cell, video::kColumns> pasteProgress() const;
     void printScreen();
-    template <class Sink> void moveTo(Sink& out, int x, int y);
-    void chooseRows(int height, int rows, bool text);
-    int emulatedRow(int row) const;
-    int frameRow(int emulated) const;
-    template <class Sink> void scrollRows(Sink& out);
-    template <class Sink> void sendRow(Sink& out, int y);
-    bool rowChanged(int y) const;
     bool tooSmall() const;
 
     int inFd_, outFd_;
     bool mouseReports_;
+    std::unique_ptr<TerminalRenderer> renderer_;
     int wakeRead_ = -1, wakeWrite_ = -1;
     termios original_{};
     bool haveTermios_ = false;
@@ -350,37 +246,25 @@ private:
     struct sigaction savedOther_[NSIG]{};   // ending and ignored signals, by number
     bool otherInstalled_[NSIG]{};
 
-    int termColumns_ = 80, termRows_ = 25;
-    bool sizeKnown_ = false;
+    TerminalSize size_;
 
-    // The frame on the terminal.
-    View view_ = View::None;
-    int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
-    int unitsX_ = 8, unitsY_ = 8;   // mouse driver units per terminal cell
-    // SGR-pixel mouse reports: the terminal said it knows them, they are on,
-    // and the size of a terminal cell in pixels (0: not known).
-    bool pixelModeKnown_ = false, pixelMouse_ = false;
-    int cellWidth_ = 0, cellHeight_ = 0;
-    void usePixelMouse();
-    std::vector<Shown> shown_;          // what the terminal shows, frame row by row
-    std::vector<Shown> next_;           // what it should show
-    std::vector<int> rowMap_;           // frame row -> emulated row
-    int panTop_ = 0;                    // first shown row of a short terminal's window
-    std::array<Cell, video::kColumns * video::kMaxRows> lastText_{};  // the text memory last shown
+    // What the terminal shows: the screen through the renderer, or the
+    // notice that it is too small; the cursor's visibility and shape.
     bool repaint_ = true;
-    Pen pen_;
-    int cursorX_ = -1, cursorY_ = -1;
+    bool noticeShown_ = false;
+    bool textShown_ = false;
     bool cursorShown_ = false;
     int cursorStyle_ = -1;
     std::string out_;
-    terminal::GlyphMatcher glyphs_;
-    std::vector<terminal::HalfBlocks> halfBlocks_;
 
+    // SGR-pixel mouse reports: the terminal said it knows them, and they are on.
+    bool pixelModeKnown_ = false, pixelMouse_ = false;
+    void usePixelMouse();
     bool havePointer_ = false;
     int pointerX_ = 0, pointerY_ = 0;           // last reported cell, screen-relative
     int cursorAtReportX_ = 0, cursorAtReportY_ = 0;
 
-    terminal::InputDecoder decoder_;
+    InputDecoder decoder_;
     Clock::time_point lastInput_{};
     int quickPolls_ = 0;                // polls answered from decoded input since the terminal was read
     Clock::time_point lastFrame_{};
@@ -489,14 +373,14 @@ void TerminalHost::restoreSignals() {
 
 void TerminalHost::readSize() {
     winsize ws{};
-    sizeKnown_ = (::ioctl(outFd_, TIOCGWINSZ, &ws) == 0 || ::ioctl(inFd_, TIOCGWINSZ, &ws) == 0) &&
-                 ws.ws_col > 0 && ws.ws_row > 0;
-    if (sizeKnown_) {
-        termColumns_ = ws.ws_col;
-        termRows_ = ws.ws_row;
+    size_.known = (::ioctl(outFd_, TIOCGWINSZ, &ws) == 0 || ::ioctl(inFd_, TIOCGWINSZ, &ws) == 0) &&
+                  ws.ws_col > 0 && ws.ws_row > 0;
+    if (size_.known) {
+        size_.columns = ws.ws_col;
+        size_.rows = ws.ws_row;
         if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
-            cellWidth_ = ws.ws_xpixel / ws.ws_col;
-            cellHeight_ = ws.ws_ypixel / ws.ws_row;
+            size_.cellWidth = ws.ws_xpixel / ws.ws_col;
+            size_.cellHeight = ws.ws_ypixel / ws.ws_row;
         }
     }
 }
@@ -504,7 +388,7 @@ void TerminalHost::readSize() {
 // Mouse reports in pixels once the terminal knows them and the cell size is
 // known: the pointer's half of a cell is then known too.
 void TerminalHost::usePixelMouse() {
-    if (pixelMouse_ || !pixelModeKnown_ || cellWidth_ <= 0 || cellHeight_ <= 0 || !inTerminal_) return;
+    if (pixelMouse_ || !pixelModeKnown_ || size_.cellWidth <= 0 || size_.cellHeight <= 0 || !inTerminal_) return;
     writeAll(outFd_, kPixelMouseOn, sizeof kPixelMouseOn - 1);
     pixelMouse_ = true;
 }
@@ -522,380 +406,126 @@ void TerminalHost::handleSignals() {
         gContinued = 0;
         if (!suspended_ && !shutDown_) {
             inTerminal_ = false;
-            enterTerminal();
-            readSize();
-            cursorShown_ = false;
-            cursorStyle_ = -1;
+            takeTerminalBack();
         }
     }
 }
 
-template <class Sink> void TerminalHost::moveTo(Sink& out, int x, int y) {
-    if (cursorY_ == y && cursorX_ == x) return;
-    if (cursorY_ == y && cursorX_ >= 0 && x > cursorX_) {
-        putText(out, "\x1b[");
-        if (x - cursorX_ > 1) putNumber(out, static_cast<unsigned>(x - cursorX_));
-        out.put("C", 1);
-    } else {
-        putText(out, "\x1b[");
-        if (y > 0 || x > 0) putNumber(out, static_cast<unsigned>(y + 1));
-        if (x > 0) {
-            out.put(";", 1);
-            putNumber(out, static_cast<unsigned>(x + 1));
-        }
-        out.put("H", 1);
-    }
-    cursorX_ = x;
-    cursorY_ = y;
+// The terminal modes set again (the cursor hidden in its standard shape),
+// its size read again and everything drawn anew.
+void TerminalHost::takeTerminalBack() {
+    enterTerminal();
+    readSize();
+    cursorShown_ = false;
+    cursorStyle_ = -1;
 }
 
-// Which emulated rows the terminal shows, top to bottom. All of them when it
-// has the room; otherwise the kept rows (the status bar, and a message left
-// on a prompt row) and a window of the others that keeps the text cursor in
-// view, and the rows that changed since the last frame when they fit in it
-// together with the cursor (a prompt under the cursor's row). The window
-// moves as little as it can. A dialog's spare row is left out instead when
-// that is enough for the rest to fit.
-void TerminalHost::chooseRows(int height, int rows, bool text) {
-    rowMap_.clear();
-    if (!text || rows >= height) {
-        for (int y = 0; y < rows; ++y) rowMap_.push_back(y);
-        return;
-    }
-    if (const int spare = video::spareRow(); spare >= 0 && spare < height && rows == height - 1) {
-        for (int y = 0; y < height; ++y)
-            if (y != spare) rowMap_.push_back(y);
-        return;
-    }
-    std::vector<int> kept;
-    for (const int row : {video::fixedRow(), video::messageRow()})
-        if (row >= 0 && row < height && static_cast<int>(kept.size()) + 1 < rows) kept.push_back(row);
-    std::sort(kept.begin(), kept.end());
-    auto isKept = [&](int row) { return std::binary_search(kept.begin(), kept.end(), row); };
-    const int others = height - static_cast<int>(kept.size());
-    const int window = rows - static_cast<int>(kept.size());
-    auto index = [&](int row) {
-        return row - static_cast<int>(std::lower_bound(kept.begin(), kept.end(), row) - kept.begin());
-    };
-    int first = others, last = -1;
-    const Cell* cells = video::textMemory();
-    for (int y = 0; y < height; ++y) {
-        if (isKept(y)) continue;
-        if (std::equal(cells + y * video::kColumns, cells + (y + 1) * video::kColumns,
-                       lastText_.begin() + y * video::kColumns))
-            continue;
-        first = std::min(first, index(y));
-        last = std::max(last, index(y));
-    }
-    if (video::cursorVisible() && !isKept(video::cursorRow()) && video::cursorRow() < height) {
-        const int cursor = index(video::cursorRow());
-        if (last < 0 || std::max(last, cursor) - std::min(first, cursor) >= window) first = last = cursor;
-        first = std::min(first, cursor);
-        last = std::max(last, cursor);
-    }
-    if (last >= 0 && last - first < window) {
-        if (first < panTop_) panTop_ = first;
-        if (last >= panTop_ + window) panTop_ = last - window + 1;
-    }
-    panTop_ = std::clamp(panTop_, 0, others - window);
-    for (int y = 0, i = 0; y < height; ++y) {
-        if (isKept(y) || (i >= panTop_ && i < panTop_ + window)) rowMap_.push_back(y);
-        if (!isKept(y)) ++i;
-    }
-}
-
-// The emulated row under a terminal row of the frame (relative to its top);
-// rows beyond the frame continue from its first or last row.
-int TerminalHost::emulatedRow(int row) const {
-    const int n = static_cast<int>(rowMap_.size());
-    if (n == 0) return row;
-    if (row < 0) return rowMap_.front() + row;
-    if (row >= n) return rowMap_.back() + row - n + 1;
-    return rowMap_[static_cast<std::size_t>(row)];
-}
-
-int TerminalHost::frameRow(int emulated) const {
-    for (std::size_t i = 0; i < rowMap_.size(); ++i)
-        if (rowMap_[i] == emulated) return static_cast<int>(i);
-    return -1;
-}
-
-// When the rows of the frame moved up or down as a whole (scrolling, or the
-// window of a short terminal panning), the terminal moves them itself inside
-// a scroll region; only the rows that come in are then sent. The region
-// leaves out the fixed row and a message row at the top or bottom.
-template <class Sink> void TerminalHost::scrollRows(Sink& out) {
-    int bandTop = 0, bandBottom = height_ - 1;
-    std::vector<int> kept;
-    for (const int row : {video::fixedRow(), video::messageRow()})
-        if (const int frame = frameRow(row); row >= 0 && frame >= 0) kept.push_back(frame);
-    std::sort(kept.begin(), kept.end());
-    for (const int frame : kept)
-        if (frame == bandTop) ++bandTop;
-    for (auto k = kept.rbegin(); k != kept.rend(); ++k)
-        if (*k == bandBottom) --bandBottom;
-    for (const int frame : kept)
-        if (frame > bandTop && frame < bandBottom) return;
-    const int n = bandBottom - bandTop + 1;
-    if (n < 3) return;
-    const auto w = static_cast<std::size_t>(width_);
-    auto rowHash = [&](const std::vector<Shown>& cells, int y) {
-        std::uint64_t h = 1469598103934665603ull;
-        for (std::size_t x = 0; x < w; ++x) {
-            const Shown& s = cells[static_cast<std::size_t>(y) * w + x];
-            h = (h ^ (std::uint64_t(s.fg) << 32 | s.bg)) * 1099511628211ull;
-            h = (h ^ (std::uint64_t(s.ch) << 1 | s.blink)) * 1099511628211ull;
-        }
-        return h;
-    };
-    std::vector<std::uint64_t> fresh(static_cast<std::size_t>(height_)), old(fresh.size());
-    for (int y = bandTop; y <= bandBottom; ++y) {
-        fresh[static_cast<std::size_t>(y)] = rowHash(next_, y);
-        old[static_cast<std::size_t>(y)] = rowHash(shown_, y);
-    }
-    auto sameRow = [&](int y, int from) {
-        return fresh[static_cast<std::size_t>(y)] == old[static_cast<std::size_t>(from)] &&
-               std::equal(next_.begin() + y * width_, next_.begin() + (y + 1) * width_,
-                          shown_.begin() + from * width_);
-    };
-    auto matches = [&](int d) {
-        int count = 0;
-        for (int y = bandTop; y <= bandBottom; ++y)
-            if (y + d >= bandTop && y + d <= bandBottom && sameRow(y, y + d)) ++count;
-        return count;
-    };
-    const int unmoved = matches(0);
-    int best = 0, bestCount = unmoved;
-    for (int d = 1; d < n; ++d)
-        for (int shift : {d, -d}) {
-            const int count = matches(shift);
-            if (count > bestCount) best = shift, bestCount = count;
-        }
-    if (best == 0 || bestCount < unmoved + 2) return;
-
-    // Scrolled-in rows take the pen's background: outside the emulated
-    // screen (a wider terminal) that must be the margins' black.
-    if (width_ < termColumns_) putMarginPen(out, pen_);
-    putText(out, "\x1b[");
-    putNumber(out, static_cast<unsigned>(top_ + bandTop + 1));
-    out.put(";", 1);
-    putNumber(out, static_cast<unsigned>(top_ + bandBottom + 1));
-    putText(out, "r\x1b[");
-    if (std::abs(best) > 1) putNumber(out, static_cast<unsigned>(std::abs(best)));
-    putText(out, best > 0 ? "S\x1b[r" : "T\x1b[r");
-    cursorX_ = cursorY_ = 0;  // both region commands home the cursor
-    std::vector<Shown> moved(shown_);
-    Shown unknown;
-    unknown.fg = kUnknownColour;
-    for (int y = bandTop; y <= bandBottom; ++y) {
-        const int from = y + best;
-        for (std::size_t x = 0; x < w; ++x)
-            moved[static_cast<std::size_t>(y) * w + x] =
-                from >= bandTop && from <= bandBottom ? shown_[static_cast<std::size_t>(from) * w + x] : unknown;
-    }
-    shown_.swap(moved);
-}
-
-template <class Sink> void TerminalHost::sendRow(Sink& out, int y) {
-    for (int x = 0; x < width_; ++x) {
-        const std::size_t i = static_cast<std::size_t>(y * width_ + x);
-        if (shown_[i] == next_[i]) continue;
-        shown_[i] = next_[i];
-        moveTo(out, left_ + x, top_ + y);
-        putCell(out, pen_, next_[i]);
-        cursorX_ = left_ + x + 1 < termColumns_ ? cursorX_ + 1 : -1;  // no wrap: stays at the edge
-    }
-}
-
-bool TerminalHost::rowChanged(int y) const {
-    return !std::equal(next_.begin() + y * width_, next_.begin() + (y + 1) * width_, shown_.begin() + y * width_);
-}
-
-bool TerminalHost::tooSmall() const {
-    if (!sizeKnown_) return false;
-    if (video::currentMode() == 0x13) return terminal::graphicsLayout(termColumns_, termRows_).scale == 0;
-    return termRows_ < kMinRows || termColumns_ < video::kColumns;
-}
+bool TerminalHost::tooSmall() const { return !renderer_->fits(video::currentMode() == 0x13, size_); }
 
 void TerminalHost::present() {
     handleSignals();
-    if (!inTerminal_ || suspended_) return;
-    const bool pasteTyping = decoder_.pasteLeft() > 0;
-    if (pasteTyping && deliverable(false) &&
-        Clock::now() - lastFrame_ < std::chrono::milliseconds(kPasteFrameMs))
-        return;
+    if (!inTerminal_ || suspended_ || holdFrameForPaste()) return;
     lastFrame_ = Clock::now();
     frameDue_ = false;
     out_.clear();
-    StringSink out{out_};
-
-    // What to show, and where.
-    const bool graphics = video::currentMode() == 0x13;
-    View view;
-    int width, height;
-    terminal::GraphicsLayout graphicsLayout;
-    if (graphics) {
-        // Two pixel squares per cell with the upper half block, scaled down.
-        graphicsLayout = terminal::graphicsLayout(sizeKnown_ ? termColumns_ : 80, sizeKnown_ ? termRows_ : 25);
-        width = graphicsLayout.columns;
-        height = graphicsLayout.rows;
-        view = graphicsLayout.scale > 0 ? View::Graphics : View::TooSmall;
-    } else {
-        width = video::kColumns;
-        height = video::textRows();
-        view = View::Text;
-    }
-    // A terminal shorter than the screen shows part of it (see chooseRows).
-    int rows = sizeKnown_ ? std::min(height, termRows_) : height;
-    if (tooSmall() || (sizeKnown_ && width > termColumns_)) view = View::TooSmall;
-    int left = sizeKnown_ ? (termColumns_ - width) / 2 : 0;
-    int top = sizeKnown_ ? (termRows_ - rows) / 2 : 0;
-    if (view == View::TooSmall) left = top = 0;
-
-    if (repaint_ || view != view_ || width != width_ || rows != height_ || left != left_ || top != top_) {
-        putMarginPen(out, pen_);
-        putText(out, "\x1b[2J");
-        cursorX_ = cursorY_ = -1;
-        view_ = view;
-        width_ = width;
-        height_ = rows;
-        left_ = left;
-        top_ = top;
-        Shown unknown;
-        unknown.fg = kUnknownColour;  // nothing matches: all cells are sent
-        shown_.assign(static_cast<std::size_t>(width * rows), unknown);
+    if (repaint_) {
+        renderer_->redrawAll();
+        noticeShown_ = false;
         repaint_ = false;
-        if (view == View::TooSmall) {
-            char need[64];
-            int n = std::snprintf(need, sizeof need, "Tessary needs a terminal of at least 80 x %d characters.",
-                                  kMinRows);
-            char have[64];
-            int m = std::snprintf(have, sizeof have, "This one has %d x %d. Enlarge it to continue.",
-                                  termColumns_, termRows_);
-            const std::string lines[2] = {std::string(need, static_cast<std::size_t>(n)),
-                                          std::string(have, static_cast<std::size_t>(m))};
-            for (int i = 0; i < 2; ++i) {
-                std::string line = lines[i].substr(0, static_cast<std::size_t>(termColumns_));
-                int y = termRows_ / 2 - 1 + i;
-                if (y < 0 || y >= termRows_) continue;
-                moveTo(out, (termColumns_ - static_cast<int>(line.size())) / 2, y);
-                out.put(line.data(), line.size());
-                cursorX_ = -1;
-            }
-        }
     }
-    if (view == View::TooSmall) {
-        unitsX_ = mouse::unitsPerColumn();
-        unitsY_ = mouse::unitsPerRow();
-        if (cursorShown_) {
-            putText(out, "\x1b[?25l");
-            cursorShown_ = false;
-        }
-        if (!out_.empty()) writeAll(outFd_, out_.data(), out_.size());
-        return;
-    }
-
-    // The frame as it should look.
-    chooseRows(height, rows, view == View::Text);
-    next_.resize(static_cast<std::size_t>(width_ * height_));
-    if (view == View::Text) {
-        unitsX_ = mouse::unitsPerColumn();
-        unitsY_ = mouse::unitsPerRow();
-        TextColours colours;
-        const auto& lookalike = glyphs_.nearestStandard();
-        const Cell* cells = video::textMemory();
-        for (int y = 0; y < height_; ++y) {
-            const Cell* row = cells + rowMap_[static_cast<std::size_t>(y)] * video::kColumns;
-            for (int x = 0; x < width_; ++x) {
-                Cell c = row[x];
-                c.ch = lookalike[c.ch];
-                next_[static_cast<std::size_t>(y * width_ + x)] = colours.shown(c);
-            }
-        }
-        std::copy_n(cells, lastText_.size(), lastText_.begin());
-        if (pasteTyping) showPasteProgress(colours);
-    } else {
-        unitsX_ = 2 * graphicsLayout.scale;  // two driver units per pixel across
-        unitsY_ = 2 * graphicsLayout.scale;  // a cell holds two squares of `scale` pixel rows
-        terminal::graphicsCells(graphicsLayout, halfBlocks_);
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) {
-                const terminal::HalfBlocks& h = halfBlocks_[static_cast<std::size_t>(y * width_ + x)];
-                Shown& s = next_[static_cast<std::size_t>(y * width_ + x)];
-                s.ch = 0xDF;  // upper half block
-                s.fg = h.upper;
-                s.bg = h.lower;
-                s.blink = false;
-            }
-    }
-    scrollRows(out);
-
-    // Where the real cursor goes: where the emulated one is, in its shape.
-    const int cursorRow = view == View::Text && video::cursorVisible() && video::cursorColumn() < width_
-                              ? frameRow(video::cursorRow())
-                              : -1;
-    const int cursorX = left_ + video::cursorColumn(), cursorY = top_ + cursorRow;
-
-    // The cursor's row goes last, so the terminal cursor is left where the
-    // next typed character goes; when it then stands there, the other rows
-    // are drawn between a save and a restore of position and pen, so neither
-    // needs sending again.
-    bool saved = false;
-    Pen savedPen;
-    if (cursorRow >= 0 && rowChanged(cursorRow)) {
-        sendRow(out, cursorRow);
-        if (cursorX_ == cursorX && cursorY_ == cursorY) {
-            int others = 0;
-            for (int y = 0; y < height_; ++y) others += y != cursorRow && rowChanged(y);
-            saved = others > 0 && others <= height_ / 2;  // not worth it for a whole new screen
-            if (saved) {
-                putText(out, "\x1b" "7");
-                savedPen = pen_;
-            }
-        }
-    }
-    for (int y = 0; y < height_; ++y)
-        if (y != cursorRow) sendRow(out, y);
-    if (saved) {
-        putText(out, "\x1b" "8");
-        pen_ = savedPen;
-        cursorX_ = cursorX;
-        cursorY_ = cursorY;
-    }
-
-    if (cursorRow >= 0) {
-        int start = video::cursorStart() & 0x1F, end = video::cursorEnd() & 0x1F;
-        int style = (end < start || end - start + 1 >= 4) ? 1 : 3;  // blinking block or underline
-        if (style != cursorStyle_) {
-            putText(out, "\x1b[");
-            putNumber(out, static_cast<unsigned>(style));
-            putText(out, " q");
-            cursorStyle_ = style;
-        }
-        moveTo(out, cursorX, cursorY);
-        if (!cursorShown_) putText(out, "\x1b[?25h");
-        cursorShown_ = true;
-    } else if (cursorShown_) {
-        putText(out, "\x1b[?25l");
-        cursorShown_ = false;
-    }
+    if (tooSmall())
+        showNotice();
+    else
+        showScreen();
     if (!out_.empty()) writeAll(outFd_, out_.data(), out_.size());
+}
+
+// While a paste is typed, frames at most every kPasteFrameMs while its keys
+// can still be taken.
+bool TerminalHost::holdFrameForPaste() {
+    return decoder_.pasteLeft() > 0 && deliverable(false) &&
+           Clock::now() - lastFrame_ < std::chrono::milliseconds(kPasteFrameMs);
+}
+
+// A terminal too small for the screen says so, in the middle of a cleared
+// terminal, until it is enlarged.
+void TerminalHost::showNotice() {
+    textShown_ = false;
+    if (!noticeShown_) {
+        noticeShown_ = true;
+        renderer_->redrawAll();
+        out_ += kMarginPen;
+        out_ += "\x1b[2J";
+        char need[64];
+        const int n = std::snprintf(need, sizeof need, "Tessary needs a terminal of at least 80 x %d characters.",
+                                    kMinTextRows);
+        char have[64];
+        const int m = std::snprintf(have, sizeof have, "This one has %d x %d. Enlarge it to continue.",
+                                    size_.columns, size_.rows);
+        const std::string lines[2] = {std::string(need, static_cast<std::size_t>(n)),
+                                      std::string(have, static_cast<std::size_t>(m))};
+        for (int i = 0; i < 2; ++i) {
+            const std::string line = lines[i].substr(0, static_cast<std::size_t>(size_.columns));
+            const int y = size_.rows / 2 - 1 + i;
+            if (y < 0 || y >= size_.rows) continue;
+            StringSink out{out_};
+            putCursorPosition(out, (size_.columns - static_cast<int>(line.size())) / 2, y);
+            out_ += line;
+        }
+    }
+    hideCursor();
+}
+
+void TerminalHost::showScreen() {
+    ScreenState screen = currentScreen();
+    std::array<Cell, video::kColumns> progress;
+    if (decoder_.pasteLeft() > 0 && !screen.graphics) {
+        progress = pasteProgress();
+        screen.lastRowOverlay = progress.data();
+    }
+    const CursorPlace place = renderer_->draw(screen, size_, out_);
+    textShown_ = !screen.graphics;
+    if (place.shown)
+        showCursor(screen.cursor);
+    else
+        hideCursor();
+}
+
+// The terminal cursor, where the renderer left it, in the emulated one's
+// shape: a blinking block or underline.
+void TerminalHost::showCursor(const ScreenState::Cursor& cursor) {
+    const int style = (cursor.end < cursor.start || cursor.end - cursor.start + 1 >= 4) ? 1 : 3;
+    if (style != cursorStyle_) {
+        out_ += "\x1b[";
+        out_ += std::to_string(style);
+        out_ += " q";
+        cursorStyle_ = style;
+    }
+    if (!cursorShown_) out_ += "\x1b[?25h";
+    cursorShown_ = true;
+}
+
+void TerminalHost::hideCursor() {
+    if (!cursorShown_) return;
+    out_ += "\x1b[?25l";
+    cursorShown_ = false;
 }
 
 // While a paste is being typed, its progress stands on the frame's last row
 // in the prompt's colours.
-void TerminalHost::showPasteProgress(const TextColours& colours) {
+std::array<Cell, video::kColumns> TerminalHost::pasteProgress() const {
     const std::size_t size = std::max<std::size_t>(decoder_.pasteSize(), 1);
     const std::size_t typed = size - std::min(size, decoder_.pasteLeft());
     const std::string percent = std::to_string(typed * 100 / size) + "% ";
     const std::pair<std::string, std::uint8_t> parts[] = {
         {"Pasting ", 0x07}, {percent, 0x0F}, {"(", 0x08}, {"Esc stops", 0x07}, {")", 0x08}};
-    Shown* row = next_.data() + static_cast<std::size_t>((height_ - 1) * width_);
-    int x = 0;
+    std::array<Cell, video::kColumns> row;
+    row.fill(Cell{' ', 0x07});
+    std::size_t x = 0;
     for (const auto& [text, attribute] : parts)
         for (const char c : text)
-            if (x < width_) row[x++] = colours.shown(Cell{static_cast<std::uint8_t>(c), attribute});
-    while (x < width_) row[x++] = colours.shown(Cell{' ', 0x07});
+            if (x < row.size()) row[x++] = Cell{static_cast<std::uint8_t>(c), attribute};
+    return row;
 }
 
 void TerminalHost::releaseKey() {
@@ -905,51 +535,22 @@ void TerminalHost::releaseKey() {
     keyboard::keyEvent(static_cast<std::uint8_t>(downScan_ | 0x80), 0);
 }
 
-void TerminalHost::deliver(const terminal::InputEvent& e) {
-    if (e.kind == terminal::InputEvent::Kind::PixelMouseMode) {
+void TerminalHost::deliver(const InputEvent& e) {
+    if (e.kind == InputEvent::Kind::PixelMouseMode) {
         pixelModeKnown_ = pixelModeKnown_ || (e.column >= 1 && e.column <= 4);
         usePixelMouse();
         return;
     }
-    if (e.kind == terminal::InputEvent::Kind::CellSize) {
+    if (e.kind == InputEvent::Kind::CellSize) {
         if (e.column > 0 && e.row > 0) {
-            cellWidth_ = e.column;
-            cellHeight_ = e.row;
+            size_.cellWidth = e.column;
+            size_.cellHeight = e.row;
         }
         usePixelMouse();
         return;
     }
-    if (e.kind == terminal::InputEvent::Kind::Mouse) {
-        // The driver keeps its own position (the editor confines it to a
-        // shifted range and moves it after the cursor), so the pointer is
-        // reported as motion. The text cursor is the pointer's visible mark:
-        // when the program moved it since the last report, motion counts from
-        // the cursor, so the cursor lands on the cell under the pointer;
-        // otherwise from the last reported cell. Cells beyond the emulated
-        // screen keep moving the driver, so the view scrolls at the edges.
-        int column = e.column, row = e.row;
-        if (pixelMouse_) {
-            // Pixels: the cell, and which half of it the pointer is on.
-            column = column / cellWidth_;
-            const int pixelRow = row;
-            row = pixelRow / cellHeight_;
-            mouse::hostPointerHalf(2 * (pixelRow % cellHeight_) >= cellHeight_ ? 1 : 0);
-        }
-        int x = column - left_, y = emulatedRow(row - top_);
-        bool cursorShown = view_ == View::Text && video::cursorVisible();
-        int cursorX = video::cursorColumn(), cursorY = video::cursorRow();
-        bool fromCursor = cursorShown && (!havePointer_ || cursorX != cursorAtReportX_ || cursorY != cursorAtReportY_);
-        if (fromCursor || havePointer_) {
-            int dx = x - (fromCursor ? cursorX : pointerX_);
-            int dy = y - (fromCursor ? cursorY : pointerY_);
-            if (dx != 0 || dy != 0) mouse::hostMoveBy(dx * unitsX_, dy * unitsY_);
-        }
-        havePointer_ = true;
-        pointerX_ = x;
-        pointerY_ = y;
-        cursorAtReportX_ = cursorX;
-        cursorAtReportY_ = cursorY;
-        mouse::hostButtons(e.buttons);
+    if (e.kind == InputEvent::Kind::Mouse) {
+        deliverMouse(e);
         return;
     }
     releaseKey();
@@ -961,6 +562,40 @@ void TerminalHost::deliver(const terminal::InputEvent& e) {
     keyDown_ = true;
     downScan_ = e.key.scanCode;
     releaseAt_ = Clock::now() + std::chrono::milliseconds(kKeyHoldMs);
+}
+
+// The driver keeps its own position (the editor confines it to a shifted
+// range and moves it after the cursor), so the pointer is reported as
+// motion. The text cursor is the pointer's visible mark: when the program
+// moved it since the last report, motion counts from the cursor, so the
+// cursor lands on the cell under the pointer; otherwise from the last
+// reported cell. Cells beyond the emulated screen keep moving the driver, so
+// the view scrolls at the edges.
+void TerminalHost::deliverMouse(const InputEvent& e) {
+    int column = e.column, row = e.row;
+    if (pixelMouse_) {
+        // Pixels: the cell, and which half of it the pointer is on.
+        column = column / size_.cellWidth;
+        const int pixelRow = row;
+        row = pixelRow / size_.cellHeight;
+        mouse::hostPointerHalf(2 * (pixelRow % size_.cellHeight) >= size_.cellHeight ? 1 : 0);
+    }
+    const PointerPlace at = renderer_->pointerAt(column, row);
+    const bool cursorShown = textShown_ && video::cursorVisible();
+    const int cursorX = video::cursorColumn(), cursorY = video::cursorRow();
+    const bool fromCursor =
+        cursorShown && (!havePointer_ || cursorX != cursorAtReportX_ || cursorY != cursorAtReportY_);
+    if (fromCursor || havePointer_) {
+        const int dx = at.x - (fromCursor ? cursorX : pointerX_);
+        const int dy = at.y - (fromCursor ? cursorY : pointerY_);
+        if (dx != 0 || dy != 0) mouse::hostMoveBy(dx * at.unitsX, dy * at.unitsY);
+    }
+    havePointer_ = true;
+    pointerX_ = at.x;
+    pointerY_ = at.y;
+    cursorAtReportX_ = cursorX;
+    cursorAtReportY_ = cursorY;
+    mouse::hostButtons(e.buttons);
 }
 
 // Reads what the terminal sent: up to a few reads' worth at a time, so a
@@ -1003,28 +638,12 @@ void TerminalHost::pollInput(int timeoutMs, bool pastKeys) {
     }
     quickPolls_ = 0;
     auto now = Clock::now();
-    auto msUntil = [&](Clock::time_point t) {
-        return static_cast<int>(std::max<long long>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count() + 1));
-    };
     // A program busy typing a paste presents only when it runs out of keys:
     // when a frame is due, keys are held back until it waits and presents.
     if (decoder_.pasteLeft() > 0 && now - lastFrame_ >= std::chrono::milliseconds(kPasteFrameMs)) frameDue_ = true;
     if (timeoutMs <= 0 && frameDue_) return;
     if (keyDown_ && now >= releaseAt_) releaseKey();
-    int wait = std::max(timeoutMs, 0);
-    if (keyDown_) wait = std::min(wait, msUntil(releaseAt_));
-    if (deliverable(pastKeys)) wait = 0;
-    if (decoder_.waiting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kEscapeWaitMs)));
-    if (decoder_.pasting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kPasteWaitMs)));
-
-    pollfd fds[2] = {{inFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    int ready = closed_ ? 0 : ::poll(fds, wakeRead_ >= 0 ? 2 : 1, wait);
-    if (ready > 0 && wakeRead_ >= 0 && (fds[1].revents & POLLIN)) {
-        char drain[64];
-        while (::read(wakeRead_, drain, sizeof drain) > 0) {}
-    }
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput();
+    waitForInput(inputWait(timeoutMs, pastKeys, now));
     handleSignals();
     now = Clock::now();
     if (decoder_.waiting() && now - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) decoder_.flush();
@@ -1032,6 +651,33 @@ void TerminalHost::pollInput(int timeoutMs, bool pastKeys) {
     deliverPending(pastKeys);
     if (keyDown_ && Clock::now() >= releaseAt_) releaseKey();
     deliverPending(pastKeys);
+}
+
+// How long a poll may wait for the terminal: at most until a held key is
+// released or a cut-off sequence or paste has paused long enough; not at all
+// while decoded input can be handed over.
+int TerminalHost::inputWait(int timeoutMs, bool pastKeys, Clock::time_point now) {
+    auto msUntil = [&](Clock::time_point t) {
+        return static_cast<int>(std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count() + 1));
+    };
+    int wait = std::max(timeoutMs, 0);
+    if (keyDown_) wait = std::min(wait, msUntil(releaseAt_));
+    if (deliverable(pastKeys)) wait = 0;
+    if (decoder_.waiting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kEscapeWaitMs)));
+    if (decoder_.pasting()) wait = std::min(wait, msUntil(lastInput_ + std::chrono::milliseconds(kPasteWaitMs)));
+    return wait;
+}
+
+// Waits for the terminal's input or a signal's wake-up, and reads the input.
+void TerminalHost::waitForInput(int waitMs) {
+    pollfd fds[2] = {{inFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    const int ready = closed_ ? 0 : ::poll(fds, wakeRead_ >= 0 ? 2 : 1, waitMs);
+    if (ready > 0 && wakeRead_ >= 0 && (fds[1].revents & POLLIN)) {
+        char drain[64];
+        while (::read(wakeRead_, drain, sizeof drain) > 0) {}
+    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput();
 }
 
 // Whether the keyboard takes a key now: the BIOS buffer has room, or for the
@@ -1045,14 +691,14 @@ bool TerminalHost::canTakeKey() const {
 // Nothing reaches the editor while the terminal is too small to show it.
 bool TerminalHost::deliverable(bool pastKeys) {
     if (tooSmall()) return false;
-    const terminal::InputEvent* e = decoder_.peek();
-    return e && (pastKeys || e->kind != terminal::InputEvent::Kind::Key || canTakeKey());
+    const InputEvent* e = decoder_.peek();
+    return e && (pastKeys || e->kind != InputEvent::Kind::Key || canTakeKey());
 }
 
 void TerminalHost::deliverPending(bool pastKeys) {
     while (deliverable(pastKeys)) {
-        const terminal::InputEvent e = *decoder_.next();
-        if (e.kind == terminal::InputEvent::Kind::Key && !canTakeKey()) {
+        const InputEvent e = *decoder_.next();
+        if (e.kind == InputEvent::Kind::Key && !canTakeKey()) {
             // Waiting for a release: the key goes as on a PC whose buffer is full.
             if (!keyboard::rawHandlerInstalled()) continue;
             releaseKey();
@@ -1074,10 +720,7 @@ void TerminalHost::suspend() {
 void TerminalHost::resume() {
     if (!suspended_ || shutDown_) return;
     suspended_ = false;
-    enterTerminal();
-    readSize();
-    cursorShown_ = false;
-    cursorStyle_ = -1;
+    takeTerminalBack();
 }
 
 void TerminalHost::printScreen() {
@@ -1085,10 +728,11 @@ void TerminalHost::printScreen() {
     static FixedSink sink;
     sink.fd = outFd_;
     sink.used = 0;
-    TextColours colours;
+    const ScreenState screen = currentScreen();
+    const TextColours colours{screen.colours, screen.blinkMode};
     const std::uint32_t black = colours.rgb[0];
-    int lastRow = std::min(video::cursorRow(), video::textRows() - 1);
-    const Cell* cells = video::textMemory();
+    const int lastRow = std::min(screen.cursor.row, screen.textRows - 1);
+    const Cell* cells = screen.cells;
     // The rows above the cursor, and the cursor's row when it holds something:
     // the shell's prompt comes next, where DOS would have put it.
     for (int y = 0; y <= lastRow; ++y) {
@@ -1116,8 +760,10 @@ void TerminalHost::shutdown() {
 
 }  // namespace
 
-std::unique_ptr<Host> makeTerminalHost(int inFd, int outFd, bool mouseReports) {
-    return std::make_unique<TerminalHost>(inFd, outFd, mouseReports);
+std::unique_ptr<Host> makeTerminalHost(int inFd, int outFd, bool mouseReports,
+                                       std::unique_ptr<terminal::TerminalRenderer> renderer) {
+    if (!renderer) renderer = terminal::makeCellRenderer();
+    return std::make_unique<TerminalHost>(inFd, outFd, mouseReports, std::move(renderer));
 }
 
 }  // namespace platform

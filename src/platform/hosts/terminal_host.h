@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include "platform/host.h"
+#include "platform/hosts/terminal_renderer.h"
 
 // The terminal display: the emulated text screen drawn in a real terminal as
 // code page 437 glyphs in UTF-8 and 24-bit colour, keys and mouse read from
@@ -13,13 +14,14 @@
 // up to the cursor are printed on the normal screen, as they would stay on a
 // PC.
 //
-// A terminal with fewer rows than the emulated screen (at least 24) shows
-// the fixed row (video::fixedRow, the status bar), a message row while one
-// is set (video::messageRow) and a window of the other rows that follows the
-// text cursor; a narrower or shorter one shows a
-// message and holds the keys back until it is enlarged. Frames send only the
-// cells that changed, move whole rows with the terminal's scroll region, and
-// leave the terminal cursor where the emulated one stands.
+// Frames are drawn by a renderer (terminal_renderer.h), the cell renderer
+// unless another is given: a terminal with fewer rows than the emulated
+// screen (at least 24) shows the fixed row (video::fixedRow, the status bar),
+// a message row while one is set (video::messageRow) and a window of the
+// other rows that follows the text cursor; frames send only the cells that
+// changed, move whole rows with the terminal's scroll region, and leave the
+// terminal cursor where the emulated one stands. A terminal too small for
+// the renderer shows a message and holds the keys back until it is enlarged.
 //
 // Mouse reports become driver motion: the pointer's cell against the text
 // cursor (when the program moved it since the last report) or against the
@@ -30,6 +32,8 @@
 namespace platform {
 
 // mouseReports false: the terminal is asked for no mouse reports at all.
-std::unique_ptr<Host> makeTerminalHost(int inFd = 0, int outFd = 1, bool mouseReports = true);
+// renderer nullptr: the cell renderer (terminal_cell_renderer.h).
+std::unique_ptr<Host> makeTerminalHost(int inFd = 0, int outFd = 1, bool mouseReports = true,
+                                       std::unique_ptr<terminal::TerminalRenderer> renderer = nullptr);
 
 }  // namespace platform

@@ -2,225 +2,147 @@
 
 #include <termkey.h>
 
-#include <array>
 #include <cstring>
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/key_table.h"
 #include "platform/keyboard.h"
 
 namespace platform::terminal {
 namespace {
 
-using keyboard::kAlt;
-using keyboard::kCtrl;
-using keyboard::kShiftLeft;
-
-constexpr std::uint8_t kGrey = 0xE0;
-
-// US PC keyboard: the scan code of the key that types each printable ASCII
-// character, unshifted and shifted rows side by side.
-struct KeyRow { std::uint8_t firstScan; const char* plain; const char* shifted; };
-constexpr KeyRow kRows[] = {
-    {0x02, "1234567890-=", "!@#$%^&*()_+"},
-    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-};
-
-std::uint8_t scanOfChar(char32_t c) {
-    static const auto scans = [] {
-        std::array<std::uint8_t, 128> table{};
-        table[' '] = 0x39;
-        for (const KeyRow& row : kRows)
-            for (std::size_t i = 0; row.plain[i]; ++i) {
-                const auto scan = static_cast<std::uint8_t>(row.firstScan + i);
-                table[static_cast<unsigned char>(row.plain[i])] = scan;
-                table[static_cast<unsigned char>(row.shifted[i])] = scan;
-            }
-        return table;
-    }();
-    return c < scans.size() ? scans[c] : 0;
-}
-
-constexpr std::uint16_t code(std::uint8_t scan, std::uint8_t ch) {
-    return static_cast<std::uint16_t>(scan << 8 | ch);
-}
+using keys::KeyId;
 
 std::uint8_t flagsOf(int modifiers) {
     std::uint8_t flags = 0;
-    if (modifiers & TERMKEY_KEYMOD_SHIFT) flags |= kShiftLeft;
-    if (modifiers & TERMKEY_KEYMOD_CTRL) flags |= kCtrl;
-    if (modifiers & TERMKEY_KEYMOD_ALT) flags |= kAlt;
+    if (modifiers & TERMKEY_KEYMOD_SHIFT) flags |= keyboard::kShiftLeft;
+    if (modifiers & TERMKEY_KEYMOD_CTRL) flags |= keyboard::kCtrl;
+    if (modifiers & TERMKEY_KEYMOD_ALT) flags |= keyboard::kAlt;
     return flags;
 }
 
-// A key with its plain, Shift, Ctrl and Alt codes (0: the BIOS gives none).
-struct KeyCodes { std::uint8_t scan; std::uint16_t plain, shift, ctrl, alt; };
+// A PC key as the terminal names it. The terminal has already applied
+// Shift where shiftApplied is set: a numeric-pad digit key comes as its digit
+// (numLock) or as its cursor key, NumLock and Shift taken into account; and
+// the pad's = and , that a PC lacks type their character whatever the Shift.
+struct TerminalKey {
+    KeyId id;
+    bool numLock = false;
+    bool shiftApplied = false;
+};
 
-std::optional<BiosKey> pick(const KeyCodes& k, int modifiers) {
-    std::uint16_t c = k.plain;
-    if (modifiers & TERMKEY_KEYMOD_ALT) c = k.alt;
-    else if (modifiers & TERMKEY_KEYMOD_CTRL) c = k.ctrl;
-    else if (modifiers & TERMKEY_KEYMOD_SHIFT) c = k.shift;
-    if (c == 0) return std::nullopt;
-    return BiosKey{k.scan, c, flagsOf(modifiers)};
+std::optional<BiosKey> bios(KeyId id, keys::Held held, int modifiers) {
+    const keys::PcKey& key = keys::key(id);
+    const std::uint16_t code = keys::codeFor(key, held);
+    if (code == 0) return std::nullopt;
+    return BiosKey{key.make, code, flagsOf(modifiers)};
 }
 
-// The grey cursor block: plain and Shift carry 0xE0, Ctrl has its own scan
-// codes, Alt adds 0x50 to the scan code.
-KeyCodes greyKey(std::uint8_t scan, std::uint8_t ctrlScan) {
-    return {scan, code(scan, kGrey), code(scan, kGrey), code(ctrlScan, kGrey),
-            code(static_cast<std::uint8_t>(scan + 0x50), 0)};
+keys::Held heldOf(int modifiers) {
+    return {.shift = (modifiers & TERMKEY_KEYMOD_SHIFT) != 0,
+            .ctrl = (modifiers & TERMKEY_KEYMOD_CTRL) != 0,
+            .alt = (modifiers & TERMKEY_KEYMOD_ALT) != 0};
 }
 
-// The same keys on the numeric pad with NumLock off (no 0xE0).
-KeyCodes padKey(std::uint8_t scan, std::uint8_t ctrlScan) {
-    return {scan, code(scan, 0), code(scan, 0), code(ctrlScan, 0), 0};
+std::optional<BiosKey> pick(TerminalKey k, int modifiers) {
+    keys::Held held = heldOf(modifiers);
+    held.numLock = k.numLock;
+    held.shift = held.shift && !k.shiftApplied;
+    // Ctrl+PrtSc, which terminals cannot send (or the desktop takes), comes
+    // as Alt+Enter, or as PrtSc with any shifts in the kitty protocol.
+    if ((k.id == KeyId::Enter && held.alt) || k.id == KeyId::PrintScreen)
+        return bios(KeyId::PrintScreen, {.ctrl = true}, modifiers);
+    return bios(k.id, held, modifiers);
 }
 
-std::optional<KeyCodes> symbolKey(TermKeySym sym) {
+std::optional<TerminalKey> symbolKey(TermKeySym sym) {
     switch (sym) {
     case TERMKEY_SYM_BACKSPACE:
-    case TERMKEY_SYM_DEL: return KeyCodes{0x0E, 0x0E08, 0x0E08, 0x0E7F, 0x0E00};
-    case TERMKEY_SYM_TAB: return KeyCodes{0x0F, 0x0F09, 0x0F00, 0x9400, 0xA500};
-    // Alt+Enter stands in for Ctrl+PrtSc, which terminals cannot send.
-    case TERMKEY_SYM_ENTER: return KeyCodes{0x1C, 0x1C0D, 0x1C0D, 0x1C0A, 0x7200};
-    case TERMKEY_SYM_ESCAPE: return KeyCodes{0x01, 0x011B, 0x011B, 0x011B, 0x0100};
-    case TERMKEY_SYM_SPACE: return KeyCodes{0x39, 0x3920, 0x3920, 0x3920, 0x3920};
-    case TERMKEY_SYM_UP: return greyKey(0x48, 0x8D);
-    case TERMKEY_SYM_DOWN: return greyKey(0x50, 0x91);
-    case TERMKEY_SYM_LEFT: return greyKey(0x4B, 0x73);
-    case TERMKEY_SYM_RIGHT: return greyKey(0x4D, 0x74);
+    case TERMKEY_SYM_DEL: return TerminalKey{KeyId::Backspace};
+    case TERMKEY_SYM_TAB: return TerminalKey{KeyId::Tab};
+    case TERMKEY_SYM_ENTER: return TerminalKey{KeyId::Enter};
+    case TERMKEY_SYM_ESCAPE: return TerminalKey{KeyId::Escape};
+    case TERMKEY_SYM_SPACE: return TerminalKey{KeyId::Space};
+    case TERMKEY_SYM_UP: return TerminalKey{KeyId::ArrowUp};
+    case TERMKEY_SYM_DOWN: return TerminalKey{KeyId::ArrowDown};
+    case TERMKEY_SYM_LEFT: return TerminalKey{KeyId::ArrowLeft};
+    case TERMKEY_SYM_RIGHT: return TerminalKey{KeyId::ArrowRight};
     case TERMKEY_SYM_FIND:  // vt220 "Find" is Home on PC-style terminals
-    case TERMKEY_SYM_HOME: return greyKey(0x47, 0x77);
+    case TERMKEY_SYM_HOME: return TerminalKey{KeyId::Home};
     case TERMKEY_SYM_SELECT:
-    case TERMKEY_SYM_END: return greyKey(0x4F, 0x75);
-    case TERMKEY_SYM_PAGEUP: return greyKey(0x49, 0x84);
-    case TERMKEY_SYM_PAGEDOWN: return greyKey(0x51, 0x76);
-    case TERMKEY_SYM_INSERT: return greyKey(0x52, 0x92);
-    case TERMKEY_SYM_DELETE: return greyKey(0x53, 0x93);
-    case TERMKEY_SYM_BEGIN: return padKey(0x4C, 0x8F);
-    case TERMKEY_SYM_PRINT: return KeyCodes{0x37, 0x7200, 0x7200, 0x7200, 0x7200};
-    case TERMKEY_SYM_KP0: return KeyCodes{0x52, 0x5230, 0x5230, 0x9200, 0};
-    case TERMKEY_SYM_KP1: return KeyCodes{0x4F, 0x4F31, 0x4F31, 0x7500, 0};
-    case TERMKEY_SYM_KP2: return KeyCodes{0x50, 0x5032, 0x5032, 0x9100, 0};
-    case TERMKEY_SYM_KP3: return KeyCodes{0x51, 0x5133, 0x5133, 0x7600, 0};
-    case TERMKEY_SYM_KP4: return KeyCodes{0x4B, 0x4B34, 0x4B34, 0x7300, 0};
-    case TERMKEY_SYM_KP5: return KeyCodes{0x4C, 0x4C35, 0x4C35, 0x8F00, 0};
-    case TERMKEY_SYM_KP6: return KeyCodes{0x4D, 0x4D36, 0x4D36, 0x7400, 0};
-    case TERMKEY_SYM_KP7: return KeyCodes{0x47, 0x4737, 0x4737, 0x7700, 0};
-    case TERMKEY_SYM_KP8: return KeyCodes{0x48, 0x4838, 0x4838, 0x8D00, 0};
-    case TERMKEY_SYM_KP9: return KeyCodes{0x49, 0x4939, 0x4939, 0x8400, 0};
-    case TERMKEY_SYM_KPPERIOD: return KeyCodes{0x53, 0x532E, 0x532E, 0x9300, 0};
-    case TERMKEY_SYM_KPENTER: return KeyCodes{0x1C, 0xE00D, 0xE00D, 0xE00A, 0xA600};
-    case TERMKEY_SYM_KPPLUS: return KeyCodes{0x4E, 0x4E2B, 0x4E2B, 0x9000, 0x4E00};
-    case TERMKEY_SYM_KPMINUS: return KeyCodes{0x4A, 0x4A2D, 0x4A2D, 0x8E00, 0x4A00};
-    case TERMKEY_SYM_KPMULT: return KeyCodes{0x37, 0x372A, 0x372A, 0x9600, 0x3700};
-    case TERMKEY_SYM_KPDIV: return KeyCodes{0x35, 0xE02F, 0xE02F, 0x9500, 0xA400};
-    case TERMKEY_SYM_KPEQUALS: return KeyCodes{0x0D, 0x0D3D, 0x0D3D, 0, 0x8300};
-    case TERMKEY_SYM_KPCOMMA: return KeyCodes{0x33, 0x332C, 0x332C, 0, 0x3300};
+    case TERMKEY_SYM_END: return TerminalKey{KeyId::End};
+    case TERMKEY_SYM_PAGEUP: return TerminalKey{KeyId::PageUp};
+    case TERMKEY_SYM_PAGEDOWN: return TerminalKey{KeyId::PageDown};
+    case TERMKEY_SYM_INSERT: return TerminalKey{KeyId::Insert};
+    case TERMKEY_SYM_DELETE: return TerminalKey{KeyId::Delete};
+    case TERMKEY_SYM_BEGIN: return TerminalKey{KeyId::Numpad5, false, true};
+    case TERMKEY_SYM_PRINT: return TerminalKey{KeyId::PrintScreen};
+    case TERMKEY_SYM_KP0: return TerminalKey{KeyId::Numpad0, true, true};
+    case TERMKEY_SYM_KP1: return TerminalKey{KeyId::Numpad1, true, true};
+    case TERMKEY_SYM_KP2: return TerminalKey{KeyId::Numpad2, true, true};
+    case TERMKEY_SYM_KP3: return TerminalKey{KeyId::Numpad3, true, true};
+    case TERMKEY_SYM_KP4: return TerminalKey{KeyId::Numpad4, true, true};
+    case TERMKEY_SYM_KP5: return TerminalKey{KeyId::Numpad5, true, true};
+    case TERMKEY_SYM_KP6: return TerminalKey{KeyId::Numpad6, true, true};
+    case TERMKEY_SYM_KP7: return TerminalKey{KeyId::Numpad7, true, true};
+    case TERMKEY_SYM_KP8: return TerminalKey{KeyId::Numpad8, true, true};
+    case TERMKEY_SYM_KP9: return TerminalKey{KeyId::Numpad9, true, true};
+    case TERMKEY_SYM_KPPERIOD: return TerminalKey{KeyId::NumpadDecimal, true, true};
+    case TERMKEY_SYM_KPENTER: return TerminalKey{KeyId::NumpadEnter};
+    case TERMKEY_SYM_KPPLUS: return TerminalKey{KeyId::NumpadAdd};
+    case TERMKEY_SYM_KPMINUS: return TerminalKey{KeyId::NumpadSubtract};
+    case TERMKEY_SYM_KPMULT: return TerminalKey{KeyId::NumpadMultiply};
+    case TERMKEY_SYM_KPDIV: return TerminalKey{KeyId::NumpadDivide};
+    case TERMKEY_SYM_KPEQUALS: return TerminalKey{KeyId::Equal, false, true};
+    case TERMKEY_SYM_KPCOMMA: return TerminalKey{KeyId::Comma, false, true};
     default: return std::nullopt;
     }
 }
 
 // Keys of the kitty keyboard protocol that arrive as private-use code
 // points: the numeric pad (told apart from the grey block there) and PrtSc.
-std::optional<KeyCodes> privateUseKey(long cp) {
-    switch (cp) {
-    case 57361: return symbolKey(TERMKEY_SYM_PRINT);
-    case 57399: return symbolKey(TERMKEY_SYM_KP0);
-    case 57400: return symbolKey(TERMKEY_SYM_KP1);
-    case 57401: return symbolKey(TERMKEY_SYM_KP2);
-    case 57402: return symbolKey(TERMKEY_SYM_KP3);
-    case 57403: return symbolKey(TERMKEY_SYM_KP4);
-    case 57404: return symbolKey(TERMKEY_SYM_KP5);
-    case 57405: return symbolKey(TERMKEY_SYM_KP6);
-    case 57406: return symbolKey(TERMKEY_SYM_KP7);
-    case 57407: return symbolKey(TERMKEY_SYM_KP8);
-    case 57408: return symbolKey(TERMKEY_SYM_KP9);
-    case 57409: return symbolKey(TERMKEY_SYM_KPPERIOD);
-    case 57410: return symbolKey(TERMKEY_SYM_KPDIV);
-    case 57411: return symbolKey(TERMKEY_SYM_KPMULT);
-    case 57412: return symbolKey(TERMKEY_SYM_KPMINUS);
-    case 57413: return symbolKey(TERMKEY_SYM_KPPLUS);
-    case 57414: return symbolKey(TERMKEY_SYM_KPENTER);
-    case 57415: return symbolKey(TERMKEY_SYM_KPEQUALS);
-    case 57416: return symbolKey(TERMKEY_SYM_KPCOMMA);
-    case 57417: return padKey(0x4B, 0x73);
-    case 57418: return padKey(0x4D, 0x74);
-    case 57419: return padKey(0x48, 0x8D);
-    case 57420: return padKey(0x50, 0x91);
-    case 57421: return padKey(0x49, 0x84);
-    case 57422: return padKey(0x51, 0x76);
-    case 57423: return padKey(0x47, 0x77);
-    case 57424: return padKey(0x4F, 0x75);
-    case 57425: return padKey(0x52, 0x92);
-    case 57426: return padKey(0x53, 0x93);
-    case 57427: return padKey(0x4C, 0x8F);
-    default: return std::nullopt;
-    }
+std::optional<TerminalKey> privateUseKey(long cp) {
+    constexpr long kPrint = 57361, kPad = 57399, kPadEnd = 57427;
+    if (cp == kPrint) return symbolKey(TERMKEY_SYM_PRINT);
+    if (cp < kPad || cp > kPadEnd) return std::nullopt;
+    // KP_0 to KP_9, KP_DECIMAL up to KP_SEPARATOR, then the pad's keys with
+    // NumLock off: KP_LEFT, RIGHT, UP, DOWN, PAGE_UP, PAGE_DOWN, HOME, END,
+    // INSERT, DELETE, BEGIN.
+    static constexpr TermKeySym kSymbols[] = {
+        TERMKEY_SYM_KP0, TERMKEY_SYM_KP1, TERMKEY_SYM_KP2, TERMKEY_SYM_KP3, TERMKEY_SYM_KP4,
+        TERMKEY_SYM_KP5, TERMKEY_SYM_KP6, TERMKEY_SYM_KP7, TERMKEY_SYM_KP8, TERMKEY_SYM_KP9,
+        TERMKEY_SYM_KPPERIOD, TERMKEY_SYM_KPDIV, TERMKEY_SYM_KPMULT, TERMKEY_SYM_KPMINUS,
+        TERMKEY_SYM_KPPLUS, TERMKEY_SYM_KPENTER, TERMKEY_SYM_KPEQUALS, TERMKEY_SYM_KPCOMMA};
+    static constexpr KeyId kCursorPad[] = {
+        KeyId::Numpad4, KeyId::Numpad6, KeyId::Numpad8, KeyId::Numpad2, KeyId::Numpad9, KeyId::Numpad3,
+        KeyId::Numpad7, KeyId::Numpad1, KeyId::Numpad0, KeyId::NumpadDecimal, KeyId::Numpad5};
+    const auto at = static_cast<std::size_t>(cp - kPad);
+    if (at < std::size(kSymbols)) return symbolKey(kSymbols[at]);
+    return TerminalKey{kCursorPad[at - std::size(kSymbols)], false, true};
 }
 
 std::optional<BiosKey> functionKey(int number, int modifiers) {
     if (number < 1 || number > 12) return std::nullopt;
-    std::uint8_t base, shift, ctrl, alt;
-    if (number <= 10) {
-        auto n = static_cast<std::uint8_t>(number - 1);
-        base = 0x3B + n, shift = 0x54 + n, ctrl = 0x5E + n, alt = 0x68 + n;
-    } else {
-        auto n = static_cast<std::uint8_t>(number - 11);
-        base = 0x85 + n, shift = 0x87 + n, ctrl = 0x89 + n, alt = 0x8B + n;
-    }
-    KeyCodes k{static_cast<std::uint8_t>(number <= 10 ? 0x3B + number - 1 : 0x57 + number - 11),
-               code(base, 0), code(shift, 0), code(ctrl, 0), code(alt, 0)};
-    return pick(k, modifiers);
-}
-
-// Ctrl with a punctuation key: the control characters the BIOS gives.
-std::optional<std::uint8_t> controlCharacter(char32_t c) {
-    switch (c) {
-    case '[': case '{': return 0x1B;
-    case '\\': case '|': return 0x1C;
-    case ']': case '}': return 0x1D;
-    case '6': case '^': return 0x1E;
-    case '-': case '_': return 0x1F;
-    default: return std::nullopt;
-    }
+    return pick({static_cast<KeyId>(static_cast<int>(KeyId::F1) + number - 1)}, modifiers);
 }
 
 std::optional<BiosKey> characterKey(char32_t c, int modifiers) {
-    std::uint8_t flags = flagsOf(modifiers);
     if (c >= 0x80) {
         if (auto pua = privateUseKey(static_cast<long>(c))) return pick(*pua, modifiers);
         // Typed text outside ASCII: code page 437 character, no scan code,
         // as Alt with the numeric pad gives it.
         auto ch = cp437::fromUnicode(c);
         if (!ch) return std::nullopt;
-        return BiosKey{0, code(0, *ch), flags};
+        return BiosKey{0, *ch, flagsOf(modifiers)};
     }
-    std::uint8_t scan = scanOfChar(c);
-    if (scan == 0) return std::nullopt;  // control characters come as symbols
-    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (modifiers & TERMKEY_KEYMOD_ALT) {
-        if (c == ' ') return BiosKey{scan, 0x3920, flags};
-        // Alt+1 ... Alt+= have codes 78h-83h; the other keys give their scan code.
-        std::uint8_t altScan = (scan >= 0x02 && scan <= 0x0D) ? static_cast<std::uint8_t>(scan + 0x76) : scan;
-        return BiosKey{scan, code(altScan, 0), flags};
-    }
-    if (modifiers & TERMKEY_KEYMOD_CTRL) {
-        if (letter) {
-            auto ch = static_cast<std::uint8_t>(c & 0x1F);
-            // Terminals send Backspace as Ctrl+H in places.
-            if (ch == 0x08) return BiosKey{0x0E, 0x0E08, flags};
-            return BiosKey{scan, code(scan, ch), flags};
-        }
-        if (c == ' ') return BiosKey{scan, 0x3920, flags};
-        if (c == '2' || c == '@') return BiosKey{scan, 0x0300, flags};
-        if (auto ch = controlCharacter(c)) return BiosKey{scan, code(scan, *ch), flags};
-        return std::nullopt;
-    }
-    return BiosKey{scan, code(scan, static_cast<std::uint8_t>(c)), flags};
+    const auto typing = keys::keyTyping(c);
+    if (!typing) return std::nullopt;  // control characters come as symbols
+    keys::Held held = heldOf(modifiers);
+    held.shift = held.shift || typing->shift;
+    // Terminals send Backspace as Ctrl+H in places.
+    if (typing->key->id == KeyId::KeyH && held.ctrl && !held.alt) return bios(KeyId::Backspace, {}, modifiers);
+    return bios(typing->key->id, held, modifiers);
 }
 
 }  // namespace
@@ -311,7 +233,7 @@ bool plainParameters(std::string_view p) {
 // characters and code page 437 glyphs come as characters without a scan
 // code, as Alt with the numeric pad enters them, so no command reads them.
 std::optional<BiosKey> pastedKey(char32_t c) {
-    if (c == '\r' || c == '\n') return BiosKey{0x1C, 0x1C0D, 0};
+    if (c == '\r' || c == '\n') return pick({KeyId::Enter}, 0);
     if (c >= 0x20 && c < 0x7F) return characterKey(c, 0);
     if (c == 0x7F) return std::nullopt;
     auto ch = c < 0x20 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(c)) : cp437::fromUnicode(c);
@@ -319,7 +241,9 @@ std::optional<BiosKey> pastedKey(char32_t c) {
     return BiosKey{0, *ch, 0};
 }
 
-bool isEscKey(const InputEvent& e) { return e.kind == InputEvent::Kind::Key && e.key.code == 0x011B; }
+bool isEscKey(const InputEvent& e) {
+    return e.kind == InputEvent::Kind::Key && e.key.code == keys::key(KeyId::Escape).plain;
+}
 
 }  // namespace
 

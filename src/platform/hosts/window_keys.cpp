@@ -1,210 +1,89 @@
 #include "platform/hosts/window_keys.h"
 
-#include <array>
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/key_table.h"
 #include "platform/keyboard.h"
 
 namespace platform::window {
 namespace {
 
-enum class Kind : std::uint8_t {
-    Character,  // types a character through text input unless Ctrl or Alt is held
-    Control,    // delivered whole on the key press
-    Pad,        // numeric pad: normal = cursor code, shift = digit code (NumLock)
-    Modifier,   // shift, lock and system keys: a scan code, nothing for the buffer
-};
+using keys::KeyId;
+using keys::Kind;
+using keys::PcKey;
 
-struct PcKey {
+// SDL's key positions (USB usages) and the PC keys at them.
+struct Position {
     SDL_Scancode sdl;
-    std::uint8_t make;
-    Kind kind;
-    std::uint16_t normal, shift, ctrl, alt;  // BIOS codes; 0 where the BIOS stores none
+    KeyId key;
 };
 
-constexpr PcKey letter(SDL_Scancode sdl, std::uint8_t make, char lower) {
-    const std::uint16_t high = static_cast<std::uint16_t>(make << 8);
-    return {sdl,
-            make,
-            Kind::Character,
-            static_cast<std::uint16_t>(high | static_cast<std::uint8_t>(lower)),
-            static_cast<std::uint16_t>(high | static_cast<std::uint8_t>(lower - 'a' + 'A')),
-            static_cast<std::uint16_t>(high | static_cast<std::uint8_t>(lower - 'a' + 1)),
-            high};
-}
+constexpr Position kPositions[] = {
+    {SDL_SCANCODE_ESCAPE, KeyId::Escape},
+    {SDL_SCANCODE_1, KeyId::Digit1}, {SDL_SCANCODE_2, KeyId::Digit2}, {SDL_SCANCODE_3, KeyId::Digit3},
+    {SDL_SCANCODE_4, KeyId::Digit4}, {SDL_SCANCODE_5, KeyId::Digit5}, {SDL_SCANCODE_6, KeyId::Digit6},
+    {SDL_SCANCODE_7, KeyId::Digit7}, {SDL_SCANCODE_8, KeyId::Digit8}, {SDL_SCANCODE_9, KeyId::Digit9},
+    {SDL_SCANCODE_0, KeyId::Digit0}, {SDL_SCANCODE_MINUS, KeyId::Minus},
+    {SDL_SCANCODE_EQUALS, KeyId::Equal}, {SDL_SCANCODE_BACKSPACE, KeyId::Backspace},
+    {SDL_SCANCODE_TAB, KeyId::Tab},
+    {SDL_SCANCODE_Q, KeyId::KeyQ}, {SDL_SCANCODE_W, KeyId::KeyW}, {SDL_SCANCODE_E, KeyId::KeyE},
+    {SDL_SCANCODE_R, KeyId::KeyR}, {SDL_SCANCODE_T, KeyId::KeyT}, {SDL_SCANCODE_Y, KeyId::KeyY},
+    {SDL_SCANCODE_U, KeyId::KeyU}, {SDL_SCANCODE_I, KeyId::KeyI}, {SDL_SCANCODE_O, KeyId::KeyO},
+    {SDL_SCANCODE_P, KeyId::KeyP}, {SDL_SCANCODE_LEFTBRACKET, KeyId::BracketLeft},
+    {SDL_SCANCODE_RIGHTBRACKET, KeyId::BracketRight}, {SDL_SCANCODE_RETURN, KeyId::Enter},
+    {SDL_SCANCODE_A, KeyId::KeyA}, {SDL_SCANCODE_S, KeyId::KeyS}, {SDL_SCANCODE_D, KeyId::KeyD},
+    {SDL_SCANCODE_F, KeyId::KeyF}, {SDL_SCANCODE_G, KeyId::KeyG}, {SDL_SCANCODE_H, KeyId::KeyH},
+    {SDL_SCANCODE_J, KeyId::KeyJ}, {SDL_SCANCODE_K, KeyId::KeyK}, {SDL_SCANCODE_L, KeyId::KeyL},
+    {SDL_SCANCODE_SEMICOLON, KeyId::Semicolon}, {SDL_SCANCODE_APOSTROPHE, KeyId::Quote},
+    {SDL_SCANCODE_GRAVE, KeyId::Backquote}, {SDL_SCANCODE_BACKSLASH, KeyId::Backslash},
+    {SDL_SCANCODE_NONUSHASH, KeyId::Backslash},
+    {SDL_SCANCODE_Z, KeyId::KeyZ}, {SDL_SCANCODE_X, KeyId::KeyX}, {SDL_SCANCODE_C, KeyId::KeyC},
+    {SDL_SCANCODE_V, KeyId::KeyV}, {SDL_SCANCODE_B, KeyId::KeyB}, {SDL_SCANCODE_N, KeyId::KeyN},
+    {SDL_SCANCODE_M, KeyId::KeyM}, {SDL_SCANCODE_COMMA, KeyId::Comma},
+    {SDL_SCANCODE_PERIOD, KeyId::Period}, {SDL_SCANCODE_SLASH, KeyId::Slash},
+    {SDL_SCANCODE_SPACE, KeyId::Space}, {SDL_SCANCODE_NONUSBACKSLASH, KeyId::IntlBackslash},
 
-constexpr PcKey character(SDL_Scancode sdl, std::uint8_t make, char normal, char shifted,
-                          std::uint16_t ctrl, std::uint16_t alt) {
-    const std::uint16_t high = static_cast<std::uint16_t>(make << 8);
-    return {sdl,  make, Kind::Character,
-            static_cast<std::uint16_t>(high | static_cast<std::uint8_t>(normal)),
-            static_cast<std::uint16_t>(high | static_cast<std::uint8_t>(shifted)), ctrl, alt};
-}
+    {SDL_SCANCODE_F1, KeyId::F1}, {SDL_SCANCODE_F2, KeyId::F2}, {SDL_SCANCODE_F3, KeyId::F3},
+    {SDL_SCANCODE_F4, KeyId::F4}, {SDL_SCANCODE_F5, KeyId::F5}, {SDL_SCANCODE_F6, KeyId::F6},
+    {SDL_SCANCODE_F7, KeyId::F7}, {SDL_SCANCODE_F8, KeyId::F8}, {SDL_SCANCODE_F9, KeyId::F9},
+    {SDL_SCANCODE_F10, KeyId::F10}, {SDL_SCANCODE_F11, KeyId::F11}, {SDL_SCANCODE_F12, KeyId::F12},
+    {SDL_SCANCODE_PRINTSCREEN, KeyId::PrintScreen},
 
-constexpr PcKey functionKey(SDL_Scancode sdl, std::uint8_t make, std::uint8_t normal,
-                            std::uint8_t shift, std::uint8_t ctrl, std::uint8_t alt) {
-    return {sdl,
-            make,
-            Kind::Control,
-            static_cast<std::uint16_t>(normal << 8),
-            static_cast<std::uint16_t>(shift << 8),
-            static_cast<std::uint16_t>(ctrl << 8),
-            static_cast<std::uint16_t>(alt << 8)};
-}
+    {SDL_SCANCODE_INSERT, KeyId::Insert}, {SDL_SCANCODE_DELETE, KeyId::Delete},
+    {SDL_SCANCODE_HOME, KeyId::Home}, {SDL_SCANCODE_END, KeyId::End},
+    {SDL_SCANCODE_PAGEUP, KeyId::PageUp}, {SDL_SCANCODE_PAGEDOWN, KeyId::PageDown},
+    {SDL_SCANCODE_UP, KeyId::ArrowUp}, {SDL_SCANCODE_DOWN, KeyId::ArrowDown},
+    {SDL_SCANCODE_LEFT, KeyId::ArrowLeft}, {SDL_SCANCODE_RIGHT, KeyId::ArrowRight},
 
-// Grey cursor-block key: 0xE0 as character, Ctrl with 0xE0, Alt with 0.
-constexpr PcKey greyKey(SDL_Scancode sdl, std::uint8_t make, std::uint8_t ctrl, std::uint8_t alt) {
-    const auto code = static_cast<std::uint16_t>(make << 8 | 0xE0);
-    return {sdl, make, Kind::Control, code, code, static_cast<std::uint16_t>(ctrl << 8 | 0xE0),
-            static_cast<std::uint16_t>(alt << 8)};
-}
+    {SDL_SCANCODE_KP_7, KeyId::Numpad7}, {SDL_SCANCODE_KP_8, KeyId::Numpad8},
+    {SDL_SCANCODE_KP_9, KeyId::Numpad9}, {SDL_SCANCODE_KP_4, KeyId::Numpad4},
+    {SDL_SCANCODE_KP_5, KeyId::Numpad5}, {SDL_SCANCODE_KP_6, KeyId::Numpad6},
+    {SDL_SCANCODE_KP_1, KeyId::Numpad1}, {SDL_SCANCODE_KP_2, KeyId::Numpad2},
+    {SDL_SCANCODE_KP_3, KeyId::Numpad3}, {SDL_SCANCODE_KP_0, KeyId::Numpad0},
+    {SDL_SCANCODE_KP_PERIOD, KeyId::NumpadDecimal}, {SDL_SCANCODE_KP_DIVIDE, KeyId::NumpadDivide},
+    {SDL_SCANCODE_KP_MULTIPLY, KeyId::NumpadMultiply}, {SDL_SCANCODE_KP_MINUS, KeyId::NumpadSubtract},
+    {SDL_SCANCODE_KP_PLUS, KeyId::NumpadAdd}, {SDL_SCANCODE_KP_ENTER, KeyId::NumpadEnter},
 
-// Numeric-pad key: cursor code with 0 as character, or the digit with NumLock.
-constexpr PcKey padKey(SDL_Scancode sdl, std::uint8_t make, char digit, std::uint8_t ctrl) {
-    return {sdl,
-            make,
-            Kind::Pad,
-            static_cast<std::uint16_t>(make << 8),
-            static_cast<std::uint16_t>(make << 8 | static_cast<std::uint8_t>(digit)),
-            static_cast<std::uint16_t>(ctrl << 8),
-            0};
-}
-
-constexpr PcKey modifier(SDL_Scancode sdl, std::uint8_t make) {
-    return {sdl, make, Kind::Modifier, 0, 0, 0, 0};
-}
-
-constexpr PcKey kKeys[] = {
-    // Main block, top row to bottom row.
-    {SDL_SCANCODE_ESCAPE, 0x01, Kind::Control, 0x011B, 0x011B, 0x011B, 0x0100},
-    character(SDL_SCANCODE_1, 0x02, '1', '!', 0, 0x7800),
-    character(SDL_SCANCODE_2, 0x03, '2', '@', 0x0300, 0x7900),
-    character(SDL_SCANCODE_3, 0x04, '3', '#', 0, 0x7A00),
-    character(SDL_SCANCODE_4, 0x05, '4', '$', 0, 0x7B00),
-    character(SDL_SCANCODE_5, 0x06, '5', '%', 0, 0x7C00),
-    character(SDL_SCANCODE_6, 0x07, '6', '^', 0x071E, 0x7D00),
-    character(SDL_SCANCODE_7, 0x08, '7', '&', 0, 0x7E00),
-    character(SDL_SCANCODE_8, 0x09, '8', '*', 0, 0x7F00),
-    character(SDL_SCANCODE_9, 0x0A, '9', '(', 0, 0x8000),
-    character(SDL_SCANCODE_0, 0x0B, '0', ')', 0, 0x8100),
-    character(SDL_SCANCODE_MINUS, 0x0C, '-', '_', 0x0C1F, 0x8200),
-    character(SDL_SCANCODE_EQUALS, 0x0D, '=', '+', 0, 0x8300),
-    {SDL_SCANCODE_BACKSPACE, 0x0E, Kind::Control, 0x0E08, 0x0E08, 0x0E7F, 0x0E00},
-    {SDL_SCANCODE_TAB, 0x0F, Kind::Control, 0x0F09, 0x0F00, 0x9400, 0xA500},
-    letter(SDL_SCANCODE_Q, 0x10, 'q'),
-    letter(SDL_SCANCODE_W, 0x11, 'w'),
-    letter(SDL_SCANCODE_E, 0x12, 'e'),
-    letter(SDL_SCANCODE_R, 0x13, 'r'),
-    letter(SDL_SCANCODE_T, 0x14, 't'),
-    letter(SDL_SCANCODE_Y, 0x15, 'y'),
-    letter(SDL_SCANCODE_U, 0x16, 'u'),
-    letter(SDL_SCANCODE_I, 0x17, 'i'),
-    letter(SDL_SCANCODE_O, 0x18, 'o'),
-    letter(SDL_SCANCODE_P, 0x19, 'p'),
-    character(SDL_SCANCODE_LEFTBRACKET, 0x1A, '[', '{', 0x1A1B, 0x1A00),
-    character(SDL_SCANCODE_RIGHTBRACKET, 0x1B, ']', '}', 0x1B1D, 0x1B00),
-    {SDL_SCANCODE_RETURN, 0x1C, Kind::Control, 0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},
-    letter(SDL_SCANCODE_A, 0x1E, 'a'),
-    letter(SDL_SCANCODE_S, 0x1F, 's'),
-    letter(SDL_SCANCODE_D, 0x20, 'd'),
-    letter(SDL_SCANCODE_F, 0x21, 'f'),
-    letter(SDL_SCANCODE_G, 0x22, 'g'),
-    letter(SDL_SCANCODE_H, 0x23, 'h'),
-    letter(SDL_SCANCODE_J, 0x24, 'j'),
-    letter(SDL_SCANCODE_K, 0x25, 'k'),
-    letter(SDL_SCANCODE_L, 0x26, 'l'),
-    character(SDL_SCANCODE_SEMICOLON, 0x27, ';', ':', 0, 0x2700),
-    character(SDL_SCANCODE_APOSTROPHE, 0x28, '\'', '"', 0, 0x2800),
-    character(SDL_SCANCODE_GRAVE, 0x29, '`', '~', 0, 0x2900),
-    character(SDL_SCANCODE_BACKSLASH, 0x2B, '\\', '|', 0x2B1C, 0x2B00),
-    character(SDL_SCANCODE_NONUSHASH, 0x2B, '\\', '|', 0x2B1C, 0x2B00),
-    letter(SDL_SCANCODE_Z, 0x2C, 'z'),
-    letter(SDL_SCANCODE_X, 0x2D, 'x'),
-    letter(SDL_SCANCODE_C, 0x2E, 'c'),
-    letter(SDL_SCANCODE_V, 0x2F, 'v'),
-    letter(SDL_SCANCODE_B, 0x30, 'b'),
-    letter(SDL_SCANCODE_N, 0x31, 'n'),
-    letter(SDL_SCANCODE_M, 0x32, 'm'),
-    character(SDL_SCANCODE_COMMA, 0x33, ',', '<', 0, 0x3300),
-    character(SDL_SCANCODE_PERIOD, 0x34, '.', '>', 0, 0x3400),
-    character(SDL_SCANCODE_SLASH, 0x35, '/', '?', 0, 0x3500),
-    character(SDL_SCANCODE_SPACE, 0x39, ' ', ' ', 0x3920, 0x3920),
-    character(SDL_SCANCODE_NONUSBACKSLASH, 0x56, '\\', '|', 0, 0),
-
-    // Function keys.
-    functionKey(SDL_SCANCODE_F1, 0x3B, 0x3B, 0x54, 0x5E, 0x68),
-    functionKey(SDL_SCANCODE_F2, 0x3C, 0x3C, 0x55, 0x5F, 0x69),
-    functionKey(SDL_SCANCODE_F3, 0x3D, 0x3D, 0x56, 0x60, 0x6A),
-    functionKey(SDL_SCANCODE_F4, 0x3E, 0x3E, 0x57, 0x61, 0x6B),
-    functionKey(SDL_SCANCODE_F5, 0x3F, 0x3F, 0x58, 0x62, 0x6C),
-    functionKey(SDL_SCANCODE_F6, 0x40, 0x40, 0x59, 0x63, 0x6D),
-    functionKey(SDL_SCANCODE_F7, 0x41, 0x41, 0x5A, 0x64, 0x6E),
-    functionKey(SDL_SCANCODE_F8, 0x42, 0x42, 0x5B, 0x65, 0x6F),
-    functionKey(SDL_SCANCODE_F9, 0x43, 0x43, 0x5C, 0x66, 0x70),
-    functionKey(SDL_SCANCODE_F10, 0x44, 0x44, 0x5D, 0x67, 0x71),
-    functionKey(SDL_SCANCODE_F11, 0x57, 0x85, 0x87, 0x89, 0x8B),
-    functionKey(SDL_SCANCODE_F12, 0x58, 0x86, 0x88, 0x8A, 0x8C),
-    // Print Screen stores a code only with Ctrl.
-    {SDL_SCANCODE_PRINTSCREEN, 0x37, Kind::Control, 0, 0, 0x7200, 0},
-
-    // The grey cursor block.
-    greyKey(SDL_SCANCODE_INSERT, 0x52, 0x92, 0xA2),
-    greyKey(SDL_SCANCODE_DELETE, 0x53, 0x93, 0xA3),
-    greyKey(SDL_SCANCODE_HOME, 0x47, 0x77, 0x97),
-    greyKey(SDL_SCANCODE_END, 0x4F, 0x75, 0x9F),
-    greyKey(SDL_SCANCODE_PAGEUP, 0x49, 0x84, 0x99),
-    greyKey(SDL_SCANCODE_PAGEDOWN, 0x51, 0x76, 0xA1),
-    greyKey(SDL_SCANCODE_UP, 0x48, 0x8D, 0x98),
-    greyKey(SDL_SCANCODE_DOWN, 0x50, 0x91, 0xA0),
-    greyKey(SDL_SCANCODE_LEFT, 0x4B, 0x73, 0x9B),
-    greyKey(SDL_SCANCODE_RIGHT, 0x4D, 0x74, 0x9D),
-
-    // The numeric pad.
-    padKey(SDL_SCANCODE_KP_7, 0x47, '7', 0x77),
-    padKey(SDL_SCANCODE_KP_8, 0x48, '8', 0x8D),
-    padKey(SDL_SCANCODE_KP_9, 0x49, '9', 0x84),
-    padKey(SDL_SCANCODE_KP_4, 0x4B, '4', 0x73),
-    padKey(SDL_SCANCODE_KP_5, 0x4C, '5', 0x8F),
-    padKey(SDL_SCANCODE_KP_6, 0x4D, '6', 0x74),
-    padKey(SDL_SCANCODE_KP_1, 0x4F, '1', 0x75),
-    padKey(SDL_SCANCODE_KP_2, 0x50, '2', 0x91),
-    padKey(SDL_SCANCODE_KP_3, 0x51, '3', 0x76),
-    padKey(SDL_SCANCODE_KP_0, 0x52, '0', 0x92),
-    padKey(SDL_SCANCODE_KP_PERIOD, 0x53, '.', 0x93),
-    {SDL_SCANCODE_KP_DIVIDE, 0x35, Kind::Control, 0xE02F, 0xE02F, 0x9500, 0xA400},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37, Kind::Control, 0x372A, 0x372A, 0x9600, 0x3700},
-    {SDL_SCANCODE_KP_MINUS, 0x4A, Kind::Control, 0x4A2D, 0x4A2D, 0x8E00, 0x4A00},
-    {SDL_SCANCODE_KP_PLUS, 0x4E, Kind::Control, 0x4E2B, 0x4E2B, 0x9000, 0x4E00},
-    {SDL_SCANCODE_KP_ENTER, 0x1C, Kind::Control, 0xE00D, 0xE00D, 0xE00A, 0xA600},
-
-    // Shifts, locks and the system keys.
-    modifier(SDL_SCANCODE_LSHIFT, 0x2A),
-    modifier(SDL_SCANCODE_RSHIFT, 0x36),
-    modifier(SDL_SCANCODE_LCTRL, 0x1D),
-    modifier(SDL_SCANCODE_RCTRL, 0x1D),
-    modifier(SDL_SCANCODE_LALT, 0x38),
-    modifier(SDL_SCANCODE_RALT, 0x38),
-    modifier(SDL_SCANCODE_CAPSLOCK, 0x3A),
-    modifier(SDL_SCANCODE_NUMLOCKCLEAR, 0x45),
-    modifier(SDL_SCANCODE_SCROLLLOCK, 0x46),
-    modifier(SDL_SCANCODE_LGUI, 0x5B),
-    modifier(SDL_SCANCODE_RGUI, 0x5C),
-    modifier(SDL_SCANCODE_APPLICATION, 0x5D),
+    {SDL_SCANCODE_LSHIFT, KeyId::ShiftLeft}, {SDL_SCANCODE_RSHIFT, KeyId::ShiftRight},
+    {SDL_SCANCODE_LCTRL, KeyId::ControlLeft}, {SDL_SCANCODE_RCTRL, KeyId::ControlRight},
+    {SDL_SCANCODE_LALT, KeyId::AltLeft}, {SDL_SCANCODE_RALT, KeyId::AltRight},
+    {SDL_SCANCODE_CAPSLOCK, KeyId::CapsLock}, {SDL_SCANCODE_NUMLOCKCLEAR, KeyId::NumLock},
+    {SDL_SCANCODE_SCROLLLOCK, KeyId::ScrollLock}, {SDL_SCANCODE_LGUI, KeyId::MetaLeft},
+    {SDL_SCANCODE_RGUI, KeyId::MetaRight}, {SDL_SCANCODE_APPLICATION, KeyId::ContextMenu},
 };
 
 const PcKey* keyAtPosition(SDL_Scancode scancode) {
-    for (const PcKey& key : kKeys)
-        if (key.sdl == scancode) return &key;
+    for (const Position& p : kPositions)
+        if (p.sdl == scancode) return &keys::key(p.key);
     return nullptr;
 }
 
 // The US key whose unshifted character is ch (letters in lower case).
 const PcKey* keyTypingUnshifted(SDL_Keycode ch) {
     if (ch < 0x21 || ch > 0x7E) return nullptr;
-    for (const PcKey& key : kKeys)
-        if (key.kind == Kind::Character && (key.normal & 0xFF) == ch) return &key;
-    return nullptr;
+    const auto typing = keys::keyTyping(static_cast<char32_t>(ch));
+    return typing && !typing->shift ? typing->key : nullptr;
 }
 
 bool isAltKey(SDL_Scancode scancode) {
@@ -229,34 +108,28 @@ KeyPress translateKey(const SDL_Keysym& keysym, std::uint16_t modifiers) {
 
     KeyPress press;
     press.makeCode = key->make;
-    const bool alt = altHeld(modifiers);
-    const bool ctrl = (modifiers & KMOD_CTRL) != 0;
-    const bool shift = (modifiers & KMOD_SHIFT) != 0;
+    const keys::Held held{(modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_CTRL) != 0, altHeld(modifiers),
+                          (modifiers & KMOD_NUM) != 0};
     switch (key->kind) {
     case Kind::Modifier:
         return press;
     case Kind::Character:
-        if (!alt && !ctrl) {
+        if (!held.alt && !held.ctrl) {
             press.awaitsText = true;
             return press;
         }
         break;
     case Kind::Pad:
-        if (alt && !ctrl) {
+        if (held.alt && !held.ctrl) {
             const auto digit = static_cast<char>(key->shift & 0xFF);
             if (digit >= '0' && digit <= '9') press.padDigit = digit - '0';
-            return press;
-        }
-        if (!ctrl) {
-            const bool numLock = (modifiers & KMOD_NUM) != 0;
-            press.biosCode = numLock != shift ? key->shift : key->normal;
             return press;
         }
         break;
     case Kind::Control:
         break;
     }
-    press.biosCode = alt ? key->alt : ctrl ? key->ctrl : shift ? key->shift : key->normal;
+    press.biosCode = keys::codeFor(*key, held);
     return press;
 }
 
@@ -273,11 +146,8 @@ std::uint8_t shiftFlagsOf(std::uint16_t modifiers) {
 }
 
 std::uint8_t makeCodeOfCharacter(std::uint8_t ch) {
-    for (const PcKey& key : kKeys) {
-        if (key.kind != Kind::Character) continue;
-        if ((key.normal & 0xFF) == ch || (key.shift & 0xFF) == ch) return key.make;
-    }
-    return 0;
+    const auto typing = keys::keyTyping(ch);
+    return typing ? typing->key->make : 0;
 }
 
 // The shift flags are set after each scan code: the keyboard service tracks

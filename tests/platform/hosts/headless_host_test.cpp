@@ -105,6 +105,11 @@ TEST_F(Headless, ScanEventsReachTheRawHook) {
     EXPECT_EQ(rawSeen, (std::vector<std::uint8_t>{0x48, 0x50, 0xD0})) << "a key is pressed and released";
     waitForInput(10);
     EXPECT_EQ(rawSeen, (std::vector<std::uint8_t>{0x48, 0x50, 0xD0, 0xC8}));
+    // A key by its code presses the key that gives it, whatever the shifts.
+    run("key alt-1\nkey f11\nkey 0x8DE0\nkey 0x00B0\n");
+    rawSeen.clear();
+    for (int i = 0; i < 4; ++i) waitForInput(10);
+    EXPECT_EQ(rawSeen, (std::vector<std::uint8_t>{0x02, 0x82, 0x57, 0xD7, 0x48, 0xC8}));
     keyboard::removeRawHandler();
     EXPECT_EQ(keyboard::peek(), 0);
 }

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/program_files.h"
 #include "platform/hosts/sdl_library.h"
+#include "program/program_files.h"
 
 using namespace platform;
 

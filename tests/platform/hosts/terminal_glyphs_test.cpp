@@ -10,6 +10,10 @@ namespace {
 
 using platform::terminal::GlyphMatcher;
 
+const std::array<std::uint8_t, 256>& nearestNow(GlyphMatcher& matcher) {
+    return matcher.nearestStandard(platform::vga::fontPlane(), platform::video::fontHeight());
+}
+
 class TerminalGlyphsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,7 +28,7 @@ TEST_F(TerminalGlyphsTest, StandardFontsShowAsThemselves) {
     for (bool fiftyRows : {false, true}) {
         platform::video::setMode(0x03);
         if (fiftyRows) platform::video::loadFont8x8();
-        const auto& codes = matcher.nearestStandard();
+        const auto& codes = nearestNow(matcher);
         for (int c = 0; c < 256; ++c) EXPECT_EQ(codes[c], c) << (fiftyRows ? "8x8 " : "8x16 ") << c;
     }
 }
@@ -37,14 +41,14 @@ TEST_F(TerminalGlyphsTest, ChangedGlyphsShowAsTheNearestStandardShape) {
     stampInterfaceGlyphs(font);
     font[16 * 'C' + 5] ^= 0x01;  // one pixel off: still a C
     loadFont(font);
-    const auto& codes = matcher.nearestStandard();
+    const auto& codes = nearestNow(matcher);
     EXPECT_EQ(codes['A'], 'B');
     EXPECT_EQ(codes['B'], 'B');
     EXPECT_EQ(codes['C'], 'C');
     for (int c : {7, 8, 9}) EXPECT_EQ(codes[c], 0xB1) << "the font editor's pixel " << c << " is a shade";
 
     loadFont(vgaFont8x16);
-    EXPECT_EQ(matcher.nearestStandard()['A'], 'A') << "matched again after the font changed";
+    EXPECT_EQ(nearestNow(matcher)['A'], 'A') << "matched again after the font changed";
 }
 
 }  // namespace

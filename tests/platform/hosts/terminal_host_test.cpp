@@ -14,6 +14,7 @@
 #include <string>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "platform/hosts/terminal_host.h"
 #include "platform/input_wait.h"
@@ -810,4 +811,116 @@ TEST_F(TerminalHostTest, PixelMouseReportsWhereTheTerminalKnowsThem) {
     EXPECT_EQ(mouse::pointerHalf(), 0);
     host_.reset();
     EXPECT_NE(drain().find("\x1b[?1016l"), std::string::npos) << "off again at the end";
+}
+
+namespace {
+
+using terminal::CursorPlace;
+using terminal::PointerPlace;
+using terminal::ScreenState;
+using terminal::TerminalRenderer;
+using terminal::TerminalSize;
+
+// A renderer that records what the session hands it and draws a fixed text.
+struct Recorded {
+    bool fits = true;
+    int frames = 0;
+    bool redrawPending = false, drewAll = false;  // told to redraw all before the last frame
+    ScreenState screen;
+    TerminalSize size;
+    std::pair<int, int> pointerAsked{-1, -1};
+};
+
+class RecordingRenderer : public TerminalRenderer {
+public:
+    explicit RecordingRenderer(Recorded& r) : r_(r) {}
+    bool fits(bool, const TerminalSize&) const override { return r_.fits; }
+    void redrawAll() override { r_.redrawPending = true; }
+    CursorPlace draw(const ScreenState& screen, const TerminalSize& size, std::string& out) override {
+        ++r_.frames;
+        r_.drewAll = std::exchange(r_.redrawPending, false);
+        r_.screen = screen;
+        r_.size = size;
+        out += "\x1b[HFRAME\x1b[4;8H";
+        return {true, 7, 3};
+    }
+    PointerPlace pointerAt(int column, int row) const override {
+        r_.pointerAsked = {column, row};
+        return {column * 2, row * 3, 4, 5};
+    }
+
+private:
+    Recorded& r_;
+};
+
+}  // namespace
+
+// The session draws through the renderer it is given: each frame gets the
+// screen (cells, font, palette, cursor) and the terminal's size with its
+// cell size in pixels once the terminal says it; the renderer's bytes go
+// out, the cursor shows where it says, and a resize has everything redrawn.
+TEST_F(TerminalHostTest, FramesAreDrawnByTheRendererGiven) {
+    Recorded r;
+    put(2, 1, 'R', 0x1E);
+    video::setCursorPosition(9, 4);
+    host_ = makeTerminalHost(slave_, outWrite_, true, std::make_unique<RecordingRenderer>(r));
+    drain();
+    const std::string bytes = frame();
+    EXPECT_NE(bytes.find("FRAME"), std::string::npos);
+    EXPECT_NE(bytes.find("\x1b[?25h"), std::string::npos);
+    ASSERT_EQ(r.frames, 1);
+    EXPECT_TRUE(r.drewAll);
+    EXPECT_FALSE(r.screen.graphics);
+    EXPECT_EQ(r.screen.cells[80 + 2], (Cell{'R', 0x1E}));
+    EXPECT_EQ(r.screen.font, vga::fontPlane());
+    EXPECT_EQ(r.screen.fontHeight, 16);
+    EXPECT_EQ(r.screen.colours[1], kBlue);
+    EXPECT_EQ(r.screen.cursor.column, 9);
+    EXPECT_EQ(r.screen.cursor.row, 4);
+    EXPECT_EQ(r.screen.lastRowOverlay, nullptr);
+    EXPECT_EQ(r.size.columns, 80);
+    EXPECT_EQ(r.size.rows, 25);
+    EXPECT_EQ(r.size.cellWidth, 0) << "not reported yet";
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    EXPECT_EQ(pos.row, 3);
+    EXPECT_EQ(pos.col, 7);
+
+    type("\x1b[6;16;8t");  // cells of 8 x 16 pixels
+    frame();
+    EXPECT_FALSE(r.drewAll);
+    EXPECT_EQ(r.size.cellWidth, 8);
+    EXPECT_EQ(r.size.cellHeight, 16);
+
+    video::setMode(0x13);
+    frame();
+    EXPECT_TRUE(r.screen.graphics);
+    EXPECT_EQ(r.screen.pixels, vga::frame13h());
+    EXPECT_EQ(r.screen.dac[4], kRed);
+
+    mouse::driverReset();
+    type("\x1b[<35;6;3M");
+    EXPECT_EQ(r.pointerAsked, (std::pair{5, 2}));
+    resizeTerminal(100, 30);
+    frame();
+    EXPECT_TRUE(r.drewAll);
+    EXPECT_EQ(r.size.columns, 100);
+}
+
+// A renderer that cannot show the screen in the terminal gets no frames: the
+// notice stands instead and keys wait; once it fits, all is drawn anew.
+TEST_F(TerminalHostTest, ARendererThatDoesNotFitGivesWayToTheNotice) {
+    Recorded r;
+    r.fits = false;
+    host_ = makeTerminalHost(slave_, outWrite_, true, std::make_unique<RecordingRenderer>(r));
+    EXPECT_NE(frame().find("Enlarge it to continue"), std::string::npos);
+    EXPECT_EQ(r.frames, 0);
+    type("a");
+    EXPECT_EQ(keyboard::buffered(), 0);
+    r.fits = true;
+    host_->poll(0);
+    EXPECT_EQ(keyboard::buffered(), 1);
+    frame();
+    EXPECT_EQ(r.frames, 1);
+    EXPECT_TRUE(r.drewAll);
 }

@@ -40,6 +40,8 @@ TEST(TerminalInput, KeySequencesGiveBiosCodes) {
         {"\x1bOp", 0x5230}, {"\x1b[57413u", 0x4E2B}, {"\x1b[57413;5u", 0x9000},
         {"\x1b[57412;5u", 0x8E00}, {"\x1b[57414u", 0xE00D}, {"\x1b[57417u", 0x4B00},
         {"\x1b[57419;5u", 0x8D00}, {"\x1b[57361;5u", 0x7200},
+        // Shift with a key in the kitty and modifyOtherKeys forms: the shifted character
+        {"\x1b[97;2u", 0x1E41}, {"\x1b[49;2u", 0x0221}, {"\x1b[27;2;105~", 0x1749},
     };
     for (const Case& c : cases) {
         std::vector<std::uint16_t> got = decodeKeys(c.bytes);
@@ -61,6 +63,12 @@ TEST(TerminalInput, ShiftFlagsAndScanCodesForTheRawHook) {
     ASSERT_TRUE(alt && ctrl);
     EXPECT_EQ(alt->key, (BiosKey{0x2F, 0x2F00, 0x08}));
     EXPECT_EQ(ctrl->key, (BiosKey{0x48, 0x8DE0, 0x04}));
+    // Alt+Enter is Ctrl+PrtSc, make code and all; only the flags say Alt.
+    d.push("\x1b\r");
+    d.flush();
+    auto prtsc = d.next();
+    ASSERT_TRUE(prtsc);
+    EXPECT_EQ(prtsc->key, (BiosKey{0x37, 0x7200, 0x08}));
 }
 
 TEST(TerminalInput, SequencesSplitAcrossReads) {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include "core/program_files.h"
 #include "core/settings_block.h"
+#include "program/program_files.h"
 
 // "cmake --install" of the test build into a private prefix, used as a system
 // install is: the program and its directory read-only, the user's settings in

@@ -1,4 +1,4 @@
-#include "core/crash_handler.h"
+#include "program/crash_handler.h"
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>

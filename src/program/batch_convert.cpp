@@ -1,4 +1,4 @@
-#include "core/batch_convert.h"
+#include "program/batch_convert.h"
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,18 +17,19 @@
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
-#include "core/reset_all.h"
 #include "core/settings_block.h"
 #include "loading/load_file.h"
-#include "loading/sauce.h"
 #include "loading/load_handle.h"
+#include "loading/sauce.h"
 #include "loading/xbin_reader.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/file_replace.h"
 #include "platform/heap.h"
 #include "platform/standard_data.h"
+#include "program/reset_all.h"
 #include "saving/png_writer.h"
+#include "saving/sauce_writer.h"
 #include "saving/save_format.h"
 #include "saving/save_writers.h"
 #include "saving/utf8_ansi_writer.h"

@@ -1,18 +1,18 @@
-#include "core/main_loop.h"
+#include "program/main_loop.h"
 #include <gtest/gtest.h>
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
 #include "core/canvas.h"
 #include "core/page_store.h"
-#include "core/reset_all.h"
 #include "core/settings_block.h"
-#include "platform/machine.h"
 #include "platform/heap.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
+#include "program/reset_all.h"
 
 namespace {
 

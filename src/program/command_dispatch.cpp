@@ -1,4 +1,4 @@
-#include "editing/command_dispatch.h"
+#include "program/command_dispatch.h"
 #include <cstdint>
 #include "blocks/block_selection.h"
 #include "blocks/floating_block.h"
@@ -6,11 +6,9 @@
 #include "console/keyboard_input.h"
 #include "console/pipe_text.h"
 #include "core/canvas.h"
-#include "core/main_loop.h"
-#include "core/change_history.h"
 #include "core/page_store.h"
 #include "core/settings_block.h"
-#include "core/dos_shell.h"
+#include "editing/change_history.h"
 #include "editing/edit_commands.h"
 #include "editing/font_editor.h"
 #include "editing/graphics_preview.h"
@@ -23,6 +21,8 @@
 #include "loading/load_file.h"
 #include "loading/sauce.h"
 #include "loading/sauce_editor.h"
+#include "program/dos_shell.h"
+#include "program/main_loop.h"
 #include "saving/save_dialog.h"
 #include "settings/config_dialog.h"
 #include "settings/function_key_editor.h"
@@ -60,7 +60,7 @@ void loadPicture() {
 
 void markBlockWithKeys() {
     blockState = MarkingWithKeys;
-    BeginBlockMarking();
+    beginBlockMarking();
 }
 
 void shell() {
@@ -96,8 +96,8 @@ constexpr CodeRow kCodeTable[] = {
     {0x1200, 0x1200, [](int) { switchPage(0); }},                        // Alt+E: the page prompt
     {0x2D00, 0x2D00, [](int) { confirmQuit(); }},                        // Alt+X
     {0x3000, 0x3000, [](int) { markBlockWithKeys(); }},                 // Alt+B
-    {0x2200, 0x2200, [](int) { BeginGlobalCommand(); }},                // Alt+G
-    {0x1300, 0x1300, [](int) { UndoBlockCommand(); }},                  // Alt+R
+    {0x2200, 0x2200, [](int) { beginGlobalCommand(); }},                // Alt+G
+    {0x1300, 0x1300, [](int) { undoBlockCommand(); }},                  // Alt+R
     {0x2600, 0x2600, [](int) { loadPicture(); }},                        // Alt+L
     {0x1F00, 0x1F00, [](int) { saveWholePage(); }},                      // Alt+S
     {0x2000, 0x2000, [](int) { editSauce(pageSauce[currentPage]); }},    // Alt+D
@@ -162,6 +162,7 @@ void dispatchCommand() {
 }
 
 void installEditingHandlers() {
+    installLoopSteps();
     keyHandlers.movement = handleMovementKey;
     keyHandlers.editing = dispatchCommand;
     saveBeforeQuit = saveWholePageBeforeQuit;

@@ -1,19 +1,16 @@
-#include "core/main_loop.h"
+#include "program/main_loop.h"
 #include <algorithm>
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
 #include "console/notices.h"
 #include "core/canvas.h"
-#include "core/change_history.h"
 #include "core/page_store.h"
 #include "core/view_bounds.h"
+#include "editing/change_history.h"
 #include "platform/host.h"
 #include "platform/input_wait.h"
 #include "platform/keyboard.h"
-
-KeyHandlers keyHandlers;
-std::uint8_t typedChar = 0;
 
 namespace {
 
@@ -154,15 +151,6 @@ void handleMouse() {
 
 }  // namespace
 
-bool isTypeable(std::uint8_t ch) {
-    switch (ch) {
-        case 0: case 7: case 8: case 9: case 10: case 13: case 26:
-            return false;
-        default:
-            return true;
-    }
-}
-
 void handleKeyEvent() {
     typedChar = 0;
     mainKey = keyEvent;
@@ -220,4 +208,4 @@ void mainLoop() {
     while (!quitRequested) mainLoopPass();
 }
 
-void resetMainLoop() { typedChar = 0; }
+void installLoopSteps() { loopSteps = LoopSteps{mainLoopPass, handleMouseEvent}; }

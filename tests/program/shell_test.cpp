@@ -4,15 +4,15 @@
 #include "console/menu.h"
 #include "console/notices.h"
 #include "core/page_store.h"
-#include "core/program_files.h"
-#include "core/dos_shell.h"
-#include "core/reset_all.h"
 #include "loading/browser_list.h"
 #include "platform/heap.h"
-#include "platform/machine.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/machine.h"
 #include "platform/video.h"
 #include "platform/xms.h"
+#include "program/dos_shell.h"
+#include "program/program_files.h"
+#include "program/reset_all.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 #include "art_fixture.h"
-#include "core/batch_convert.h"
-#include "core/crash_handler.h"
-#include "core/program_files.h"
 #include "platform/dos.h"
 #include "platform/file_replace.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/video.h"
+#include "program/batch_convert.h"
+#include "program/crash_handler.h"
+#include "program/program_files.h"
 #include "saving/save_dialog.h"
 #include "saving/save_format.h"
 
@@ -107,7 +107,7 @@ protected:
     static bool saveDialogFailed(const std::string& typedName) {
         std::istringstream in("key enter\nkey enter\ntext " + typedName + "\nkey enter\nkey space\n");
         platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
-        SaveDialog();
+        saveDialog();
         platform::setHost(nullptr);
         return writeFailed;
     }
@@ -156,7 +156,7 @@ protected:
             {"editor save", "PIC.ANS", "old picture", whole, faults,
              [] {
                  settings.fileExistsAction = 0;
-                 PrepareWholePageSave();
+                 prepareWholePageSave();
                  return saveDialogFailed("PIC");
              }},
             {"block save", "BLOCK.ANS", "old block", whole, faults,
@@ -172,7 +172,7 @@ protected:
              [this] {
                  settings.fileExistsAction = 1;
                  writeFile("PIC.ANS", "old picture");
-                 PrepareWholePageSave();
+                 prepareWholePageSave();
                  return saveDialogFailed("PIC");
              }},
             {"settings in the program", "tessary", nullptr, whole, faults, changedSettingsFailed},

@@ -1,14 +1,14 @@
-#include "core/reset_all.h"
-#include "blocks/block_state.h"
+#include "program/reset_all.h"
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
+#include "console/loop_hooks.h"
 #include "console/mouse_input.h"
 #include "console/notices.h"
+#include "core/block_state.h"
 #include "core/canvas.h"
-#include "core/change_history.h"
-#include "core/main_loop.h"
 #include "core/page_store.h"
 #include "core/paint_state.h"
+#include "editing/change_history.h"
 #include "editing/font_editor.h"
 #include "editing/line_drawing.h"
 #include "editing/paint_input.h"
@@ -29,7 +29,7 @@ void resetAll() {
     resetEditingState();
     resetPageStore();
     resetChangeHistory();
-    resetMainLoop();
+    resetTypedChar();
     resetKeyboardInput();
     resetMouseInput();
     resetCanvasView();

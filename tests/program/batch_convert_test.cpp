@@ -9,8 +9,8 @@
 #include <string>
 #include "art_fixture.h"
 #include "console/vga_look.h"
-#include "core/program_files.h"
-#include "loading/sauce_record.h"
+#include "core/sauce_record.h"
+#include "program/program_files.h"
 #include "temporary_directory.h"
 
 namespace {

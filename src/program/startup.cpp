@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "program/startup.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +13,9 @@
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
-#include "core/batch_convert.h"
-#include "core/change_history.h"
-#include "core/crash_handler.h"
-#include "core/main_loop.h"
 #include "core/page_store.h"
-#include "core/reset_all.h"
 #include "core/settings_block.h"
+#include "editing/change_history.h"
 #include "loading/browser_list.h"
 #include "loading/file_browser.h"
 #include "loading/load_file.h"
@@ -28,8 +24,11 @@
 #include "platform/input_wait.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "program/batch_convert.h"
+#include "program/crash_handler.h"
+#include "program/main_loop.h"
+#include "program/reset_all.h"
 
-CommandLineOptions commandLine;
 void (*startupConfiguration)() = nullptr;
 
 namespace {
@@ -337,10 +336,6 @@ void takeLookFromSettings() {
     std::copy_n(fontTable, sizeof activeLook.font, activeFont);
     std::copy_n(activePalette, sizeof resetPalette, resetPalette);
     std::copy_n(activeFont, sizeof resetFont, resetFont);
-}
-
-LineRule canvasLineRule() {
-    return commandLine.unlimitedMemory ? LineRule::SizedByMemory : LineRule::Standard;
 }
 
 void loadCommandLineFiles() {

@@ -1,4 +1,4 @@
-#include "saving/text_colours.h"
+#include "console/text_colours.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
 #include "platform/standard_data.h"

@@ -1,4 +1,4 @@
-#include "core/change_history.h"
+#include "editing/change_history.h"
 #include <algorithm>
 #include <cctype>
 #include <cstring>

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 
-// The editor's event loop: redraw what was asked for, wait for a key or the
-// mouse, hand keys to the handler for the current blockState, type printable
-// characters onto the canvas, and turn mouse motion and clicks into cursor
-// movement and block selection.
+// What the editor's main loop shares with the subsystems plugged into it: the
+// handlers they install for it, the character a key event types, and the
+// loop's own steps for handlers that run them from inside an event.
 
 // Handlers of the editing, movement and block subsystems, filled in by them at
 // start-up. An empty entry consumes the key (or mouse action) and does nothing.
@@ -33,15 +32,17 @@ extern std::uint8_t typedChar;
 
 // The loop's own state (typedChar). The handlers are wiring, installed once
 // by main (and by the test fixtures), and are not reset.
-void resetMainLoop();
+void resetTypedChar();
 
 // Whether typedChar places a character: every code but 0, 7, 8, 9, 10, 13 and 26.
 bool isTypeable(std::uint8_t ch);
 
-// Runs passes until quitRequested is set (runEditor then ends the program
-// through orderlyExit).
-void mainLoop();
-// One pass: redraw, wait for an event, handle it.
-void mainLoopPass();
-void handleKeyEvent();     // the key just read (keyEvent)
-void handleMouseEvent();
+// The main loop's steps, for handlers that run them from inside an event: a
+// block command whose block floats runs passes until it is put down, and a
+// drawing tool lets the pointer move the cursor as a mouse event does. The
+// main loop puts them in (installLoopSteps); wiring, not reset.
+struct LoopSteps {
+    void (*pass)() = nullptr;        // one pass: redraw, wait for an event, handle it
+    void (*mouseEvent)() = nullptr;  // the mouse event just read
+};
+extern LoopSteps loopSteps;

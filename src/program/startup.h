@@ -3,24 +3,10 @@
 #include <string_view>
 #include <vector>
 #include "core/canvas.h"
-#include "platform/host.h"
+#include "core/command_line.h"
 
 // From the first instruction to the main loop and back out: the command line,
 // the start-up checks and allocations, the orderly exit and the DOS shell.
-
-struct CommandLineOptions {
-    int optionColumns = 0;              // 80 or 160; 0 uses Settings.screenColumns
-    bool unlimitedMemory = false;       // "MAX"
-    bool vgaAllowed = true;             // "NOVGA" clears it
-    bool xmsAllowed = true;             // "NOXMS"
-    bool mouseAllowed = true;           // "NOMOUSE"
-    bool titleAllowed = true;           // "NOTITLE"
-    bool skipConfiguration = true;      // "CONFIG" clears it
-    int undoMegabytes = 64;             // "UNDO:n", 1..4096: the change history's memory budget
-    platform::HostChoice hostChoice = platform::HostChoice::Automatic;  // "WINDOW", "TERMINAL"
-    std::string fileNames[kMaxPages + 1];  // 1..9, as typed, at most 255 characters
-};
-extern CommandLineOptions commandLine;
 
 // The configuration dialog in its start-up form ("CONFIG"), filled in by the
 // settings dialogs. Without it a "CONFIG" run ends at once.
@@ -43,8 +29,6 @@ void progressStep();
 // The current look and the one Ctrl+R resets to: the settings block's palette and font.
 void takeLookFromSettings();
 void loadCommandLineFiles();
-// The canvas's line rule as the command line chose it ("MAX").
-LineRule canvasLineRule();
 // Writes the settings back and ends with code 0 after the exit screen; a
 // failed write is said in one line, and so, with tellSettingsPlace (the
 // configuration run of "CONFIG"), is where the settings are kept.

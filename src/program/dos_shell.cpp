@@ -1,4 +1,4 @@
-#include "core/dos_shell.h"
+#include "program/dos_shell.h"
 #include <string>
 #include "console/notices.h"
 #include "console/pipe_text.h"

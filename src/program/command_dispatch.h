@@ -8,6 +8,7 @@
 // every key but Alt+G.
 void dispatchCommand();
 
-// Puts the movement handler and this dispatcher into the main loop's table,
-// and the save dialog behind the quit prompt's "S".
+// Puts the main loop's own steps (installLoopSteps), the movement handler and
+// this dispatcher into the main loop's table, and the save dialog behind the
+// quit prompt's "S".
 void installEditingHandlers();

@@ -1,6 +1,6 @@
-#include "editing/command_dispatch.h"
+#include "program/command_dispatch.h"
 #include "editing/line_drawing.h"
-#include "editing_fixture.h"
+#include "editing/editing_fixture.h"
 #include "platform/hosts/headless_host.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "blocks/block_state.h"
+#include "core/block_state.h"
 #include "core/canvas.h"
 
 BlockRect blockRect;

@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "program/startup.h"
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -14,21 +14,21 @@
 #include <stdexcept>
 #include "art_fixture.h"
 #include "console/text_helpers.h"
-#include "core/crash_handler.h"
-#include "core/program_files.h"
-#include "core/reset_all.h"
+#include "core/page_store.h"
 #include "core/settings_block.h"
-#include "editing/command_dispatch.h"
 #include "editing/dialog_fixture.h"
 #include "loading/load_file.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
-#include "platform/machine.h"
-#include "platform/xms.h"
-#include "core/page_store.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/hosts/terminal_host.h"
+#include "platform/machine.h"
 #include "platform/video.h"
+#include "platform/xms.h"
+#include "program/command_dispatch.h"
+#include "program/crash_handler.h"
+#include "program/program_files.h"
+#include "program/reset_all.h"
 
 namespace {
 

@@ -1,0 +1,7 @@
+#include "core/command_line.h"
+
+CommandLineOptions commandLine;
+
+LineRule canvasLineRule() {
+    return commandLine.unlimitedMemory ? LineRule::SizedByMemory : LineRule::Standard;
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include "core/canvas.h"
+#include "platform/host.h"
+
+// The options the program was started with, as parseCommandLine (start-up)
+// read them; the settings take some of them into account when applied.
+struct CommandLineOptions {
+    int optionColumns = 0;              // 80 or 160; 0 uses Settings.screenColumns
+    bool unlimitedMemory = false;       // "MAX"
+    bool vgaAllowed = true;             // "NOVGA" clears it
+    bool xmsAllowed = true;             // "NOXMS"
+    bool mouseAllowed = true;           // "NOMOUSE"
+    bool titleAllowed = true;           // "NOTITLE"
+    bool skipConfiguration = true;      // "CONFIG" clears it
+    int undoMegabytes = 64;             // "UNDO:n", 1..4096: the change history's memory budget
+    platform::HostChoice hostChoice = platform::HostChoice::Automatic;  // "WINDOW", "TERMINAL"
+    std::string fileNames[kMaxPages + 1];  // 1..9, as typed, at most 255 characters
+};
+extern CommandLineOptions commandLine;
+
+// The canvas's line rule as the command line chose it ("MAX").
+LineRule canvasLineRule();

@@ -1,0 +1,19 @@
+#pragma once
+#include "console/loop_hooks.h"
+
+// The editor's event loop: redraw what was asked for, wait for a key or the
+// mouse, hand keys to the handler for the current blockState, type printable
+// characters onto the canvas, and turn mouse motion and clicks into cursor
+// movement and block selection.
+
+// Runs passes until quitRequested is set (runEditor then ends the program
+// through orderlyExit).
+void mainLoop();
+// One pass: redraw, wait for an event, handle it.
+void mainLoopPass();
+void handleKeyEvent();     // the key just read (keyEvent)
+void handleMouseEvent();
+
+// Puts the loop's own steps into loopSteps (installEditingHandlers does, as
+// it wires the loop).
+void installLoopSteps();

@@ -1,0 +1,66 @@
+#include "saving/sauce_writer.h"
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include "core/canvas.h"
+#include "loading/load_handle.h"
+#include "loading/sauce.h"
+#include "platform/dos.h"
+#include "saving/save_format.h"
+
+namespace {
+
+constexpr long kRecordSize = sizeof(SauceRecord);
+
+struct SauceType {
+    std::uint8_t dataType, fileType;
+    std::uint16_t tInfo1, tInfo2;
+    std::uint8_t flags;
+};
+
+SauceType sauceTypeOf(SaveFormat format) {
+    // A count the 16-bit field cannot hold is left out (0).
+    const auto field = [](int value) { return static_cast<std::uint16_t>(value <= 0xFFFF ? value : 0); };
+    const std::uint16_t width = field(canvasWidth);
+    const std::uint16_t rows = field(SaveRegion.rows);
+    switch (format) {
+        case SaveFormat::Ansi: return {1, 1, width, rows, 1};
+        case SaveFormat::Ascii: return {1, 0, width, rows, 1};
+        case SaveFormat::Binary: return {5, static_cast<std::uint8_t>(binarySauceWidthFits(canvasWidth) ? canvasWidth / 2 : 0), 0, 0, 0};
+        case SaveFormat::PcBoard: return {1, 4, width, rows, 1};
+        case SaveFormat::Xbin: return {6, 0, 0, 0, 0};
+        default:
+            if (isSourceFormat(format)) return {1, 7, 0, 0, 1};
+            return {0, 0, 0, 0, 0};  // ArtWorx, pipe codes
+    }
+}
+
+}  // namespace
+
+void writeSauce() {
+    SauceRecord& record = pageSauce[currentPage];
+    std::memcpy(record.id, "SAUCE", 5);
+    std::memcpy(record.version, "00", 2);
+
+    const platform::dos::Date today = platform::dos::today();
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", today.year, today.month, today.day);
+    std::memcpy(record.date, date, sizeof record.date);
+
+    record.fileSize = static_cast<std::uint32_t>(openFileSize(saveHandle));
+    // Everything from TInfo1 to the end of the filler starts as zero.
+    std::memset(reinterpret_cast<char*>(&record) + offsetof(SauceRecord, tInfo1), 0,
+                kRecordSize - offsetof(SauceRecord, tInfo1));
+    const SauceType type = sauceTypeOf(saveFormat);
+    record.dataType = type.dataType;
+    record.fileType = type.fileType;
+    record.tInfo1 = type.tInfo1;
+    record.tInfo2 = type.tInfo2;
+    record.flags = type.flags;
+
+    std::uint8_t bytes[1 + kRecordSize];
+    bytes[0] = 26;
+    std::memcpy(bytes + 1, &record, kRecordSize);
+    writeSaveBytes(bytes, sizeof bytes);
+}
