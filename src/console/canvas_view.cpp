@@ -1,7 +1,6 @@
 #include "console/canvas_view.h"
 #include <algorithm>
 #include <charconv>
-#include "console/menu.h"
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
@@ -213,6 +212,9 @@ void fullRedraw() {
     redrawCanvas();
     drawStatusBar();
 }
+
+int firstPromptRow() { return layout.bottomRow - 1; }
+int secondPromptRow() { return layout.bottomRow; }
 
 void computeLayout() {
     layout.screenRows = editorState.screenRows;

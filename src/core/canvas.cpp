@@ -1,15 +1,8 @@
 #include "core/canvas.h"
 #include <algorithm>
-#include <new>
 #include "core/settings_block.h"
-#include "platform/heap.h"
 
-std::int32_t canvasWidth = 0;
-std::int32_t canvasLines = 0;
-bool canvasSizedByMemory = false;
-bool canvasGrows = false;
-LineTable canvas;
-LineTable scratchCanvas;
+Document editorPage{Document::Lifetime::WholeRun};
 Viewport viewport;
 ScreenLayout layout;
 
@@ -28,106 +21,21 @@ std::string currentFileMask;
 std::string lastSearchText;
 std::string allChars, digitChars, letterChars, fileNameChars, plainNameChars;
 
-PaletteAndFont activeLook;
 std::uint8_t resetPalette[192];
 std::uint8_t resetFont[4096];
-std::string pageFileName[kMaxPages + 1];
-CutPicture pageCutPicture[kMaxPages + 1];
+thread_local std::string pageFileName[kMaxPages + 1];
+thread_local CutPicture pageCutPicture[kMaxPages + 1];
 
-namespace {
-
-std::size_t lineBytes() { return static_cast<std::size_t>(canvasWidth) * sizeof(Cell); }
-
-void allocateLinePair(int lineNumber) {
-    canvas.line[lineNumber] = static_cast<Cell*>(platform::heap::allocate(lineBytes()));
-    scratchCanvas.line[lineNumber] = static_cast<Cell*>(platform::heap::allocate(lineBytes()));
-    std::fill_n(canvas.line[lineNumber], canvasWidth, blankCell);
-    std::fill_n(scratchCanvas.line[lineNumber], canvasWidth, blankCell);
-}
-
-}  // namespace
-
-void LineTable::resize(std::size_t entries) {
-    Cell** table = new Cell*[entries]();
-    std::copy_n(line, std::min(size, entries), table);
-    delete[] line;
-    line = table;
-    size = entries;
-}
-
-void allocateCanvas(int width, int lines) {
-    canvasWidth = width;
-    canvasLines = std::max(lines, 0);
-    canvasSizedByMemory = lines <= 0;
-    canvasGrows = false;
-    if (lines > 0) {
-        if (canvas.size < static_cast<std::size_t>(lines) + 1) {
-            canvas.resize(static_cast<std::size_t>(lines) + 1);
-            scratchCanvas.resize(static_cast<std::size_t>(lines) + 1);
-        }
-        for (int l = 1; l <= canvasLines; ++l) allocateLinePair(l);
-        return;
-    }
-    const std::size_t reserve = static_cast<std::size_t>(canvasWidth) * 4 + 9000;
-    do {
-        ++canvasLines;
-        allocateLinePair(canvasLines);
-    } while (platform::heap::largestFree() >= reserve && canvasLines != kMaxCanvasLines);
-}
+void allocateCanvas(int width, int lines) { editorPage.allocate(width, lines); }
 
 void allocateCanvas(int width, LineRule rule) {
     allocateCanvas(width, rule == LineRule::SizedByMemory ? 0 : width == 160 ? 500 : 1000);
 }
 
-void allocateGrowingCanvas(int width, int lines) {
-    canvasWidth = width;
-    canvasLines = 0;
-    canvasSizedByMemory = false;
-    canvasGrows = true;
-    growCanvas(lines);
-}
-
-void growCanvas(int lines) {
-    if (lines <= canvasLines) return;
-    // Past the heap's budget before the table grows for it.
-    if (static_cast<std::size_t>(lines - canvasLines) * lineBytes() > platform::heap::largestFree())
-        throw std::bad_alloc();
-    const auto size = static_cast<std::size_t>(lines) + 1;
-    if (canvas.size < size) {
-        // Doubling, so that a picture read line by line costs few moves.
-        const std::size_t room = std::max(size, canvas.size * 2);
-        canvas.resize(room);
-        scratchCanvas.resize(room);
-    }
-    while (canvasLines < lines) {
-        const int l = canvasLines + 1;
-        canvas.line[l] = static_cast<Cell*>(platform::heap::allocate(lineBytes()));
-        std::fill_n(canvas.line[l], canvasWidth, blankCell);
-        scratchCanvas.line[l] = canvas.line[l];
-        canvasLines = l;
-    }
-}
-
-void freeCanvas() {
-    const int lines = std::min<int>(canvasLines, static_cast<int>(canvas.size) - 1);
-    for (int l = 1; l <= lines; ++l) {
-        if (scratchCanvas.line[l] != canvas.line[l]) platform::heap::release(scratchCanvas.line[l], lineBytes());
-        platform::heap::release(canvas.line[l], lineBytes());
-        canvas.line[l] = nullptr;
-        scratchCanvas.line[l] = nullptr;
-    }
-    if (canvas.size > kMaxCanvasLines + 1) {
-        canvas.resize(kMaxCanvasLines + 1);
-        scratchCanvas.resize(kMaxCanvasLines + 1);
-    }
-    canvasGrows = false;
-}
-
-void clearCanvas() {
-    if (canvasLines < 1) return;
-    std::fill_n(canvas.line[1], canvasWidth, blankCell);
-    for (int l = 2; l <= canvasLines; ++l) std::copy_n(canvas.line[1], canvasWidth, canvas.line[l]);
-}
+void allocateGrowingCanvas(int width, int lines) { editorPage.allocateGrowing(width, lines); }
+void growCanvas(int lines) { editorPage.grow(lines); }
+void freeCanvas() { editorPage.release(); }
+void clearCanvas() { editorPage.clear(); }
 
 namespace {
 bool excludedFromFileNames(int code) {

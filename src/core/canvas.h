@@ -1,31 +1,22 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include "core/document.h"
 #include "core/editor_state.h"
 #include "core/limits.h"
 #include "platform/cell.h"
 
-// The shared data model of the editor: the picture being edited, its scratch
-// twin, the window onto it, the screen layout, the persisted editing state and
+// The shared data model of the editor: the picture being edited (a
+// Document), its scratch twin, the window onto it, the screen layout, the persisted editing state and
 // the mode variables. One instance of each, alive for the whole run.
 
-// Line tables: entry L (1-based) is line L, canvasWidth Cells in its own block.
-// The editor's canvas has at most kMaxCanvasLines lines; a conversion's canvas
-// holds whole pictures and grows with them (growCanvas), as memory allows.
-// The table itself lives for the whole run (never freed, so that the lines it
-// points to stay reachable however the run ends); only resize replaces it.
-struct LineTable {
-    Cell** line = new Cell*[kMaxCanvasLines + 1]();
-    std::size_t size = kMaxCanvasLines + 1;    // entries, line 0 included
-    Cell* operator[](int lineNumber) const { return line[lineNumber]; }
-    // Room for entries 0..entries-1, the lines kept, new entries empty.
-    void resize(std::size_t entries);
-};
-
-extern std::int32_t canvasWidth;   // 80 or 160 in the editor, up to 65,535 converting (0 before allocation)
-extern std::int32_t canvasLines;   // 1 to 1500 in the editor, any number converting (0 before allocation)
-extern bool canvasSizedByMemory;   // allocated with as many lines as memory allows ("MAX")
-extern LineTable canvas;
+// The editor's current page: the picture being edited. The names below are
+// the page's parts, as the editing code has always used them.
+extern Document editorPage;
+inline std::int32_t& canvasWidth = editorPage.width;
+inline std::int32_t& canvasLines = editorPage.lines;
+inline bool& canvasSizedByMemory = editorPage.sizedByMemory;
+inline LineTable& canvas = editorPage.cells;
 
 // The scratch canvas: as many lines of canvasWidth Cells as the canvas, but
 // no picture of its own. Owner rule: whoever uses it fills it first, and only
@@ -40,13 +31,11 @@ extern LineTable canvas;
 //   occupies the canvas, copied back when the preview ends.
 // - Configuration dialog: the canvas parked while the page store is rebuilt.
 // Allocation (allocateCanvas) blanks it; nothing else clears it.
-extern LineTable scratchCanvas;
+inline LineTable& scratchCanvas = editorPage.scratch;
 
 // Cell at column (1-based) and line (1-based).
-inline Cell& canvasCell(int column, int lineNumber) { return canvas.line[lineNumber][column - 1]; }
-inline Cell& scratchCell(int column, int lineNumber) {
-    return scratchCanvas.line[lineNumber][column - 1];
-}
+inline Cell& canvasCell(int column, int lineNumber) { return editorPage.cell(column, lineNumber); }
+inline Cell& scratchCell(int column, int lineNumber) { return editorPage.scratchCell(column, lineNumber); }
 
 struct Viewport {
     std::int16_t scrollX = 0;   // 0 .. canvasWidth-80
@@ -92,21 +81,17 @@ extern std::string currentFileMask;
 extern std::string lastSearchText;
 extern std::string allChars, digitChars, letterChars, fileNameChars, plainNameChars;
 
-// The current page's palette (64 RGB triples, 6-bit) directly followed by its
-// font (256 glyphs x 16 rows): 4,288 contiguous bytes that travel with the page.
-struct PaletteAndFont {
-    std::uint8_t palette[192];
-    std::uint8_t font[4096];
-};
-static_assert(sizeof(PaletteAndFont) == 4288);
-extern PaletteAndFont activeLook;
+// The current page's palette and font.
+inline PaletteAndFont& activeLook = editorPage.look;
 inline std::uint8_t* const activePalette = activeLook.palette;
 inline std::uint8_t* const activeFont = activeLook.font;
 extern std::uint8_t resetPalette[192];
 extern std::uint8_t resetFont[4096];
 
-// Per-page names (up to 8 characters), indexed 1..9.
-extern std::string pageFileName[kMaxPages + 1];
+// Per-page names (up to 8 characters), indexed 1..9. Like the other records
+// of a page's file, one set per thread: a conversion's threads each load into
+// page 1 of theirs.
+extern thread_local std::string pageFileName[kMaxPages + 1];
 
 // A page whose picture was cut at the canvas's last line when its file was
 // loaded: how many lines the file has and how many the page kept. It goes
@@ -122,7 +107,7 @@ struct CutPicture {
     bool columnsCut() const { return fileColumns > 0; }
     bool operator==(const CutPicture&) const = default;
 };
-extern CutPicture pageCutPicture[kMaxPages + 1];  // indexed 1..9
+extern thread_local CutPicture pageCutPicture[kMaxPages + 1];  // indexed 1..9
 
 // Operations.
 void allocateCanvas(int width, int lines);  // lines 0: as many as memory allows
@@ -137,7 +122,7 @@ void freeCanvas();
 // where it was drawn), and growCanvas adds lines as a reader needs them.
 // The platform heap's budget bounds it: past it std::bad_alloc is thrown.
 void allocateGrowingCanvas(int width, int lines);
-extern bool canvasGrows;   // the canvas is a growing one
+inline bool& canvasGrows = editorPage.grows;   // the canvas is a growing one
 // Adds blank lines up to `lines` (nothing when it has that many already).
 void growCanvas(int lines);
 void clearCanvas();

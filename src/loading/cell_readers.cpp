@@ -64,30 +64,30 @@ private:
 
 }  // namespace
 
-void cleanUpCharacters(int firstLine, int lastLine) {
-    lastLine = std::min(lastLine, static_cast<int>(canvasLines));
+void cleanUpCharacters(int firstLine, int lastLine, Document& doc) {
+    lastLine = std::min(lastLine, static_cast<int>(doc.lines));
     for (int l = std::max(firstLine, 1); l <= lastLine; ++l)
-        for (int c = 1; c <= canvasWidth; ++c)
-            if (isUnshownCharacter(canvasCell(c, l).ch)) canvasCell(c, l).ch = 32;
+        for (int c = 1; c <= doc.width; ++c)
+            if (isUnshownCharacter(doc.cell(c, l).ch)) doc.cell(c, l).ch = 32;
 }
 
-void readBinary(bool artworxHeader) {
+void readBinary(bool artworxHeader, Document& doc) {
     long dataSize = static_cast<long>(pageDataSize[currentPage]);
     if (artworxHeader) {
-        static std::uint8_t header[kArtworxHeaderSize];
+        std::uint8_t header[kArtworxHeaderSize];
         // A header that cannot be read whole loads nothing.
         if (platform::dos::read(loadHandle, header, kArtworxHeaderSize) != kArtworxHeaderSize) return;
-        std::memcpy(activePalette, header + 1, 192);
-        std::memcpy(activeFont, header + 1 + 192, 4096);
+        std::memcpy(doc.look.palette, header + 1, 192);
+        std::memcpy(doc.look.font, header + 1 + 192, 4096);
         dataSize -= kArtworxHeaderSize;
     }
     // A picture wider than the canvas (its SAUCE width) keeps its lines: the
     // canvas gets their first columns.
-    const int pictureWidth = std::max<int>(canvasWidth, loadPictureColumns);
+    const int pictureWidth = std::max<int>(doc.width, loadPictureColumns);
     const long lineBytes = pictureWidth * 2L;
     const long fileLines = dataSize > 0 ? dataSize / lineBytes : 0;
     loadPictureLines = static_cast<int>(std::min<long>(fileLines, std::numeric_limits<int>::max()));
-    const long lines = std::min<long>(fileLines, canvasLines);
+    const long lines = std::min<long>(fileLines, doc.lines);
 
     // Blocks of whole lines: 100 lines of 80 columns, or one line of a wider picture.
     const long linesPerBlock = std::max(1L, kCellBlockSize / lineBytes);
@@ -98,22 +98,22 @@ void readBinary(bool artworxHeader) {
         const int got = readLoadBytes(block.data(), static_cast<int>(wanted * lineBytes));
         const int whole = static_cast<int>(got / lineBytes);
         for (int i = 0; i < whole; ++i) {
-            Cell* line = canvas[loaded + 1 + i];
+            Cell* line = doc.cells[loaded + 1 + i];
             const std::uint8_t* bytes = block.data() + i * lineBytes;
-            for (int c = 0; c < canvasWidth; ++c) line[c] = Cell{bytes[2 * c], bytes[2 * c + 1]};
+            for (int c = 0; c < doc.width; ++c) line[c] = Cell{bytes[2 * c], bytes[2 * c + 1]};
         }
         loaded += whole;
         if (whole < wanted) break;
     }
-    cleanUpCharacters(1, loaded);
+    cleanUpCharacters(1, loaded, doc);
 }
 
-void readIcedraw() {
+void readIcedraw(Document& doc) {
     LoadFileBytes file;
     std::uint8_t header[kIcedrawHeaderSize];
     if (file.take(header, kIcedrawHeaderSize) < kIcedrawHeaderSize) return;
 
-    const long drawable = static_cast<long>(canvasLines) * kIcedrawGridColumns;
+    const long drawable = static_cast<long>(doc.lines) * kIcedrawGridColumns;
     long n = 0;
     long shownEnd = 0;  // just past the last cell of the stream that is not blank
     bool streamComplete = true;
@@ -127,7 +127,7 @@ void readIcedraw() {
                                     : Cell{static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
         const long end = std::min(n + count, drawable);
         for (long p = n; p < end; ++p)
-            canvasCell(static_cast<int>(p % kIcedrawGridColumns) + 1, static_cast<int>(p / kIcedrawGridColumns) + 1) = cell;
+            doc.cell(static_cast<int>(p % kIcedrawGridColumns) + 1, static_cast<int>(p / kIcedrawGridColumns) + 1) = cell;
         n += count;
         if (cell.attr != blankCell.attr || !(cell.ch == 32 || isUnshownCharacter(cell.ch))) shownEnd = n;
     }
@@ -135,12 +135,12 @@ void readIcedraw() {
     loadPictureLines = static_cast<int>((shownEnd + kIcedrawGridColumns - 1) / kIcedrawGridColumns);
 
     if (streamComplete) {
-        file.take(activeFont, 4096);
+        file.take(doc.look.font, 4096);
         std::uint8_t colours[48];
         const int got = file.take(colours, sizeof colours);
-        for (int i = 0; i < got; ++i) activePalette[colourDacIndex[i / 3] * 3 + i % 3] = colours[i];
+        for (int i = 0; i < got; ++i) doc.look.palette[colourDacIndex[i / 3] * 3 + i % 3] = colours[i];
     }
     // The grid of 15,919 cells ends in line 200; a run that overshoots it
     // keeps its characters as they are.
-    cleanUpCharacters(1, kIcedrawCleanLines);
+    cleanUpCharacters(1, kIcedrawCleanLines, doc);
 }

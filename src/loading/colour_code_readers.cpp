@@ -52,5 +52,5 @@ bool pipeCode(StreamReader& r) {
 
 }  // namespace
 
-void readPcboard() { runStreamLoop<nullptr, pcboardCode>(); }
-void readPipeCode() { runStreamLoop<nullptr, pipeCode>(); }
+void readPcboard(Document& doc) { runStreamLoop<nullptr, pcboardCode>(doc); }
+void readPipeCode(Document& doc) { runStreamLoop<nullptr, pipeCode>(doc); }

@@ -1,5 +1,6 @@
 #include "loading/load_file.h"
 #include <iterator>
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/notices.h"
 #include "console/pipe_text.h"
@@ -19,7 +20,7 @@
 #include "platform/host.h"
 #include "platform/video.h"
 
-std::string loadRefusal;
+thread_local std::string loadRefusal;
 std::string (*loadFileBrowser)() = nullptr;
 
 namespace {
@@ -27,7 +28,7 @@ namespace {
 // A reader and what it does besides drawing.
 struct ReaderEntry {
     PascalString<3> Settings::*extension;
-    void (*read)();
+    void (*read)(Document&);
     bool picture;      // the page is cleared first, and its SAUCE record and name follow the file
     bool fontLoaded;   // the file brings its own font: the interface glyphs go back in
     std::string (*refusal)() = nullptr;  // why the open file is not read (empty: it is)
@@ -37,18 +38,18 @@ struct ReaderEntry {
 // The readers in the order the key is compared; a key not in the table is
 // read as ANSI text.
 const ReaderEntry kReaders[] = {
-    {&Settings::extAnsi, readAnsi, true, false, nullptr, true},
-    {&Settings::extBinary, [] { readBinary(false); }, true, false, nullptr, true},
-    {&Settings::extArtworx, [] { readBinary(true); }, true, true},
-    {&Settings::extFont, readFontFile, false, true},
-    {&Settings::extPalette, readPaletteFile, false, false},
-    {&Settings::extIcedraw, readIcedraw, true, true},
-    {&Settings::extPcboard, readPcboard, true, false, nullptr, true},
-    {&Settings::extPipecode, readPipeCode, true, false, nullptr, true},
+    {&Settings::extAnsi, [](Document& doc) { readAnsi(doc); }, true, false, nullptr, true},
+    {&Settings::extBinary, [](Document& doc) { readBinary(false, doc); }, true, false, nullptr, true},
+    {&Settings::extArtworx, [](Document& doc) { readBinary(true, doc); }, true, true},
+    {&Settings::extFont, [](Document& doc) { readFontFile(doc); }, false, true},
+    {&Settings::extPalette, [](Document& doc) { readPaletteFile(doc); }, false, false},
+    {&Settings::extIcedraw, [](Document& doc) { readIcedraw(doc); }, true, true},
+    {&Settings::extPcboard, [](Document& doc) { readPcboard(doc); }, true, false, nullptr, true},
+    {&Settings::extPipecode, [](Document& doc) { readPipeCode(doc); }, true, false, nullptr, true},
 };
-const ReaderEntry kDefaultReader{nullptr, readAnsi, true, false, nullptr, true};
+const ReaderEntry kDefaultReader{nullptr, [](Document& doc) { readAnsi(doc); }, true, false, nullptr, true};
 // XBin has no extension field in the settings: its key is fixed.
-const ReaderEntry kXbinReader{nullptr, readXbin, true, true, xbinRefusal};
+const ReaderEntry kXbinReader{nullptr, [](Document& doc) { readXbin(doc); }, true, true, xbinRefusal};
 
 const ReaderEntry& readerFor(const std::string& key) {
     for (const ReaderEntry& entry : kReaders)
@@ -61,12 +62,14 @@ bool opensBrowser(const std::string& name) {
            name.find_first_of("\\/:") == std::string::npos && name.size() <= 12;
 }
 
-void preparePage() {
-    clearCanvas();
-    viewport.scrollX = 0;
-    viewport.scrollY = 0;
-    viewport.cursorX = 1;
-    viewport.cursorY = 1;
+void preparePage(Document& doc) {
+    doc.clear();
+    if (&doc == &editorPage) {
+        viewport.scrollX = 0;
+        viewport.scrollY = 0;
+        viewport.cursorX = 1;
+        viewport.cursorY = 1;
+    }
     if (!readSauce(pageSauce[currentPage])) defaultSauce(pageSauce[currentPage]);
 }
 
@@ -101,7 +104,7 @@ void reportLoadRefusal(const std::string& name, const std::string& reason) {
     const std::size_t room = platform::video::kColumns - pipeToCells(tail).size();
     writePrompt("|15" + pipeLiteral(shortenedPath(upperCase(fileNamePart(name)), room)) + tail, 1, layout.bottomRow,
                 false);
-    if (!platform::hostClosed()) waitKey();
+    if (!platform::hostClosed()) waitForAnyKey();
     redrawRequest = FullRedraw;
 }
 
@@ -133,7 +136,7 @@ bool loadFile(const std::string& requestedName, std::string_view formatKey, bool
         reportLoadRefusal(name, "not a file");
         return false;
     }
-    if (readIntoPage(name, formatKey, true)) {
+    if (readIntoPage(editorPage, name, formatKey, true)) {
         if (tellCut && pageCutPicture[currentPage].cut())
             noticeAfterRedraw(cutPictureNotice(name));
         return true;
@@ -142,7 +145,7 @@ bool loadFile(const std::string& requestedName, std::string_view formatKey, bool
     return false;
 }
 
-bool readIntoPage(const std::string& name, std::string_view formatKey, bool interfaceGlyphs) {
+bool readIntoPage(Document& doc, const std::string& name, std::string_view formatKey, bool interfaceGlyphs) {
     namespace dos = platform::dos;
     loadRefusal.clear();
     loadPictureLines = 0;
@@ -160,9 +163,9 @@ bool readIntoPage(const std::string& name, std::string_view formatKey, bool inte
             loadHandle = -1;
             return false;
         }
-        if (reader.picture) preparePage();
+        if (reader.picture) preparePage(doc);
         if (reader.sauceWidth) loadPictureColumns = sauceColumns(pageSauce[currentPage]);
-        reader.read();
+        reader.read(doc);
     } catch (const LoadFileError& error) {
         // What was read stays on the page (the load is one undo step); the
         // name does not, as the page does not hold the file.
@@ -177,14 +180,14 @@ bool readIntoPage(const std::string& name, std::string_view formatKey, bool inte
     const bool xbin = &reader == &kXbinReader;
     if (reader.fontLoaded && (!xbin || !xbinStoredFont.empty()))
         pageXbinFont[currentPage] = xbin ? xbinStoredFont : StoredFont{};
-    if (reader.fontLoaded && interfaceGlyphs) stampInterfaceGlyphs(activeFont);
+    if (reader.fontLoaded && interfaceGlyphs) stampInterfaceGlyphs(doc.look.font);
     if (reader.picture) {
         pageFileName[currentPage] = upperCase(baseName(name)).substr(0, 8);
         CutPicture& cut = pageCutPicture[currentPage];
-        cut = loadPictureLines > canvasLines ? CutPicture{loadPictureLines, canvasLines} : CutPicture{};
-        if (loadPictureColumns > canvasWidth) {
+        cut = loadPictureLines > doc.lines ? CutPicture{loadPictureLines, doc.lines} : CutPicture{};
+        if (loadPictureColumns > doc.width) {
             cut.fileColumns = loadPictureColumns;
-            cut.keptColumns = canvasWidth;
+            cut.keptColumns = doc.width;
         }
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include "core/canvas.h"
 #include "loading/load_handle.h"
 
 
@@ -24,14 +25,16 @@ inline constexpr const char* kDirectoryRefusal = "is a directory";
 void reportLoadRefusal(const std::string& name, const std::string& reason);
 
 // The part of loadFile after its checks of the name: opens the file, runs the
-// reader (preparing the page for a picture, and marking it when the picture
-// was cut) and closes it. interfaceGlyphs puts the program's glyphs 7, 8 and
-// 9 into a font the file brought.
-bool readIntoPage(const std::string& name, std::string_view formatKey, bool interfaceGlyphs);
+// reader into doc (preparing it for a picture, and marking the page when the
+// picture was cut) and closes it. interfaceGlyphs puts the program's glyphs 7,
+// 8 and 9 into a font the file brought. doc is the editor's page or a
+// conversion's document; the file's record goes to the current page's slot of
+// the thread's page records (pageSauce and the others).
+bool readIntoPage(Document& doc, const std::string& name, std::string_view formatKey, bool interfaceGlyphs);
 
 // Why the last load refused a file it opened, in words (empty when it did
 // not): a reader that checks the file first (XBin) gives its reason.
-extern std::string loadRefusal;
+extern thread_local std::string loadRefusal;
 
 // The file browser as the loader calls it: answers the chosen file name, or
 // an empty text when the user left it without a choice. Set by the browser;

@@ -2,10 +2,11 @@
 #include <cstring>
 #include "platform/dos.h"
 
-int loadHandle = -1;
-int loadPictureLines = 0;
-int loadPictureColumns = 0;
-bool loadCountStopped = false;
+thread_local int loadHandle = -1;
+thread_local int loadPictureLines = 0;
+thread_local int loadPictureColumns = 0;
+thread_local bool loadCountStopped = false;
+thread_local bool loadShowsProgress = true;
 
 void loadFileError(const std::string& what) {
     throw LoadFileError(what + ": " + std::strerror(platform::dos::lastHostError()));
@@ -34,4 +35,5 @@ void resetLoadFile() {
     loadPictureLines = 0;
     loadPictureColumns = 0;
     loadCountStopped = false;
+    loadShowsProgress = true;
 }

@@ -1,7 +1,7 @@
 #include "loading/page_file_info.h"
 #include "loading/sauce.h"
 
-StoredFont pageXbinFont[kMaxPages + 1];
+thread_local StoredFont pageXbinFont[kMaxPages + 1];
 
 void resetPageXbinFonts() {
     for (StoredFont& font : pageXbinFont) font = StoredFont{};

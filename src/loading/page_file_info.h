@@ -24,7 +24,7 @@ struct PageFileInfo {
 // Per page 1..9: the font as the XBin file that gave the page its font
 // stored it (any height; empty when the page's font came from elsewhere).
 // A load that brings a font sets it; an XBin save writes it back as it was.
-extern StoredFont pageXbinFont[kMaxPages + 1];
+extern thread_local StoredFont pageXbinFont[kMaxPages + 1];
 void resetPageXbinFonts();
 
 PageFileInfo pageFileInfo(int page);

@@ -12,5 +12,5 @@ void readTable(std::uint8_t* table, int size) {
 
 }  // namespace
 
-void readPaletteFile() { readTable(activePalette, 192); }
-void readFontFile() { readTable(activeFont, 4096); }
+void readPaletteFile(Document& doc) { readTable(doc.look.palette, 192); }
+void readFontFile(Document& doc) { readTable(doc.look.font, 4096); }

@@ -6,11 +6,11 @@
 #include "loading/load_handle.h"
 #include "platform/dos.h"
 
-SauceRecord pageSauce[kMaxPages + 1];
-bool pageAddSauce[kMaxPages + 1] = {};
-std::uint64_t pageDataSize[kMaxPages + 1] = {};
-SauceRecord browserSauce;
-bool browserSauceValid = false;
+thread_local SauceRecord pageSauce[kMaxPages + 1];
+thread_local bool pageAddSauce[kMaxPages + 1] = {};
+thread_local std::uint64_t pageDataSize[kMaxPages + 1] = {};
+thread_local SauceRecord browserSauce;
+thread_local bool browserSauceValid = false;
 
 namespace {
 

@@ -5,14 +5,15 @@
 #include "core/canvas.h"
 #include "core/sauce_record.h"
 
-// Per-page SAUCE bookkeeping, indexed by page 1..9.
-extern SauceRecord pageSauce[kMaxPages + 1];
-extern bool pageAddSauce[kMaxPages + 1];          // append a record when the page is saved
-extern std::uint64_t pageDataSize[kMaxPages + 1];  // picture bytes of the file last loaded
+// Per-page SAUCE bookkeeping, indexed by page 1..9; each thread has its own
+// (a conversion's threads each load into page 1 of theirs).
+extern thread_local SauceRecord pageSauce[kMaxPages + 1];
+extern thread_local bool pageAddSauce[kMaxPages + 1];          // append a record when the page is saved
+extern thread_local std::uint64_t pageDataSize[kMaxPages + 1];  // picture bytes of the file last loaded
 
 // The record of the file highlighted in the file browser.
-extern SauceRecord browserSauce;
-extern bool browserSauceValid;
+extern thread_local SauceRecord browserSauce;
+extern thread_local bool browserSauceValid;
 
 // Every page: the default record, "add sauce" from the settings, no data size;
 // no browser record.

@@ -15,7 +15,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 
-StreamReader streamReader;
+thread_local StreamReader streamReader;
 
 namespace {
 
@@ -76,28 +76,29 @@ struct DirtyCells {
     std::vector<char> listed;
     std::vector<int> lines;
 };
-DirtyCells dirty;
+thread_local DirtyCells dirty;
 
-void startDirtyCells() {
-    const auto n = static_cast<std::size_t>(std::max(canvasLines, 0) + 1);
+void startDirtyCells(const Document& doc) {
+    const auto n = static_cast<std::size_t>(std::max(doc.lines, 0) + 1);
     dirty.from.assign(n, 1);
-    dirty.to.assign(n, canvasWidth);
+    dirty.to.assign(n, doc.width);
     dirty.listed.assign(n, 1);
     dirty.lines.clear();
-    for (int l = 1; l <= canvasLines; ++l) dirty.lines.push_back(l);
+    for (int l = 1; l <= doc.lines; ++l) dirty.lines.push_back(l);
 }
 
 // A growing canvas (a conversion) gets the lines down to y, blank.
-[[gnu::noinline]] void growCanvasTo(int y) {
-    growCanvas(y);
-    const auto n = static_cast<std::size_t>(canvasLines) + 1;
+[[gnu::noinline]] void growCanvasTo(Document& doc, int y) {
+    doc.grow(y);
+    const auto n = static_cast<std::size_t>(doc.lines) + 1;
     dirty.from.resize(n, 1);
     dirty.to.resize(n, 0);
     dirty.listed.resize(n, 0);
 }
 
-// Columns first..last of line y (first <= last) were drawn on.
-void markDrawn(int first, int last, int y) {
+}  // namespace
+
+void streamMarkDrawn(int first, int last, int y) {
     const auto line = static_cast<std::size_t>(y);
     if (dirty.from[line] > dirty.to[line]) {
         dirty.from[line] = first;
@@ -112,7 +113,7 @@ void markDrawn(int first, int last, int y) {
     dirty.to[line] = std::max(dirty.to[line], last);
 }
 
-void markDrawn(int x, int y) { markDrawn(x, x, y); }
+namespace {
 
 // Counting the lines past the canvas, a run only marks its line when it holds
 // a non-blank cell.
@@ -140,15 +141,16 @@ void countPlainRun(StreamReader& r) {
 
 void drawPlainRun(StreamReader& r) {
     // Columns of a picture wider than the canvas are read, not drawn.
-    if (!r.drawing || r.x > canvasWidth) {
+    Document& doc = *r.doc;
+    if (!r.drawing || r.x > doc.width) {
         countPlainRun(r);
         return;
     }
-    if (r.y > canvasLines) growCanvasTo(r.y);
+    if (r.y > doc.lines) growCanvasTo(doc, r.y);
     const int firstX = r.x;
-    const int count = std::min(canvasWidth - firstX + 1, std::min(r.bytesInBuffer, kStreamRefillIndex) - r.position);
+    const int count = std::min(doc.width - firstX + 1, std::min(r.bytesInBuffer, kStreamRefillIndex) - r.position);
     const std::uint8_t* const source = r.buffer + r.position;
-    Cell* const target = canvas.line[r.y] + (firstX - 1);
+    Cell* const target = doc.cells.line[r.y] + (firstX - 1);
     const std::uint8_t attribute = r.attribute;
     int drawn = 0;
 #if defined(__SSE2__)
@@ -182,7 +184,7 @@ void drawPlainRun(StreamReader& r) {
         target[drawn] = Cell{shown, attribute};
         ++drawn;
     }
-    markDrawn(firstX, firstX + drawn - 1, r.y);
+    streamMarkDrawn(firstX, firstX + drawn - 1, r.y);
     r.position += drawn;
     r.x = firstX + drawn;
     if (r.x > r.width) {
@@ -200,7 +202,7 @@ constexpr auto kQuietLoad = std::chrono::milliseconds(500);
 
 // Between blocks: false when the user stopped the load.
 bool progressGoesOn(const StreamReader& r, std::chrono::steady_clock::time_point started) {
-    if (std::chrono::steady_clock::now() - started < kQuietLoad) return true;
+    if (!loadShowsProgress || std::chrono::steady_clock::now() - started < kQuietLoad) return true;
     const long total = std::max(1L, platform::dos::size(loadHandle));
     const long percent = std::min(100L, (r.blockStart + r.position) * 100 / total);
     writePrompt("|07Loading |15" + std::to_string(percent) + "% |08(|07Esc stops|08) ", 1, layout.bottomRow,
@@ -215,19 +217,19 @@ bool progressGoesOn(const StreamReader& r, std::chrono::steady_clock::time_point
 
 }  // namespace
 
-void streamBlankLineFrom(int line, int column) {
-    if (!streamReader.drawing || line < 1 || line > canvasLines) return;
+void streamBlankLineFrom(StreamReader& r, int line, int column) {
+    if (!r.drawing || line < 1 || line > r.doc->lines) return;
     const auto l = static_cast<std::size_t>(line);
     const int first = std::max(column, static_cast<int>(dirty.from[l]));
-    for (int c = first; c <= dirty.to[l]; ++c) canvasCell(c, line) = blankCell;
+    for (int c = first; c <= dirty.to[l]; ++c) r.doc->cell(c, line) = blankCell;
     dirty.to[l] = std::min(dirty.to[l], column - 1);
 }
 
-void streamClearCanvas() {
-    if (!streamReader.drawing) return;
+void streamClearCanvas(StreamReader& r) {
+    if (!r.drawing) return;
     for (int line : dirty.lines) {
         const auto l = static_cast<std::size_t>(line);
-        for (int c = dirty.from[l]; c <= dirty.to[l]; ++c) canvasCell(c, line) = blankCell;
+        for (int c = dirty.from[l]; c <= dirty.to[l]; ++c) r.doc->cell(c, line) = blankCell;
         dirty.from[l] = 1;
         dirty.to[l] = 0;
         dirty.listed[l] = 0;
@@ -238,10 +240,10 @@ void streamClearCanvas() {
 void streamPut(StreamReader& r, std::uint8_t ch) {
     if (!r.drawing) {
         if (Cell{ch, r.attribute} != blankCell) r.lastCountedLine = std::max(r.lastCountedLine, r.y);
-    } else if (r.x >= 1 && r.x <= canvasWidth && r.y >= 1 && r.y <= r.lines) {
-        if (r.y > canvasLines) growCanvasTo(r.y);
-        canvasCell(r.x, r.y) = Cell{ch, r.attribute};
-        markDrawn(r.x, r.y);
+    } else if (r.x >= 1 && r.x <= r.doc->width && r.y >= 1 && r.y <= r.lines) {
+        if (r.y > r.doc->lines) growCanvasTo(*r.doc, r.y);
+        r.doc->cell(r.x, r.y) = Cell{ch, r.attribute};
+        streamMarkDrawn(r.x, r.x, r.y);
     }
     if (++r.x > r.width) {
         r.x = 1;
@@ -249,11 +251,12 @@ void streamPut(StreamReader& r, std::uint8_t ch) {
     }
 }
 
-void startStreamLoop(StreamReader& r) {
+void startStreamLoop(StreamReader& r, Document& doc) {
+    r.doc = &doc;
     r.drawing = true;
-    // A growing canvas takes the picture whole: lines as far as a picture can reach.
-    r.lines = canvasGrows ? kCountedLines : canvasLines;
-    r.width = std::max<int>(canvasWidth, loadPictureColumns);
+    // A growing document takes the picture whole: lines as far as a picture can reach.
+    r.lines = doc.grows ? kCountedLines : doc.lines;
+    r.width = std::max<int>(doc.width, loadPictureColumns);
     r.lastCountedLine = 0;
     r.x = r.y = r.savedX = r.savedY = 1;
     r.attribute = 7;
@@ -261,7 +264,7 @@ void startStreamLoop(StreamReader& r) {
     r.endMark = false;
     r.blockStart = 0;
     readBlock(r);
-    startDirtyCells();
+    startDirtyCells(doc);
 }
 
 bool streamCountsOn(StreamReader& r, bool stopped) {
@@ -275,7 +278,7 @@ bool streamCountsOn(StreamReader& r, bool stopped) {
 void endStreamLoop(StreamReader& r, bool stopped) {
     loadPictureLines = r.lastCountedLine;
     loadCountStopped = stopped && !r.drawing;
-    if (loadCountStopped) loadPictureLines = std::max(loadPictureLines, canvasLines + 1);
+    if (loadCountStopped) loadPictureLines = std::max(loadPictureLines, r.doc->lines + 1);
 }
 
 bool streamRefill(StreamReader& r, std::chrono::steady_clock::time_point started) {

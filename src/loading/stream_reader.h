@@ -2,7 +2,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include "core/canvas.h"
+#include "core/document.h"
 
 // The byte loop shared by the text-stream readers (ANSI, PCBoard, pipe codes):
 // it reads the load file in blocks, draws characters onto the canvas of the
@@ -20,9 +20,10 @@ struct StreamReader {
     // While drawing, the reader works on the canvas's lines (on a growing
     // canvas, as many as a picture can reach). Past the last one it reads on
     // without drawing, in as many lines, to learn how tall the picture is.
+    Document* doc = nullptr;            // the picture being read into
     bool drawing = true;
-    int lines = 0;                      // canvasLines while drawing
-    int width = 0;                      // of the picture's lines: canvasWidth, or a wider picture's width
+    int lines = 0;                      // the document's lines while drawing
+    int width = 0;                      // of the picture's lines: the document's, or a wider picture's width
     int lastCountedLine = 0;            // while counting: the lowest line a non-blank cell went to
     int x = 1, y = 1;                   // where the next character goes (1-based)
     int savedX = 1, savedY = 1;         // position stored by ESC[s
@@ -35,8 +36,9 @@ struct StreamReader {
     std::uint8_t buffer[kStreamBlockSize];
 };
 
-// The one reader state, alive for one load.
-extern StreamReader streamReader;
+// The reader state of a load, one per thread (conversions read several
+// files at once), alive for one load.
+extern thread_local StreamReader streamReader;
 void resetStreamReader();
 
 // A format's hooks:
@@ -50,7 +52,7 @@ void resetStreamReader();
 using StreamEscape = void (*)(StreamReader&);
 using StreamColourCode = bool (*)(StreamReader&);
 
-// Runs the loop over the open load file from its current offset (0). A load
+// Runs the loop over the open load file from its current offset (0) onto doc. A load
 // that takes longer than half a second shows its progress on the bottom row
 // and stops at Esc, keeping what it drew. A picture that runs past the last
 // canvas line is read on without drawing, by the same rules (a SAUCE record
@@ -60,7 +62,7 @@ using StreamColourCode = bool (*)(StreamReader&);
 // reader compiles the loop with its own hooks, so that they are called
 // directly, not through a pointer for every sequence.
 template <StreamEscape escape, StreamColourCode colourCode>
-void runStreamLoop();
+void runStreamLoop(Document& doc);
 
 // Byte at the given 0-based buffer index, or -1 when the buffer ends before it.
 inline int streamByte(const StreamReader& r, int index) {
@@ -72,14 +74,18 @@ inline int streamByte(const StreamReader& r, int index) {
 // the canvas are not drawn).
 void streamPut(StreamReader& r, std::uint8_t ch);
 
-// Blank cells for the clear commands, costing only the cells the load drew
+// Blank cells of the reader's document for the clear commands, costing only the cells the load drew
 // on since they were last blank (a clear of a clear canvas costs nothing).
 // Nothing while the reader counts lines past the canvas.
-void streamClearCanvas();
-void streamBlankLineFrom(int line, int column);
+void streamClearCanvas(StreamReader& r);
+void streamBlankLineFrom(StreamReader& r, int line, int column);
+// Columns first..last of line y of the document being read (first <= last)
+// were drawn on: what a format that draws cells itself, not through streamPut
+// or drawPlainRun, notes for the clear commands.
+void streamMarkDrawn(int first, int last, int y);
 
 // Pieces of the loop.
-void startStreamLoop(StreamReader& r);
+void startStreamLoop(StreamReader& r, Document& doc);
 // Draws the run of plain bytes from the current position onto the current
 // line, up to the line's end or the refill point: the common case of the
 // loop, without its dispatch per byte (counting, it only notes whether the
@@ -142,9 +148,9 @@ bool streamPass(StreamReader& r, std::chrono::steady_clock::time_point started) 
 }
 
 template <StreamEscape escape, StreamColourCode colourCode>
-void runStreamLoop() {
+void runStreamLoop(Document& doc) {
     StreamReader& r = streamReader;
-    startStreamLoop(r);
+    startStreamLoop(r, doc);
     const auto started = std::chrono::steady_clock::now();
     bool stopped;
     do stopped = !streamPass<escape, colourCode>(r, started);

@@ -45,13 +45,14 @@ double squaredDistance(const Lab& p, const Lab& q) {
 }
 
 // The 16 text colours in Lab, worked out again only when the palette changed
-// (a picture's codes all meet the same palette).
-const std::array<Lab, 16>& textColoursLab() {
-    static std::array<std::uint32_t, 16> rgb{};
-    static std::array<Lab, 16> lab{};
-    static bool known = false;
+// (a picture's codes all meet the same palette); one cache per thread, as
+// conversions read several pictures at once.
+const std::array<Lab, 16>& textColoursLab(const std::uint8_t* palette) {
+    thread_local std::array<std::uint32_t, 16> rgb{};
+    thread_local std::array<Lab, 16> lab{};
+    thread_local bool known = false;
     std::array<std::uint32_t, 16> now{};
-    for (int c = 0; c < 16; ++c) now[static_cast<std::size_t>(c)] = textColourRgb(c);
+    for (int c = 0; c < 16; ++c) now[static_cast<std::size_t>(c)] = textColourRgb(c, palette);
     if (!known || now != rgb) {
         rgb = now;
         for (std::size_t c = 0; c < 16; ++c)
@@ -66,9 +67,9 @@ bool isLevel(int v) { return v >= 0 && v <= 255; }
 
 }  // namespace
 
-int nearestTextColour(int red, int green, int blue, int count) {
+int nearestTextColour(int red, int green, int blue, int count, const std::uint8_t* palette) {
     const Lab wanted = toLab(red, green, blue);
-    const std::array<Lab, 16>& colours = textColoursLab();
+    const std::array<Lab, 16>& colours = textColoursLab(palette);
     int best = 0;
     double bestDistance = std::numeric_limits<double>::infinity();
     for (int c = 0; c < count && c < 16; ++c) {
@@ -81,13 +82,14 @@ int nearestTextColour(int red, int green, int blue, int count) {
     return best;
 }
 
-std::uint8_t applyTrueColour(std::uint8_t attribute, const int* values, int count, bool brightBackgrounds) {
+std::uint8_t applyTrueColour(std::uint8_t attribute, const int* values, int count, bool brightBackgrounds,
+                             const std::uint8_t* palette) {
     if (count != 4 || (values[0] != 0 && values[0] != 1) || !isLevel(values[1]) || !isLevel(values[2]) ||
         !isLevel(values[3]))
         return attribute;
     const int red = values[1], green = values[2], blue = values[3];
-    if (values[0] == 1) return static_cast<std::uint8_t>((attribute & 0xF0) | nearestTextColour(red, green, blue, 16));
+    if (values[0] == 1) return static_cast<std::uint8_t>((attribute & 0xF0) | nearestTextColour(red, green, blue, 16, palette));
     if (brightBackgrounds)
-        return static_cast<std::uint8_t>((attribute & 0x0F) | nearestTextColour(red, green, blue, 16) << 4);
-    return static_cast<std::uint8_t>((attribute & 0x8F) | nearestTextColour(red, green, blue, 8) << 4);
+        return static_cast<std::uint8_t>((attribute & 0x0F) | nearestTextColour(red, green, blue, 16, palette) << 4);
+    return static_cast<std::uint8_t>((attribute & 0x8F) | nearestTextColour(red, green, blue, 8, palette) << 4);
 }

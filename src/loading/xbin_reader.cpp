@@ -7,9 +7,9 @@
 #include "loading/load_handle.h"
 #include "loading/sauce.h"
 
-StoredFont xbinStoredFont;
-XbinHeader xbinLoadedHeader;
-bool xbinAcceptsAnyFont = false;
+thread_local StoredFont xbinStoredFont;
+thread_local XbinHeader xbinLoadedHeader;
+thread_local bool xbinAcceptsAnyFont = false;
 
 namespace {
 
@@ -105,7 +105,7 @@ void resetXbinReader() {
     xbinAcceptsAnyFont = false;
 }
 
-void readXbin() {
+void readXbin(Document& doc) {
     xbinStoredFont = StoredFont{};
     xbinLoadedHeader = XbinHeader{};
     const std::uint64_t size = pageDataSize[currentPage];
@@ -119,7 +119,7 @@ void readXbin() {
     if (header.flags & XbinHasPalette) {
         std::uint8_t palette[48];
         if (!bytes->take(palette, sizeof palette)) return;
-        for (int i = 0; i < 48; ++i) activePalette[colourDacIndex[i / 3] * 3 + i % 3] = palette[i] & 0x3F;
+        for (int i = 0; i < 48; ++i) doc.look.palette[colourDacIndex[i / 3] * 3 + i % 3] = palette[i] & 0x3F;
     }
     if (header.flags & XbinHasFont) {
         xbinStoredFont.height = header.fontHeight;
@@ -129,7 +129,7 @@ void readXbin() {
         const std::uint8_t* at = xbinStoredFont.bits.data();
         const int lines = std::min<int>(header.fontHeight, kFontLines);
         for (int g = 0; g < 256; ++g) {
-            std::uint8_t* glyph = activeFont + g * kFontLines;
+            std::uint8_t* glyph = doc.look.font + g * kFontLines;
             std::memset(glyph, 0, kFontLines);
             std::memcpy(glyph, at + static_cast<std::size_t>(g) * header.fontHeight, static_cast<std::size_t>(lines));
         }
@@ -138,16 +138,16 @@ void readXbin() {
     loadPictureLines = header.height;
     loadPictureColumns = header.width;
     const std::uint64_t width = header.width;
-    const std::uint64_t drawable = std::min<std::uint64_t>(width, static_cast<std::uint64_t>(canvasWidth));
-    // A growing canvas (a conversion) gets its lines as the cells come, so
+    const std::uint64_t drawable = std::min<std::uint64_t>(width, static_cast<std::uint64_t>(doc.width));
+    // A growing document (a conversion) gets its lines as the cells come, so
     // a header that promises more than the file holds costs nothing.
     XbinHeader bounded = header;
-    if (!canvasGrows) bounded.height = static_cast<std::uint16_t>(std::min<int>(header.height, canvasLines));
+    if (!doc.grows) bounded.height = static_cast<std::uint16_t>(std::min<int>(header.height, doc.lines));
     decodeXbinCells(bounded, [&] { return bytes->next(); },
                     [&](std::uint64_t n, std::uint8_t ch, std::uint8_t attr) {
                         const std::uint64_t column = n % width;
                         const int line = static_cast<int>(n / width) + 1;
-                        if (line > canvasLines) growCanvas(line);
-                        if (column < drawable) canvas.line[line][column] = Cell{ch, attr};
+                        if (line > doc.lines) doc.grow(line);
+                        if (column < drawable) doc.cells.line[line][column] = Cell{ch, attr};
                     });
 }

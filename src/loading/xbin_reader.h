@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "core/canvas.h"
 
 // XBin pictures (extension "XB"): an 11-byte header ("XBIN", 26, width and
 // height as 16-bit little-endian words, font height, flags), then a 16-colour
@@ -57,14 +58,15 @@ struct StoredFont {
     bool empty() const { return bits.empty(); }
     bool operator==(const StoredFont&) const = default;
 };
-extern StoredFont xbinStoredFont;
+// Each thread has its own (conversions read several files at once).
+extern thread_local StoredFont xbinStoredFont;
 // The header of the last XBin file loaded (width 0 when none was).
-extern XbinHeader xbinLoadedHeader;
+extern thread_local XbinHeader xbinLoadedHeader;
 
 // The editor's text mode shows fonts of 256 glyphs, 8, 14 or 16 lines high;
 // set for a conversion, where a picture is rendered with its font as stored,
 // any font is taken.
-extern bool xbinAcceptsAnyFont;
+extern thread_local bool xbinAcceptsAnyFont;
 
 // Forgets the last XBin file's font and header; any font is refused again.
 void resetXbinReader();
@@ -73,13 +75,13 @@ void resetXbinReader();
 // open load file can be read, else the reason it is refused.
 std::string xbinRefusal();
 
-// Reads the open load file onto the canvas of the current page (cells beyond
-// canvasWidth or canvasLines are not drawn), the palette into the DAC
-// registers the 16 text colours show, and the font into activeFont (a lower
-// font is padded with empty lines). The cells are the picture as stored,
+// Reads the open load file onto doc, the current page unless another is given
+// (cells beyond its width or lines are not drawn; a growing document grows),
+// the palette into the DAC registers the 16 text colours show, and the font
+// into its font (a lower font is padded with empty lines). The cells are the picture as stored,
 // every character included. The file is read in blocks, only as far as the
 // canvas's lines reach, whatever its size.
-void readXbin();
+void readXbin(Document& doc = editorPage);
 
 // ---------------------------------------------------------------------------
 

@@ -25,10 +25,12 @@ extern char** environ;
 namespace platform::dos {
 namespace {
 
-int lastErrorCode = 0;
-int lastHostErrorCode = 0;
+// Per thread, as errno is: a conversion's threads each open, write and close
+// their own files.
+thread_local int lastErrorCode = 0;
+thread_local int lastHostErrorCode = 0;
 // Open handles and the host paths they were opened by.
-std::map<int, std::string> openHandles;
+thread_local std::map<int, std::string> openHandles;
 std::optional<std::string> executableOverride;
 bool namesAsGiven = false;
 

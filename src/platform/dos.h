@@ -21,6 +21,7 @@ enum class Access { Read, Write, ReadWrite };
 enum Origin { FromStart = 0, FromCurrent = 1, FromEnd = 2 };
 
 // File handles: non-negative on success, -1 on failure (see lastError()).
+// Handles and the last error are the calling thread's own.
 int open(std::string_view path, Access access);
 // Creates or truncates, read/write, in place: for test fixtures only; every
 // file the program writes goes through createTemporary, commit and replace.

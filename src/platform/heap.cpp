@@ -3,8 +3,8 @@
 
 namespace platform::heap {
 namespace {
-std::size_t capacityBytes = kDefaultCapacity;
-std::size_t usedBytes = 0;
+thread_local std::size_t capacityBytes = kDefaultCapacity;
+thread_local std::size_t usedBytes = 0;
 }  // namespace
 
 void reset(std::size_t capacity) {

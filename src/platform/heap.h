@@ -4,6 +4,8 @@
 // The program's conventional-memory heap: a fixed budget, like the free
 // memory a DOS program has. The canvas, its scratch twin and the file
 // browser's pool are taken from it; "largest free block" answers from it.
+// Each thread has its own budget: a conversion's threads each take their share
+// (a block goes back to the heap of the thread that took it).
 namespace platform::heap {
 
 inline constexpr std::size_t kDefaultCapacity = 560000;

@@ -1,26 +1,28 @@
 #include "program/batch_convert.h"
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
+#include <mutex>
+#include <thread>
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
 #include "core/settings_block.h"
 #include "loading/load_file.h"
-#include "loading/load_handle.h"
+#include "loading/page_file_info.h"
 #include "loading/sauce.h"
+#include "loading/load_handle.h"
 #include "loading/xbin_reader.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -62,7 +64,7 @@ FileResult failed(std::string reason) { return {Outcome::Failed, std::move(reaso
 
 // A worker's memory for one picture: a share of the machine's memory, at least this.
 constexpr std::size_t kLeastHeap = 64u << 20;
-std::size_t workerMemory = kLeastHeap;  // this worker's share
+std::size_t workerMemory = kLeastHeap;  // each worker's share, set before they start
 constexpr int kFirstStreamLines = 1000;
 constexpr int kIcedrawLines = 200;
 constexpr long kArtworxHeader = 1 + 192 + 4096;
@@ -156,7 +158,7 @@ bool keyIs(const std::string& key, PascalString<3> Settings::*extension) {
 }
 
 // ---------------------------------------------------------------------------
-// One file, in a worker process.
+// One file, in a worker thread, read into the worker's own document.
 
 struct Picture {
     int width = 80;
@@ -164,12 +166,6 @@ struct Picture {
     bool brightBackgrounds = false;
     bool eightDots = false;
 };
-
-int lastUsedLine() {
-    for (int l = canvasLines; l >= 1; --l)
-        if (std::any_of(canvas[l], canvas[l] + canvasWidth, [](Cell c) { return c != blankCell; })) return l;
-    return 0;
-}
 
 // The XBin header's width and height, when the file starts with one.
 bool xbinSize(const std::string& input, int& width, int& height) {
@@ -189,10 +185,11 @@ bool xbinSize(const std::string& input, int& width, int& height) {
 // or /160 option, else the settings' width. The font starts as the
 // settings' with the true shapes of glyphs 7, 8 and 9 (not the editor's
 // interface glyphs): the picture's own glyphs.
-FileResult loadPicture(const Request& request, const std::string& input, long size, Picture& picture) {
-    std::copy_n(paletteTable, sizeof activeLook.palette, activePalette);
-    std::copy_n(fontTable, sizeof activeLook.font, activeFont);
-    std::copy_n(vgaFont8x16 + 7 * 16, 3 * 16, activeFont + 7 * 16);
+FileResult loadPicture(const Request& request, const std::string& input, long size, Picture& picture,
+                       Document& doc) {
+    std::copy_n(paletteTable, sizeof doc.look.palette, doc.look.palette);
+    std::copy_n(fontTable, sizeof doc.look.font, doc.look.font);
+    std::copy_n(vgaFont8x16 + 7 * 16, 3 * 16, doc.look.font + 7 * 16);
     resetXbinReader();
     xbinAcceptsAnyFont = true;
 
@@ -223,17 +220,17 @@ FileResult loadPicture(const Request& request, const std::string& input, long si
     if (static_cast<std::size_t>(std::max(lines, 1L)) * static_cast<std::size_t>(width) * sizeof(Cell) >
         platform::heap::largestFree())
         throw std::bad_alloc();
-    freeCanvas();
-    allocateGrowingCanvas(width, static_cast<int>(std::max(lines, 1L)));
-    if (!readIntoPage(input, {}, false)) return failed(loadRefusal.empty() ? "cannot be opened" : loadRefusal);
+    doc.release();
+    doc.allocateGrowing(width, static_cast<int>(std::max(lines, 1L)));
+    if (!readIntoPage(doc, input, {}, false)) return failed(loadRefusal.empty() ? "cannot be opened" : loadRefusal);
 
     const long data = static_cast<long>(pageDataSize[currentPage]);
-    picture.width = canvasWidth;
-    if (xbin) picture.rows = std::min<int>(xbinLoadedHeader.height, canvasLines);
+    picture.width = doc.width;
+    if (xbin) picture.rows = std::min<int>(xbinLoadedHeader.height, doc.lines);
     else if (cells) {
         const long bytes = keyIs(key, &Settings::extArtworx) ? data - kArtworxHeader : data;
-        picture.rows = static_cast<int>(std::clamp<long>(bytes / (2L * canvasWidth), 0, canvasLines));
-    } else picture.rows = lastUsedLine();
+        picture.rows = static_cast<int>(std::clamp<long>(bytes / (2L * doc.width), 0, doc.lines));
+    } else picture.rows = doc.lastUsedLine();
 
     picture.brightBackgrounds = editorState.iceColors || (sauce && (record.flags & 1)) || icedraw ||
                                 keyIs(key, &Settings::extArtworx) ||
@@ -269,45 +266,45 @@ std::string outputLimit(const Request& request, const Picture& picture) {
     return {};
 }
 
-void writePicture(const Request& request, const Picture& picture) {
+void writePicture(const Request& request, const Picture& picture, Document& doc) {
     const int shownRows = std::max(picture.rows, 1);
     switch (request.target) {
         case Target::Png:
-            writePng(picture.width, shownRows, {picture.eightDots, picture.brightBackgrounds});
+            writePng(picture.width, shownRows, {picture.eightDots, picture.brightBackgrounds}, doc);
             return;
         case Target::Utf8:
-            writeUtf8Ansi(picture.width, shownRows, picture.brightBackgrounds);
+            writeUtf8Ansi(picture.width, shownRows, picture.brightBackgrounds, doc);
             return;
         case Target::Xbin:
-            writeXbin(picture.width, picture.rows, picture.brightBackgrounds);
+            writeXbin(picture.width, picture.rows, picture.brightBackgrounds, true, doc.cells, xbinStoredFont, doc.look);
             return;
         case Target::SaveFormat:
             break;
     }
-    // The editor's writers read scratchCanvas, which is the growing canvas
-    // itself; they write the font as the editor saves it, glyphs 7, 8 and 9
-    // the interface glyphs.
+    // The editor's writers read the document's scratch lines, which are the
+    // growing document's own; they write the font as the editor saves it,
+    // glyphs 7, 8 and 9 the interface glyphs.
     SaveRegion = {1, 1, picture.width, picture.rows};
-    stampInterfaceGlyphs(activeFont);
+    stampInterfaceGlyphs(doc.look.font);
     saveFormat = request.format;
     videoPreparation = VideoPreparation::None;
     imageId = "IMAGE";
-    writeSaveFormat(request.format);
+    writeSaveFormat(request.format, doc);
     if (pageAddSauce[currentPage] && !writeFailed && request.format != SaveFormat::ArtworxPalette &&
         request.format != SaveFormat::ArtworxFont)
-        writeSauce();
+        writeSauce(doc);
 }
 
 // Writes under a temporary name beside the output, which takes the output's
 // place only when complete.
-FileResult writeOutput(const Request& request, const Picture& picture, const std::string& output) {
+FileResult writeOutput(const Request& request, const Picture& picture, Document& doc, const std::string& output) {
     std::string temporary;
     writeFailed = false;
     saveHandle = platform::dos::createTemporary(output, temporary);
     if (saveHandle < 0) return failed("cannot create " + output + ": " + std::strerror(platform::dos::lastHostError()));
     std::string error;
     try {
-        writePicture(request, picture);
+        writePicture(request, picture, doc);
     } catch (const std::exception& e) {
         error = e.what();
     }
@@ -325,7 +322,7 @@ FileResult writeOutput(const Request& request, const Picture& picture, const std
     return {};
 }
 
-FileResult convertFile(const Request& request, const std::string& input, const std::string& output) {
+FileResult convertFile(const Request& request, const std::string& input, const std::string& output, Document& doc) {
     struct stat in {};
     if (::stat(input.c_str(), &in) != 0) return failed(std::strerror(errno));
     if (!S_ISREG(in.st_mode)) return failed("not a file");
@@ -339,12 +336,12 @@ FileResult convertFile(const Request& request, const std::string& input, const s
 
     Picture picture;
     try {
-        FileResult loaded = loadPicture(request, input, static_cast<long>(in.st_size), picture);
+        FileResult loaded = loadPicture(request, input, static_cast<long>(in.st_size), picture, doc);
         if (loaded.outcome == Outcome::Failed) return loaded;
     } catch (const std::bad_alloc&) {
         if (loadHandle >= 0) platform::dos::close(loadHandle);
         loadHandle = -1;
-        freeCanvas();
+        doc.release();
         return failed("the picture does not fit in the memory of the conversion (" +
                       numberText(static_cast<std::int32_t>(workerMemory >> 20)) + " MB)");
     } catch (const std::exception& e) {
@@ -353,53 +350,87 @@ FileResult convertFile(const Request& request, const std::string& input, const s
         return failed(std::string("cannot be read: ") + e.what());
     }
     if (const std::string limit = outputLimit(request, picture); !limit.empty()) return failed(limit);
-    return writeOutput(request, picture, output);
+    return writeOutput(request, picture, doc, output);
 }
 
 // ---------------------------------------------------------------------------
-// Sharing the files among worker processes.
+// Sharing the files among worker threads.
 
 struct Message {
-    std::int32_t index;
-    Outcome outcome;
-    std::int32_t length;   // of the reason that follows
+    int index;
+    FileResult result;
 };
-constexpr std::size_t kMaxReason = 1000;  // a whole message stays below PIPE_BUF: written in one piece
 
-void sendResult(int fd, int index, const FileResult& result) {
-    std::string reason = result.reason.substr(0, kMaxReason);
-    Message message{index, result.outcome, static_cast<std::int32_t>(reason.size())};
-    std::string bytes(reinterpret_cast<const char*>(&message), sizeof message);
-    bytes += reason;
-    [[maybe_unused]] const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-}
-
-bool readExactly(int fd, void* buffer, std::size_t size) {
-    auto* at = static_cast<char*>(buffer);
-    while (size > 0) {
-        const ssize_t got = ::read(fd, at, size);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        at += got;
-        size -= static_cast<std::size_t>(got);
+// The results as the workers finish them, for the main thread to report in
+// that order.
+class ResultQueue {
+public:
+    void push(Message message) {
+        {
+            std::lock_guard lock(mutex_);
+            messages_.push_back(std::move(message));
+        }
+        ready_.notify_one();
     }
-    return true;
-}
-
-[[noreturn]] void worker(const Request& request, const std::vector<std::string>& outputs,
-                         const std::vector<std::string>& refusals, std::atomic<int>& next, int fd,
-                         std::size_t heapBudget) {
-    workerMemory = heapBudget;
-    platform::heap::reset(heapBudget);
-    for (;;) {
-        const int index = next.fetch_add(1);
-        if (index >= static_cast<int>(request.files.size())) break;
-        const FileResult result = refusals[index].empty()
-                                      ? convertFile(request, request.files[index], outputs[index])
-                                      : failed(refusals[index]);
-        sendResult(fd, index, result);
+    // The next result; false once every worker has ended and none is left.
+    bool pop(Message& message) {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return !messages_.empty() || running_ == 0; });
+        if (messages_.empty()) return false;
+        message = std::move(messages_.front());
+        messages_.pop_front();
+        return true;
     }
-    ::_exit(0);
+    void workerStarts() {
+        std::lock_guard lock(mutex_);
+        ++running_;
+    }
+    void workerEnds() {
+        {
+            std::lock_guard lock(mutex_);
+            --running_;
+        }
+        ready_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Message> messages_;
+    int running_ = 0;
+};
+
+// A worker's state is its thread's own: its document, its heap budget, its
+// page records, the reader and writer state and its files.
+void worker(const Request& request, const std::vector<std::string>& outputs, const std::vector<std::string>& refusals,
+            std::atomic<int>& next, ResultQueue& results) {
+    platform::heap::reset(workerMemory);
+    resetSauce();
+    resetPageXbinFonts();
+    loadShowsProgress = false;
+    {
+        Document doc;
+        for (;;) {
+            const int index = next.fetch_add(1);
+            if (index >= static_cast<int>(request.files.size())) break;
+            FileResult result;
+            if (!refusals[index].empty()) {
+                result = failed(refusals[index]);
+            } else {
+                try {
+                    result = convertFile(request, request.files[index], outputs[index], doc);
+                } catch (...) {
+                    // Its half-written output goes; the other files go on.
+                    if (saveHandle >= 0) platform::dos::close(saveHandle);
+                    saveHandle = -1;
+                    platform::file_replace::removeStaleTemporaries(outputs[index]);
+                    result = failed("the conversion stopped unexpectedly");
+                }
+            }
+            results.push({index, std::move(result)});
+        }
+    }
+    results.workerEnds();
 }
 
 // The progress bar on standard error: files done, files failed, time left.
@@ -498,23 +529,15 @@ void runConversion(const std::vector<std::string>& parameters) {
     // pictures of any size that fits, and a clear failure for those that do not.
     const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
     const std::size_t physical = pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize) : 0;
-    const std::size_t heapBudget = std::max(kLeastHeap, physical / 2 / static_cast<std::size_t>(std::max(workers, 1)));
-    void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED) throw std::runtime_error("no shared memory for the workers");
-    auto* next = new (shared) std::atomic<int>(0);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("no pipe for the workers");
-    std::fflush(nullptr);
-    std::vector<pid_t> children;
+    workerMemory = std::max(kLeastHeap, physical / 2 / static_cast<std::size_t>(std::max(workers, 1)));
+    std::atomic<int> next{0};
+    ResultQueue results;
+    std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            worker(request, outputs, refusals, *next, pipeFds[1], heapBudget);
-        }
-        if (child > 0) children.push_back(child);
+        results.workerStarts();
+        threads.emplace_back(worker, std::cref(request), std::cref(outputs), std::cref(refusals), std::ref(next),
+                             std::ref(results));
     }
-    ::close(pipeFds[1]);
 
     ProgressBar progress(total);
     std::vector<bool> reported(static_cast<std::size_t>(total), false);
@@ -531,21 +554,11 @@ void runConversion(const std::vector<std::string>& parameters) {
         progress.update(done, failures);
     };
     progress.update(0, 0, true);
-    Message message{};
-    while (readExactly(pipeFds[0], &message, sizeof message)) {
-        std::string reason(static_cast<std::size_t>(std::clamp<std::int32_t>(message.length, 0, kMaxReason)), '\0');
-        if (!readExactly(pipeFds[0], reason.data(), reason.size())) break;
+    Message message;
+    while (results.pop(message))
         if (message.index >= 0 && message.index < total && !reported[message.index])
-            record(message.index, message.outcome, reason);
-    }
-    ::close(pipeFds[0]);
-    for (pid_t child : children) ::waitpid(child, nullptr, 0);
-    for (int i = 0; i < total; ++i) {
-        if (reported[i]) continue;
-        // A worker died on this file: its half-written output goes too.
-        platform::file_replace::removeStaleTemporaries(outputs[i]);
-        record(i, Outcome::Failed, "the conversion stopped unexpectedly");
-    }
+            record(message.index, message.result.outcome, message.result.reason);
+    for (std::thread& thread : threads) thread.join();
     progress.finish(converted, kept, failures);
     std::exit(failures ? kSomeFailed : kConvertedAll);
 }

@@ -12,7 +12,7 @@
 // write the image). The output goes beside each file or into DIR; an input is
 // never overwritten and an existing output is kept unless /FORCE is given.
 // One line per failure on standard error; on a terminal, a progress bar.
-// Files are shared among one process per processor.
+// Files are shared among one thread per processor, each with its own document.
 
 // Exit codes of a conversion run.
 inline constexpr int kConvertedAll = 0;      // every file converted (or its output kept)

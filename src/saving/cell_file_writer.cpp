@@ -14,8 +14,8 @@ constexpr int kCellBufferSize = 10240;
 
 }  // namespace
 
-void writeCellFile(SaveFormat kind) {
-    static std::uint8_t header[1 + 192 + 4096];
+void writeCellFile(SaveFormat kind, const Document& doc) {
+    std::uint8_t header[1 + 192 + 4096];
     int headerSize = 0;
     const auto appendHeader = [&](const std::uint8_t* bytes, int count) {
         std::memcpy(header + headerSize, bytes, static_cast<std::size_t>(count));
@@ -28,8 +28,8 @@ void writeCellFile(SaveFormat kind) {
         case SaveFormat::ArtworxPalette:
         case SaveFormat::ArtworxFont:
             appendHeader(&kArtworxVersion, 1);
-            if (kind != SaveFormat::ArtworxFont) appendHeader(activePalette, 192);
-            if (kind != SaveFormat::ArtworxPalette) appendHeader(activeFont, 4096);
+            if (kind != SaveFormat::ArtworxFont) appendHeader(doc.look.palette, 192);
+            if (kind != SaveFormat::ArtworxPalette) appendHeader(doc.look.font, 4096);
             break;
         default:
             throw std::logic_error("writeCellFile: not a cell file format");
@@ -37,17 +37,17 @@ void writeCellFile(SaveFormat kind) {
     if (headerSize > 0 && !writeSaveBytes(header, headerSize)) return;
     if (kind == SaveFormat::ArtworxPalette || kind == SaveFormat::ArtworxFont) return;
 
-    static std::uint8_t buffer[kCellBufferSize];
+    std::uint8_t buffer[kCellBufferSize];
     int used = 0;
-    const int rows = std::min<int>(SaveRegion.rows, canvasLines);
-    const int rowBytes = 2 * canvasWidth;
+    const int rows = std::min<int>(SaveRegion.rows, doc.lines);
+    const int rowBytes = 2 * doc.width;
     for (int r = 1; r <= rows; ++r) {
         if (used + rowBytes > kCellBufferSize) {
             if (!writeSaveBytes(buffer, used)) return;
             used = 0;
         }
-        for (int c = 1; c <= canvasWidth; ++c) {
-            const Cell cell = scratchCell(c, r);
+        for (int c = 0; c < doc.width; ++c) {
+            const Cell cell = doc.scratch[r][c];
             buffer[used++] = cell.ch;
             buffer[used++] = cell.attr;
         }

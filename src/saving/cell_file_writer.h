@@ -1,4 +1,5 @@
 #pragma once
+#include "core/canvas.h"
 #include "saving/save_format.h"
 
 // Writes the cell formats to the open save file: kind Binary (rows 1 to
@@ -8,4 +9,4 @@
 // ArtworxFont (version byte and font, 4,097 bytes). The header goes out in one
 // write, the rows in writes of whole rows up to 10,240 bytes (exactly that at
 // 80 and 160 columns). A short write sets writeFailed and ends the call.
-void writeCellFile(SaveFormat kind);
+void writeCellFile(SaveFormat kind, const Document& doc = editorPage);

@@ -30,7 +30,7 @@ void check(int result, const char* what) {
 
 }  // namespace
 
-void writePng(int columns, int rows, const PngLook& look) {
+void writePng(int columns, int rows, const PngLook& look, const Document& doc) {
     using platform::raster::TextLook;
     TextLook text;
     if (!xbinStoredFont.empty()) {
@@ -39,7 +39,7 @@ void writePng(int columns, int rows, const PngLook& look) {
         text.cellHeight = xbinStoredFont.height;
         text.characters512 = xbinStoredFont.glyphs == 512;
     } else {
-        text.font = activeFont;
+        text.font = doc.look.font;
         text.glyphStride = kFontLines;
         text.cellHeight = kFontLines;
     }
@@ -61,7 +61,7 @@ void writePng(int columns, int rows, const PngLook& look) {
     spng_plte plte{};
     plte.n_entries = 16;
     for (int c = 0; c < 16; ++c) {
-        const std::uint32_t rgb = textColourRgb(c);
+        const std::uint32_t rgb = textColourRgb(c, doc.look.palette);
         plte.entries[c] = {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                            static_cast<std::uint8_t>(rgb), 255};
     }
@@ -76,7 +76,7 @@ void writePng(int columns, int rows, const PngLook& look) {
     std::vector<std::uint8_t> dots(static_cast<std::size_t>(width) * text.cellHeight);
     std::vector<std::uint8_t> packed(static_cast<std::size_t>(width + 1) / 2);
     for (int row = 1; row <= rows; ++row) {
-        platform::raster::drawCells<std::uint8_t>(dots.data(), static_cast<std::size_t>(width), canvas[row],
+        platform::raster::drawCells<std::uint8_t>(dots.data(), static_cast<std::size_t>(width), doc.cells[row],
                                                   columns, 1, 0, text, kIndices, true);
         for (int scan = 0; scan < text.cellHeight; ++scan) {
             const std::uint8_t* line = dots.data() + static_cast<std::size_t>(scan) * width;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/canvas.h"
 
 // Pictures as PNG files, drawn dot for dot as the VGA text mode shows them
 // (platform::raster's cell drawing): the 16 text colours of activePalette as
@@ -14,7 +15,7 @@ struct PngLook {
     bool brightBackgrounds = false; // iCE colours
 };
 
-// Writes the first columns cells of canvas lines 1..rows to the open save
-// file (saveHandle): columns x 9 (or 8) dots by rows x the font's height.
+// Writes the first columns cells of lines 1..rows of doc (the current page
+// unless another is given) to the open save file (saveHandle): columns x 9 (or 8) dots by rows x the font's height.
 // A short write sets writeFailed, as every writer does.
-void writePng(int columns, int rows, const PngLook& look);
+void writePng(int columns, int rows, const PngLook& look, const Document& doc = editorPage);

@@ -19,15 +19,15 @@ struct SauceType {
     std::uint8_t flags;
 };
 
-SauceType sauceTypeOf(SaveFormat format) {
+SauceType sauceTypeOf(SaveFormat format, int pictureWidth) {
     // A count the 16-bit field cannot hold is left out (0).
     const auto field = [](int value) { return static_cast<std::uint16_t>(value <= 0xFFFF ? value : 0); };
-    const std::uint16_t width = field(canvasWidth);
+    const std::uint16_t width = field(pictureWidth);
     const std::uint16_t rows = field(SaveRegion.rows);
     switch (format) {
         case SaveFormat::Ansi: return {1, 1, width, rows, 1};
         case SaveFormat::Ascii: return {1, 0, width, rows, 1};
-        case SaveFormat::Binary: return {5, static_cast<std::uint8_t>(binarySauceWidthFits(canvasWidth) ? canvasWidth / 2 : 0), 0, 0, 0};
+        case SaveFormat::Binary: return {5, static_cast<std::uint8_t>(binarySauceWidthFits(pictureWidth) ? pictureWidth / 2 : 0), 0, 0, 0};
         case SaveFormat::PcBoard: return {1, 4, width, rows, 1};
         case SaveFormat::Xbin: return {6, 0, 0, 0, 0};
         default:
@@ -38,7 +38,7 @@ SauceType sauceTypeOf(SaveFormat format) {
 
 }  // namespace
 
-void writeSauce() {
+void writeSauce(const Document& doc) {
     SauceRecord& record = pageSauce[currentPage];
     std::memcpy(record.id, "SAUCE", 5);
     std::memcpy(record.version, "00", 2);
@@ -52,7 +52,7 @@ void writeSauce() {
     // Everything from TInfo1 to the end of the filler starts as zero.
     std::memset(reinterpret_cast<char*>(&record) + offsetof(SauceRecord, tInfo1), 0,
                 kRecordSize - offsetof(SauceRecord, tInfo1));
-    const SauceType type = sauceTypeOf(saveFormat);
+    const SauceType type = sauceTypeOf(saveFormat, doc.width);
     record.dataType = type.dataType;
     record.fileType = type.fileType;
     record.tInfo1 = type.tInfo1;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/line_input.h"
 #include "console/menu.h"
@@ -110,7 +111,7 @@ bool hasPicture(SaveFormat format) { return !isPaletteOnlyFormat(format) && !isF
 void fillScratchCanvas() {
     for (int l = 1; l <= canvasLines; ++l) std::fill_n(scratchCanvas[l], canvasWidth, kBlank);
     const int left = std::clamp<int>(SaveRegion.left, 1, canvasWidth);
-    const int width = saveRegionColumns();
+    const int width = saveRegionColumns(canvasWidth);
     for (int k = 0; k < SaveRegion.rows && SaveRegion.top + k <= canvasLines && k < canvasLines; ++k)
         std::copy_n(canvas[SaveRegion.top + k] + (left - 1), width, scratchCanvas[k + 1]);
 }
@@ -309,7 +310,7 @@ bool saveDialog() {
     if (name.size() > kMaxPageFileName) name.resize(kMaxPageFileName);
     if (wholePage) tellCutPictureSave(name);
     writePrompt(resultText(fileName, size), 1, secondPromptRow(), false);
-    waitKey();
+    waitForAnyKey();
 
     pageFileName[currentPage] = name;
     return true;

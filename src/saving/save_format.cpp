@@ -1,19 +1,18 @@
 #include "saving/save_format.h"
 #include <algorithm>
-#include "core/canvas.h"
 #include "platform/dos.h"
 
-SaveRegionRect SaveRegion;
-bool saveRegionIsWholePage = false;
-SaveFormat saveFormat = SaveFormat::Ask;
-VideoPreparation videoPreparation = VideoPreparation::Ask;
-std::string imageId;
-int saveHandle = -1;
-bool writeFailed = false;
+thread_local SaveRegionRect SaveRegion;
+thread_local bool saveRegionIsWholePage = false;
+thread_local SaveFormat saveFormat = SaveFormat::Ask;
+thread_local VideoPreparation videoPreparation = VideoPreparation::Ask;
+thread_local std::string imageId;
+thread_local int saveHandle = -1;
+thread_local bool writeFailed = false;
 
-int saveRegionColumns() {
-    const int left = std::clamp<int>(SaveRegion.left, 1, canvasWidth);
-    return std::min<int>(SaveRegion.width, canvasWidth - left + 1);
+int saveRegionColumns(int pictureWidth) {
+    const int left = std::clamp<int>(SaveRegion.left, 1, pictureWidth);
+    return std::min<int>(SaveRegion.width, pictureWidth - left + 1);
 }
 
 bool writeSaveBytes(const void* bytes, int count) {

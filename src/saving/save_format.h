@@ -3,7 +3,7 @@
 #include <string>
 
 // The save dialog's data model: what is saved, in which format, and the file
-// being written.
+// being written. One per thread: a conversion writes several files at once.
 
 // The rectangle of the current page to save (1-based left column and top line).
 struct SaveRegionRect {
@@ -12,12 +12,12 @@ struct SaveRegionRect {
     std::int32_t width = 0;
     std::int32_t rows = 0;
 };
-extern SaveRegionRect SaveRegion;
+extern thread_local SaveRegionRect SaveRegion;
 // SaveRegion is the whole current page (set by prepareWholePageSave, taken by
 // the next saveDialog), not a block.
-extern bool saveRegionIsWholePage;
-// The columns of SaveRegion that lie on the canvas.
-int saveRegionColumns();
+extern thread_local bool saveRegionIsWholePage;
+// The columns of SaveRegion that lie on a picture of that width.
+int saveRegionColumns(int pictureWidth);
 
 // Save formats in their internal order (1 is not used).
 enum class SaveFormat : std::uint8_t {
@@ -35,7 +35,7 @@ enum class SaveFormat : std::uint8_t {
     Ask = 21,
     Xbin = 22,
 };
-extern SaveFormat saveFormat;
+extern thread_local SaveFormat saveFormat;
 
 // The assembler, Pascal and C source formats.
 inline bool isSourceFormat(SaveFormat f) {
@@ -53,16 +53,16 @@ inline bool isFontOnlyFormat(SaveFormat f) {
 
 // The identifier the source-code writers put in front of their names: upper
 // case letters, up to 20.
-extern std::string imageId;
+extern thread_local std::string imageId;
 
 // How an ANSI file prepares the screen before the picture.
 enum class VideoPreparation : std::uint8_t { None, HomeCursor, ClearScreen, Ask };
-extern VideoPreparation videoPreparation;
+extern thread_local VideoPreparation videoPreparation;
 
 // The file being written (a platform::dos handle, -1 when none) and the flag
 // that a create failed or the file took fewer bytes than offered.
-extern int saveHandle;
-extern bool writeFailed;
+extern thread_local int saveHandle;
+extern thread_local bool writeFailed;
 
 // Nothing chosen, nothing being written.
 void resetSaveFormat();

@@ -10,18 +10,18 @@
 namespace {
 
 template <SaveFormat F>
-void textStream() { writeTextStream(F); }
+void textStream(const Document& doc) { writeTextStream(F, doc); }
 
 template <SaveFormat F>
-void cellFile() { writeCellFile(F); }
+void cellFile(const Document& doc) { writeCellFile(F, doc); }
 
 template <SourceDialect D, bool Picture, bool Palette, bool Font>
-void sourceFile() { writeSourceFile(D, Picture, Palette, Font); }
+void sourceFile(const Document& doc) { writeSourceFile(D, Picture, Palette, Font, doc); }
 
 template <SourceDialect D, bool Picture, bool Palette, bool Font>
-void pascalPicture() {
+void pascalPicture(const Document& doc) {
     SaveRegion.rows = std::min<std::int32_t>(SaveRegion.rows, kPascalMaxRows);
-    writeSourceFile(D, Picture, Palette, Font);
+    writeSourceFile(D, Picture, Palette, Font, doc);
 }
 
 using enum SaveFormat;
@@ -67,8 +67,8 @@ std::string saveExtension(SaveFormat format) {
     return writer->extension ? (settings.*(writer->extension)).str() : std::string(writer->fixedExtension);
 }
 
-void writeSaveFormat(SaveFormat format) {
+void writeSaveFormat(SaveFormat format, const Document& doc) {
     const SaveWriter* writer = saveWriterFor(format);
     if (!writer) throw std::logic_error("writeSaveFormat: no writer for this format");
-    writer->write();
+    writer->write(doc);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include "core/canvas.h"
 #include "core/pascal_string.h"
 #include "core/settings_block.h"
 #include "saving/save_format.h"
@@ -11,7 +12,7 @@
 struct SaveWriter {
     SaveFormat format;
     PascalString<3> Settings::*extension;
-    void (*write)();
+    void (*write)(const Document&);
     std::string_view fixedExtension = {};
 };
 
@@ -21,9 +22,11 @@ const SaveWriter* saveWriterFor(SaveFormat format);
 // The default extension of a format that has a writer.
 std::string saveExtension(SaveFormat format);
 
-// Runs the writer of format on the open save file (saveHandle). The Pascal
+// Runs the writer of format on the open save file (saveHandle), writing the
+// region to save from doc's scratch lines (the current page's unless another
+// document is given; a conversion's document has its picture there). The Pascal
 // image and complete formats first cut SaveRegion.rows to 400, so the rows
 // reported afterwards are the rows written.
-void writeSaveFormat(SaveFormat format);
+void writeSaveFormat(SaveFormat format, const Document& doc = editorPage);
 
 inline constexpr int kPascalMaxRows = 400;

@@ -107,28 +107,28 @@ private:
     bool failed_ = false;
 };
 
-bool writePalette(const Dialect& d, SourceText& out) {
+bool writePalette(const Dialect& d, SourceText& out, const std::uint8_t* palette) {
     constexpr int kValues = 192, kPerLine = 12;
     out.put(d.paletteOpenPrefix);
     out.put(imageId);
     out.put(d.paletteOpenSuffix);
     for (int i = 0; i < kValues; ++i) {
         if (i % kPerLine == 0) out.put(d.lineStart);
-        out.putNumber(activePalette[i]);
+        out.putNumber(palette[i]);
         out.putComma(i == kValues - 1, i % kPerLine == kPerLine - 1);
     }
     out.put(d.paletteClose);
     return out.flush();
 }
 
-bool writeFont(const Dialect& d, SourceText& out) {
+bool writeFont(const Dialect& d, SourceText& out, const std::uint8_t* font) {
     constexpr int kGlyphs = 256, kRows = 16;
     out.put(d.fontOpenPrefix);
     out.put(imageId);
     out.put(d.fontOpenSuffix);
     for (int g = 0; g < kGlyphs; ++g) {
         for (int k = 0; k < kRows; ++k) {
-            out.putNumber(activeFont[g * kRows + k]);
+            out.putNumber(font[g * kRows + k]);
             out.putComma(g == kGlyphs - 1 && k == kRows - 1, k == kRows - 1);
         }
         if (g < kGlyphs - 1) out.put(d.lineStart);
@@ -147,12 +147,13 @@ void writeConstant(const Dialect& d, SourceText& out, std::string_view name, lon
     out.put(d.constant.end);
 }
 
-bool writePicture(const Dialect& d, SourceText& out) {
+bool writePicture(const Dialect& d, SourceText& out, const Document& doc) {
     constexpr int kCellsPerLine = 8;
     constexpr std::uint8_t kApostrophe = 39;
-    const int depth = std::min<int>(SaveRegion.rows, canvasLines);
-    const long length = static_cast<long>(depth) * canvasWidth * 2;
-    writeConstant(d, out, "_WIDTH", canvasWidth);
+    const int width = doc.width;
+    const int depth = std::min<int>(SaveRegion.rows, doc.lines);
+    const long length = static_cast<long>(depth) * width * 2;
+    writeConstant(d, out, "_WIDTH", width);
     writeConstant(d, out, "_DEPTH", depth);
     writeConstant(d, out, "_LENGTH", length);
     out.put(d.pictureOpenPrefix);
@@ -161,9 +162,9 @@ bool writePicture(const Dialect& d, SourceText& out) {
     if (d.pictureOpenHasLength) out.put(std::to_string(length));
     out.put(d.pictureOpenSuffix);
 
-    const long cells = static_cast<long>(depth) * canvasWidth;
+    const long cells = static_cast<long>(depth) * width;
     for (long i = 0; i < cells; ++i) {
-        const Cell cell = scratchCell(static_cast<int>(i % canvasWidth) + 1, static_cast<int>(i / canvasWidth) + 1);
+        const Cell cell = doc.scratch[static_cast<int>(i / width) + 1][i % width];
         if (i % kCellsPerLine == 0) out.put(d.lineStart);
         if (cell.ch == kApostrophe) {
             out.putNumber(kApostrophe);
@@ -183,7 +184,7 @@ bool writePicture(const Dialect& d, SourceText& out) {
 
 }  // namespace
 
-void writeSourceFile(SourceDialect dialect, bool picture, bool palette, bool font) {
+void writeSourceFile(SourceDialect dialect, bool picture, bool palette, bool font, const Document& doc) {
     const Dialect& d = dialect == SourceDialect::Assembler      ? kAssembler
                        : dialect == SourceDialect::PascalSource ? kPascal
                                                                 : kC;
@@ -194,8 +195,8 @@ void writeSourceFile(SourceDialect dialect, bool picture, bool palette, bool fon
     out.put("\n\n");
     if (!out.flush()) return;
     out.put(d.declarationPrefix);
-    if (palette && !writePalette(d, out)) return;
-    if (font && !writeFont(d, out)) return;
-    if (picture && !writePicture(d, out)) return;
+    if (palette && !writePalette(d, out, doc.look.palette)) return;
+    if (font && !writeFont(d, out, doc.look.font)) return;
+    if (picture && !writePicture(d, out, doc)) return;
     out.flush();
 }

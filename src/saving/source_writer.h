@@ -1,4 +1,5 @@
 #pragma once
+#include "core/canvas.h"
 
 // The picture, the palette and the font as initialised byte arrays for
 // assembler, Pascal or C programs, every name prefixed with imageId. Lines end
@@ -9,4 +10,5 @@ enum class SourceDialect { Assembler, PascalSource, CSource };
 // and the picture (rows 1 to SaveRegion.rows of scratchCanvas with its width,
 // depth and length constants) as asked for. A short write sets writeFailed
 // and ends the call.
-void writeSourceFile(SourceDialect dialect, bool picture, bool palette, bool font);
+void writeSourceFile(SourceDialect dialect, bool picture, bool palette, bool font,
+                     const Document& doc = editorPage);

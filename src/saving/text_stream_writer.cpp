@@ -5,7 +5,7 @@
 #include "core/settings_block.h"
 #include "loading/sauce.h"
 
-TextStream textStream;
+thread_local TextStream textStream;
 
 namespace {
 
@@ -22,8 +22,8 @@ const TextStreamMode& modeOf(SaveFormat mode) {
 // A trailing blank: a space whose background half is 0; the foreground does not matter.
 bool isBlank(Cell c) { return c.ch == 32 && (c.attr >> 4) == 0; }
 
-int lastColumn(const Cell* row) {
-    int column = canvasWidth;
+int lastColumn(const Cell* row, int width) {
+    int column = width;
     while (column > 0 && isBlank(row[column - 1])) --column;
     return column;
 }
@@ -37,7 +37,7 @@ bool flushBuffer() {
 
 }  // namespace
 
-void writeTextStream(SaveFormat mode) {
+void writeTextStream(SaveFormat mode, const Document& doc) {
     const TextStreamMode& m = modeOf(mode);
     TextStream& s = textStream;
     s.used = 0;
@@ -45,14 +45,14 @@ void writeTextStream(SaveFormat mode) {
     s.blankRun = 0;
     m.header();
 
-    const int rows = std::min<int>(SaveRegion.rows, canvasLines);
+    const int rows = std::min<int>(SaveRegion.rows, doc.lines);
     for (int r = 1; r <= rows; ++r) {
-        const Cell* row = scratchCanvas[r];
-        const int last = lastColumn(row);
+        const Cell* row = doc.scratch[r];
+        const int last = lastColumn(row, doc.width);
         if (m.cells) m.cells(row, last);
         else
             for (int c = 0; c < last; ++c) m.cell(row[c]);
-        if (last < canvasWidth) appendText("\r\n");
+        if (last < doc.width) appendText("\r\n");
         if (s.used >= kTextStreamFlushAt && !flushBuffer()) return;
     }
 

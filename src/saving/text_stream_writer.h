@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+#include "core/canvas.h"
 #include "platform/cell.h"
 #include "saving/save_format.h"
 
-// The text stream writer: rows 1..SaveRegion.rows of scratchCanvas, each up to
+// The text stream writer: rows 1..SaveRegion.rows of a document's scratch
+// lines (the current page's unless another is given), each up to
 // its last column that is not a trailing blank (a space on a black
-// background), CR LF after every row that does not fill canvasWidth, a header
+// background), CR LF after every row that does not fill its width, a header
 // and trailer of the mode, and the end-of-file byte 26 when the settings ask
 // for it and no SAUCE record follows. Output is collected and written in
 // pieces of at least 8,192 bytes, never splitting a row.
@@ -22,7 +24,7 @@ struct TextStream {
     int used = 0;                         // bytes in buffer
     std::uint8_t buffer[kTextStreamBufferSize];
 };
-extern TextStream textStream;
+extern thread_local TextStream textStream;
 void resetTextStream();
 
 // A mode of the writer: what comes before the first row, how one cell is
@@ -37,7 +39,7 @@ struct TextStreamMode {
 
 // Writes the picture to the open save file in mode Ansi, Ascii, PcBoard or
 // PipeCode. A short write sets writeFailed and ends the call at once.
-void writeTextStream(SaveFormat mode);
+void writeTextStream(SaveFormat mode, const Document& doc = editorPage);
 
 // Appends bytes to the output buffer (inline: the writers call them per byte).
 inline void appendByte(std::uint8_t byte) { textStream.buffer[textStream.used++] = byte; }

@@ -28,16 +28,16 @@ void appendRgb(std::string& out, const char* prefix, std::uint32_t rgb) {
 }
 
 // The whole SGR sequence for an attribute, from the reset state.
-std::string sequenceFor(std::uint8_t attr, bool brightBackgrounds, bool trueColour) {
+std::string sequenceFor(std::uint8_t attr, bool brightBackgrounds, bool trueColour, const std::uint8_t* palette) {
     const int fg = attr & 15;
     const int bg = brightBackgrounds ? attr >> 4 : attr >> 4 & 7;
     const bool blink = !brightBackgrounds && (attr & 0x80);
     std::string s = "\x1b[0;";
     if (blink) s += "5;";
     if (trueColour) {
-        appendRgb(s, "38;2;", textColourRgb(fg));
+        appendRgb(s, "38;2;", textColourRgb(fg, palette));
         s += ';';
-        appendRgb(s, "48;2;", textColourRgb(bg));
+        appendRgb(s, "48;2;", textColourRgb(bg, palette));
     } else {
         appendNumber(s, static_cast<unsigned>((fg >= 8 ? 90 : 30) + kPcToAnsi[fg & 7]));
         s += ';';
@@ -49,15 +49,16 @@ std::string sequenceFor(std::uint8_t attr, bool brightBackgrounds, bool trueColo
 
 }  // namespace
 
-void writeUtf8Ansi(int columns, int rows, bool brightBackgrounds) {
-    const bool trueColour = !standardTextColours();
+void writeUtf8Ansi(int columns, int rows, bool brightBackgrounds, const Document& doc) {
+    const std::uint8_t* palette = doc.look.palette;
+    const bool trueColour = !standardTextColours(palette);
     std::string sequences[256];
-    for (int a = 0; a < 256; ++a) sequences[a] = sequenceFor(static_cast<std::uint8_t>(a), brightBackgrounds, trueColour);
+    for (int a = 0; a < 256; ++a) sequences[a] = sequenceFor(static_cast<std::uint8_t>(a), brightBackgrounds, trueColour, palette);
 
     std::string out;
     out.reserve(kFlushAt + 64 * 1024);
     for (int row = 1; row <= rows; ++row) {
-        const Cell* line = canvas[row];
+        const Cell* line = doc.cells[row];
         int previous = -1;
         for (int column = 0; column < columns; ++column) {
             if (line[column].attr != previous) {

@@ -16,14 +16,14 @@ bool ownGlyph(int g) { return g >= kFirstOwnGlyph && g <= kLastOwnGlyph; }
 
 }  // namespace
 
-StoredFont fontToSave(const StoredFont& stored) {
+StoredFont fontToSave(const StoredFont& stored, const std::uint8_t* shownFont) {
     if (stored.empty()) return {};
     if (stored.glyphs != 256 || stored.height > kShownLines) return stored;
     const auto height = static_cast<std::size_t>(stored.height);
     StoredFont font = stored;
     for (int g = 0; g < 256; ++g) {
         if (ownGlyph(g)) continue;
-        const std::uint8_t* shown = activeFont + g * kShownLines;
+        const std::uint8_t* shown = shownFont + g * kShownLines;
         if (std::any_of(shown + height, shown + kShownLines, [](std::uint8_t row) { return row != 0; })) return {};
         std::copy_n(shown, height, font.bits.begin() + static_cast<std::ptrdiff_t>(g * height));
     }
@@ -31,11 +31,11 @@ StoredFont fontToSave(const StoredFont& stored) {
     return font;
 }
 
-void writeXbinPage() {
-    const int columns = saveRegionColumns();
-    const int rows = std::min<int>(SaveRegion.rows, canvasLines);
+void writeXbinPage(const Document& doc) {
+    const int columns = saveRegionColumns(doc.width);
+    const int rows = std::min<int>(SaveRegion.rows, doc.lines);
     const std::size_t raw = 2 * static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    const bool compressed = xbinCompressedCellBytes(columns, rows, scratchCanvas) < raw;
-    writeXbin(columns, rows, editorState.iceColors != 0, compressed, scratchCanvas,
-              fontToSave(pageXbinFont[currentPage]));
+    const bool compressed = xbinCompressedCellBytes(columns, rows, doc.scratch) < raw;
+    writeXbin(columns, rows, editorState.iceColors != 0, compressed, doc.scratch,
+              fontToSave(pageXbinFont[currentPage], doc.look.font), doc.look);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/canvas.h"
 #include "loading/xbin_reader.h"
 
 // The save dialog's XBin: the columns of SaveRegion that lie on the canvas
@@ -6,8 +7,8 @@
 // canvas; the page's palette and font when they are not the standard ones;
 // compressed when that makes the file smaller; the non-blink flag while iCE
 // colours are on. A font the page got from an XBin file goes back as that
-// file stored it (fontToSave).
-void writeXbinPage();
+// file stored it (fontToSave). From doc, the current page unless another is given.
+void writeXbinPage(const Document& doc = editorPage);
 
 // The font to write for the page whose font came from an XBin file that
 // stored it as stored (empty: the page's font did not). The editor shows a
@@ -17,5 +18,5 @@ void writeXbinPage();
 // font goes back byte for byte) and the stored glyphs 7-9. A font the editor
 // cannot show (512 glyphs, more than 16 lines) goes back as stored. Empty
 // (write the page's font as it is) when the page's font no longer fits the
-// stored height, or is the standard 8x16 font.
-StoredFont fontToSave(const StoredFont& stored);
+// stored height, or is the standard 8x16 font. shownFont is the page's font.
+StoredFont fontToSave(const StoredFont& stored, const std::uint8_t* shownFont = activeFont);

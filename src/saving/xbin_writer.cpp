@@ -58,14 +58,14 @@ void compressRow(const Cell* cells, int columns, std::vector<std::uint8_t>& out)
 bool standardFont(const std::uint8_t* font) {
     constexpr std::size_t kGlyph = 16, kFirstOwn = 7 * kGlyph, kAfterOwn = 10 * kGlyph;
     static const std::vector<std::uint8_t> stamped = [] {
-        std::vector<std::uint8_t> f(vgaFont8x16, vgaFont8x16 + sizeof activeLook.font);
+        std::vector<std::uint8_t> f(vgaFont8x16, vgaFont8x16 + sizeof(PaletteAndFont::font));
         stampInterfaceGlyphs(f.data());
         return f;
     }();
     const auto same = [&](const std::uint8_t* reference, std::size_t from, std::size_t to) {
         return std::memcmp(font + from, reference + from, to - from) == 0;
     };
-    return same(vgaFont8x16, 0, kFirstOwn) && same(vgaFont8x16, kAfterOwn, sizeof activeLook.font) &&
+    return same(vgaFont8x16, 0, kFirstOwn) && same(vgaFont8x16, kAfterOwn, sizeof(PaletteAndFont::font)) &&
            (same(vgaFont8x16, kFirstOwn, kAfterOwn) || same(stamped.data(), kFirstOwn, kAfterOwn));
 }
 
@@ -89,11 +89,11 @@ std::size_t xbinCompressedCellBytes(int columns, int rows, const LineTable& cell
 }
 
 void writeXbin(int columns, int rows, bool brightBackgrounds, bool compressed, const LineTable& cells,
-               const StoredFont& stored) {
+               const StoredFont& stored, const PaletteAndFont& look) {
     constexpr int kLines = 16;
     const bool storedFont = !stored.empty();
-    const bool font = storedFont || !standardFont(activeFont);
-    const bool palette = !standardTextColours();
+    const bool font = storedFont || !standardFont(look.font);
+    const bool palette = !standardTextColours(look.palette);
     std::uint8_t flags = 0;
     if (palette) flags |= XbinHasPalette;
     if (font) flags |= XbinHasFont;
@@ -108,9 +108,9 @@ void writeXbin(int columns, int rows, bool brightBackgrounds, bool compressed, c
                                      static_cast<std::uint8_t>(fontHeight), flags};
     if (palette)
         for (int c = 0; c < 16; ++c)
-            for (int k = 0; k < 3; ++k) out.push_back(activePalette[3 * colourDacIndex[c] + k] & 0x3F);
+            for (int k = 0; k < 3; ++k) out.push_back(look.palette[3 * colourDacIndex[c] + k] & 0x3F);
     if (font && storedFont) out.insert(out.end(), stored.bits.begin(), stored.bits.end());
-    else if (font) out.insert(out.end(), activeFont, activeFont + sizeof activeLook.font);
+    else if (font) out.insert(out.end(), look.font, look.font + sizeof look.font);
 
     for (int row = 1; row <= rows; ++row) {
         const Cell* line = cells[row];

@@ -125,7 +125,7 @@ TEST_F(XbinReader, TheCorpusXbinHoldsItsOwnCellsBesideItsBinaryTwin) {
     SKIP_WITHOUT_CORPUS();
     useCanvas(80, 100);
     const std::string binary = readFile(std::string(TESSARY_CORPUS_DIR) + "/bs-alove.bin");
-    ASSERT_TRUE(readIntoPage(std::string(TESSARY_CORPUS_DIR) + "/bs-alove.xb", {}, true));
+    ASSERT_TRUE(readIntoPage(editorPage, std::string(TESSARY_CORPUS_DIR) + "/bs-alove.xb", {}, true));
     EXPECT_EQ(xbinLoadedHeader.height, 59);
     int zeros = 0;
     for (int l = 1; l <= 59; ++l)

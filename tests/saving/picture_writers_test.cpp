@@ -129,7 +129,7 @@ TEST_F(PictureWriters, PngEqualsTheWindowDisplayDotForDot) {
 TEST_F(PictureWriters, PngOfAnArtworxFileUsesItsOwnFontAndPalette) {
     SKIP_WITHOUT_CORPUS();
     useCanvas(80, 100);
-    ASSERT_TRUE(readIntoPage(std::string(TESSARY_CORPUS_DIR) + "/bs-alove.adf", {}, false));
+    ASSERT_TRUE(readIntoPage(editorPage, std::string(TESSARY_CORPUS_DIR) + "/bs-alove.adf", {}, false));
     expectSameAsWindow(true, false);
 }
 

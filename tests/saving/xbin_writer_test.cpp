@@ -51,7 +51,7 @@ protected:
         clearCanvas();
         std::memset(activePalette, 0, sizeof activeLook.palette);
         std::memset(activeFont, 0, sizeof activeLook.font);
-        EXPECT_TRUE(readIntoPage(file, {}, false)) << loadRefusal;
+        EXPECT_TRUE(readIntoPage(editorPage, file, {}, false)) << loadRefusal;
         return bytes;
     }
 };

@@ -178,20 +178,19 @@ void CellRenderer::panWindow(const ScreenState& screen, int height, int rows) {
     }
 }
 
-// The text frame: each code as its standard glyph nearest to the font's, and
-// while a paste is typed its progress over the last row.
+// The text frame: each code as the character nearest in shape to its glyph in
+// the font, and while a paste is typed its progress over the last row.
 void CellRenderer::buildText(const ScreenState& screen) {
     unitsX_ = mouse::unitsPerColumn();
     unitsY_ = mouse::unitsPerRow();
     const TextColours colours{screen.colours, screen.blinkMode};
-    const auto& lookalike = glyphs_.nearestStandard(screen.font, screen.fontHeight);
+    const auto& lookalike = glyphs_.nearest(screen.font, screen.fontHeight);
     const int width = at_.width;
     for (int y = 0; y < at_.rows; ++y) {
         const Cell* row = screen.cells + rowMap_[static_cast<std::size_t>(y)] * video::kColumns;
         for (int x = 0; x < width; ++x) {
-            Cell c = row[x];
-            c.ch = lookalike[c.ch];
-            next_[static_cast<std::size_t>(y * width + x)] = colours.shown(c);
+            Shown& s = next_[static_cast<std::size_t>(y * width + x)] = colours.shown(row[x]);
+            s.ch = lookalike[row[x].ch];
         }
     }
     std::copy_n(screen.cells, lastText_.size(), lastText_.begin());
@@ -206,7 +205,7 @@ void CellRenderer::buildGraphics(const ScreenState& screen, const GraphicsLayout
     graphicsCells(layout, screen.pixels, screen.dac.data(), halfBlocks_);
     for (std::size_t i = 0; i < next_.size(); ++i) {
         Shown& s = next_[i];
-        s.ch = 0xDF;  // upper half block
+        s.ch = U'\u2580';  // upper half block
         s.fg = halfBlocks_[i].upper;
         s.bg = halfBlocks_[i].lower;
         s.blink = false;

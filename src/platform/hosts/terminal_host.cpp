@@ -120,7 +120,7 @@ struct FixedSink {
 };
 
 bool blankForPrintOut(const Shown& s, std::uint32_t black) {
-    return (s.ch == 0 || s.ch == 32 || s.ch == 255) && s.bg == black;
+    return (s.ch == U' ' || s.ch == U'\u00A0') && s.bg == black;
 }
 
 class TerminalHost;

@@ -46,7 +46,7 @@ template <class Sink> void putCursorPosition(Sink& out, int x, int y) {
 // One cell as the terminal shows it.
 struct Shown {
     std::uint32_t fg = 0, bg = 0;  // 0x00RRGGBB
-    std::uint8_t ch = 0;
+    char32_t ch = 0;               // the character, a code point
     bool blink = false;
     friend bool operator==(const Shown&, const Shown&) = default;
 };
@@ -104,7 +104,8 @@ template <class Sink> void putMarginPen(Sink& out, Pen& pen) {
 
 template <class Sink> void putCell(Sink& out, Pen& pen, const Shown& cell) {
     putPen(out, pen, cell);
-    out.put(cp437::utf8(cell.ch).data(), cp437::utf8(cell.ch).size());
+    char bytes[4];
+    out.put(bytes, cp437::encodeUtf8(cell.ch, bytes));
 }
 
 // Text cell as shown: colours through the screen's 16 attribute colours,
@@ -114,7 +115,7 @@ struct TextColours {
     bool blinkMode;
     Shown shown(Cell c) const {
         Shown s;
-        s.ch = c.ch;
+        s.ch = cp437::toUnicode(c.ch);
         s.fg = rgb[c.attr & 0x0F];
         if (blinkMode) {
             s.bg = rgb[(c.attr >> 4) & 7];
