@@ -461,6 +461,11 @@ std::string decodeFrame(std::span<const std::uint8_t> frame, std::vector<Message
     return {};
 }
 
+bool isChange(const Message& message) {
+    return std::holds_alternative<Cells>(message) || std::holds_alternative<Font>(message) ||
+           std::holds_alternative<Palette>(message) || std::holds_alternative<Sauce>(message);
+}
+
 Stamp* stampOf(Message& message) {
     return std::visit(
         [](auto& m) -> Stamp* {

@@ -190,6 +190,9 @@ std::string decodeOne(std::span<const std::uint8_t> bytes, std::size_t& offset, 
 // at most kMaxFrameBytes. Empty on success, else why.
 std::string decodeFrame(std::span<const std::uint8_t> frame, std::vector<Message>& messages);
 
+// True for the messages that change a picture (Cells, Font, Palette, Sauce).
+bool isChange(const Message& message);
+
 // The stamp of a message that carries one, nullptr for the others.
 Stamp* stampOf(Message& message);
 
