@@ -7,6 +7,7 @@
 #include "program/batch_convert.h"
 #include "program/command_dispatch.h"
 #include "program/startup.h"
+#include "session/serve_command.h"
 #include "settings/config_dialog.h"
 
 // Subsystems that plug handlers into the main loop (keyHandlers) or into
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
     platform::dos::ignoreFileSizeSignal();
     const std::vector<std::string> parameters(argv + 1, argv + argc);
+    if (isServeCommandLine(parameters)) runServeCommand(parameters);
     if (isConversionCommandLine(parameters)) runConversion(parameters);
     installEditingHandlers();
     installBlockHandlers();
