@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
 #include "console/packed_image.h"
@@ -56,14 +57,21 @@ bool createDefaultSettingsBlock() {
 
 bool anyButtonDown() { return leftButton() || rightButton() || middleButton(); }
 
+// The title screen stays until a key or a mouse button.
+struct TitleScreen : Dialog {
+    void redraw() override { drawTitleScreen(); }
+    Turn handleKey(KeyEvent) override { return Turn::Close; }
+    Turn handleMouse() override { return anyButtonDown() ? Turn::Close : Turn::Stay; }
+};
+
 void showTitleScreen() {
     platform::keyboard::flush();
     waitLeftButtonUp();
     platform::video::setMode(3);
     showCursor(false);
     drawTitleScreen();
-    while (keyAvailable() == 0 && !anyButtonDown()) platform::waitForInput(kWaitSliceMs);
-    readKey();
+    TitleScreen title;
+    runModal(title);
     waitLeftButtonUp();
 }
 
