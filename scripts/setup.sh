@@ -4,7 +4,8 @@
 # the window display opens when it is chosen; the program is not linked with it).
 set -euo pipefail
 packages=(g++ cmake make pkg-config libsdl2-dev libtermkey-dev libvterm-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang python3-minimal libspng-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev clang python3-minimal libspng-dev
+          zlib1g-dev libsixel-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

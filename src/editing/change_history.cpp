@@ -65,6 +65,10 @@ std::string openLabel;
 Viewport openView;
 std::uint64_t openChange = 0;
 int eventDepth = 0;
+// Lines the open command said it changes (changeOnlyLines); empty when
+// knownFirst > knownLast.
+bool linesKnown = false;
+int knownFirst = 1, knownLast = 0;
 
 Cell* shadowLine(int l) { return shadow.data() + static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(shadowWidth); }
 
@@ -220,6 +224,8 @@ void closeOpenChange() {
     }
     if (openKind == ChangeKind::Typing)
         recordLines(openLine, openLine);
+    else if (linesKnown)
+        recordLines(knownFirst, knownLast);
     else
         recordLines(1, canvasLines);
 }
@@ -284,12 +290,25 @@ void beginChange(ChangeKind kind) {
     openLabel = defaultLabel(kind);
     openView = viewport;
     openChange = nextChange++;
+    linesKnown = false;
 }
 
 void nameChange(std::string_view label) {
     if (!changeOpen || openKind != ChangeKind::Command) return;
     openLabel = label;
     for (char& c : openLabel) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+void changeOnlyLines(int first, int last) {
+    if (!changeOpen || openKind != ChangeKind::Command || eventDepth != 1) return;
+    if (!linesKnown || knownFirst > knownLast) {
+        knownFirst = first;
+        knownLast = last;
+    } else if (first <= last) {
+        knownFirst = std::min(knownFirst, first);
+        knownLast = std::max(knownLast, last);
+    }
+    linesKnown = true;
 }
 
 void endChange() {
@@ -309,6 +328,8 @@ void finishChange() {
 void historyPageFetched() {
     syncShadow();
     openView = viewport;
+    // What the command said of its lines was said of the page it left.
+    linesKnown = false;
 }
 
 void recordStoredPageOverwrite(int page, const char* label) {
@@ -394,4 +415,5 @@ void resetChangeHistory() {
     shadowValid = false;
     changeOpen = false;
     eventDepth = 0;
+    linesKnown = false;
 }

@@ -42,6 +42,11 @@ void nameChange(std::string_view label);
 // End of the outermost event: a command's change is recorded now, a run or
 // stroke stays open.
 void endChange();
+// The running command changes the cells of lines first..last only (none when
+// last < first): its step is read from those lines instead of the whole page.
+// Taken only from the outermost event (a nested one's word says nothing of
+// what its outer command did); said more than once, the lines add up.
+void changeOnlyLines(int first, int last);
 
 // Records what changed on the current page so far (the current page is about
 // to be stored away); historyPageFetched then takes the newly fetched page

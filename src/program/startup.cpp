@@ -137,6 +137,8 @@ void printSyntaxHelp() {
              " /UNDO:n ... Keep up to n MB of undo history (1-4096, 64)",
              " /WINDOW ... Show the editor in a window",
              " /TERMINAL . Show the editor in this terminal",
+             " /PIXELS ... Exact pixels in the terminal, always",
+             " /NOPIXELS . Exact pixels in the terminal, never",
          })
         writeLine(line);
     writeLine("");
@@ -203,6 +205,8 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             else if (name == "CONFIG") commandLine.skipConfiguration = false;
             else if (name == "WINDOW") commandLine.hostChoice = platform::HostChoice::Window;
             else if (name == "TERMINAL") commandLine.hostChoice = platform::HostChoice::Terminal;
+            else if (name == "PIXELS") commandLine.pixelChoice = platform::PixelChoice::Always;
+            else if (name == "NOPIXELS") commandLine.pixelChoice = platform::PixelChoice::Never;
             else if (const int megabytes = undoOption(name); megabytes > 0) commandLine.undoMegabytes = megabytes;
             else if (slashPath(parameter)) takeName(parameter);
             else if (name == "CFG") exitProgram(0, settingsPlaceLine());  // the block is there already
@@ -220,7 +224,7 @@ void startHost() {
     std::unique_ptr<platform::Host> host;
     std::string reason;
     try {
-        host = platform::makeHost(commandLine.hostChoice, commandLine.mouseAllowed);
+        host = platform::makeHost(commandLine.hostChoice, commandLine.mouseAllowed, commandLine.pixelChoice);
     } catch (const std::exception& error) {
         reason = error.what();
     }
