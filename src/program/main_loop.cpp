@@ -4,10 +4,12 @@
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
 #include "console/notices.h"
+#include "console/vga_look.h"
 #include "core/canvas.h"
 #include "core/page_store.h"
 #include "core/view_bounds.h"
 #include "editing/change_history.h"
+#include "editing/page_operations.h"
 #include "platform/host.h"
 #include "platform/input_wait.h"
 #include "platform/keyboard.h"
@@ -187,6 +189,22 @@ bool characterTypedAhead() {
     return (ch >= 0x20 && ch < 0x7F) || ((key >> 8) == 0 && ch >= 0x20);
 }
 
+// A change the page operations made to the page shown (a remote one,
+// arriving while the loop waits) is drawn at once, the look loaded first.
+void showOutsideChanges() {
+    switch (takeShownPageChange()) {
+        case ShownPageChange::Look:
+            if (editorState.artworxMode) {
+                loadPalette(activePalette);
+                loadFont(activeFont);
+            }
+            redrawCanvas();
+            break;
+        case ShownPageChange::Cells: redrawCanvas(); break;
+        case ShownPageChange::None: break;
+    }
+}
+
 void mainLoopPass() {
     if (!characterTypedAhead()) {
         if (redrawRequest == FullRedraw)
@@ -197,7 +215,11 @@ void mainLoopPass() {
         if (redrawRequest != NoRedraw) showWaitingNotice();
         redrawRequest = CanvasRedraw;
     }
-    while (!eventWaiting()) platform::waitForInput(kWaitSliceMs);
+    showOutsideChanges();
+    while (!eventWaiting()) {
+        platform::waitForInput(kWaitSliceMs);
+        showOutsideChanges();
+    }
     if (readKey())
         handleKeyEvent();
     else
