@@ -19,6 +19,9 @@ namespace {
 // Longest sleep between two checks of the wait condition; input wakes the
 // wait at once, so this only bounds how late a host-side change is seen.
 constexpr int kWaitSliceMs = 100;
+// In a session the others' changes arrive on the network, which the wait
+// does not watch: it is short, so they show within a frame or so.
+constexpr int kSessionWaitSliceMs = 10;
 
 // The left button is in the state that asks for a block action: pressed
 // (to start, end or place a block) or, while marking with the mouse, released.
@@ -192,6 +195,7 @@ bool characterTypedAhead() {
 // A change the page operations made to the page shown (a remote one,
 // arriving while the loop waits) is drawn at once, the look loaded first.
 void showOutsideChanges() {
+    if (sessionStep) sessionStep();
     switch (takeShownPageChange()) {
         case ShownPageChange::Look:
             if (editorState.artworxMode) {
@@ -205,6 +209,8 @@ void showOutsideChanges() {
     }
 }
 
+void (*sessionStep)() = nullptr;
+
 void mainLoopPass() {
     if (!characterTypedAhead()) {
         if (redrawRequest == FullRedraw)
@@ -217,7 +223,7 @@ void mainLoopPass() {
     }
     showOutsideChanges();
     while (!eventWaiting()) {
-        platform::waitForInput(kWaitSliceMs);
+        platform::waitForInput(sessionStep ? kSessionWaitSliceMs : kWaitSliceMs);
         showOutsideChanges();
     }
     if (readKey())

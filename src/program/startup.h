@@ -11,6 +11,12 @@
 // The configuration dialog in its start-up form ("CONFIG"), filled in by the
 // settings dialogs. Without it a "CONFIG" run ends at once.
 extern void (*startupConfiguration)();
+// A drawing session's part of start-up, in place of the title screen: the
+// session's picture onto the page (the pages are ready). Its leave, first
+// thing of the orderly exit: what was drawn goes out before the program ends.
+// Both empty without a session.
+extern void (*startupSession)();
+extern void (*leaveSession)();
 
 // Parses the parameters (without the program name). Shows the syntax help
 // and ends with code 0 for "?" and unknown options; "CFG" on an executable

@@ -34,6 +34,7 @@ struct SessionClient::Transport {
     void flush() {
         if (!open || !writing.empty() || pending.empty()) return;
         writing.swap(pending);
+        pendingMessages = 0;
         ws.async_write(asio::buffer(writing), [this](beast::error_code error, std::size_t) {
             writing.clear();
             if (error) return closed(error.message());
@@ -54,6 +55,7 @@ struct SessionClient::Transport {
     beast::flat_buffer in;
     std::deque<Message> received;
     std::string pending, writing;
+    std::size_t pendingMessages = 0;
     bool open = false;
 };
 
@@ -87,9 +89,20 @@ std::string SessionClient::connect(const std::string& host, unsigned short port,
 }
 
 void SessionClient::send(const Message& message) {
-    encode(message, transport_->pending);
-    transport_->flush();
-    transport_->io.poll();
+    Transport& t = *transport_;
+    // What waits while a frame is on its way goes out as the next frame:
+    // it is held within the frame's limits by waiting for the one under way.
+    constexpr std::size_t kRoomForOne = kMaxRectangleCells * sizeof(Cell) + 64;
+    if (t.pendingMessages + 1 >= kMaxMessagesPerFrame || t.pending.size() + kRoomForOne > kMaxFrameBytes) {
+        while (t.open && !t.writing.empty()) {
+            t.io.restart();
+            t.io.run_one();
+        }
+    }
+    encode(message, t.pending);
+    ++t.pendingMessages;
+    t.flush();
+    t.io.poll();
 }
 
 void SessionClient::sendFrame(const std::string& bytes) {
