@@ -262,13 +262,17 @@ void catchUpJoinedSession(std::uint32_t sequence) {
     }
 }
 
-void leaveJoinedSession() {
+void settleJoinedSession() {
     stepJoinedSession();
     while (usable() && joined->echoedTag != joined->lastTag) {
         std::optional<Message> message = joined->client.receive();
         if (!message) break;
         take(std::move(*message));
     }
+}
+
+void leaveJoinedSession() {
+    settleJoinedSession();
     if (joined) joined->client.close();
 }
 

@@ -22,8 +22,10 @@ void showJoinedPicture();
 // Sends what was drawn since the last step, then applies what arrived
 // (the main loop's sessionStep, while the main loop waits).
 void stepJoinedSession();
-// Sends what was drawn and waits until the server has taken it all (or the
-// connection is gone), then leaves (leaveSession, at the orderly exit).
+// Sends what was drawn and waits until the server has sent it all back (or
+// the connection is gone).
+void settleJoinedSession();
+// Settles, then leaves (leaveSession, at the orderly exit).
 void leaveJoinedSession();
 // Waits until the picture's copy stands at the server's sequence number
 // (or the connection is gone), applying what arrives; for a caller that
