@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     installBlockHandlers();
     loadFileBrowser = browseFiles;
     startupConfiguration = startupConfigDialog;
+    moreSyntaxLines = serveSyntaxLines;
     parseCommandLine(parameters);
     startHost();
     runEditor();
