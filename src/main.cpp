@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     installBlockHandlers();
     loadFileBrowser = browseFiles;
     startupConfiguration = startupConfigDialog;
+    moreSyntaxLines = serveSyntaxLines;
     parseCommandLine(parameters);
     if (!commandLine.joinHost.empty()) {
         const std::string why = joinSession(commandLine.joinHost, commandLine.joinPort, commandLine.joinHandle);

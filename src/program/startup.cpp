@@ -123,6 +123,8 @@ void printBanner() {
     writeLine(kVersionLine);
 }
 
+const std::vector<std::string>& (*moreSyntaxLines)() = nullptr;
+
 void printSyntaxHelp() {
     printBanner();
     for (const char* line : {
@@ -147,6 +149,9 @@ void printSyntaxHelp() {
         writeLine(line);
     writeLine("");
     for (const std::string& line : conversionSyntaxLines()) writeLine(line);
+    if (!moreSyntaxLines) return;
+    writeLine("");
+    for (const std::string& line : moreSyntaxLines()) writeLine(line);
 }
 
 namespace {

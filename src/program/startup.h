@@ -24,6 +24,9 @@ extern void (*leaveSession)();
 void parseCommandLine(const std::vector<std::string>& parameters);
 void printBanner();
 void printSyntaxHelp();
+// The syntax of the ways to run the program that sit above it (the session
+// server), printed after its own; main sets it.
+extern const std::vector<std::string>& (*moreSyntaxLines)();
 
 // Opens the display host the command line asked for (or the one that fits);
 // a forced host that cannot start is reported plainly and ends with code 10.
