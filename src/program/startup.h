@@ -19,6 +19,10 @@ void parseCommandLine(const std::vector<std::string>& parameters);
 void printBanner();
 void printSyntaxHelp();
 
+// Appends a new settings block to the program (the "CFG" run of a program
+// without one): the palette and font of mode 3, with the program's own glyphs.
+bool createDefaultSettingsBlock();
+
 // Opens the display host the command line asked for (or the one that fits);
 // a forced host that cannot start is reported plainly and ends with code 10.
 void startHost();

@@ -16,12 +16,6 @@ constexpr std::uint16_t kQuitKey = 0x2D00;  // Alt+X: the editor asks before it 
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-bool graphicsMode() { return video::currentMode() == 0x13; }
-
-// Text cells or 13h pixels across and down the screen.
-int gridColumns() { return graphicsMode() ? 320 : video::kColumns; }
-int gridRows() { return graphicsMode() ? 200 : video::textRows(); }
-
 std::uint16_t buttonBit(std::uint8_t sdlButton) {
     switch (sdlButton) {
     case SDL_BUTTON_LEFT: return 1;
@@ -206,7 +200,7 @@ void WindowHost::handleEvent(const SDL_Event& event) {
             updateCapture();
             break;
         case SDL_WINDOWEVENT_LEAVE:
-            if (!captured_) havePointerCell_ = false;
+            if (!captured_) pointer_.forget();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -226,60 +220,15 @@ void WindowHost::handleEvent(const SDL_Event& event) {
     }
 }
 
-// The cell (or 13h pixel) under a window position; outside the screen area
+// Window positions become dots of the screen image; outside the screen area
 // the grid continues beyond its edges.
-void WindowHost::cellAt(int x, int y, int& column, int& row) const {
+void WindowHost::pointerMoved(int x, int y) {
     const SDL_Rect area = screenArea();
     const int s = scale();
     const int imageWidth = screen_.image().width > 0 ? screen_.image().width : kStandardWidth;
     const int imageHeight = screen_.image().height > 0 ? screen_.image().height : kStandardHeight;
-    const int cellWidth = std::max(1, imageWidth / gridColumns());
-    const int cellHeight = std::max(1, imageHeight / gridRows());
-    column = floorDiv(floorDiv(x - area.x, s), cellWidth);
-    row = floorDiv(floorDiv(y - area.y, s), cellHeight);
-    // The window knows the pointer to the pixel: which half of the cell it is on.
-    if (!graphicsMode()) {
-        const int inCell = floorDiv(y - area.y, s) - row * cellHeight;
-        mouse::hostPointerHalf(2 * inCell >= cellHeight ? 1 : 0);
-    }
-}
-
-// The mouse driver keeps its own position (the program confines it to ranges
-// of its own choosing and moves it after the cursor), so the pointer is
-// reported as motion between cells. The text cursor is the pointer's mark:
-// when the program moved it since the last report (a key moved the cursor)
-// and the pointer is over the screen, motion counts from the cursor, so the
-// cursor lands on the cell under the pointer; otherwise from the last
-// reported cell. Beyond the screen's edge, and beyond the window's while a
-// button holds the pointer, the motion goes on moving the driver, so a drag
-// past the edge scrolls the view.
-void WindowHost::pointerMoved(int x, int y) {
-    int column = 0, row = 0;
-    cellAt(x, y, column, row);
-    // A new mode or window size lays a new grid under the pointer: start over.
-    const SDL_Rect area = screenArea();
-    const std::array<int, 6> grid = {video::currentMode(), gridRows(), area.x, area.y, area.w, area.h};
-    if (grid != pointerGrid_) {
-        pointerGrid_ = grid;
-        havePointerCell_ = false;
-    }
-    const int cursorColumn = video::cursorColumn(), cursorRow = video::cursorRow();
-    const bool overScreen =
-        column >= 0 && column < gridColumns() && row >= 0 && row < gridRows();
-    const bool fromCursor = overScreen && !graphicsMode() && video::cursorVisible() &&
-                            (!havePointerCell_ || cursorColumn != cursorAtReportColumn_ ||
-                             cursorRow != cursorAtReportRow_);
-    if (fromCursor || havePointerCell_) {
-        const int dx = column - (fromCursor ? cursorColumn : pointerColumn_);
-        const int dy = row - (fromCursor ? cursorRow : pointerRow_);
-        if (dx != 0 || dy != 0)
-            mouse::hostMoveBy(dx * mouse::unitsPerColumn(), dy * mouse::unitsPerRow());
-    }
-    havePointerCell_ = true;
-    pointerColumn_ = column;
-    pointerRow_ = row;
-    cursorAtReportColumn_ = cursorColumn;
-    cursorAtReportRow_ = cursorRow;
+    pointer_.movedToDot(floorDiv(x - area.x, s), floorDiv(y - area.y, s), imageWidth, imageHeight,
+                        {area.x, area.y, area.w, area.h});
 }
 
 void WindowHost::updateCapture() {

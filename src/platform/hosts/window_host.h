@@ -8,6 +8,7 @@
 
 #include "platform/cell.h"
 #include "platform/host.h"
+#include "platform/hosts/pointer_cells.h"
 #include "platform/hosts/screen_watch.h"
 #include "platform/hosts/sdl_library.h"
 #include "platform/hosts/window_keys.h"
@@ -51,7 +52,6 @@ private:
     explicit WindowHost(const sdl::Library& sdl) : sdl_(sdl) {}
 
     void draw();
-    void cellAt(int x, int y, int& column, int& row) const;
     void pointerMoved(int x, int y);
     void updateCapture();
 
@@ -63,10 +63,7 @@ private:
     ScreenWatch screen_;  // times in SDL ticks
     window::KeyboardFeed keys_;
     std::uint16_t buttons_ = 0;
-    bool havePointerCell_ = false;     // the pointer's cell below is known
-    int pointerColumn_ = 0, pointerRow_ = 0;
-    std::array<int, 6> pointerGrid_{};  // mode, rows and screen area of that cell
-    int cursorAtReportColumn_ = 0, cursorAtReportRow_ = 0;  // text cursor then
+    PointerCells pointer_;
     bool captured_ = false;
     bool suspended_ = false;
     bool open_ = false;
