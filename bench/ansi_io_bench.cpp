@@ -1,14 +1,18 @@
 // Reading and writing a large colourful ANSI picture (80 x 5,000 cells, about
-// 1 MB of ANSI), in bytes of the ANSI file per second; and reading a picture
-// as dense in escape sequences as real art (one sequence every 8 bytes:
-// colour changes of one to three parameters, cursor moves forward, resets).
+// 1 MB of ANSI), in bytes of the ANSI file per second; reading a picture as
+// dense in escape sequences as real art (one sequence every 8 bytes: colour
+// changes of one to three parameters, cursor moves forward, resets); and
+// reading the ANSI files of the art corpus.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 #include "core/canvas.h"
+#include "console/text_helpers.h"
 #include "core/settings_block.h"
 #include "loading/ansi_reader.h"
 #include "loading/load_file.h"
@@ -44,12 +48,14 @@ const std::string& pictureFile() {
 
 // A canvas of 5,000 full lines: runs of shaded blocks and letters in
 // changing colours, with blank stretches, written once as the picture file.
+bool picturePrepared = false;
+
 void preparePicture() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (picturePrepared) return;
+    picturePrepared = true;
     platform::heap::reset(4'000'000);
     for (int column = 1; column <= 160; ++column) tabStops[column - 1] = column % 8 == 1;
+    freeCanvas();
     allocateCanvas(80, kLines);
     std::uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
@@ -86,16 +92,20 @@ void BM_WriteAnsi(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteAnsi)->Unit(benchmark::kMillisecond);
 
+// Reads the file onto the cleared canvas, as a load does: its size in bytes.
+long loadAnsi(const std::string& file) {
+    loadHandle = platform::dos::open(file, platform::dos::Access::Read);
+    clearCanvas();
+    readAnsi();
+    const long bytes = platform::dos::size(loadHandle);
+    platform::dos::close(loadHandle);
+    return bytes;
+}
+
 void BM_ReadAnsi(benchmark::State& state) {
     preparePicture();
     long bytes = 0;
-    for (auto _ : state) {
-        loadHandle = platform::dos::open(pictureFile(), platform::dos::Access::Read);
-        clearCanvas();
-        readAnsi();
-        bytes += platform::dos::size(loadHandle);
-        platform::dos::close(loadHandle);
-    }
+    for (auto _ : state) bytes += loadAnsi(pictureFile());
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_ReadAnsi)->Unit(benchmark::kMillisecond);
@@ -140,13 +150,7 @@ void BM_ReadDenseAnsi(benchmark::State& state) {
     preparePicture();
     const std::string& file = densePictureFile();
     long bytes = 0;
-    for (auto _ : state) {
-        loadHandle = platform::dos::open(file, platform::dos::Access::Read);
-        clearCanvas();
-        readAnsi();
-        bytes += platform::dos::size(loadHandle);
-        platform::dos::close(loadHandle);
-    }
+    for (auto _ : state) bytes += loadAnsi(file);
     state.SetBytesProcessed(bytes);
     loadHandle = platform::dos::open(file, platform::dos::Access::Read);
     std::string text(static_cast<std::size_t>(platform::dos::size(loadHandle)), '\0');
@@ -156,5 +160,32 @@ void BM_ReadDenseAnsi(benchmark::State& state) {
         static_cast<double>(text.size()) / static_cast<double>(std::count(text.begin(), text.end(), '\x1b'));
 }
 BENCHMARK(BM_ReadDenseAnsi)->Unit(benchmark::kMillisecond);
+
+// Every .ANS file of the art corpus (TESSARY_CORPUS_DIR), one after another,
+// each onto the editor's cleared canvas of 80 x 1,000 cells, as a load reads
+// it: bytes of the files per second. Skipped without the corpus.
+void BM_ReadCorpusAnsi(benchmark::State& state) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(TESSARY_CORPUS_DIR, error))
+        if (entry.is_regular_file() && upperCase(entry.path().extension().string()) == ".ANS")
+            files.push_back(entry.path().string());
+    if (files.empty()) {
+        state.SkipWithError("no .ANS files in the art corpus at " TESSARY_CORPUS_DIR);
+        return;
+    }
+    std::sort(files.begin(), files.end());
+    platform::heap::reset(4'000'000);
+    for (int column = 1; column <= 160; ++column) tabStops[column - 1] = column % 8 == 1;
+    freeCanvas();
+    allocateCanvas(80, 1000);
+    picturePrepared = false;  // the other benchmarks' canvas is gone
+    long bytes = 0;
+    for (auto _ : state)
+        for (const std::string& file : files) bytes += loadAnsi(file);
+    state.SetBytesProcessed(bytes);
+    state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_ReadCorpusAnsi)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,8 @@
 // The editor on a benchmark terminal: a blank page, the state a fresh start
 // leaves, and one key at a time through the real main loop.
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "console/canvas_view.h"
 #include "core/canvas.h"
@@ -25,12 +27,13 @@ inline void startBlankPage() {
     clearCanvas();
 }
 
-// Shows the page in full on a terminal display writing into out.
-inline void showOnTerminal(TerminalPipe& out) {
+// Shows the page in full on a terminal display writing into out, drawn by
+// the renderer given (the cell renderer by default).
+inline void showOnTerminal(TerminalPipe& out, std::unique_ptr<platform::terminal::TerminalRenderer> renderer = nullptr) {
     computeLayout();
     fullRedraw();
     redrawRequest = CanvasRedraw;
-    platform::setHost(platform::makeTerminalHost(out.in, out.write));
+    platform::setHost(platform::makeTerminalHost(out.in, out.write, true, std::move(renderer)));
     platform::host()->present();
     out.drain();
 }

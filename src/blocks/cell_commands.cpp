@@ -49,18 +49,20 @@ void replaceColour() {
 }  // namespace
 
 int askCharacter(const char* prompt) {
-    writePrompt("", 1, firstPromptRow(), false);
-    writePrompt(prompt, 1, secondPromptRow(), true);
-    for (;;) {
-        waitKey();
-        int ch = keyEvent.keyChar;
+    const auto drawRows = [prompt] {
+        writePrompt("", 1, firstPromptRow(), false);
+        writePrompt(prompt, 1, secondPromptRow(), true);
+    };
+    return askOnPromptRow(drawRows, [](const KeyEvent& key) -> std::optional<int> {
+        int ch = key.keyChar;
         if (ch == keys::Escape) return 0;
-        if (ch == 0 && keyEvent.keyCode >= kF1 && keyEvent.keyCode <= kF10 && (keyEvent.keyCode & 0xFF) == 0) {
-            const std::size_t k = (keyEvent.keyCode - kF1) >> 8;
+        if (ch == 0 && key.keyCode >= kF1 && key.keyCode <= kF10 && (key.keyCode & 0xFF) == 0) {
+            const std::size_t k = (key.keyCode - kF1) >> 8;
             ch = k < activeFkeys.size() ? static_cast<std::uint8_t>(activeFkeys[k]) : 0;
         }
         if (isTypeable(static_cast<std::uint8_t>(ch))) return ch;
-    }
+        return std::nullopt;
+    });
 }
 
 void fillMenu() {

@@ -1,6 +1,5 @@
 #include "console/canvas_view.h"
 #include <algorithm>
-#include "console/menu.h"
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
@@ -201,6 +200,9 @@ void fullRedraw() {
     redrawCanvas();
     drawStatusBar();
 }
+
+int firstPromptRow() { return layout.bottomRow - 1; }
+int secondPromptRow() { return layout.bottomRow; }
 
 void computeLayout() {
     layout.screenRows = editorState.screenRows;

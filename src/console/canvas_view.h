@@ -25,6 +25,10 @@ void showPage();
 void showFkeys();
 void placeEditCursor();  // hardware cursor to the cursor cell
 
+// The two prompt rows at the bottom of the canvas window.
+int firstPromptRow();
+int secondPromptRow();
+
 void computeLayout();            // ScreenLayout from EditorState, mouse range, full redraw
 void applyScreenMode(int rows);  // text mode, layout, blink/iCE, VGA palette and font
 int detectDisplay();             // 0 no colour display, 1 colour without VGA, 2 VGA or MCGA

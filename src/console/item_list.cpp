@@ -1,7 +1,6 @@
 #include "console/item_list.h"
 #include <cstdint>
 #include <utility>
-#include "console/keyboard_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 
@@ -51,14 +50,14 @@ void ItemList::selectLast() {
         }
 }
 
-ItemList::Action ItemList::handleKey() {
-    const std::uint8_t ch = keyEvent.keyChar;
+ItemList::Action ItemList::handleKey(const KeyEvent& key) {
+    const std::uint8_t ch = key.keyChar;
     if (ch == keys::Escape) return Action::Left;
     if (ch == keys::Enter) return Action::Chosen;
     if (ch != 0) return Action::None;
     int step = 0;
-    if (keyEvent.keyScan == keys::ScanUp) step = -1;
-    if (keyEvent.keyScan == keys::ScanDown) step = 1;
+    if (key.keyScan == keys::ScanUp) step = -1;
+    if (key.keyScan == keys::ScanDown) step = 1;
     if (step == 0) return Action::None;
     for (int i = selected + step; i >= 0 && i < static_cast<int>(items.size()); i += step)
         if (!items[static_cast<std::size_t>(i)].spacer) {

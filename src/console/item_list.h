@@ -1,15 +1,16 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "console/keyboard_input.h"
 
 // The selectable items of a dialog (the SAUCE editor, the configuration
-// dialog's pages, the function-key, tab, font and palette editors): each item
+// dialog's pages; the editors that show a grid move in it themselves): each item
 // sits at a column and row of the screen (1-based), is shown width + 1
 // characters wide and holds the text it shows. A spacer keeps its place in the
 // list but is drawn as nothing and never selected.
 //
-// A dialog's loop: draw, waitKey, then handleKey; what the list does not take
-// (Action::None) is the dialog's own key.
+// A dialog (console/dialog_loop.h) hands its keys to handleKey first; what
+// the list does not take (Action::None) is the dialog's own key.
 
 struct ListItem {
     int column = 1;
@@ -41,9 +42,9 @@ public:
     void selectFirst();               // the first item that is not a spacer
     void selectLast();                // the last item that is not a spacer
 
-    // Takes the key in keyEvent: Up and Down move to the previous or next item
+    // Takes the key: Up and Down move to the previous or next item
     // that is not a spacer (nothing at either end), Enter chooses, Esc leaves.
-    Action handleKey();
+    Action handleKey(const KeyEvent& key);
 
     // Every item's text cut or padded to width + 1 at its place, the selected
     // item in selectedAttr and the others in otherAttr; spacers draw nothing.

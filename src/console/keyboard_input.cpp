@@ -1,6 +1,5 @@
 #include "console/keyboard_input.h"
 #include "platform/host.h"
-#include "platform/input_wait.h"
 #include "platform/keyboard.h"
 
 KeyEvent keyEvent;
@@ -11,8 +10,6 @@ std::uint8_t rawLastPress = 0;
 bool rawKeyRepeating = false;
 
 namespace {
-constexpr int kWaitSliceMs = 50;
-
 void rawHandler(std::uint8_t scanCode) {
     const bool make = (scanCode & 0x80) == 0;
     if (make && scanCode == rawScanCode) {
@@ -42,10 +39,6 @@ bool readKey() {
             keyEvent.keyScan = platform::keyboard::readChar();
     }
     return keyEvent.keyCode != 0;
-}
-
-void waitKey() {
-    while (!readKey()) platform::waitForInput(kWaitSliceMs);
 }
 
 std::uint8_t mainKeyChar() { return mainKey.keyChar; }

@@ -32,9 +32,6 @@ std::uint8_t mainKeyScan();
 std::uint8_t keyCharOf();
 std::uint8_t keyScanOf();
 
-// Blocks until a key arrives (waiting without spinning) and reads it into keyEvent.
-void waitKey();
-
 extern std::uint8_t rawScanCode;  // last make/break code while the raw hook is in
 // Makes that began a press while the raw hook is in (after the key's break or
 // another key), the make code of the last of them (kept after its break, so a

@@ -1,5 +1,10 @@
 #include "console/menu.h"
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
@@ -12,16 +17,50 @@ std::string menuText(std::span<const MenuChoice> choices) {
     return text;
 }
 
-int runMenu(std::span<const MenuChoice> choices, int row, int enterChoice) {
-    writePrompt(menuText(choices), 1, row, false);
-    for (;;) {
-        waitKey();
-        const char key = upperChar(static_cast<char>(keyEvent.keyChar));
-        if (key == keys::Escape) return -1;
-        if (key == keys::Enter && enterChoice != kEnterIgnored) return enterChoice;
-        for (std::size_t i = 0; i < choices.size(); ++i)
-            if (choices[i].key == key) return static_cast<int>(i);
+namespace {
+
+class PromptRowQuestion : public Dialog {
+public:
+    PromptRowQuestion(std::function<void()> drawRow, PromptPick pick)
+        : drawRow_(std::move(drawRow)), pick_(std::move(pick)) {}
+    std::optional<int> answer;
+
+    void draw() override {
+        if (drawRow_) drawRow_();
     }
+    void redraw() override {
+        redrawCanvas();
+        draw();
+    }
+    Turn handleKey(KeyEvent key) override {
+        answer = pick_(key);
+        return answer ? Turn::Close : Turn::Redraw;
+    }
+
+private:
+    std::function<void()> drawRow_;
+    PromptPick pick_;
+};
+
+}  // namespace
+
+int askOnPromptRow(std::function<void()> drawRows, PromptPick pick) {
+    PromptRowQuestion question(std::move(drawRows), std::move(pick));
+    runModal(question);
+    return *question.answer;
+}
+
+int runMenu(std::span<const MenuChoice> choices, int row, int enterChoice) {
+    const std::string text = menuText(choices);
+    return askOnPromptRow([&] { writePrompt(text, 1, row, false); },
+                          [&](const KeyEvent& event) -> std::optional<int> {
+                              const char key = upperChar(static_cast<char>(event.keyChar));
+                              if (key == keys::Escape) return -1;
+                              if (key == keys::Enter && enterChoice != kEnterIgnored) return enterChoice;
+                              for (std::size_t i = 0; i < choices.size(); ++i)
+                                  if (choices[i].key == key) return static_cast<int>(i);
+                              return std::nullopt;
+                          });
 }
 
 char menuKey(std::span<const MenuChoice> choices, int row, int enterChoice) {
@@ -29,18 +68,15 @@ char menuKey(std::span<const MenuChoice> choices, int row, int enterChoice) {
     return chosen < 0 ? static_cast<char>(keys::Escape) : choices[static_cast<std::size_t>(chosen)].key;
 }
 
-int firstPromptRow() { return layout.bottomRow - 1; }
-int secondPromptRow() { return layout.bottomRow; }
-
 char askMenu(std::string_view question, std::span<const MenuChoice> choices, int enterChoice) {
     writePrompt(question, 1, firstPromptRow(), true);
     return menuKey(choices, secondPromptRow(), enterChoice);
 }
 
 std::uint8_t waitForAnswer(std::string_view answers) {
-    for (;;) {
-        waitKey();
-        const char ch = upperChar(static_cast<char>(keyEvent.keyChar));
-        if (ch != 0 && answers.find(ch) != std::string_view::npos) return static_cast<std::uint8_t>(ch);
-    }
+    return static_cast<std::uint8_t>(askOnPromptRow({}, [&](const KeyEvent& event) -> std::optional<int> {
+        const char ch = upperChar(static_cast<char>(event.keyChar));
+        if (ch != 0 && answers.find(ch) != std::string_view::npos) return static_cast<unsigned char>(ch);
+        return std::nullopt;
+    }));
 }

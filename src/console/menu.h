@@ -1,9 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+#include "console/canvas_view.h"  // the prompt rows
+#include "console/keyboard_input.h"
 
 // A menu on one prompt row: every choice shown as "[K]Label" (the key in
 // white between dark grey brackets), then one of the keys picks a choice.
@@ -29,13 +33,17 @@ int runMenu(std::span<const MenuChoice> choices, int row, int enterChoice = 0);
 // As runMenu, answering the key of the choice picked, or Esc (27).
 char menuKey(std::span<const MenuChoice> choices, int row, int enterChoice = kEnterIgnored);
 
-// The two prompt rows at the bottom of the canvas window.
-int firstPromptRow();
-int secondPromptRow();
-
 // The question on the first prompt row with the cursor behind it, the choices
 // on the second; answers the key of the choice picked, or Esc (27).
 char askMenu(std::string_view question, std::span<const MenuChoice> choices, int enterChoice = kEnterIgnored);
+
+// The one wait of every question on the prompt rows: draws them with
+// drawRows (when given), then waits for a key that pick answers a value for
+// (keyEvent holds it) and returns that value; after a key it answers nothing
+// for, the rows are drawn again. Should the screen be drawn again from
+// outside meanwhile, the canvas window is drawn again and drawRows over it.
+using PromptPick = std::function<std::optional<int>(const KeyEvent&)>;
+int askOnPromptRow(std::function<void()> drawRows, PromptPick pick);
 
 // Waits for a key whose upper-cased character is one of answers, ignoring
 // every other key, and returns that character (keyEvent holds the key). The

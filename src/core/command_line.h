@@ -15,6 +15,7 @@ struct CommandLineOptions {
     bool skipConfiguration = true;      // "CONFIG" clears it
     int undoMegabytes = 64;             // "UNDO:n", 1..4096: the change history's memory budget
     platform::HostChoice hostChoice = platform::HostChoice::Automatic;  // "WINDOW", "TERMINAL"
+    platform::PixelChoice pixelChoice = platform::PixelChoice::Automatic;  // "PIXELS", "NOPIXELS"
     std::string fileNames[kMaxPages + 1];  // 1..9, as typed, at most 255 characters
 };
 extern CommandLineOptions commandLine;

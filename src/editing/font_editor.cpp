@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/packed_image.h"
 #include "console/pipe_text.h"
@@ -257,26 +258,40 @@ void commonKey(EditorSession& s, std::uint16_t code) {
     }
 }
 
+struct FontEditor : Dialog {
+    EditorSession session;
+
+    void draw() override { drawGrid(session); }
+    // The frame stands over the canvas window, which shows left of it.
+    void redraw() override {
+        redrawCanvas();
+        drawStatusBar();
+        drawFontEditorFrame();
+        drawView(session.view);
+        drawTable();
+        draw();
+    }
+    Turn handleKey(KeyEvent key) override {
+        if (key.keyCode == 0x011B) return Turn::Close;
+        EditorSession& s = session;
+        if (!(s.glyphWindow ? glyphWindowKey(s, key.keyCode) : characterWindowKey(s, key.keyCode)))
+            commonKey(s, key.keyCode);
+        return Turn::Redraw;
+    }
+};
+
 }  // namespace
 
 void runFontEditor() {
-    EditorSession s;
-    std::memcpy(s.entryCopy, activeFont, sizeof s.entryCopy);
+    FontEditor editor;
+    std::memcpy(editor.session.entryCopy, activeFont, sizeof editor.session.entryCopy);
     showCursor(false);
     drawFontEditorFrame();
     platform::video::setSpareRow(platform::video::fixedRow());  // the frame fills every other row
-    drawView(s.view);
+    drawView(editor.session.view);
     drawTable();
     platform::keyboard::flush();
-
-    for (;;) {
-        drawGrid(s);
-        waitKey();
-        const std::uint16_t code = keyEvent.keyCode;
-        if (code == 0x011B) break;
-        if (s.glyphWindow ? glyphWindowKey(s, code) : characterWindowKey(s, code)) continue;
-        commonKey(s, code);
-    }
+    runModal(editor);
 
     stampInterfaceGlyphs(activeFont);
     loadFont(activeFont);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
 #include "console/vga_look.h"
@@ -183,6 +184,46 @@ struct RawKeyboard {
     RawKeyboard& operator=(const RawKeyboard&) = delete;
 };
 
+// The preview's loop: lines are rendered between looks at the raw keys and
+// the mouse (the raw hook takes every key: none reach handleKey).
+struct Preview : Dialog {
+    explicit Preview(PreviewState& state) : p(state) {}
+    PreviewState& p;
+
+    void draw() override { showWindow(p); }
+    Turn handleKey(KeyEvent) override { return Turn::Stay; }
+    Turn handleMouse() override;
+    bool idle() override {
+        if (p.renderLine > p.previewLast) return false;
+        renderLine(p, p.renderLine);
+        if (p.renderLine > p.previewTop && p.renderLine <= p.previewTop + kWindowLines)
+            showLine(p, p.renderLine - p.previewTop);
+        if (p.renderLine == p.previewLast) showWindow(p);
+        ++p.renderLine;
+        return true;
+    }
+};
+
+Dialog::Turn Preview::handleMouse() {
+    if (!inputWaiting(p)) return Turn::Stay;
+    bool quit = false;
+    const std::uint8_t key = dueKey(p);
+    const bool held = rawPresses == p.pressesSeen;
+    p.pressesSeen = rawPresses;
+    if (key == kScanEscape || rawScanCode == kScanEscape) quit = true;
+    if (scrollKey(key)) {
+        const bool up = key == kScanUp || key == kScanPageUp;
+        p.previewTop = std::clamp(p.previewTop + (up ? -1 : 1), 0, lowestTop());
+        if (held) scrollPause(p, key == kScanUp || key == kScanDown ? kLinePauseMs : kPagePauseMs);
+    }
+    if (mousePresent && mouseY() != kMouseRest) {
+        p.previewTop = std::clamp(p.previewTop + mouseY() - kMouseRest, 0, lowestTop());
+        mouseMoveTo(1, kMouseRest);
+    }
+    if (mousePresent && rightClicked(p)) quit = true;
+    return quit ? Turn::Close : Turn::Redraw;
+}
+
 }  // namespace
 
 void runGraphicsPreview() {
@@ -203,37 +244,8 @@ void runGraphicsPreview() {
     {
         RawKeyboard raw;
         p.pressesSeen = rawPresses;
-        bool quit = false;
-        while (!quit) {
-            showWindow(p);
-            for (;;) {
-                if (p.renderLine <= p.previewLast) {
-                    renderLine(p, p.renderLine);
-                    if (p.renderLine > p.previewTop && p.renderLine <= p.previewTop + kWindowLines)
-                        showLine(p, p.renderLine - p.previewTop);
-                    if (p.renderLine == p.previewLast) showWindow(p);
-                    ++p.renderLine;
-                    platform::pump();
-                } else if (!inputWaiting(p)) {
-                    platform::waitForInput(kWaitSliceMs);
-                }
-                if (inputWaiting(p)) break;
-            }
-            const std::uint8_t key = dueKey(p);
-            const bool held = rawPresses == p.pressesSeen;
-            p.pressesSeen = rawPresses;
-            if (key == kScanEscape || rawScanCode == kScanEscape) quit = true;
-            if (scrollKey(key)) {
-                const bool up = key == kScanUp || key == kScanPageUp;
-                p.previewTop = std::clamp(p.previewTop + (up ? -1 : 1), 0, lowestTop());
-                if (held) scrollPause(p, key == kScanUp || key == kScanDown ? kLinePauseMs : kPagePauseMs);
-            }
-            if (mousePresent && mouseY() != kMouseRest) {
-                p.previewTop = std::clamp(p.previewTop + mouseY() - kMouseRest, 0, lowestTop());
-                mouseMoveTo(1, kMouseRest);
-            }
-            if (mousePresent && rightClicked(p)) quit = true;
-        }
+        Preview preview(p);
+        runModal(preview);
     }
     applyScreenMode(editorState.screenRows);
 }

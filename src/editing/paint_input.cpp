@@ -61,23 +61,23 @@ std::string optionsText() {
 // The character brush's character: a function key of the current set or a
 // typed character; Esc keeps the one it has.
 void askBrushCharacter() {
-    writePrompt("|04Brush character|08: |07F1-F10 or a key", 1, firstPromptRow(), false);
-    writePrompt("", 1, secondPromptRow(), false);
-    placeCursor(18, firstPromptRow());
-    for (;;) {
-        waitKey();
-        const std::uint8_t scan = keyEvent.keyCode >> 8;
-        if (keyEvent.keyChar == keys::Escape) return;
-        if (keyEvent.keyChar == 0 && scan >= 0x3B && scan <= 0x44) {
+    const auto drawRows = [] {
+        writePrompt("|04Brush character|08: |07F1-F10 or a key", 1, firstPromptRow(), false);
+        writePrompt("", 1, secondPromptRow(), false);
+        placeCursor(18, firstPromptRow());
+    };
+    // Answers the character, or -1 to keep the one there is.
+    const int ch = askOnPromptRow(drawRows, [](const KeyEvent& key) -> std::optional<int> {
+        const std::uint8_t scan = key.keyCode >> 8;
+        if (key.keyChar == keys::Escape) return -1;
+        if (key.keyChar == 0 && scan >= 0x3B && scan <= 0x44) {
             const std::size_t n = scan - 0x3B;
-            if (n < activeFkeys.size()) paintSettings.brushChar = static_cast<std::uint8_t>(activeFkeys[n]);
-            return;
+            return n < activeFkeys.size() ? static_cast<std::uint8_t>(activeFkeys[n]) : -1;
         }
-        if (keyEvent.keyChar >= 32 || enteredAsCharacter(keyEvent)) {
-            paintSettings.brushChar = keyEvent.keyChar;
-            return;
-        }
-    }
+        if (key.keyChar >= 32 || enteredAsCharacter(key)) return key.keyChar;
+        return std::nullopt;
+    });
+    if (ch >= 0) paintSettings.brushChar = static_cast<std::uint8_t>(ch);
 }
 
 PenPoint penPoint() {
@@ -169,13 +169,16 @@ std::uint16_t buttonState() {
 
 void chooseTool() {
     penAction.reset();
-    for (;;) {
+    const std::size_t tools = std::size(kToolMenu);
+    const auto drawRows = [] {
         writePrompt(optionsText(), 1, firstPromptRow(), false);
         placeCursor(1, firstPromptRow());
         writePrompt(menuText(kToolMenu), 1, secondPromptRow(), false);
-        waitKey();
-        const char key = upperChar(static_cast<char>(keyEvent.keyChar));
-        if (key == keys::Escape || key == keys::Enter) break;
+    };
+    // Answers the tool chosen, tools when left with Esc or Enter; the options change in place.
+    const auto pick = [tools](const KeyEvent& event) -> std::optional<int> {
+        const char key = upperChar(static_cast<char>(event.keyChar));
+        if (key == keys::Escape || key == keys::Enter) return static_cast<int>(tools);
         if (key >= '1' && key <= '9') paintSettings.size = key - '0';
         if (key == 'U') paintSettings.characters = !paintSettings.characters;
         if (key == 'O') paintSettings.filled = !paintSettings.filled;
@@ -194,15 +197,14 @@ void chooseTool() {
                 paintSettings.axisX = paintSettings.axisY = -1;
             }
         }
-        const std::size_t tools = std::size(kToolMenu);
-        std::size_t chosen = tools;
         for (std::size_t i = 0; i < tools; ++i)
-            if (kToolMenu[i].key == key) chosen = i;
-        if (chosen < tools) {
-            paintSettings.tool = kMenuTools[chosen];
-            if (paintSettings.tool == PaintTool::CharacterBrush) askBrushCharacter();
-            break;
-        }
+            if (kToolMenu[i].key == key) return static_cast<int>(i);
+        return std::nullopt;
+    };
+    const auto chosen = static_cast<std::size_t>(askOnPromptRow(drawRows, pick));
+    if (chosen < tools) {
+        paintSettings.tool = kMenuTools[chosen];
+        if (paintSettings.tool == PaintTool::CharacterBrush) askBrushCharacter();
     }
     drawStatusBar();
     placeEditCursor();

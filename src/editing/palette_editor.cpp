@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/packed_image.h"
 #include "console/pipe_text.h"
@@ -50,42 +51,57 @@ void changeLevel(std::uint8_t& level, int step) {
     loadPalette(activePalette);
 }
 
+struct PaletteEditor : Dialog {
+    std::uint8_t entryCopy[sizeof resetPalette];
+    int row = 0, component = 1;
+
+    void draw() override { drawRows(row, component); }
+    // The frame stands over the canvas window, which shows around it.
+    void redraw() override {
+        redrawCanvas();
+        drawStatusBar();
+        drawPaletteEditorFrame();
+        draw();
+    }
+    Turn handleKey(KeyEvent key) override;
+};
+
+Dialog::Turn PaletteEditor::handleKey(KeyEvent key) {
+    switch (key.keyScan) {
+        case kScanAltR:
+            std::memcpy(activePalette, entryCopy, sizeof entryCopy);
+            loadPalette(activePalette);
+            break;
+        case kScanAltD:
+            std::memcpy(activePalette, resetPalette, sizeof resetPalette);
+            loadPalette(activePalette);
+            break;
+        case keys::ScanUp: if (row > 0) --row; break;
+        case keys::ScanDown: if (row < kColours - 1) ++row; break;
+        case keys::ScanLeft: if (component > 1) --component; break;
+        case keys::ScanRight: if (component < 3) ++component; break;
+        default: break;
+    }
+    std::uint8_t* entry = entryOf(row);
+    switch (upperChar(static_cast<char>(key.keyChar))) {
+        case keys::Escape: return Turn::Close;
+        case '+': case 'Q': changeLevel(entry[component - 1], +1); break;
+        case '-': case 'A': changeLevel(entry[component - 1], -1); break;
+        case ']': changeIntensity(entry, +1); break;
+        case '[': changeIntensity(entry, -1); break;
+        default: break;
+    }
+    return Turn::Redraw;
+}
+
 }  // namespace
 
 void runPaletteEditor() {
-    std::uint8_t entryCopy[sizeof resetPalette];
+    PaletteEditor editor;
     showCursor(false);
-    int row = 0, component = 1;
-    std::memcpy(entryCopy, activePalette, sizeof entryCopy);
+    std::memcpy(editor.entryCopy, activePalette, sizeof editor.entryCopy);
     drawPaletteEditorFrame();
     platform::video::setSpareRow(0);  // above the frame
-
-    for (;;) {
-        drawRows(row, component);
-        waitKey();
-        switch (keyEvent.keyScan) {
-            case kScanAltR:
-                std::memcpy(activePalette, entryCopy, sizeof entryCopy);
-                loadPalette(activePalette);
-                break;
-            case kScanAltD:
-                std::memcpy(activePalette, resetPalette, sizeof resetPalette);
-                loadPalette(activePalette);
-                break;
-            case keys::ScanUp: if (row > 0) --row; break;
-            case keys::ScanDown: if (row < kColours - 1) ++row; break;
-            case keys::ScanLeft: if (component > 1) --component; break;
-            case keys::ScanRight: if (component < 3) ++component; break;
-            default: break;
-        }
-        std::uint8_t* entry = entryOf(row);
-        switch (upperChar(static_cast<char>(keyEvent.keyChar))) {
-            case keys::Escape: showInsertMode(); return;
-            case '+': case 'Q': changeLevel(entry[component - 1], +1); break;
-            case '-': case 'A': changeLevel(entry[component - 1], -1); break;
-            case ']': changeIntensity(entry, +1); break;
-            case '[': changeIntensity(entry, -1); break;
-            default: break;
-        }
-    }
+    runModal(editor);
+    showInsertMode();
 }

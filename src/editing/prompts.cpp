@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/line_input.h"
 #include "console/loop_hooks.h"
@@ -92,17 +93,9 @@ int lastUsedLine() {
     return 0;
 }
 
-}  // namespace
-
-void selectColours() {
-    using namespace colourDialog;
-    platform::video::setMode(0x03);
-    showCursor(true);
-    if (editorState.artworxMode) loadPalette(activePalette);
-    drawColourDialogScreen();
-    platform::video::setSpareRow(17);  // empty between the dialog and the picture below it
-    drawList();
-
+// The colour selection screen's key loop: the foreground first, then the
+// background; Esc puts the attribute back as it was.
+struct ColourDialog : Dialog {
     std::uint8_t& attr = editorState.currentAttr;
     const std::uint8_t entryAttr = attr;
     bool choosingForeground = true;
@@ -110,81 +103,94 @@ void selectColours() {
     int largest = editorState.iceColors ? 15 : 31;
     std::string digits;
 
-    auto drawActive = [&](std::uint8_t markAttr) {
+    void drawActive(std::uint8_t markAttr) const {
         if (choosingForeground)
-            drawForegroundMarker(value, markAttr, digits);
+            colourDialog::drawForegroundMarker(value, markAttr, digits);
         else
-            drawBackgroundMarker(value, markAttr, digits);
-    };
-
-    drawBackgroundMarker(backgroundColour(attr, blinkMode()), kInactive, digits);
-    drawForegroundMarker(value, kActive, digits);
-
-    for (;;) {
-        waitKey();
-        drawActive(kErase);
-        const std::uint8_t ch = keyEvent.keyChar;
-        const std::uint8_t scan = ch == 0 ? keyEvent.keyScan : 0;
-        bool moved = true;
-        switch (scan) {
-            case keys::ScanUp: value = value == 0 ? largest : value - 1; break;
-            case keys::ScanDown: value = value == largest ? 0 : value + 1; break;
-            case keys::ScanPageUp: value = 0; break;
-            case keys::ScanPageDown: value = largest; break;
-            case keys::ScanLeft: if (value > 15) value -= 16; break;
-            case keys::ScanRight:
-                if (choosingForeground && value < 16 && !editorState.iceColors) value += 16;
-                break;
-            default: moved = false; break;
-        }
-        if (moved) {
-            digits = numberText(value);
-        } else if (ch >= '0' && ch <= '9') {
-            if (digits.size() < 2) digits += static_cast<char>(ch);
-        } else if (ch == keys::Backspace) {
-            if (!digits.empty()) digits.pop_back();
-        } else if (ch == keys::Escape) {
-            attr = entryAttr;
-            break;
-        } else if (ch == keys::Enter) {
-            const int n = textNumber(digits);
-            if (n > largest) {
-                digits.clear();
-            } else if (choosingForeground) {
-                if (digits.empty()) digits = numberText(value);
-                const int chosen = textNumber(digits);
-                setForeground(attr, chosen, blinkMode());
-                drawForegroundMarker(chosen, kInactive, digits);
-                choosingForeground = false;
-                value = backgroundColour(attr, blinkMode());
-                largest = maxBackground;
-                digits.clear();
-            } else {
-                if (!digits.empty()) setBackground(attr, n, blinkMode());
-                break;
-            }
-        }
-        drawActive(kActive);
+            colourDialog::drawBackgroundMarker(value, markAttr, digits);
     }
-    applyScreenMode(editorState.screenRows);
+    void draw() override { drawActive(colourDialog::kActive); }
+    void redraw() override {
+        using namespace colourDialog;
+        drawColourDialogScreen();
+        drawList();
+        if (choosingForeground) {
+            drawBackgroundMarker(backgroundColour(attr, blinkMode()), kInactive, {});
+        } else {
+            const int chosen = foregroundColour(attr, blinkMode());
+            drawForegroundMarker(chosen, kInactive, numberText(chosen));
+        }
+        draw();
+    }
+    Turn handleKey(KeyEvent key) override;
+};
+
+Dialog::Turn ColourDialog::handleKey(KeyEvent key) {
+    using namespace colourDialog;
+    drawActive(kErase);
+    const std::uint8_t ch = key.keyChar;
+    const std::uint8_t scan = ch == 0 ? key.keyScan : 0;
+    bool moved = true;
+    switch (scan) {
+        case keys::ScanUp: value = value == 0 ? largest : value - 1; break;
+        case keys::ScanDown: value = value == largest ? 0 : value + 1; break;
+        case keys::ScanPageUp: value = 0; break;
+        case keys::ScanPageDown: value = largest; break;
+        case keys::ScanLeft: if (value > 15) value -= 16; break;
+        case keys::ScanRight:
+            if (choosingForeground && value < 16 && !editorState.iceColors) value += 16;
+            break;
+        default: moved = false; break;
+    }
+    if (moved) {
+        digits = numberText(value);
+    } else if (ch >= '0' && ch <= '9') {
+        if (digits.size() < 2) digits += static_cast<char>(ch);
+    } else if (ch == keys::Backspace) {
+        if (!digits.empty()) digits.pop_back();
+    } else if (ch == keys::Escape) {
+        attr = entryAttr;
+        return Turn::Close;
+    } else if (ch == keys::Enter) {
+        const int n = textNumber(digits);
+        if (n > largest) {
+            digits.clear();
+        } else if (choosingForeground) {
+            if (digits.empty()) digits = numberText(value);
+            const int chosen = textNumber(digits);
+            setForeground(attr, chosen, blinkMode());
+            drawForegroundMarker(chosen, kInactive, digits);
+            choosingForeground = false;
+            value = backgroundColour(attr, blinkMode());
+            largest = maxBackground;
+            digits.clear();
+        } else {
+            if (!digits.empty()) setBackground(attr, n, blinkMode());
+            return Turn::Close;
+        }
+    }
+    return Turn::Redraw;
 }
 
-void quickPalette() {
-    constexpr int kForegroundRow = 17, kBackgroundRow = 19, kFirstColumn = 25;
-    showCursor(false);
-    drawColourPickerScreen();
-    auto drawMarkers = [] {
+// The quick colour picker over the canvas: arrows change the colours at once.
+struct QuickPalette : Dialog {
+    static constexpr int kForegroundRow = 17, kBackgroundRow = 19, kFirstColumn = 25;
+
+    void draw() override {
         const std::uint8_t attr = editorState.currentAttr;
         writeAt(2 * foregroundOf(attr) + kFirstColumn, kForegroundRow, 15, "\x19\x19");
         writeAt(2 * backgroundColour(attr, blinkMode()) + kFirstColumn, kBackgroundRow, 15, "\x18\x18");
-    };
-    drawMarkers();
-
-    std::uint8_t& attr = editorState.currentAttr;
-    bool leave = false;
-    while (!leave) {
-        waitKey();
-        switch (keyEvent.keyCode) {
+    }
+    void redraw() override {
+        redrawCanvas();
+        drawStatusBar();
+        drawColourPickerScreen();
+        draw();
+    }
+    Turn handleKey(KeyEvent key) override {
+        std::uint8_t& attr = editorState.currentAttr;
+        bool leave = false;
+        switch (key.keyCode) {
             case 0x4800: case 0x48E0: case 0x8D00: case 0x8DE0: attr = backgroundUp(attr); break;
             case 0x5000: case 0x50E0: case 0x9100: case 0x91E0: attr = backgroundDown(attr); break;
             case 0x4B00: case 0x4BE0: case 0x7300: case 0x73E0: attr = foregroundDown(attr); break;
@@ -195,9 +201,33 @@ void quickPalette() {
         showColourMode();
         writeAt(kFirstColumn, kForegroundRow, 8, repeatChar(' ', 32));
         writeAt(kFirstColumn, kBackgroundRow, 8, repeatChar(' ', 32));
-        drawMarkers();
+        draw();
         platform::keyboard::flush();
+        return leave ? Turn::Close : Turn::Stay;
     }
+};
+
+}  // namespace
+
+void selectColours() {
+    using namespace colourDialog;
+    platform::video::setMode(0x03);
+    showCursor(true);
+    if (editorState.artworxMode) loadPalette(activePalette);
+    drawColourDialogScreen();
+    platform::video::setSpareRow(17);  // empty between the dialog and the picture below it
+    drawList();
+    ColourDialog dialog;
+    drawBackgroundMarker(backgroundColour(dialog.attr, blinkMode()), kInactive, dialog.digits);
+    runModal(dialog);
+    applyScreenMode(editorState.screenRows);
+}
+
+void quickPalette() {
+    showCursor(false);
+    drawColourPickerScreen();
+    QuickPalette picker;
+    runModal(picker);
     showCursor(true);
     showInsertMode();
 }
@@ -245,12 +275,16 @@ void searchText() {
 }
 
 void enterCharacter() {
-    writePrompt("|04Character|08: ", 1, layout.bottomRow - 1, true);
-    writePrompt("Enter the |15control |07or |15ascii |07code to insert|08.", 1, layout.bottomRow, false);
     // Every character but those the main loop never types.
-    do {
-        waitKey();
-    } while (!isTypeable(keyEvent.keyChar) && keyEvent.keyChar != keys::Escape);
+    askOnPromptRow(
+        [] {
+            writePrompt("|04Character|08: ", 1, layout.bottomRow - 1, true);
+            writePrompt("Enter the |15control |07or |15ascii |07code to insert|08.", 1, layout.bottomRow, false);
+        },
+        [](const KeyEvent& key) -> std::optional<int> {
+            if (isTypeable(key.keyChar) || key.keyChar == keys::Escape) return key.keyChar;
+            return std::nullopt;
+        });
     if (keyEvent.keyChar == keys::Escape) {
         restoreEditCursor();
         return;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/menu.h"
 #include "console/packed_image.h"
@@ -188,23 +189,35 @@ void runInTwentyFiveRows(void (*editor)()) {
     viewport = view;
 }
 
+// The two help pages, PgUp and PgDn between them, Esc to leave.
+struct HelpPages : Dialog {
+    int shown = -1;  // the page on screen (0 or 1); -1 none yet
+    int page = 0;
+
+    // The page on a cleared screen (the first one on the screen the mode set left empty).
+    void show(bool clear) {
+        constexpr int kScreenCells = platform::video::kColumns * 25;
+        if (clear) std::fill_n(platform::video::textMemory(), kScreenCells, Cell{0, 0});
+        shown = page;
+        drawHelpPage(page + 1);
+    }
+    void draw() override {
+        if (page != shown) show(shown >= 0);
+    }
+    void redraw() override { show(true); }
+    Turn handleKey(KeyEvent key) override {
+        page = key.keyScan == keys::ScanPageUp ? 0 : key.keyScan == keys::ScanPageDown ? 1 : page;
+        return key.keyChar == keys::Escape ? Turn::Close : Turn::Redraw;
+    }
+};
+
 void showHelp() {
-    constexpr int kScreenCells = platform::video::kColumns * 25;
     platform::video::setMode(0x03);
     platform::video::setSpareRow(22);  // empty on both pages, above the bottom rule
     showCursor(false);
-    drawHelpPage(1);
     platform::keyboard::flush();
-    int helpPage = 0;
-    do {
-        waitKey();
-        const int next = keyEvent.keyScan == keys::ScanPageUp ? 0 : keyEvent.keyScan == keys::ScanPageDown ? 1 : helpPage;
-        if (next != helpPage) {
-            helpPage = next;
-            std::fill_n(platform::video::textMemory(), kScreenCells, Cell{0, 0});
-            drawHelpPage(helpPage + 1);
-        }
-    } while (keyEvent.keyChar != keys::Escape);
+    HelpPages help;
+    runModal(help);
     applyScreenMode(editorState.screenRows);
     redrawRequest = FullRedraw;
 }
@@ -238,6 +251,6 @@ void showAttributeInfo() {
     writeLine("Attr : " + numberText(attr));
     writeLine("Fg . : " + numberText(foreground));
     writeLine("Bg . : " + numberText(background));
-    waitKey();
+    waitForAnyKey();
     redrawRequest = FullRedraw;
 }

@@ -98,7 +98,7 @@ constexpr auto kColourSteps = [] {
 // The step of an SGR parameter of at most two digits, by its first two
 // bytes, each as its distance from '0' in 4 bits: digit and digit, digit and
 // the end of the parameter (';' or 'm'), or ';' first (an empty parameter,
-// read as 0).
+// read as 0). A letter first changes nothing.
 constexpr auto kShortParameterSteps = [] {
     std::array<ColourStep, 256> steps{};
     for (ColourStep& step : steps) step = kColourSteps[kNoColourStep];
@@ -192,14 +192,25 @@ void runCommand(StreamReader& r, std::uint8_t command, const Parameters& p) {
     }
 }
 
-// The common sequence, read without a branch per byte: the letter within the
-// 16 bytes from start and before limit, and before it only parameters of up to
-// four digits between semicolons. False, with nothing read or done, for any
-// other text. The buffer has room for 20 bytes from start (it is read past the
-// letter, and past the bytes read from the file, but those bytes are not used).
-bool quickEscape(StreamReader& r, int start, int limit) {
 #if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    const std::uint8_t* const text = r.buffer + start;
+constexpr bool kQuickSequences = true;
+
+// A sequence of the common kind, from its parameter text on: the letter
+// within 16 bytes, and before it only parameters of up to four digits between
+// semicolons.
+struct QuickSequence {
+    int length;               // of the parameter text, the letter's index
+    unsigned threeDigits;     // a bit per byte of the 16: three digits start there
+    unsigned semicolons;      // a bit per byte: a semicolon
+    unsigned controls;        // a bit per byte: below 32
+    __m128i bytes;            // the 16 bytes
+};
+
+// The parameter text at start, read without a branch per byte: false, with
+// nothing read, unless it is of the common kind with its letter before limit.
+// The buffer has room for 20 bytes from start (it is read past the letter,
+// and past the bytes read from the file, but those bytes are not used).
+[[gnu::always_inline]] inline bool scanQuick(const std::uint8_t* text, int start, int limit, QuickSequence& q) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
     const auto atMost = [](__m128i v, int most) {  // a bit per byte: v <= most, unsigned
         const __m128i least = _mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(most)));
@@ -208,62 +219,96 @@ bool quickEscape(StreamReader& r, int start, int limit) {
     const unsigned digits = atMost(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), 9);
     const unsigned semicolons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
     const unsigned letters = atMost(_mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
-    if (letters == 0) return false;
-    const int length = std::countr_zero(letters);
-    if (start + length >= limit) return false;
+    // The first byte that is not a digit or a semicolon must be the letter.
+    const int length = std::countr_zero(~(digits | semicolons));
+    if (!(letters >> length & 1) || start + length >= limit) return false;
     const unsigned before = (1u << length) - 1;
-    if (((digits | semicolons) & before) != before) return false;
-    const unsigned fiveDigits = digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4;
-    if (fiveDigits & before) return false;
+    const unsigned threeDigits = digits & digits >> 1 & digits >> 2;  // where three digits start
+    if (threeDigits & threeDigits >> 2 & before) return false;         // five
+    const unsigned controls = atMost(bytes, 31);
+    q = {length, threeDigits, semicolons, controls, bytes};
+    return true;
+}
 
-    // Parameter k: its digits as bytes 0-9, most significant first in memory,
-    // moved to the top of a 4-digit word and combined in two steps.
-    const unsigned ends = semicolons | (1u << length);  // the byte after each parameter
-    int from = 0;
-    const auto next = [&] {
+// The parameter of up to four digits at text[from..to): its digits as bytes
+// 0-9, most significant first in memory, moved to the top of a 4-digit word
+// and combined in two steps.
+[[gnu::always_inline]] inline int quickValue(const std::uint8_t* text, int from, int to) {
+    std::uint32_t word;
+    std::memcpy(&word, text + from, 4);
+    std::uint64_t d = (static_cast<std::uint64_t>(word - 0x30303030u) << (8 * (4 - (to - from)))) & 0xFFFFFFFFu;
+    d = (d * 10 + (d >> 8)) & 0x00FF00FFu;
+    d = (d * 100 + (d >> 16)) & 0xFFFFu;
+    return static_cast<int>(d);
+}
+
+void quickParameters(const std::uint8_t* text, const QuickSequence& q, Parameters& p) {
+    const unsigned ends = q.semicolons | (1u << q.length);  // the byte after each parameter
+    for (int from = 0; p.count < kMaxParameters && from < q.length;) {
         const int to = from + std::countr_zero(ends >> from);
-        const int digitCount = to - from;
-        std::uint32_t word;
-        std::memcpy(&word, text + from, 4);
-        std::uint64_t d = (static_cast<std::uint64_t>(word - 0x30303030u) << (8 * (4 - digitCount))) & 0xFFFFFFFFu;
-        d = (d * 10 + (d >> 8)) & 0x00FF00FFu;
-        d = (d * 100 + (d >> 16)) & 0xFFFFu;
+        p.values[p.count++] = quickValue(text, from, to);
         from = to + 1;
-        return static_cast<int>(d);
-    };
+    }
+}
 
-    const std::uint8_t command = text[length];
+// The attribute after the colour changes of a quick sequence.
+[[gnu::always_inline]] inline std::uint8_t quickColours(const std::uint8_t* text, const QuickSequence& q,
+                                                      std::uint8_t attribute) {
+    const int length = q.length;
+    if (length == 0) return colourStep(attribute, 0);  // no parameter is a reset
+    const unsigned before = (1u << length) - 1;
+    if (q.threeDigits & before) {  // a parameter of three digits or four
+        Parameters p;
+        quickParameters(text, q, p);
+        for (int k = 0; k < p.count; ++k) attribute = colourStep(attribute, p.values[k]);
+        return attribute;
+    }
+    // The starts of the parameters, one bit each: the first byte and each byte
+    // after a semicolon, but the letter (a semicolon just before it ends the
+    // last parameter). The first three parameters (art has one to three) are
+    // applied without a branch on how many there are: a missing one is read
+    // at the letter, whose step changes nothing.
+    const unsigned last = 1u << length;
+    unsigned starts = (1u | q.semicolons << 1) & before;
+    // Each byte with the byte after it as the index into kShortParameterSteps.
+    const __m128i nibbles = _mm_and_si128(_mm_sub_epi8(q.bytes, _mm_set1_epi8('0')), _mm_set1_epi8(15));
+    alignas(16) std::uint8_t pairs[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(pairs),
+                    _mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_si128(nibbles, 1)));
+    const auto apply = [&] {
+        const ColourStep& step = kShortParameterSteps[pairs[std::countr_zero(starts | last)]];
+        attribute = static_cast<std::uint8_t>((attribute & step.keep) | step.set);
+        starts &= starts - 1;
+    };
+    apply();
+    apply();
+    apply();
+    for (int k = 3; starts != 0 && k < kMaxParameters; ++k) apply();
+    return attribute;
+}
+
+// The common sequence, read quickly: false, with nothing read or done, for
+// any other text.
+bool quickEscape(StreamReader& r, int start, int limit) {
+    QuickSequence q;
+    const std::uint8_t* const text = r.buffer + start;
+    if (!scanQuick(text, start, limit, q)) return false;
+    const std::uint8_t command = text[q.length];
+    r.position = start + q.length;
     if (command == 'm') {
         // Colour changes, by far the most common, applied as they are read.
-        std::uint8_t attribute = r.attribute;
-        if (length == 0) attribute = colourStep(attribute, 0);
-        if ((digits & digits >> 1 & digits >> 2 & before) == 0) {  // no parameter of three digits or more
-            // The ends of the parameters, one bit each; a semicolon just
-            // before the letter ends the last one.
-            const unsigned last = 1u << length;
-            unsigned left = length == 0 ? 0 : ((semicolons & before) | last) & ~((semicolons << 1) & last);
-            for (int k = 0; left != 0 && k < kMaxParameters; ++k, left &= left - 1) {
-                const ColourStep& step = kShortParameterSteps[((text[from] - '0') & 15) << 4 | ((text[from + 1] - '0') & 15)];
-                attribute = static_cast<std::uint8_t>((attribute & step.keep) | step.set);
-                from = std::countr_zero(left) + 1;
-            }
-        } else {
-            for (int k = 0; k < kMaxParameters && from < length; ++k) attribute = colourStep(attribute, next());
-        }
-        r.position = start + length;
-        r.attribute = attribute;
-        return true;
+        r.attribute = quickColours(text, q, r.attribute);
+    } else {
+        Parameters p;
+        quickParameters(text, q, p);
+        runCommand(r, command, p);
     }
-    Parameters p;
-    while (p.count < kMaxParameters && from < length) p.values[p.count++] = next();
-    r.position = start + length;
-    runCommand(r, command, p);
     return true;
-#else
-    (void)r, (void)start, (void)limit;
-    return false;
-#endif
 }
+#else
+constexpr bool kQuickSequences = false;
+bool quickEscape(StreamReader&, int, int) { return false; }
+#endif
 
 // Any sequence, from its parameter text on (start).
 [[gnu::noinline]] void anyEscape(StreamReader& r, int start, int limit) {
@@ -274,6 +319,10 @@ bool quickEscape(StreamReader& r, int start, int limit) {
     if (isLetter(command)) runCommand(r, command, p);
 }
 
+// The quick way reads up to 20 bytes from the parameter text of a sequence
+// whose ESC lies before the refill point.
+static_assert(kStreamRefillIndex + 1 + 20 <= kStreamBlockSize);
+
 // One sequence; false when it was not of the common kind.
 bool oneEscape(StreamReader& r) {
     if (streamByte(r, r.position + 1) != '[') return false;  // the ESC alone is dropped
@@ -282,9 +331,217 @@ bool oneEscape(StreamReader& r) {
     if (start >= r.bytesInBuffer) return false;
 
     const int limit = std::min(start + kMaxParameterText, r.bytesInBuffer - 1);
-    if (start + 20 <= kStreamBlockSize && quickEscape(r, start, limit)) return true;
+    if (quickEscape(r, start, limit)) return true;
     anyEscape(r, start, limit);
     return false;
+}
+
+// With the position on the last byte of a sequence of the common kind: the run
+// of characters after it, if any. True when the position is then on the ESC
+// of the next sequence, false when the loop goes on from the position (the
+// last byte taken); starts nothing at or past the refill point.
+bool runAfterSequence(StreamReader& r) {
+    const int next = r.position + 1;
+    if (next >= kStreamRefillIndex || next >= r.bytesInBuffer) return false;
+    const std::uint8_t b = r.buffer[next];
+    if (b == 27) {
+        r.position = next;
+        return true;
+    }
+    if (kDrawnByte[b] == 0 || r.y < 1 || r.y > r.lines || r.x < 1 || r.x > r.width) return false;
+    r.position = next;
+    drawPlainRun(r);
+    if (r.position >= kStreamRefillIndex || r.position >= r.bytesInBuffer || r.y > r.lines ||
+        r.buffer[r.position] != 27) {
+        --r.position;
+        return false;
+    }
+    return true;
+}
+
+enum class QuickEnd { Ended, AtOtherSequence };
+
+// 32 bytes set, then 32 clear: the 32 bytes from kFirstBytesSet + 32 - n have
+// their first n set (n = 0..32), a mask of the first n / 2 of 16 cells.
+constexpr auto kFirstBytes = [] {
+    std::array<std::uint8_t, 64> bytes{};
+    for (int i = 0; i < 32; ++i) bytes[i] = 0xFF;
+    return bytes;
+}();
+const std::uint8_t* const kFirstBytesSet = kFirstBytes.data();
+
+// Colour art as it mostly is: sequences of the common kind, each followed by
+// a short run of characters, with the reader's state held in locals and the
+// runs drawn here. Starts with the position on an ESC before the refill point
+// while the reader draws on a line of its document (y in 1..lines, x >= 1).
+// Ends as runAfterSequence does (Ended: the loop goes on from the position),
+// or with the position on the ESC of a sequence of another kind, which the
+// caller reads the general way (AtOtherSequence).
+QuickEnd quickSequences(StreamReader& r) {
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const std::uint8_t* const buffer = r.buffer;
+    const int bytes = r.bytesInBuffer;
+    const int stop = std::min(bytes, kStreamRefillIndex);  // nothing starts here or later
+    const int width = r.width;
+    Document& doc = *r.doc;
+    const int columns = doc.width;
+    // The state in locals (none of them has its address taken, so that they
+    // stay in registers), stored back where the loop ends or hands over.
+    int position = r.position, x = r.x, y = r.y;
+    std::uint8_t attribute = r.attribute;
+    Cell* line = doc.cells.line[y];
+    int drawnFrom = columns + 1, drawnTo = 0;  // the columns of line y drawn on
+    const auto store = [](StreamReader& to, int at, int atX, int atY, std::uint8_t atAttribute, int from, int last) {
+        to.position = at;
+        to.x = atX;
+        to.y = atY;
+        to.attribute = atAttribute;
+        if (from <= last) streamMarkDrawn(from, last, atY);
+    };
+    // After the general way took a step: on a canvas line, where this loop goes on.
+    const auto onCanvas = [](const StreamReader& at) {
+        return at.drawing && at.y >= 1 && at.y <= at.doc->lines && at.x >= 1;
+    };
+    QuickEnd end = QuickEnd::Ended;
+    int endPosition;
+    for (;;) {
+        const int start = position + 2;
+        QuickSequence q;
+        if (start >= bytes || buffer[position + 1] != '[' ||
+            !scanQuick(buffer + start, start, bytes - 1, q)) {  // (16 bytes: within kMaxParameterText)
+            end = QuickEnd::AtOtherSequence;
+            endPosition = position;
+            break;
+        }
+        const std::uint8_t* const text = buffer + start;
+        const std::uint8_t command = text[q.length];
+        position = start + q.length;
+        if (command == 'm') {
+            attribute = quickColours(text, q, attribute);
+        } else if (command == 'C' && (q.semicolons & ((1u << q.length) - 1)) == 0) {
+            // A move forward by its one parameter (none: 1), clamped.
+            x = std::min(width, x + (q.length == 0 ? 1 : quickValue(text, 0, q.length)));
+        } else {
+            store(r, position, x, y, attribute, drawnFrom, drawnTo);
+            drawnFrom = columns + 1;
+            drawnTo = 0;
+            Parameters p;
+            quickParameters(text, q, p);
+            runCommand(r, command, p);
+            if (!onCanvas(r)) return runAfterSequence(r) ? QuickEnd::AtOtherSequence : QuickEnd::Ended;
+            x = r.x;
+            y = r.y;
+            attribute = r.attribute;
+            line = doc.cells.line[y];
+        }
+
+        // The run after the sequence. Its length is known from the 16 bytes
+        // just read when it ends within them (as in colour art, where runs are
+        // short), so that the next sequence is found without waiting on
+        // another read of the buffer.
+        const int next = position + 1;
+        if (next >= stop) {
+            endPosition = position;
+            break;
+        }
+        const unsigned controlsAfter = q.controls >> (q.length + 1);
+        if (controlsAfter & 1) {
+            if (buffer[next] == 27) {
+                position = next;
+                continue;
+            }
+            // Another byte below 32: the loop acts on it, or draws it as a space (0, 7).
+            endPosition = position;
+            break;
+        }
+        if (x > columns) {
+            if (x > width) {
+                endPosition = position;
+                break;
+            }
+            // Columns of a picture wider than the canvas are read, not drawn.
+            store(r, position, x, y, attribute, drawnFrom, drawnTo);
+            drawnFrom = columns + 1;
+            drawnTo = 0;
+            if (!runAfterSequence(r)) return QuickEnd::Ended;
+            if (!onCanvas(r)) return QuickEnd::AtOtherSequence;
+            position = r.position;
+            x = r.x;
+            y = r.y;
+            attribute = r.attribute;
+            line = doc.cells.line[y];
+            continue;
+        }
+        position = next;
+        int drawn = 0;
+        if (columns >= 16 && position >= 16) {
+            // Sixteen cells are written, at the run's first column or, near
+            // the line's end, at the line's last 16 (the run then starts
+            // `skip` cells into them): the run's cells take the bytes up to
+            // the first one below 32 (0 and 7, drawn as spaces, are left to
+            // the loop), the others stay as they were.
+            const int first = std::min(x - 1, columns - 16);
+            const int skip = x - 1 - first;
+            const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + position - skip));
+            if (controlsAfter != 0) {
+                drawn = std::countr_zero(controlsAfter);
+            } else {
+                const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(text16, _mm_set1_epi8(31)), text16);
+                drawn = std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(controls)) >> skip);
+            }
+            drawn = std::min(std::min(drawn, 16 - skip), stop - position);
+            const std::uint8_t* const toRunStart = kFirstBytesSet + 32 - 2 * skip;
+            const std::uint8_t* const toRunEnd = kFirstBytesSet + 32 - 2 * (skip + drawn);
+            const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+            const auto drawHalf = [&](Cell* cells, __m128i drawnCells, int half) {
+                auto* const at = reinterpret_cast<__m128i*>(cells);
+                const __m128i take =
+                    _mm_andnot_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(toRunStart + half)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(toRunEnd + half)));
+                const __m128i old = _mm_loadu_si128(at);
+                _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(take, drawnCells), _mm_andnot_si128(take, old)));
+            };
+            drawHalf(line + first, _mm_unpacklo_epi8(text16, attributes), 0);
+            drawHalf(line + first + 8, _mm_unpackhi_epi8(text16, attributes), 16);
+        } else {
+            // A line narrower than 16 cells, or the buffer's start.
+            const int room = std::min(columns - x + 1, stop - position);
+            for (; drawn < room; ++drawn) {
+                const std::uint8_t shown = kDrawnByte[buffer[position + drawn]];
+                if (shown == 0) break;
+                line[x - 1 + drawn] = Cell{shown, attribute};
+            }
+        }
+        drawnFrom = std::min(drawnFrom, x);
+        drawnTo = std::max(drawnTo, x + drawn - 1);
+        position += drawn;
+        x += drawn;
+        if (x > width) {
+            if (drawnFrom <= drawnTo) streamMarkDrawn(drawnFrom, drawnTo, y);
+            drawnFrom = columns + 1;
+            drawnTo = 0;
+            x = 1;
+            ++y;
+            if (y > doc.lines) {
+                // Past the canvas: the loop ends there, or a growing canvas
+                // grows the general way.
+                if (y <= r.lines && position < stop && buffer[position] == 27) end = QuickEnd::AtOtherSequence;
+                endPosition = end == QuickEnd::AtOtherSequence ? position : position - 1;
+                break;
+            }
+            line = doc.cells.line[y];
+        }
+        if (position >= stop || buffer[position] != 27) {
+            endPosition = position - 1;
+            break;
+        }
+    }
+    store(r, endPosition, x, y, attribute, drawnFrom, drawnTo);
+    return end;
+#else
+    (void)r;
+    return QuickEnd::AtOtherSequence;
+#endif
 }
 
 // A sequence, and as long as they are of the common kind, the run of
@@ -293,22 +550,11 @@ bool oneEscape(StreamReader& r) {
 // Ends with the position on the last byte taken; starts nothing at or past
 // the refill point.
 void ansiEscape(StreamReader& r) {
-    while (oneEscape(r)) {
-        const int next = r.position + 1;
-        if (next >= kStreamRefillIndex || next >= r.bytesInBuffer) return;
-        const std::uint8_t b = r.buffer[next];
-        if (b == 27) {
-            r.position = next;
-            continue;
-        }
-        if (kDrawnByte[b] == 0 || r.y < 1 || r.y > r.lines || r.x < 1 || r.x > r.width) return;
-        r.position = next;
-        drawPlainRun(r);
-        if (r.position >= kStreamRefillIndex || r.position >= r.bytesInBuffer || r.y > r.lines ||
-            r.buffer[r.position] != 27) {
-            --r.position;
+    for (;;) {
+        if (kQuickSequences && r.drawing && r.y >= 1 && r.y <= r.doc->lines && r.x >= 1 &&
+            quickSequences(r) == QuickEnd::Ended)
             return;
-        }
+        if (!oneEscape(r) || !runAfterSequence(r)) return;
     }
 }
 

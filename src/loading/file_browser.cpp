@@ -1,6 +1,7 @@
 #include "loading/file_browser.h"
 #include <algorithm>
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/packed_image.h"
 #include "console/pipe_text.h"
@@ -331,6 +332,34 @@ Outcome onCharacterKey(std::uint8_t ch, std::string& chosen) {
     return Outcome::Stay;
 }
 
+// The browser's key loop; chosen is the name picked, empty when left with Esc.
+struct Browser : Dialog {
+    std::string chosen;
+
+    void draw() override {
+        drawList();
+        drawNameLine();
+    }
+    void redraw() override {
+        drawFrame();
+        draw();
+    }
+    Turn handleKey(KeyEvent key) override {
+        const Outcome outcome = key.keyChar == 0 ? (onExtendedKey(key.keyScan), Outcome::Stay)
+                                                 : onCharacterKey(key.keyChar, chosen);
+        if (outcome == Outcome::Chosen) return Turn::Close;
+        if (outcome == Outcome::Left) {
+            chosen.clear();
+            return Turn::Close;
+        }
+        if (nameFromList) {
+            const BrowserEntry* entry = selectedBrowserEntry();
+            typedName = entry ? std::string(entry->nameText()) : std::string();
+        }
+        return Turn::Redraw;
+    }
+};
+
 // The browser; a mask given replaces the listing's mask (even when the mask
 // is reset on every opening).
 std::string runBrowser(const std::string* mask) {
@@ -341,25 +370,10 @@ std::string runBrowser(const std::string* mask) {
     scan();
     openScreen();
 
-    std::string chosen;
-    for (;;) {
-        drawList();
-        drawNameLine();
-        waitKey();
-        const Outcome outcome = keyEvent.keyChar == 0 ? (onExtendedKey(keyEvent.keyScan), Outcome::Stay)
-                                                       : onCharacterKey(keyEvent.keyChar, chosen);
-        if (outcome == Outcome::Chosen) break;
-        if (outcome == Outcome::Left) {
-            chosen.clear();
-            break;
-        }
-        if (nameFromList) {
-            const BrowserEntry* entry = selectedBrowserEntry();
-            typedName = entry ? std::string(entry->nameText()) : std::string();
-        }
-    }
+    Browser browser;
+    runModal(browser);
     showCursor(false);
-    return chosen;
+    return browser.chosen;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "loading/file_preview.h"
 #include <algorithm>
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/pipe_text.h"
 #include "core/canvas.h"
@@ -47,6 +48,32 @@ void showCanvasPart(int left, int top, int rows) {
     }
 }
 
+// The file's picture on the whole screen, scrolled with the arrows.
+struct Preview : Dialog {
+    int rows = 25, lastTop = 0, lastLeft = 1;
+    int left = 1;
+    int top = 0;
+
+    void draw() override { showCanvasPart(left, top, rows); }
+    Turn handleKey(KeyEvent key) override {
+        const std::uint8_t ch = key.keyChar;
+        if (ch == keys::Enter || ch == keys::Escape || ch == '\n') return Turn::Close;
+        if (ch != 0) return Turn::Redraw;
+        switch (key.keyScan) {
+            case keys::ScanUp: top = std::max(0, top - 1); break;
+            case keys::ScanDown: top = std::min(lastTop, top + 1); break;
+            case keys::ScanPageUp: top = std::max(0, top - rows); break;
+            case keys::ScanPageDown: top = std::min(lastTop, top + rows); break;
+            case keys::ScanLeft: left = std::max(1, left - 1); break;
+            case keys::ScanRight: left = std::min(lastLeft, left + 1); break;
+            case keys::ScanHome: left = std::max(1, left - 80); break;
+            case keys::ScanEnd: left = std::min(lastLeft, left + 80); break;
+            default: break;
+        }
+        return Turn::Redraw;
+    }
+};
+
 }  // namespace
 
 void previewFile(const std::string& name) {
@@ -59,28 +86,11 @@ void previewFile(const std::string& name) {
     applyScreenMode(editorState.screenRows);
     showCursor(false);
     const int rows = layout.screenRows;
-    const int lastTop = std::max(0, canvasLines - rows);
-    const int lastLeft = std::max(1, canvasWidth - 79);
-    int left = 1;
-    int top = 0;
-    for (;;) {
-        showCanvasPart(left, top, rows);
-        waitKey();
-        const std::uint8_t ch = keyEvent.keyChar;
-        if (ch == keys::Enter || ch == keys::Escape || ch == '\n') break;
-        if (ch != 0) continue;
-        switch (keyEvent.keyScan) {
-            case keys::ScanUp: top = std::max(0, top - 1); break;
-            case keys::ScanDown: top = std::min(lastTop, top + 1); break;
-            case keys::ScanPageUp: top = std::max(0, top - rows); break;
-            case keys::ScanPageDown: top = std::min(lastTop, top + rows); break;
-            case keys::ScanLeft: left = std::max(1, left - 1); break;
-            case keys::ScanRight: left = std::min(lastLeft, left + 1); break;
-            case keys::ScanHome: left = std::max(1, left - 80); break;
-            case keys::ScanEnd: left = std::min(lastLeft, left + 80); break;
-            default: break;
-        }
-    }
+    Preview preview;
+    preview.rows = rows;
+    preview.lastTop = std::max(0, canvasLines - rows);
+    preview.lastLeft = std::max(1, canvasWidth - 79);
+    runModal(preview);
 
     for (int line = 1; line <= canvasLines; ++line) std::copy_n(scratchCanvas[line], canvasWidth, canvas[line]);
     restoreCurrentPage(page);

@@ -1,5 +1,6 @@
 #include "loading/load_file.h"
 #include <iterator>
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/notices.h"
 #include "console/pipe_text.h"
@@ -103,7 +104,7 @@ void reportLoadRefusal(const std::string& name, const std::string& reason) {
     const std::size_t room = platform::video::kColumns - pipeToCells(tail).size();
     writePrompt("|15" + pipeLiteral(shortenedPath(upperCase(fileNamePart(name)), room)) + tail, 1, layout.bottomRow,
                 false);
-    if (!platform::hostClosed()) waitKey();
+    if (!platform::hostClosed()) waitForAnyKey();
     redrawRequest = FullRedraw;
 }
 

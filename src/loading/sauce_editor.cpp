@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/item_list.h"
 #include "console/keyboard_input.h"
 #include "console/line_input.h"
@@ -64,6 +65,47 @@ void editField(SauceRecord& record, int item, const ListItem& place, const std::
     std::copy_n(entered.begin(), std::min(entered.size(), field.size()), field.begin());
 }
 
+void drawLabels() {
+    for (const SauceItem& item : kItems) writeAt(3, item.labelRow, 15, item.label);
+}
+
+struct SauceEditor : Dialog {
+    explicit SauceEditor(SauceRecord& edited) : record(edited) {}
+    SauceRecord& record;
+    ItemList list;
+
+    void draw() override { drawValues(record, list.selected); }
+    void redraw() override {
+        platform::video::clearScreen(7);
+        drawSauceEditorScreen();
+        drawLabels();
+        draw();
+    }
+    Turn handleKey(KeyEvent key) override;
+};
+
+Dialog::Turn SauceEditor::handleKey(KeyEvent key) {
+    const std::uint8_t ch = key.keyChar;
+    const ItemList::Action action = list.handleKey(key);
+    const int selected = list.selected;
+    if (action == ItemList::Action::Left) return Turn::Close;
+    if (action == ItemList::Action::Moved) return Turn::Redraw;
+    if (ch == 0) {
+        switch (key.keyScan) {
+            case keys::ScanHome: case keys::ScanPageUp: list.selectFirst(); break;
+            case keys::ScanEnd: case keys::ScanPageDown: list.selectLast(); break;
+            default: break;
+        }
+    } else if (selected == kAddSauceItem) {
+        if (ch == keys::Enter || ch == ' ') pageAddSauce[currentPage] = !pageAddSauce[currentPage];
+    } else if (action == ItemList::Action::Chosen) {
+        editField(record, selected, list.current(), sauceFieldText(fieldOf(record, selected)));
+    } else if (ch >= 33) {
+        editField(record, selected, list.current(), std::string(1, static_cast<char>(ch)));
+    }
+    return Turn::Redraw;
+}
+
 }  // namespace
 
 void editSauce(SauceRecord& record) {
@@ -72,35 +114,14 @@ void editSauce(SauceRecord& record) {
     showCursor(false);
     drawSauceEditorScreen();
     platform::video::setSpareRow(24);  // empty below the picture
-    for (const SauceItem& item : kItems) writeAt(3, item.labelRow, 15, item.label);
+    drawLabels();
 
     // The values' places; the editor draws them itself, with a marker beside the label.
-    ItemList list;
+    SauceEditor editor(record);
     for (int item = 0; item < kAddSauceItem; ++item)
-        list.add("", static_cast<int>(fieldOf(record, item).size()) - 1, kValueColumn, kItems[item].labelRow + 1);
-    list.add("", 2, kValueColumn, kItems[kAddSauceItem].labelRow + 1);
-    for (;;) {
-        drawValues(record, list.selected);
-        waitKey();
-        const std::uint8_t ch = keyEvent.keyChar;
-        const ItemList::Action action = list.handleKey();
-        const int selected = list.selected;
-        if (action == ItemList::Action::Left) break;
-        if (action == ItemList::Action::Moved) continue;
-        if (ch == 0) {
-            switch (keyEvent.keyScan) {
-                case keys::ScanHome: case keys::ScanPageUp: list.selectFirst(); break;
-                case keys::ScanEnd: case keys::ScanPageDown: list.selectLast(); break;
-                default: break;
-            }
-        } else if (selected == kAddSauceItem) {
-            if (ch == keys::Enter || ch == ' ') pageAddSauce[currentPage] = !pageAddSauce[currentPage];
-        } else if (action == ItemList::Action::Chosen) {
-            editField(record, selected, list.current(), sauceFieldText(fieldOf(record, selected)));
-        } else if (ch >= 33) {
-            editField(record, selected, list.current(), std::string(1, static_cast<char>(ch)));
-        }
-    }
+        editor.list.add("", static_cast<int>(fieldOf(record, item).size()) - 1, kValueColumn, kItems[item].labelRow + 1);
+    editor.list.add("", 2, kValueColumn, kItems[kAddSauceItem].labelRow + 1);
+    runModal(editor);
     applyScreenMode(editorState.screenRows);
     redrawRequest = FullRedraw;
 }

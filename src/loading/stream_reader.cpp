@@ -96,8 +96,9 @@ void startDirtyCells(const Document& doc) {
     dirty.listed.resize(n, 0);
 }
 
-// Columns first..last of line y (first <= last) were drawn on.
-void markDrawn(int first, int last, int y) {
+}  // namespace
+
+void streamMarkDrawn(int first, int last, int y) {
     const auto line = static_cast<std::size_t>(y);
     if (dirty.from[line] > dirty.to[line]) {
         dirty.from[line] = first;
@@ -112,7 +113,7 @@ void markDrawn(int first, int last, int y) {
     dirty.to[line] = std::max(dirty.to[line], last);
 }
 
-void markDrawn(int x, int y) { markDrawn(x, x, y); }
+namespace {
 
 // Counting the lines past the canvas, a run only marks its line when it holds
 // a non-blank cell.
@@ -183,7 +184,7 @@ void drawPlainRun(StreamReader& r) {
         target[drawn] = Cell{shown, attribute};
         ++drawn;
     }
-    markDrawn(firstX, firstX + drawn - 1, r.y);
+    streamMarkDrawn(firstX, firstX + drawn - 1, r.y);
     r.position += drawn;
     r.x = firstX + drawn;
     if (r.x > r.width) {
@@ -242,7 +243,7 @@ void streamPut(StreamReader& r, std::uint8_t ch) {
     } else if (r.x >= 1 && r.x <= r.doc->width && r.y >= 1 && r.y <= r.lines) {
         if (r.y > r.doc->lines) growCanvasTo(*r.doc, r.y);
         r.doc->cell(r.x, r.y) = Cell{ch, r.attribute};
-        markDrawn(r.x, r.y);
+        streamMarkDrawn(r.x, r.x, r.y);
     }
     if (++r.x > r.width) {
         r.x = 1;

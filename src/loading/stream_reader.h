@@ -79,6 +79,10 @@ void streamPut(StreamReader& r, std::uint8_t ch);
 // Nothing while the reader counts lines past the canvas.
 void streamClearCanvas(StreamReader& r);
 void streamBlankLineFrom(StreamReader& r, int line, int column);
+// Columns first..last of line y of the document being read (first <= last)
+// were drawn on: what a format that draws cells itself, not through streamPut
+// or drawPlainRun, notes for the clear commands.
+void streamMarkDrawn(int first, int last, int y);
 
 // Pieces of the loop.
 void startStreamLoop(StreamReader& r, Document& doc);

@@ -53,11 +53,17 @@ void presentProgress();
 bool hostClosed();
 
 enum class HostChoice { Automatic, Window, Terminal, Headless };
+// Whether the terminal display draws pixels through the terminal's graphics
+// protocol (when it has one): when the picture needs them (another font, the
+// graphics preview), always, or never.
+enum class PixelChoice { Automatic, Always, Never };
 // Window when a display is available and SDL (loaded only now) opens one,
 // terminal when standard input and output are a terminal, headless otherwise.
 // A chosen display that cannot start gives nullptr; a chosen window without a
 // usable SDL library throws std::runtime_error saying so.
 // mouse false (/NOMOUSE): a terminal is asked for no mouse reports.
-std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse = true);
+// pixels: see PixelChoice; the terminal is asked which protocol it draws
+// unless pixels are never wanted.
+std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse = true, PixelChoice pixels = PixelChoice::Automatic);
 
 }  // namespace platform

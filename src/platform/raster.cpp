@@ -8,6 +8,8 @@ namespace {
 
 constexpr int kTextHeight = 400;
 
+}  // namespace
+
 // The scan lines the cursor covers in a cell of the given height. Shapes set
 // for 8-line cells (both lines below 8) are scaled to 16-line cells the way
 // the VGA BIOS emulates the CGA cursor; shapes beyond an 8-line cell are
@@ -32,6 +34,8 @@ bool cursorLines(int cellHeight, int start, int end, int& first, int& last) {
     last = std::min(end, cellHeight - 1);
     return true;
 }
+
+namespace {
 
 std::uint32_t textColour(int colour) {
     return dacColour(vga::attributePalette(colour) & 0x3F);

@@ -23,6 +23,10 @@ void render(Image& out, bool blinkPhase, bool cursorPhase);
 
 std::uint32_t dacColour(int index);    // DAC entry as 0x00RRGGBB
 
+// The scan lines first..last the text cursor of shape start..end (the CRTC's
+// cursor registers) covers in a cell cellHeight lines high; false: none.
+bool cursorLines(int cellHeight, int start, int end, int& first, int& last);
+
 // How text cells become dots, as the VGA's text mode draws them: glyph g of
 // the font starts at font + g x glyphStride, one byte per scan line (bit 7 the
 // leftmost dot). With 9-dot cells the 9th dot is the background, or repeats

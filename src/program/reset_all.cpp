@@ -1,5 +1,6 @@
 #include "program/reset_all.h"
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/loop_hooks.h"
 #include "console/mouse_input.h"
@@ -32,6 +33,7 @@ void resetAll() {
     resetTypedChar();
     resetKeyboardInput();
     resetMouseInput();
+    resetDialogLoop();
     resetCanvasView();
     resetNotices();
     resetLineDrawing();

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
 #include "console/packed_image.h"
@@ -60,14 +61,21 @@ namespace {
 
 bool anyButtonDown() { return leftButton() || rightButton() || middleButton(); }
 
+// The title screen stays until a key or a mouse button.
+struct TitleScreen : Dialog {
+    void redraw() override { drawTitleScreen(); }
+    Turn handleKey(KeyEvent) override { return Turn::Close; }
+    Turn handleMouse() override { return anyButtonDown() ? Turn::Close : Turn::Stay; }
+};
+
 void showTitleScreen() {
     platform::keyboard::flush();
     waitLeftButtonUp();
     platform::video::setMode(3);
     showCursor(false);
     drawTitleScreen();
-    while (keyAvailable() == 0 && !anyButtonDown()) platform::waitForInput(kWaitSliceMs);
-    readKey();
+    TitleScreen title;
+    runModal(title);
     waitLeftButtonUp();
 }
 
@@ -133,6 +141,8 @@ void printSyntaxHelp() {
              " /UNDO:n ... Keep up to n MB of undo history (1-4096, 64)",
              " /WINDOW ... Show the editor in a window",
              " /TERMINAL . Show the editor in this terminal",
+             " /PIXELS ... Exact pixels in the terminal, always",
+             " /NOPIXELS . Exact pixels in the terminal, never",
          })
         writeLine(line);
     writeLine("");
@@ -199,6 +209,8 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             else if (name == "CONFIG") commandLine.skipConfiguration = false;
             else if (name == "WINDOW") commandLine.hostChoice = platform::HostChoice::Window;
             else if (name == "TERMINAL") commandLine.hostChoice = platform::HostChoice::Terminal;
+            else if (name == "PIXELS") commandLine.pixelChoice = platform::PixelChoice::Always;
+            else if (name == "NOPIXELS") commandLine.pixelChoice = platform::PixelChoice::Never;
             else if (const int megabytes = undoOption(name); megabytes > 0) commandLine.undoMegabytes = megabytes;
             else if (slashPath(parameter)) takeName(parameter);
             else if (name == "CFG") exitProgram(0, settingsPlaceLine());  // the block is there already
@@ -216,7 +228,7 @@ void startHost() {
     std::unique_ptr<platform::Host> host;
     std::string reason;
     try {
-        host = platform::makeHost(commandLine.hostChoice, commandLine.mouseAllowed);
+        host = platform::makeHost(commandLine.hostChoice, commandLine.mouseAllowed, commandLine.pixelChoice);
     } catch (const std::exception& error) {
         reason = error.what();
     }

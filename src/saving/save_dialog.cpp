@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/line_input.h"
 #include "console/menu.h"
@@ -312,7 +313,7 @@ bool saveDialog() {
     if (name.size() > kMaxPageFileName) name.resize(kMaxPageFileName);
     if (wholePage) tellCutPictureSave(name);
     writePrompt(resultText(fileName, size), 1, secondPromptRow(), false);
-    waitKey();
+    waitForAnyKey();
 
     pageFileName[currentPage] = name;
     return true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/item_list.h"
 #include "console/keyboard_input.h"
 #include "console/line_input.h"
@@ -188,47 +189,63 @@ void changeItem(Settings& working, const ItemDef& def, const ListItem& item) {
     }
 }
 
-}  // namespace
-
-void configDialog(bool fromEditor) {
-    Settings working = settings;
+// The pages of settings, changed in a working copy until Esc.
+struct ConfigDialog : Dialog {
+    Settings working;
     int page = 1;
-
-    platform::video::setMode(3);
-    setIceColours(true);
-    drawConfigScreen();
-    platform::video::setSpareRow(23);  // the empty row above the page bar
-    drawPage(page);
     ItemList list;
-    buildItems(list, working, page);
-    list.selectFirst();
 
-    for (;;) {
+    void draw() override {
         list.draw(kSelectedAttr, kItemAttr);
         const ListItem& current = list.current();
         showCursor(true);
         placeCursor(std::min<int>(current.column + static_cast<int>(current.text.size()), platform::video::kColumns),
                     current.row);
-        waitKey();
-        const ItemList::Action action = list.handleKey();
-        if (action == ItemList::Action::Left) break;
-        if (action == ItemList::Action::Chosen || (action == ItemList::Action::None && keyEvent.keyChar == ' ')) {
-            const ItemDef& def = pages()[static_cast<std::size_t>(page - 1)].items[static_cast<std::size_t>(list.selected)];
-            changeItem(working, def, current);
+    }
+    void redraw() override {
+        drawConfigScreen();
+        drawPage(page);
+        draw();
+    }
+    Turn handleKey(KeyEvent key) override;
+};
+
+Dialog::Turn ConfigDialog::handleKey(KeyEvent key) {
+    const ItemList::Action action = list.handleKey(key);
+    if (action == ItemList::Action::Left) return Turn::Close;
+    if (action == ItemList::Action::Chosen || (action == ItemList::Action::None && key.keyChar == ' ')) {
+        const ItemDef& def = pages()[static_cast<std::size_t>(page - 1)].items[static_cast<std::size_t>(list.selected)];
+        changeItem(working, def, list.current());
+        buildItems(list, working, page);
+    } else if (action == ItemList::Action::None && key.keyChar == 0) {
+        const int next = key.keyScan == keys::ScanPageUp ? std::max(page - 1, 1)
+                         : key.keyScan == keys::ScanPageDown ? std::min(page + 1, kPages)
+                                                              : page;
+        if (next != page) {
+            page = next;
+            drawPage(page);
+            list.selected = 0;
             buildItems(list, working, page);
-        } else if (action == ItemList::Action::None && keyEvent.keyChar == 0) {
-            const int next = keyEvent.keyScan == keys::ScanPageUp ? std::max(page - 1, 1)
-                             : keyEvent.keyScan == keys::ScanPageDown ? std::min(page + 1, kPages)
-                                                                       : page;
-            if (next != page) {
-                page = next;
-                drawPage(page);
-                list.selected = 0;
-                buildItems(list, working, page);
-                list.selectFirst();
-            }
+            list.selectFirst();
         }
     }
+    return Turn::Redraw;
+}
+
+}  // namespace
+
+void configDialog(bool fromEditor) {
+    platform::video::setMode(3);
+    setIceColours(true);
+    drawConfigScreen();
+    platform::video::setSpareRow(23);  // the empty row above the page bar
+    ConfigDialog dialog;
+    dialog.working = settings;
+    drawPage(dialog.page);
+    buildItems(dialog.list, dialog.working, dialog.page);
+    dialog.list.selectFirst();
+    runModal(dialog);
+    Settings& working = dialog.working;
 
     working.xmsPages = static_cast<std::uint8_t>(validPageCount(working.xmsPages));
     if (!fromEditor) {

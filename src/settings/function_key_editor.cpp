@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include "console/canvas_view.h"
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/packed_image.h"
 #include "console/pipe_text.h"
@@ -24,7 +25,7 @@ constexpr std::uint8_t kSelectedSetAttr = 0x3F, kSelectedKeyAttr = 0x7F, kDimAtt
 
 enum Window { SetList = 0, CharacterTable = 1 };
 
-struct FunctionKeyEditor {
+struct FunctionKeyEditor : Dialog {
     std::uint8_t sets[kSets][kKeys];
     int setRow = 1;   // 1..15 within the visible sets
     int setTop = 0;   // 0..5: sets hidden above the list
@@ -64,7 +65,16 @@ struct FunctionKeyEditor {
         }
     }
 
-    void draw() {
+    // The frame stands over the canvas window, which shows around it.
+    void redraw() override {
+        redrawCanvas();
+        drawStatusBar();
+        drawFkeyEditorFrame();
+        draw();
+    }
+    Turn handleKey(KeyEvent key) override;
+
+    void draw() override {
         for (int i = 1; i <= kVisibleSets; ++i) {
             const int row = kListTop + i;
             const int set = setTop + i;
@@ -102,10 +112,38 @@ std::uint8_t altArrow(std::uint16_t code) {
     }
 }
 
+Dialog::Turn FunctionKeyEditor::handleKey(KeyEvent key) {
+    constexpr std::uint16_t kTab = 0x0F09, kShiftTab = 0x0F00, kAltD = 0x2000, kAltR = 0x1300;
+    const std::uint16_t code = key.keyCode;
+    if (key.keyChar == keys::Escape) return Turn::Close;
+    if (code == kTab || code == kShiftTab) {
+        window = window == SetList ? CharacterTable : SetList;
+    } else if (code == kAltD || code == kAltR) {
+        std::memcpy(sets, code == kAltD ? defaultFunctionKeySets : functionKeySets, sizeof sets);
+        tableChar = selectedKey();
+    } else if (const std::uint8_t arrow = altArrow(code)) {
+        moveTable(arrow);
+        selectedKey() = static_cast<std::uint8_t>(tableChar);
+    } else if (key.keyChar == 0 && isArrow(key.keyScan)) {
+        if (window == SetList) {
+            moveInList(key.keyScan);
+            tableChar = selectedKey();
+        } else {
+            moveTable(key.keyScan);
+            selectedKey() = static_cast<std::uint8_t>(tableChar);
+        }
+        editorState.fkeySet = static_cast<std::uint8_t>(selectedSet());
+        reloadActiveFkeys();
+        drawStatusBar();
+    } else {
+        return Turn::Stay;
+    }
+    return Turn::Redraw;
+}
+
 }  // namespace
 
 void editFunctionKeys() {
-    constexpr std::uint16_t kTab = 0x0F09, kShiftTab = 0x0F00, kAltD = 0x2000, kAltR = 0x1300;
     showCursor(false);
     editorState.fkeySet = static_cast<std::uint8_t>(std::clamp<int>(editorState.fkeySet, 1, kSets));
     FunctionKeyEditor editor;
@@ -115,36 +153,7 @@ void editFunctionKeys() {
     editor.tableChar = editor.selectedKey();
     drawFkeyEditorFrame();
     platform::video::setSpareRow(0);  // above the frame
-    editor.draw();
-
-    for (;;) {
-        waitKey();
-        const std::uint16_t code = keyEvent.keyCode;
-        if (keyEvent.keyChar == keys::Escape) break;
-        if (code == kTab || code == kShiftTab) {
-            editor.window = editor.window == SetList ? CharacterTable : SetList;
-        } else if (code == kAltD || code == kAltR) {
-            std::memcpy(editor.sets, code == kAltD ? defaultFunctionKeySets : functionKeySets, sizeof editor.sets);
-            editor.tableChar = editor.selectedKey();
-        } else if (const std::uint8_t arrow = altArrow(code)) {
-            editor.moveTable(arrow);
-            editor.selectedKey() = static_cast<std::uint8_t>(editor.tableChar);
-        } else if (keyEvent.keyChar == 0 && isArrow(keyEvent.keyScan)) {
-            if (editor.window == SetList) {
-                editor.moveInList(keyEvent.keyScan);
-                editor.tableChar = editor.selectedKey();
-            } else {
-                editor.moveTable(keyEvent.keyScan);
-                editor.selectedKey() = static_cast<std::uint8_t>(editor.tableChar);
-            }
-            editorState.fkeySet = static_cast<std::uint8_t>(editor.selectedSet());
-            reloadActiveFkeys();
-            drawStatusBar();
-        } else {
-            continue;
-        }
-        editor.draw();
-    }
+    runModal(editor);
 
     std::memcpy(functionKeySets, editor.sets, sizeof functionKeySets);
     reloadActiveFkeys();

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/notices.h"
 #include "console/pipe_text.h"
@@ -50,6 +51,6 @@ bool storeSettings(int row) {
         writePrompt("|07" + pipeLiteral(fitPathLine(reason, platform::video::kColumns)), 1, row, false);
     }
     showCursor(false);
-    waitKey();
+    waitForAnyKey();
     return false;
 }

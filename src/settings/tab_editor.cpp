@@ -1,6 +1,7 @@
 #include "settings/tab_editor.h"
 #include <algorithm>
 #include <string>
+#include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/line_input.h"
 #include "console/pipe_text.h"
@@ -117,64 +118,82 @@ void incrementPrompt(const Ruler& ruler) {
     writeMainPrompt();
 }
 
+// The ruler on the row above the prompt; the canvas window above it scrolls
+// with the ruler.
+struct TabEditor : Dialog {
+    Ruler ruler;
+    int shownLeft = 0;
+
+    void draw() override {
+        if (ruler.left != shownLeft) {
+            drawPicture(ruler.left);
+            shownLeft = ruler.left;
+        }
+        drawRuler(ruler);
+    }
+    void redraw() override {
+        drawPicture(ruler.left);
+        shownLeft = ruler.left;
+        writeMainPrompt();
+        drawRuler(ruler);
+    }
+    Turn handleKey(KeyEvent key) override;
+};
+
+Dialog::Turn TabEditor::handleKey(KeyEvent key) {
+    const std::uint8_t ch = key.keyChar;
+    if (ch == keys::Escape) return Turn::Close;
+    if (ch == 0) {
+        if (key.keyCode == 0x0F00) {  // Shift+Tab
+            tabLeft(ruler);
+            return Turn::Redraw;
+        }
+        switch (key.keyScan) {
+            case keys::ScanLeft: moveLeft(ruler); break;
+            case keys::ScanRight: moveRight(ruler); break;
+            case keys::ScanHome: ruler = Ruler{0, 1}; break;
+            case keys::ScanEnd: ruler = Ruler{lastLeft(), kRulerColumns}; break;
+            case keys::ScanInsert: putStop(ruler.canvasColumn(), true); break;
+            case keys::ScanDelete: putStop(ruler.canvasColumn(), false); break;
+            default: break;
+        }
+        return Turn::Redraw;
+    }
+    switch (upperChar(static_cast<char>(ch))) {
+        case keys::Tab: tabRight(ruler); break;
+        case 'S': putStop(ruler.canvasColumn(), true); break;
+        case 'C': putStop(ruler.canvasColumn(), false); break;
+        case ' ':
+            putStop(ruler.canvasColumn(), false);
+            moveRight(ruler);
+            break;
+        case keys::Backspace:
+            if (ruler.canvasColumn() > 1) putStop(ruler.canvasColumn() - 1, false);
+            moveLeft(ruler);
+            break;
+        case 'E': std::fill(std::begin(tabStops), std::end(tabStops), std::uint8_t{0}); break;
+        case 'R': resetStops(); break;
+        case 'V':
+            for (std::uint8_t& stop : tabStops) stop = stop != 0 ? 0 : 1;
+            break;
+        case 'I': incrementPrompt(ruler); break;
+        default: break;
+    }
+    return Turn::Redraw;
+}
+
 }  // namespace
 
 void editTabStops() {
     // Every stop is 0 or 1 from here on, whatever the settings block held.
     for (std::uint8_t& stop : tabStops) stop = stop != 0 ? 1 : 0;
 
-    Ruler ruler;
-    ruler.left = std::clamp<int>(viewport.scrollX, 0, lastLeft());
-    ruler.column = std::clamp<int>(viewport.cursorX, 1, kRulerColumns);
-    int shownLeft = ruler.left;
+    TabEditor editor;
+    editor.ruler.left = std::clamp<int>(viewport.scrollX, 0, lastLeft());
+    editor.ruler.column = std::clamp<int>(viewport.cursorX, 1, kRulerColumns);
+    editor.shownLeft = editor.ruler.left;
     writeMainPrompt();
-
-    for (;;) {
-        if (ruler.left != shownLeft) {
-            drawPicture(ruler.left);
-            shownLeft = ruler.left;
-        }
-        drawRuler(ruler);
-        waitKey();
-        const std::uint8_t ch = keyEvent.keyChar;
-        if (ch == keys::Escape) break;
-        if (ch == 0) {
-            if (keyEvent.keyCode == 0x0F00) {  // Shift+Tab
-                tabLeft(ruler);
-                continue;
-            }
-            switch (keyEvent.keyScan) {
-                case keys::ScanLeft: moveLeft(ruler); break;
-                case keys::ScanRight: moveRight(ruler); break;
-                case keys::ScanHome: ruler = Ruler{0, 1}; break;
-                case keys::ScanEnd: ruler = Ruler{lastLeft(), kRulerColumns}; break;
-                case keys::ScanInsert: putStop(ruler.canvasColumn(), true); break;
-                case keys::ScanDelete: putStop(ruler.canvasColumn(), false); break;
-                default: break;
-            }
-            continue;
-        }
-        switch (upperChar(static_cast<char>(ch))) {
-            case keys::Tab: tabRight(ruler); break;
-            case 'S': putStop(ruler.canvasColumn(), true); break;
-            case 'C': putStop(ruler.canvasColumn(), false); break;
-            case ' ':
-                putStop(ruler.canvasColumn(), false);
-                moveRight(ruler);
-                break;
-            case keys::Backspace:
-                if (ruler.canvasColumn() > 1) putStop(ruler.canvasColumn() - 1, false);
-                moveLeft(ruler);
-                break;
-            case 'E': std::fill(std::begin(tabStops), std::end(tabStops), std::uint8_t{0}); break;
-            case 'R': resetStops(); break;
-            case 'V':
-                for (std::uint8_t& stop : tabStops) stop = stop != 0 ? 0 : 1;
-                break;
-            case 'I': incrementPrompt(ruler); break;
-            default: break;
-        }
-    }
+    runModal(editor);
     storeSettings(promptRow());
     redrawRequest = FullRedraw;
 }

@@ -24,7 +24,7 @@ protected:
     }
     static ItemList::Action press(ItemList& list, std::uint8_t ch, std::uint8_t scan = 0) {
         keyEvent = KeyEvent{static_cast<std::uint16_t>(scan << 8 | ch), ch, ch == 0 ? scan : std::uint8_t{0}};
-        return list.handleKey();
+        return list.handleKey(keyEvent);
     }
 };
 

@@ -246,4 +246,30 @@ TEST_F(PaintSession, KeyboardToolsByDefault) {
     EXPECT_EQ(paintedCells(), 0);
 }
 
+// The tool menu's options change in place while it waits; the character
+// brush asks for its character: a function key's, a typed one, or Esc for the
+// one it has.
+TEST_F(PaintSession, TheToolMenuSetsItsOptionsAndTheBrushCharacter) {
+    activeFkeys = "abcdefghij";
+    struct Case {
+        const char* script;
+        PaintTool tool;
+        std::uint8_t brushChar;
+        int size;
+    };
+    const Case cases[] = {
+        {"key alt-n\ntext 5\ntext c\nkey f3", PaintTool::CharacterBrush, 'c', 5},
+        {"key alt-n\ntext C\nkey down\ntext #", PaintTool::CharacterBrush, '#', 1},
+        {"key alt-n\ntext c\nkey esc", PaintTool::CharacterBrush, 219, 1},
+        {"key alt-n\ntext 3\nkey esc", PaintTool::Keyboard, 219, 3},
+    };
+    for (const Case& c : cases) {
+        paintSettings = PaintSettings{};
+        run(c.script);
+        EXPECT_EQ(paintSettings.tool, c.tool) << c.script;
+        EXPECT_EQ(paintSettings.brushChar, c.brushChar) << c.script;
+        EXPECT_EQ(paintSettings.size, c.size) << c.script;
+    }
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 #include "art_fixture.h"
+#include "loading/ansi_reader.h"
 #include "loading/load_file.h"
 #include "loading/load_handle.h"
 #include "loading/stream_reader.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -75,6 +77,21 @@ const std::vector<ReaderCase> kCases = {
     {"BracketAtEndOfFile", "A\x1b[", {{1, 1, 'A', 7}}, 2, 1},
     {"UnfinishedSequenceAtEndOfFile", "A" + esc("12"), {{1, 1, 'A', 7}, {2, 1, ' ', 7}}, 2, 1},
     {"LoneEscAtEndOfFile", "A\x1b", {{1, 1, 'A', 7}}, 2, 1},
+    // Colour art: sequences each followed by a run of characters.
+    {"RunAfterSequenceWrapsAtLineEnd", esc("75C") + esc("31m") + "ABCDEFGH",
+     {{75, 1, ' ', 7}, {76, 1, 'A', 4}, {80, 1, 'E', 4}, {1, 2, 'F', 4}, {3, 2, 'H', 4}}, 4, 2},
+    {"RunNearLineEndKeepsTheCellsAroundIt", std::string(80, 'x') + esc("A") + esc("74C") + esc("31m") + "AB",
+     {{65, 1, 'x', 7}, {74, 1, 'x', 7}, {75, 1, 'A', 4}, {76, 1, 'B', 4}, {77, 1, 'x', 7}, {80, 1, 'x', 7}}, 77, 1},
+    {"RunLongerThanSixteenAfterSequence", esc("31m") + std::string(20, 'Q') + esc("32m") + "R",
+     {{1, 1, 'Q', 4}, {20, 1, 'Q', 4}, {21, 1, 'R', 2}}, 22, 1},
+    {"NulAfterSequenceDrawsASpace", esc("32m") + std::string("\0A", 2), {{1, 1, ' ', 2}, {2, 1, 'A', 2}}, 3, 1},
+    {"ForwardBetweenRunsKeepsTheCellsPassed", "ABCD" + esc("4D") + esc("31m") + "W" + esc("2C") + "X" + esc("C") + "Y",
+     {{1, 1, 'W', 4}, {2, 1, 'B', 7}, {3, 1, 'C', 7}, {4, 1, 'X', 4}, {5, 1, ' ', 7}, {6, 1, 'Y', 4}}, 7, 1},
+    // A clear after runs drawn between sequences blanks them too.
+    {"EraseToEndOfLineAfterRuns", esc("2J") + "AB" + esc("31m") + "CD" + esc("32m") + "EF" + esc("4D") + esc("K"),
+     {{2, 1, 'B', 7}, {3, 1, ' ', 7}, {6, 1, ' ', 7}}, 3, 1},
+    {"ClearScreenAfterRuns", esc("2J") + esc("31m") + "AB" + esc("32m") + "CD" + esc("2J") + "E",
+     {{1, 1, 'E', 2}, {2, 1, ' ', 7}, {4, 1, ' ', 7}}, 2, 1},
 };
 
 class AnsiReaderCases : public ArtFixture, public ::testing::WithParamInterface<ReaderCase> {};
@@ -247,6 +264,78 @@ TEST_F(AnsiReader, ZeroPaddedParametersReadAsThePlainOnes) {
         EXPECT_EQ(streamReader.x, x);
         EXPECT_EQ(streamReader.y, y);
         EXPECT_EQ(streamReader.attribute, attribute);
+    }
+}
+
+// Colour art as the quick way reads it, sequences of every kind each followed
+// by a run of characters (control bytes among them), must read as the same
+// art with its numbers padded to five digits, which the general way reads:
+// on a canvas that holds it, on one it runs past (counted, not drawn), on a
+// narrower canvas than the picture's lines and on a growing canvas.
+TEST_F(AnsiReader, ColourArtReadsAsWithPaddedParameters) {
+    std::uint32_t seed = 77;
+    const auto next = [&seed](std::uint32_t n) { return ((seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFFFF) % n; };
+    std::string plain, padded;
+    const auto both = [&](const std::string& text) { plain += text, padded += text; };
+    while (plain.size() < 60000) {
+        both("\x1b[");
+        const char command = "mmmmmmmmmmCCCDABHsuKtJ"[next(22)];
+        std::vector<std::uint32_t> values;
+        if (command == 't') {
+            values = {next(2), next(256), next(256), next(256)};
+        } else if (command == 'J') {
+            values = {2};
+        } else if (command == 'H') {
+            values = {next(70), next(90)};
+        } else {
+            values.resize(next(command == 'm' ? 5 : 2));
+            for (std::uint32_t& v : values) v = next(6) == 0 ? next(300) : command == 'm' ? next(48) : next(20);
+        }
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            if (k > 0) both(";");
+            if (command == 'm' && next(10) == 0) continue;  // an empty parameter
+            const std::string digits = std::to_string(values[k]);
+            plain += digits;
+            padded += std::string(5 - digits.size(), '0') + digits;
+        }
+        both(std::string(1, command));
+        const std::uint32_t run = next(4) == 0 ? next(40) : 1 + next(3);
+        for (std::uint32_t i = 0; i < run; ++i)
+            both(std::string(1, next(30) == 0 ? "\0\a\t\b\r\n"[next(6)] : static_cast<char>(0xB0 + next(48))));
+    }
+    struct Shape {
+        const char* name;
+        int width, lines, pictureWidth;
+        bool grows;
+    };
+    for (const Shape& shape : {Shape{"holds it", 80, 1000, 0, false}, Shape{"runs past", 80, 25, 0, false},
+                               Shape{"narrower", 80, 60, 120, false}, Shape{"growing", 80, 10, 0, true}}) {
+        SCOPED_TRACE(shape.name);
+        struct Read {
+            std::vector<Cell> cells;
+            int x, y, lines;
+            std::uint8_t attribute;
+        };
+        const auto read = [&](const std::string& bytes) {
+            freeCanvas();
+            if (shape.grows) allocateGrowingCanvas(shape.width, shape.lines);
+            else allocateCanvas(shape.width, shape.lines);
+            loadHandle = platform::dos::open(writeFile("art.ans", bytes), platform::dos::Access::Read);
+            loadPictureColumns = shape.pictureWidth;
+            readAnsi();
+            platform::dos::close(loadHandle);
+            loadHandle = -1;
+            Read result{{}, streamReader.x, streamReader.y, loadPictureLines, streamReader.attribute};
+            for (int l = 1; l <= canvasLines; ++l)
+                result.cells.insert(result.cells.end(), canvas[l], canvas[l] + canvasWidth);
+            return result;
+        };
+        const Read quick = read(plain), general = read(padded);
+        EXPECT_TRUE(quick.cells == general.cells);
+        EXPECT_EQ(quick.x, general.x);
+        EXPECT_EQ(quick.y, general.y);
+        EXPECT_EQ(quick.lines, general.lines);
+        EXPECT_EQ(quick.attribute, general.attribute);
     }
 }
 

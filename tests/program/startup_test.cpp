@@ -50,6 +50,8 @@ const char* const kHelp =
     " /UNDO:n ... Keep up to n MB of undo history (1-4096, 64)\n"
     " /WINDOW ... Show the editor in a window\n"
     " /TERMINAL . Show the editor in this terminal\n"
+    " /PIXELS ... Exact pixels in the terminal, always\n"
+    " /NOPIXELS . Exact pixels in the terminal, never\n"
     "\n"
     "Syntax TESSARY.EXE /CONVERT:EXT [/OUT:DIR] [/FORCE] [/8DOT] [/80 /160] FILE...\n"
     " /CONVERT:EXT  Convert the files to EXT without a display: PNG, UTF8, XB,\n"

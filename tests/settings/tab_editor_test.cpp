@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <algorithm>
 #include <csignal>
+#include "console/dialog_loop.h"
 #include "console/text_helpers.h"
 #include "settings_dialog_fixture.h"
 
@@ -245,6 +246,28 @@ TEST_F(TabEditorTest, TheEditorSaysWhereTheSettingsWentAReadOnlyProgramKeepsItsB
 
     runScript("key alt-t\nkey esc");
     EXPECT_EQ(told(), "") << "nothing changed, nothing written, nothing to tell";
+}
+
+// A change made to the page from outside while the ruler is open shows in the
+// window above it at once, the ruler and its prompt drawn again over it.
+TEST_F(TabEditorTest, APageChangedFromOutsideIsDrawnAgainUnderTheOpenRuler) {
+    makeCanvas(80, 100);
+    bool changed = false;
+    setOutsideEvents([&] {
+        if (changed || feeder->keys.size() != 1) return false;
+        canvasCell(3, 2) = Cell{'X', 0x1E};  // after the first key was handed over
+        changed = true;
+        return true;
+    });
+    feed({kRight, kEsc});
+    run(editTabStops);
+    ASSERT_EQ(feeder->screens.size(), 2u);
+    const int row = layout.canvasTop + 1;
+    EXPECT_NE(savedText(feeder->screens[0], 3, row, 1), "X");
+    EXPECT_EQ(savedText(lastScreen(), 3, row, 1), "X");
+    EXPECT_EQ(savedAttr(lastScreen(), 3, row), 0x1E);
+    EXPECT_EQ(savedText(lastScreen(), 5, 25, 17), ")  Move using \x1D A");
+    EXPECT_EQ(ruler(lastScreen()), ruler(feeder->screens[0]));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/hosts/headless_host.h"
 #include "platform/hosts/sdl_library.h"
 #include "platform/hosts/terminal_host.h"
+#include "platform/hosts/terminal_pixel_renderer.h"
 #include "platform/hosts/window_host.h"
 
 namespace platform {
@@ -24,6 +25,23 @@ bool displayAvailable() {
 }
 
 bool onTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+// How long the terminal has to answer what graphics it draws; every terminal
+// answers the last question at once, so only a silent one waits this long.
+constexpr int kProbeTimeoutMs = 500;
+
+// The terminal display, with the pixel renderer when pixels are wanted and
+// the terminal says it draws them.
+std::unique_ptr<Host> terminalHost(bool mouse, PixelChoice pixels) {
+    std::unique_ptr<terminal::TerminalRenderer> renderer;
+    if (pixels != PixelChoice::Never) {
+        const ::pixels::GraphicsSupport support = ::pixels::probeGraphics(STDIN_FILENO, STDOUT_FILENO, kProbeTimeoutMs);
+        if (support.protocol != ::pixels::GraphicsProtocol::None)
+            renderer = terminal::makePixelRenderer(
+                support, pixels == PixelChoice::Always ? terminal::PixelUse::Always : terminal::PixelUse::WhenNeeded);
+    }
+    return makeTerminalHost(STDIN_FILENO, STDOUT_FILENO, mouse, std::move(renderer));
+}
 
 // Without a screen the keys and mouse come from a script on standard input
 // (batch use); an interactive standard input gives none.
@@ -46,13 +64,13 @@ std::unique_ptr<Host> openWindow(bool asked) {
 
 }  // namespace
 
-std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse) {
+std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse, PixelChoice pixels) {
     switch (choice) {
     case HostChoice::Window:
         return openWindow(true);
     case HostChoice::Terminal:
         if (!onTerminal()) return nullptr;
-        return makeTerminalHost(STDIN_FILENO, STDOUT_FILENO, mouse);
+        return terminalHost(mouse, pixels);
     case HostChoice::Headless:
         return headlessFromStandardInput();
     case HostChoice::Automatic:
@@ -60,7 +78,7 @@ std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse) {
     }
     if (displayAvailable())
         if (std::unique_ptr<Host> window = openWindow(false)) return window;
-    if (onTerminal()) return makeTerminalHost(STDIN_FILENO, STDOUT_FILENO, mouse);
+    if (onTerminal()) return terminalHost(mouse, pixels);
     return headlessFromStandardInput();
 }
 

@@ -41,8 +41,9 @@ constexpr char kEnterModes[] =
 // Mouse reports with motion in SGR form, unless the mouse is off (/NOMOUSE):
 // then the terminal's own text selection works.
 constexpr char kMouseModes[] = "\x1b[?1003h\x1b[?1006h";
-// With the mouse: does the terminal know SGR-pixel reports (mode 1016), and how
-// large is a cell in pixels? Terminals that know neither question ignore them.
+// With the mouse: does the terminal know SGR-pixel reports (mode 1016)? And
+// always: how large is a cell in pixels (for the mouse's half cells and the
+// pixel renderer)? Terminals that know neither question ignore them.
 constexpr char kPixelMouseQuestion[] = "\x1b[?1016$p";
 constexpr char kCellSizeQuestion[] = "\x1b[16t";
 constexpr char kPixelMouseOn[] = "\x1b[?1016h";
@@ -315,8 +316,8 @@ void TerminalHost::enterTerminal() {
     if (mouseReports_) {
         writeAll(outFd_, kMouseModes, sizeof kMouseModes - 1);
         writeAll(outFd_, kPixelMouseQuestion, sizeof kPixelMouseQuestion - 1);
-        writeAll(outFd_, kCellSizeQuestion, sizeof kCellSizeQuestion - 1);
     }
+    writeAll(outFd_, kCellSizeQuestion, sizeof kCellSizeQuestion - 1);
     pixelModeKnown_ = pixelMouse_ = false;
     inTerminal_ = true;
     repaint_ = true;
@@ -398,7 +399,7 @@ void TerminalHost::handleSignals() {
         gResized = 0;
         readSize();
         // The font may have changed size with the window: ask again.
-        if (pixelModeKnown_) writeAll(outFd_, kCellSizeQuestion, sizeof kCellSizeQuestion - 1);
+        writeAll(outFd_, kCellSizeQuestion, sizeof kCellSizeQuestion - 1);
         repaint_ = true;
     }
     if (gContinued) {

@@ -16,6 +16,8 @@ ScreenState currentScreen() {
     s.blinkMode = video::blinkEnabled();
     s.font = vga::fontPlane();
     s.fontHeight = video::fontHeight();
+    s.cellWidth = vga::eightDotCells() ? 8 : 9;
+    s.lineGraphics = vga::attributeRegister(0x10) & 0x04;
     s.cursor = {video::cursorVisible(), video::cursorColumn(), video::cursorRow(), video::cursorStart() & 0x1F,
                 video::cursorEnd() & 0x1F};
     s.fixedRow = video::fixedRow();

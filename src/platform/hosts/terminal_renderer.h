@@ -35,6 +35,8 @@ struct ScreenState {
     // 256 glyphs 32 bytes apart, one byte a scan line, bit 7 the leftmost pixel.
     const std::uint8_t* font = nullptr;
     int fontHeight = 16;
+    int cellWidth = 9;         // dots across a cell: 9, or 8 in eight-dot mode
+    bool lineGraphics = true;  // 9-dot cells repeat the 8th dot for codes 0xC0-0xDF
     struct Cursor {
         bool visible = false;
         int column = 0, row = 0;
