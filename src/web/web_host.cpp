@@ -169,4 +169,4 @@ void keepStorage() { web_keep_storage(); }
 }  // namespace web
 
 // The page is the only display of the browser build.
-std::unique_ptr<platform::Host> platform::makeHost(HostChoice, bool) { return web::makeWebHost(); }
+std::unique_ptr<platform::Host> platform::makeHost(HostChoice, bool, PixelChoice) { return web::makeWebHost(); }
