@@ -6,6 +6,7 @@
 #include "blocks/block_selection.h"
 #include "core/settings_block.h"
 #include "loading/file_browser.h"
+#include "loading/load_file.h"
 #include "platform/dos.h"
 #include "program/command_dispatch.h"
 #include "program/startup.h"
