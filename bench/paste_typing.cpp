@@ -9,7 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "blocks/block_selection.h"
 #include "editor_on_terminal.h"
+#include "program/command_dispatch.h"
 
 namespace {
 
@@ -30,6 +32,10 @@ void PasteTyping(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         startBlankPage();
+        // The editor's keys as the program installs them: a line break is
+        // Enter, a new line of the page.
+        installEditingHandlers();
+        installBlockHandlers();
         TerminalPipe out;
         showOnTerminal(out);
         const long before = peakKilobytes();
@@ -50,6 +56,10 @@ void PasteTyping(benchmark::State& state) {
         }
         writer.join();
         state.PauseTiming();
+        // The second pasted line stands on the page's second line.
+        for (int c = 1; c <= 79; ++c)
+            if (canvas.line[2][c - 1].ch != static_cast<std::uint8_t>(text[79 + c]))
+                state.SkipWithError("the paste did not reach the page as typed");
         grown = static_cast<double>(peakKilobytes() - before) * 1024.0 / static_cast<double>(size);
         leaveTerminal(out);
         state.ResumeTiming();

@@ -1,5 +1,6 @@
 #include "console/canvas_view.h"
 #include <algorithm>
+#include <charconv>
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
@@ -85,8 +86,19 @@ void drawMarkedRectangle() {
 
 bool barShown() { return !editorState.statusBarHidden; }
 
-std::string columnText() { return padLeft(numberText(cursorCanvasColumn()), 3, ' '); }
-std::string lineText() { return padLeft(numberText(cursorCanvasLine()), 4, ' '); }
+// A number right-aligned in a field of width characters, built in one short
+// string: the column field is written again for every typed key.
+std::string fieldNumber(int n, int width) {
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    const int length = static_cast<int>(end - digits);
+    std::string text(static_cast<std::size_t>(std::max(width - length, 0)), ' ');
+    text.append(digits, static_cast<std::size_t>(length));
+    return text;
+}
+
+std::string columnText() { return fieldNumber(cursorCanvasColumn(), 3); }
+std::string lineText() { return fieldNumber(cursorCanvasLine(), 4); }
 std::string colourLabel() { return editorState.iceColors ? " -iCE- " : " Color "; }
 std::string insertLabel() { return editorState.insertMode ? "ins" : "ovr"; }
 

@@ -1,5 +1,6 @@
 #include "console/pipe_text.h"
 #include <algorithm>
+#include <span>
 #include "platform/video.h"
 
 namespace {
@@ -23,12 +24,18 @@ void applyColourValue(std::uint8_t& attr, int value) {
         attr = static_cast<std::uint8_t>(((value - 16) << 4) | (attr & 0x0F));
 }
 
+// The text memory's cells from (x, y) on, as many of count as come before
+// its end (none when (x, y) is off the screen).
+std::span<Cell> screenFrom(int x, int y, int count) {
+    const int start = (y - 1) * platform::video::kColumns + (x - 1);
+    if (start < 0 || start >= kScreenCells || count <= 0) return {};
+    return {platform::video::textMemory() + start, static_cast<std::size_t>(std::min(count, kScreenCells - start))};
+}
+
 // Copies cells into the text memory from (x, y) on, never past its end.
 void copyToScreen(const Cell* cells, int count, int x, int y) {
-    const int start = (y - 1) * platform::video::kColumns + (x - 1);
-    if (start < 0 || start >= kScreenCells) return;
-    count = std::min(count, kScreenCells - start);
-    std::copy_n(cells, count, platform::video::textMemory() + start);
+    const std::span<Cell> screen = screenFrom(x, y, count);
+    std::copy_n(cells, screen.size(), screen.begin());
 }
 
 }  // namespace
@@ -95,11 +102,10 @@ void writePrompt(std::string_view text, int x, int y, bool placeCursorAfter) {
 }
 
 void writeAt(int x, int y, std::uint8_t attr, std::string_view text) {
-    text = text.substr(0, std::min<std::size_t>(text.size(), platform::video::kColumns));
-    std::vector<Cell> cells;
-    cells.reserve(text.size());
-    for (char c : text) cells.push_back(Cell{static_cast<std::uint8_t>(c), attr});
-    copyToScreen(cells.data(), static_cast<int>(cells.size()), x, y);
+    // Straight onto the screen: the status bar's fields are written for every typed key.
+    const std::span<Cell> screen =
+        screenFrom(x, y, static_cast<int>(std::min<std::size_t>(text.size(), platform::video::kColumns)));
+    for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = Cell{static_cast<std::uint8_t>(text[i]), attr};
 }
 
 void showCursor(bool on) {

@@ -17,6 +17,9 @@ struct CommandLineOptions {
     platform::HostChoice hostChoice = platform::HostChoice::Automatic;  // "WINDOW", "TERMINAL"
     platform::PixelChoice pixelChoice = platform::PixelChoice::Automatic;  // "PIXELS", "NOPIXELS"
     std::string fileNames[kMaxPages + 1];  // 1..9, as typed, at most 255 characters
+    std::string joinHost;               // "JOIN:HOST[:PORT]": draw in a session; empty for none
+    unsigned short joinPort = 7437;
+    std::string joinHandle;             // "NAME:handle"; empty takes the user's login name
 };
 extern CommandLineOptions commandLine;
 

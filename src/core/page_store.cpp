@@ -129,6 +129,34 @@ void fetchPage(int page, bool withView) {
     currentPage = page;
 }
 
+namespace {
+
+std::uint32_t cellOffset(int column, int line) {
+    return static_cast<std::uint32_t>(line - 1) * lineBytes() + static_cast<std::uint32_t>(column - 1) * sizeof(Cell);
+}
+
+std::uint32_t lookOffset() { return static_cast<std::uint32_t>(canvasLines) * lineBytes(); }
+
+}  // namespace
+
+bool readStoredCells(int page, int column, int line, int count, Cell* cells) {
+    return xmsFromExtended(pageRecords[page].xmsHandle, cellOffset(column, line),
+                           static_cast<std::uint32_t>(count) * sizeof(Cell), cells);
+}
+
+bool writeStoredCells(int page, int column, int line, int count, const Cell* cells) {
+    return xmsToExtended(cells, static_cast<std::uint32_t>(count) * sizeof(Cell), pageRecords[page].xmsHandle,
+                         cellOffset(column, line));
+}
+
+bool readStoredLook(int page, PaletteAndFont& look) {
+    return xmsFromExtended(pageRecords[page].xmsHandle, lookOffset(), sizeof look, &look);
+}
+
+bool writeStoredLook(int page, const PaletteAndFont& look) {
+    return xmsToExtended(&look, sizeof look, pageRecords[page].xmsHandle, lookOffset());
+}
+
 bool allocatePageStore(int count) {
     xmsPagesActive = allocatePages(count);
     return xmsPagesActive;

@@ -38,6 +38,13 @@ void freePages(int count);
 void storePage(int page, bool withView);
 void fetchPage(int page, bool withView);
 
+// Parts of a stored page's image: count cells of line from column (1-based),
+// and its palette and font. Each answers false when the driver fails.
+bool readStoredCells(int page, int column, int line, int count, Cell* cells);
+bool writeStoredCells(int page, int column, int line, int count, const Cell* cells);
+bool readStoredLook(int page, PaletteAndFont& look);
+bool writeStoredLook(int page, const PaletteAndFont& look);
+
 // The steps of start-up that the configuration dialog takes again:
 // allocatePages(count) into xmsPagesActive (answered too), and the canvas
 // stored into every page 1..count with the current view, no undo copy valid.

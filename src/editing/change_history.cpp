@@ -30,6 +30,7 @@ struct Step {
     std::unique_ptr<PaletteAndFont> look;    // the other look, when it changed
     std::unique_ptr<PageFileInfo> file;      // the other file the page held (a load)
     Viewport viewBefore, viewAfter;
+    bool movesView = true;                   // false: undo and redo leave the view as it is
     std::uint64_t serial = 0;
     std::uint64_t change = 0;                // the change (event, run or stroke) it records
     std::size_t bytes() const {
@@ -64,6 +65,10 @@ std::string openLabel;
 Viewport openView;
 std::uint64_t openChange = 0;
 int eventDepth = 0;
+// Lines the open command said it changes (changeOnlyLines); empty when
+// knownFirst > knownLast.
+bool linesKnown = false;
+int knownFirst = 1, knownLast = 0;
 
 Cell* shadowLine(int l) { return shadow.data() + static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(shadowWidth); }
 
@@ -219,6 +224,8 @@ void closeOpenChange() {
     }
     if (openKind == ChangeKind::Typing)
         recordLines(openLine, openLine);
+    else if (linesKnown)
+        recordLines(knownFirst, knownLast);
     else
         recordLines(1, canvasLines);
 }
@@ -258,7 +265,7 @@ HistoryWalk walk(bool undo) {
         *step.file = std::move(current);
         shadowFile = pageFileInfo(currentPage);
     }
-    viewport = undo ? step.viewBefore : step.viewAfter;
+    if (step.movesView) viewport = undo ? step.viewBefore : step.viewAfter;
     if (undo) --history.position;
     else ++history.position;
     result.done = true;
@@ -283,12 +290,25 @@ void beginChange(ChangeKind kind) {
     openLabel = defaultLabel(kind);
     openView = viewport;
     openChange = nextChange++;
+    linesKnown = false;
 }
 
 void nameChange(std::string_view label) {
     if (!changeOpen || openKind != ChangeKind::Command) return;
     openLabel = label;
     for (char& c : openLabel) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+void changeOnlyLines(int first, int last) {
+    if (!changeOpen || openKind != ChangeKind::Command || eventDepth != 1) return;
+    if (!linesKnown || knownFirst > knownLast) {
+        knownFirst = first;
+        knownLast = last;
+    } else if (first <= last) {
+        knownFirst = std::min(knownFirst, first);
+        knownLast = std::max(knownLast, last);
+    }
+    linesKnown = true;
 }
 
 void endChange() {
@@ -308,6 +328,8 @@ void finishChange() {
 void historyPageFetched() {
     syncShadow();
     openView = viewport;
+    // What the command said of its lines was said of the page it left.
+    linesKnown = false;
 }
 
 void recordStoredPageOverwrite(int page, const char* label) {
@@ -334,6 +356,35 @@ void recordStoredPageOverwrite(int page, const char* label) {
     step.viewBefore = Viewport{static_cast<std::int16_t>(record.scrollX), static_cast<std::int16_t>(record.scrollY),
                                record.cursorX, record.cursorY};
     step.viewAfter = viewport;
+    pushStep(page, std::move(step));
+}
+
+void settleBeforeOutsideChange(int left, int top, int width, int height, bool look, bool file) {
+    if (!changeOpen || !shadowValid || shadowWidth != canvasWidth || shadowLines != canvasLines) return;
+    bool touched = (look && std::memcmp(&shadowLook, &activeLook, sizeof activeLook) != 0) ||
+                   (file && shadowFile != pageFileInfo(currentPage));
+    for (int l = top; !touched && l < top + height; ++l)
+        touched = !std::equal(canvas.line[l] + left - 1, canvas.line[l] + left - 1 + width, shadowLine(l) + left - 1);
+    if (touched) recordPendingChange();
+}
+
+void recordOutsideChange(int page, OutsideChange change) {
+    Step step;
+    for (int k = 0; k < change.height; ++k) {
+        const Cell* before = change.cellsBefore.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(change.width);
+        step.spans.push_back(Span{change.top + k, change.left, change.width, step.cells.size()});
+        step.cells.insert(step.cells.end(), before, before + change.width);
+    }
+    if (change.lookBefore) step.look = std::make_unique<PaletteAndFont>(*change.lookBefore);
+    if (change.fileBefore) step.file = std::make_unique<PageFileInfo>(std::move(*change.fileBefore));
+    if (page == currentPage && shadowValid && shadowWidth == canvasWidth && shadowLines == canvasLines) {
+        for (int l = change.top; l < change.top + change.height; ++l)
+            std::copy_n(canvas.line[l] + change.left - 1, change.width, shadowLine(l) + change.left - 1);
+        if (change.lookBefore) shadowLook = activeLook;
+        if (change.fileBefore) shadowFile = pageFileInfo(currentPage);
+    }
+    step.label = std::move(change.label);
+    step.movesView = false;
     pushStep(page, std::move(step));
 }
 
@@ -364,4 +415,5 @@ void resetChangeHistory() {
     shadowValid = false;
     changeOpen = false;
     eventDepth = 0;
+    linesKnown = false;
 }

@@ -1,7 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+#include "core/document.h"
+#include "loading/page_file_info.h"
 
 // The change history of every page: each page keeps its own list of steps,
 // one step per change to its cells, palette or font, walked back and forth
@@ -37,6 +42,11 @@ void nameChange(std::string_view label);
 // End of the outermost event: a command's change is recorded now, a run or
 // stroke stays open.
 void endChange();
+// The running command changes the cells of lines first..last only (none when
+// last < first): its step is read from those lines instead of the whole page.
+// Taken only from the outermost event (a nested one's word says nothing of
+// what its outer command did); said more than once, the lines add up.
+void changeOnlyLines(int first, int last);
 
 // Records what changed on the current page so far (the current page is about
 // to be stored away); historyPageFetched then takes the newly fetched page
@@ -51,6 +61,24 @@ void historyPageFetched();
 // the canvas and look as they are now: its history gets that change as a
 // step, read from the stored image.
 void recordStoredPageOverwrite(int page, const char* label);
+
+// A change the page operations made (editing/page_operations.h): what a
+// rectangle of cells, the look or the page's file was before it.
+struct OutsideChange {
+    int left = 1, top = 1, width = 0, height = 0;   // 1-based column and line
+    std::vector<Cell> cellsBefore;                  // width x height, row by row
+    std::optional<PaletteAndFont> lookBefore;
+    std::optional<PageFileInfo> fileBefore;
+    std::string label;
+};
+// Before such a change to the current page: the change under way becomes a
+// step of its own first when it already touched the rectangle (or the look,
+// or the file), so that undo takes the two back in the order they came.
+void settleBeforeOutsideChange(int left, int top, int width, int height, bool look, bool file);
+// After it: one step on page, which leaves the view where it is when walked.
+// On the current page the shadow takes the new state, so the change under way
+// does not take it in as its own.
+void recordOutsideChange(int page, OutsideChange change);
 
 // Every page's history goes, and the shadow with it (the page store was
 // rebuilt: pages of another size, count or content than their steps knew).

@@ -3,6 +3,7 @@
 #include "console/canvas_view.h"
 #include "core/canvas.h"
 #include "core/settings_block.h"
+#include "editing/change_history.h"
 #include "editing/line_drawing.h"
 #include "editing/movement.h"
 
@@ -182,8 +183,14 @@ void backspaceKey() {
 }
 
 void enterKey() {
-    if (editorState.insertMode) splitLine();
-    else newLine();
+    const int l = cursorLine();
+    if (editorState.insertMode) {
+        splitLine();
+        changeOnlyLines(l, canvasLines);   // the lines from the cursor's down move
+    } else {
+        newLine();
+        changeOnlyLines(l, l - 1);   // only the cursor moves
+    }
 }
 
 void removeCurrentLine() { removeLine(cursorLine()); }

@@ -28,7 +28,6 @@ constexpr int kGridTop = 3;          // pixel row r at T + r + 2
 constexpr int kTableTop = 3;         // table row a (0-15) at T + a + 3
 constexpr int kTableColumn = 60;
 constexpr int kInfoColumn = 31, kInfoTop = 20;
-constexpr std::uint8_t kPixelGlyph = 7;  // the three interface glyphs 7, 8, 9
 constexpr std::uint8_t kSetAttr = 0x0F, kClearAttr = 0x08, kCursorSetAttr = 0x7F, kCursorClearAttr = 0x78;
 constexpr std::uint8_t kSelectedAttr = 0x7F, kOtherAttr = 0x08, kFieldAttr = 0x03;
 constexpr int kViews = 3;

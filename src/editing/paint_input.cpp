@@ -169,14 +169,14 @@ std::uint16_t buttonState() {
 
 void chooseTool() {
     penAction.reset();
-    const std::size_t tools = std::size(kToolMenu);
+    constexpr std::size_t tools = std::size(kToolMenu);
     const auto drawRows = [] {
         writePrompt(optionsText(), 1, firstPromptRow(), false);
         placeCursor(1, firstPromptRow());
         writePrompt(menuText(kToolMenu), 1, secondPromptRow(), false);
     };
     // Answers the tool chosen, tools when left with Esc or Enter; the options change in place.
-    const auto pick = [tools](const KeyEvent& event) -> std::optional<int> {
+    const auto pick = [](const KeyEvent& event) -> std::optional<int> {
         const char key = upperChar(static_cast<char>(event.keyChar));
         if (key == keys::Escape || key == keys::Enter) return static_cast<int>(tools);
         if (key >= '1' && key <= '9') paintSettings.size = key - '0';

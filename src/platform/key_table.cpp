@@ -1,5 +1,6 @@
 #include "platform/key_table.h"
 
+#include <array>
 #include <cstddef>
 
 namespace platform::keys {
@@ -192,12 +193,22 @@ const PcKey* keyByDomCode(std::string_view domCode) {
 }
 
 std::optional<Typing> keyTyping(char32_t ch) {
+    // Looked up by character, from a table made once: a paste types every
+    // character through here. The first key of the table that types it wins.
+    static const auto byCharacter = [] {
+        std::array<std::optional<Typing>, 0x7F> typing{};
+        auto take = [&typing](char c, const PcKey& k, bool shift) {
+            const auto at = static_cast<unsigned char>(c);
+            if (at >= 0x20 && at <= 0x7E && !typing[at]) typing[at] = Typing{&k, shift};
+        };
+        for (const PcKey& k : kKeys) {
+            take(k.character(), k, false);
+            take(k.shiftedCharacter(), k, true);
+        }
+        return typing;
+    }();
     if (ch < 0x20 || ch > 0x7E) return std::nullopt;
-    for (const PcKey& k : kKeys) {
-        if (static_cast<unsigned char>(k.character()) == ch) return Typing{&k, false};
-        if (static_cast<unsigned char>(k.shiftedCharacter()) == ch) return Typing{&k, true};
-    }
-    return std::nullopt;
+    return byCharacter[ch];
 }
 
 const PcKey* keyGiving(std::uint16_t biosCode) {

@@ -38,9 +38,16 @@ void trackModifier(std::uint8_t scanCode) {
     else state.shiftFlags |= bit;
 }
 
+// The host is asked for input while the buffer has room for a key, or the
+// raw hook takes them: a full buffer takes no key, and a program reading a
+// run of keys (a paste) comes here several times for each key it reads.
+void pumpForKeys() {
+    if (state.count < kBufferSize || state.rawHandler) pump();
+}
+
 std::uint16_t waitForKey() {
     for (;;) {
-        pump();
+        pumpForKeys();
         if (state.count > 0) return pop();
         waitForHost(kWaitMs);
     }
@@ -71,20 +78,20 @@ void setShiftFlags(std::uint8_t flags) { state.shiftFlags = flags; }
 int buffered() { return state.count + (state.pendingScan >= 0 ? 1 : 0); }
 
 std::uint16_t peek() {
-    pump();
+    pumpForKeys();
     return state.count > 0 ? state.buffer[state.head] : 0;
 }
 
 std::uint16_t read() { return waitForKey(); }
 
 bool charReady() {
-    pump();
+    pumpForKeys();
     return buffered() > 0;
 }
 
 std::uint8_t readChar() {
     if (state.pendingScan >= 0) {
-        pump();
+        pumpForKeys();
         auto scan = static_cast<std::uint8_t>(state.pendingScan);
         state.pendingScan = -1;
         return scan;

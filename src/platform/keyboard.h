@@ -20,7 +20,9 @@ void setShiftFlags(std::uint8_t flags);
 // Keys waiting (the byte a DOS read still owes counts as one); no pumping.
 int buffered();
 
-// Program side. Each call first pumps the display host (present, read input).
+// Program side. Each call first pumps the display host (present, read input);
+// peek, read, charReady and readChar do so only while the buffer has room for
+// a key or the raw hook is installed (a full buffer takes nothing from it).
 std::uint16_t peek();                  // INT 16h AH=11h: waiting code or 0
 std::uint16_t read();                  // INT 16h AH=10h: blocks until a key
 // DOS character input: charReady like INT 21h AH=0Bh; readChar like AH=07h,

@@ -562,3 +562,46 @@ void runConversion(const std::vector<std::string>& parameters) {
     progress.finish(converted, kept, failures);
     std::exit(failures ? kSomeFailed : kConvertedAll);
 }
+
+std::string readPictureFile(const std::string& path, Document& doc, PictureFileShape& shape) {
+    struct stat in {};
+    if (::stat(path.c_str(), &in) != 0) return std::strerror(errno);
+    if (!S_ISREG(in.st_mode)) return "not a file";
+    Picture picture;
+    try {
+        FileResult loaded = loadPicture(Request{}, path, static_cast<long>(in.st_size), picture, doc);
+        if (loaded.outcome == Outcome::Failed) return loaded.reason;
+    } catch (const std::exception& e) {
+        if (loadHandle >= 0) platform::dos::close(loadHandle);
+        loadHandle = -1;
+        return std::string("cannot be read: ") + e.what();
+    }
+    shape.rows = picture.rows;
+    shape.brightBackgrounds = picture.brightBackgrounds;
+    return {};
+}
+
+bool picturesWriteTo(const std::string& path, std::string& reason) {
+    Request request;
+    const std::string extension = fs::path(path).extension().string();
+    if (extension.size() > 1 && chooseTarget(extension.substr(1), request) && request.target != Target::Png &&
+        request.target != Target::Utf8)
+        return true;
+    reason = "no picture format is written under the name " + path;
+    return false;
+}
+
+std::string writePictureFile(const std::string& path, int rows, bool brightBackgrounds, Document& doc) {
+    std::string reason;
+    Request request;
+    if (!picturesWriteTo(path, reason)) return reason;
+    chooseTarget(fs::path(path).extension().string().substr(1), request);
+    Picture picture;
+    picture.width = doc.width;
+    picture.rows = rows;
+    picture.brightBackgrounds = brightBackgrounds;
+    const PaletteAndFont look = doc.look;  // a save stamps the interface glyphs into the font
+    FileResult written = writeOutput(request, picture, doc, path);
+    doc.look = look;
+    return written.reason;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "core/document.h"
 
 // Conversion from the command line, without a display:
 //   tessary /CONVERT:EXT [/OUT:DIR] [/FORCE] [/80|/160] [/8DOT] FILE...
@@ -29,3 +30,22 @@ bool isConversionCommandLine(const std::vector<std::string>& parameters);
 
 // The syntax help's lines for the conversion.
 const std::vector<std::string>& conversionSyntaxLines();
+
+// One picture file read and written as a conversion does it, for whoever keeps
+// pictures without a display (the session server). A read starts from the
+// settings' palette and font; its SAUCE record goes to the current page's
+// slot (pageSauce), and a write appends that record as a save does.
+struct PictureFileShape {
+    int rows = 0;                    // the picture's lines as the file gave them
+    bool brightBackgrounds = false;
+};
+// Reads path into doc (a growing document as tall as the picture). Empty on
+// success, else why not.
+std::string readPictureFile(const std::string& path, Document& doc, PictureFileShape& shape);
+// True when a picture can be written under path's extension (a save format's,
+// or XB); why not in reason.
+bool picturesWriteTo(const std::string& path, std::string& reason);
+// Writes doc's first rows lines (and its whole width) to path in the format
+// its extension names, through a synced replacement of the file. doc is left
+// as it was. Empty on success, else why not.
+std::string writePictureFile(const std::string& path, int rows, bool brightBackgrounds, Document& doc);

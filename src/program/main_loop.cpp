@@ -4,10 +4,12 @@
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
 #include "console/notices.h"
+#include "console/vga_look.h"
 #include "core/canvas.h"
 #include "core/page_store.h"
 #include "core/view_bounds.h"
 #include "editing/change_history.h"
+#include "editing/page_operations.h"
 #include "platform/host.h"
 #include "platform/input_wait.h"
 #include "platform/keyboard.h"
@@ -17,6 +19,9 @@ namespace {
 // Longest sleep between two checks of the wait condition; input wakes the
 // wait at once, so this only bounds how late a host-side change is seen.
 constexpr int kWaitSliceMs = 100;
+// In a session the others' changes arrive on the network, which the wait
+// does not watch: it is short, so they show within a frame or so.
+constexpr int kSessionWaitSliceMs = 10;
 
 // The left button is in the state that asks for a block action: pressed
 // (to start, end or place a block) or, while marking with the mouse, released.
@@ -187,6 +192,25 @@ bool characterTypedAhead() {
     return (ch >= 0x20 && ch < 0x7F) || ((key >> 8) == 0 && ch >= 0x20);
 }
 
+// A change the page operations made to the page shown (a remote one,
+// arriving while the loop waits) is drawn at once, the look loaded first.
+void showOutsideChanges() {
+    if (sessionStep) sessionStep();
+    switch (takeShownPageChange()) {
+        case ShownPageChange::Look:
+            if (editorState.artworxMode) {
+                loadPalette(activePalette);
+                loadFont(activeFont);
+            }
+            redrawCanvas();
+            break;
+        case ShownPageChange::Cells: redrawCanvas(); break;
+        case ShownPageChange::None: break;
+    }
+}
+
+void (*sessionStep)() = nullptr;
+
 void mainLoopPass() {
     if (!characterTypedAhead()) {
         if (redrawRequest == FullRedraw)
@@ -197,7 +221,11 @@ void mainLoopPass() {
         if (redrawRequest != NoRedraw) showWaitingNotice();
         redrawRequest = CanvasRedraw;
     }
-    while (!eventWaiting()) platform::waitForInput(kWaitSliceMs);
+    showOutsideChanges();
+    while (!eventWaiting()) {
+        platform::waitForInput(sessionStep ? kSessionWaitSliceMs : kWaitSliceMs);
+        showOutsideChanges();
+    }
     if (readKey())
         handleKeyEvent();
     else

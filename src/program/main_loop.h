@@ -6,6 +6,11 @@
 // characters onto the canvas, and turn mouse motion and clicks into cursor
 // movement and block selection.
 
+// A drawing session's step, called while the loop waits (often: the wait is
+// short while there is one): takes what arrived and sends what was drawn.
+// Empty without a session.
+extern void (*sessionStep)();
+
 // Runs passes until quitRequested is set (runEditor then ends the program
 // through orderlyExit).
 void mainLoop();

@@ -12,6 +12,7 @@
 #include "editing/change_history.h"
 #include "editing/font_editor.h"
 #include "editing/line_drawing.h"
+#include "editing/page_operations.h"
 #include "editing/paint_input.h"
 #include "loading/browser_list.h"
 #include "loading/load_handle.h"
@@ -30,6 +31,7 @@ void resetAll() {
     resetEditingState();
     resetPageStore();
     resetChangeHistory();
+    resetPageOperations();
     resetTypedChar();
     resetKeyboardInput();
     resetMouseInput();

@@ -31,6 +31,8 @@
 #include "program/reset_all.h"
 
 void (*startupConfiguration)() = nullptr;
+void (*startupSession)() = nullptr;
+void (*leaveSession)() = nullptr;
 
 namespace {
 
@@ -125,6 +127,8 @@ void printBanner() {
     writeLine(kVersionLine);
 }
 
+const std::vector<std::string>& (*moreSyntaxLines)() = nullptr;
+
 void printSyntaxHelp() {
     printBanner();
     for (const char* line : {
@@ -143,10 +147,15 @@ void printSyntaxHelp() {
              " /TERMINAL . Show the editor in this terminal",
              " /PIXELS ... Exact pixels in the terminal, always",
              " /NOPIXELS . Exact pixels in the terminal, never",
+             " /JOIN:HOST[:PORT] Draw in the session a server holds (port 7437)",
+             " /NAME:handle ..... Your name in the session",
          })
         writeLine(line);
     writeLine("");
     for (const std::string& line : conversionSyntaxLines()) writeLine(line);
+    if (!moreSyntaxLines) return;
+    writeLine("");
+    for (const std::string& line : moreSyntaxLines()) writeLine(line);
 }
 
 namespace {
@@ -160,6 +169,25 @@ int undoOption(const std::string& name) {
         value = value * 10 + (name[i] - '0');
     }
     return value <= 4096 ? value : 0;
+}
+
+// "JOIN:HOST[:PORT]" (the part after "JOIN:", as typed): the host and port
+// into the options; false for an empty host or a port that is no number
+// from 1 to 65535.
+bool joinOption(const std::string& value) {
+    std::string host = value;
+    unsigned long port = 7437;
+    if (const std::size_t colon = value.rfind(':'); colon != std::string::npos && value.find(':') == colon) {
+        host = value.substr(0, colon);
+        const std::string digits = value.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        port = std::stoul(digits);
+    }
+    if (host.empty() || port == 0 || port > 65535) return false;
+    commandLine.joinHost = host;
+    commandLine.joinPort = static_cast<unsigned short>(port);
+    return true;
 }
 
 // A line the program says at its end before the settings' place.
@@ -212,6 +240,9 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             else if (name == "PIXELS") commandLine.pixelChoice = platform::PixelChoice::Always;
             else if (name == "NOPIXELS") commandLine.pixelChoice = platform::PixelChoice::Never;
             else if (const int megabytes = undoOption(name); megabytes > 0) commandLine.undoMegabytes = megabytes;
+            else if (name.starts_with("JOIN:") && joinOption(parameter.substr(6))) {
+            }
+            else if (name.starts_with("NAME:") && name.size() > 5) commandLine.joinHandle = parameter.substr(6);
             else if (slashPath(parameter)) takeName(parameter);
             else if (name == "CFG") exitProgram(0, settingsPlaceLine());  // the block is there already
             else {
@@ -342,7 +373,10 @@ void initialise() {
         else if (isDirectoryName(name)) reportLoadRefusal(name, kDirectoryRefusal);
     }
 
-    if (commandLine.titleAllowed && commandLine.fileNames[1].empty()) showTitleScreen();
+    if (startupSession)
+        startupSession();
+    else if (commandLine.titleAllowed && commandLine.fileNames[1].empty())
+        showTitleScreen();
 
     applyScreenMode(editorState.screenRows);
 }
@@ -394,6 +428,7 @@ void loadCommandLineFiles() {
 }
 
 void orderlyExit(bool tellSettingsPlace) {
+    if (leaveSession) leaveSession();
     // A settings block that cannot be written (full disk, a file-size limit,
     // nowhere to keep it) costs the settings, not the orderly end: one line
     // says so, with the reason, and nothing claims where they are kept.

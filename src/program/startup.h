@@ -11,6 +11,12 @@
 // The configuration dialog in its start-up form ("CONFIG"), filled in by the
 // settings dialogs. Without it a "CONFIG" run ends at once.
 extern void (*startupConfiguration)();
+// A drawing session's part of start-up, in place of the title screen: the
+// session's picture onto the page (the pages are ready). Its leave, first
+// thing of the orderly exit: what was drawn goes out before the program ends.
+// Both empty without a session.
+extern void (*startupSession)();
+extern void (*leaveSession)();
 
 // Parses the parameters (without the program name). Shows the syntax help
 // and ends with code 0 for "?" and unknown options; "CFG" on an executable
@@ -18,6 +24,9 @@ extern void (*startupConfiguration)();
 void parseCommandLine(const std::vector<std::string>& parameters);
 void printBanner();
 void printSyntaxHelp();
+// The syntax of the ways to run the program that sit above it (the session
+// server), printed after its own; main sets it.
+extern const std::vector<std::string>& (*moreSyntaxLines)();
 
 // Appends a new settings block to the program (the "CFG" run of a program
 // without one): the palette and font of mode 3, with the program's own glyphs.

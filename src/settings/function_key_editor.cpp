@@ -19,7 +19,6 @@ namespace {
 constexpr int kSets = 20, kKeys = 10, kVisibleSets = 15;
 constexpr int kListTop = 5;        // screen row above the first visible set
 constexpr int kNumberColumn = 34;  // set numbers, two cells
-constexpr int kKeysColumn = 38;    // F1's character; F(k) at 36 + 2k
 constexpr int kTableColumn = 60, kTableRow = 5;
 constexpr std::uint8_t kSelectedSetAttr = 0x3F, kSelectedKeyAttr = 0x7F, kDimAttr = 8, kKeyAttr = 7;
 

@@ -81,11 +81,17 @@ TEST_F(PipeOutput, WritePipeWritesOnlyItsCells) {
     EXPECT_EQ(attrAt(12, 2), 0x4E);
 }
 
-TEST_F(PipeOutput, WriteAtCutsTo80Characters) {
+TEST_F(PipeOutput, WriteAtCutsTo80CharactersAndTheScreensEnd) {
     writeAt(1, 1, 0x1F, std::string(100, 'x'));
     EXPECT_EQ(screenText(80, 1, 1), "x");
     EXPECT_EQ(attrAt(80, 1), 0x1F);
     EXPECT_EQ(screenText(1, 2, 1), " ");
+    const int last = platform::video::kMaxRows;
+    writeAt(78, last, 0x1F, "abcdef");   // the last three cells of the text memory
+    EXPECT_EQ(screenText(77, last, 4), " abc");
+    writeAt(1, last + 1, 0x1F, "past the end");   // off the screen: nothing
+    writeAt(1, 0, 0x1F, "before the start");
+    EXPECT_EQ(screenText(1, 1, 2), "xx");
 }
 
 TEST_F(PipeOutput, CursorShapes) {

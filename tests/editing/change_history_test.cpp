@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,8 @@
 #include "editing/dialog_fixture.h"
 #include "loading/load_file.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/hosts/terminal_host.h"
+#include "platform/input_wait.h"
 #include "settings/config_apply.h"
 
 namespace {
@@ -24,6 +28,23 @@ protected:
     static void run(const std::string& script) { runScript(script); }
     // The prompt row, where undo and redo say what they did.
     static std::string said() { return screenText(1, layout.bottomRow, 30); }
+    // Text pasted into the terminal display (a bracketed paste), typed
+    // through the real main loop until the display hands over no more keys.
+    static void paste(const std::string& text) {
+        int keyboard[2];
+        ASSERT_EQ(pipe2(keyboard, O_CLOEXEC), 0);
+        const int screen = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const std::string bytes = "\x1b[200~" + text + "\x1b[201~";
+        ASSERT_EQ(write(keyboard[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        platform::setHost(platform::makeTerminalHost(keyboard[0], screen, false));
+        for (;;) {
+            if (platform::keyboard::buffered() == 0) platform::waitForInput(20);
+            if (platform::keyboard::buffered() == 0) break;
+            mainLoopPass();
+        }
+        platform::setHost(nullptr);
+        for (int fd : {keyboard[0], keyboard[1], screen}) close(fd);
+    }
 };
 
 TEST_F(ChangeHistoryTest, TypedWordIsOneStepUndoneAndRedoneWithTheCursor) {
@@ -92,6 +113,44 @@ TEST_F(ChangeHistoryTest, EachEditingCommandIsOneStepRestoringCellsAndCursor) {
         EXPECT_EQ(page(), after) << c.keys;
         EXPECT_EQ(column(), changedColumn) << c.keys;
         EXPECT_EQ(line(), changedLine) << c.keys;
+    }
+}
+
+// Pastes with each kind of line break over a full page, one of a few lines
+// and one longer than the page: undo walks back to the page as it was, redo
+// to the page the paste left, in overwrite and in insert mode.
+TEST_F(ChangeHistoryTest, APasteIsUndoneAndRedoneExactly) {
+    const char* const breaks[] = {"\r", "\n", "\r\n"};
+    for (const int lines : {4, 40}) {
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "pasted " + std::to_string(i + 10) + std::string(static_cast<std::size_t>(i % 8 * 10), 'a') +
+                    breaks[i % 3];
+        text += "\xe2\x96\x91 end";   // a glyph: code page 437's 176
+        for (const int insert : {0, 1}) {
+            SCOPED_TRACE(std::to_string(lines) + " lines, insert mode " + std::to_string(insert));
+            resetChangeHistory();
+            for (int l = 1; l <= canvasLines; ++l) put(1, l, std::string(80, static_cast<char>('A' + l % 26)));
+            editorState.insertMode = static_cast<std::uint8_t>(insert);
+            place(5, 3);
+            const std::vector<Cell> before = page();
+            paste(text);
+            EXPECT_EQ(this->text(3, 5, 13), "pasted 10");
+            EXPECT_EQ(this->text(4, 1, 9), "pasted 11");
+            const std::vector<Cell> after = page();
+            finishChange();
+            const int steps = undoSteps(1);
+            std::string keys;
+            for (int i = 0; i < steps; ++i) keys += "key ctrl-z\n";
+            run(keys);
+            EXPECT_EQ(undoSteps(1), 0);
+            EXPECT_EQ(page(), before);
+            keys.clear();
+            for (int i = 0; i < steps; ++i) keys += "key ctrl-y\n";
+            run(keys);
+            EXPECT_EQ(redoSteps(1), 0);
+            EXPECT_EQ(page(), after);
+        }
     }
 }
 

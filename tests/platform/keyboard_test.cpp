@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -14,6 +15,14 @@ protected:
 
 std::vector<std::uint8_t> rawSeen;
 void recordRaw(std::uint8_t scan) { rawSeen.push_back(scan); }
+
+// A display that counts how often the keyboard asks it for input.
+class CountingHost : public Host {
+public:
+    int polls = 0;
+    void present() override {}
+    void poll(int) override { ++polls; }
+};
 }  // namespace
 
 TEST_F(Keyboard, BufferHoldsSixteenKeysInOrder) {
@@ -83,4 +92,27 @@ TEST_F(Keyboard, ModifierKeysKeepTheShiftFlags) {
 TEST_F(Keyboard, BlockingReadWithoutHostEndsWithHostClosed) {
     EXPECT_THROW(keyboard::read(), HostClosed);
     EXPECT_THROW(keyboard::readChar(), HostClosed);
+}
+
+// The display is asked for input while the buffer has room for a key or the
+// raw hook takes the keys: a full buffer takes nothing, so a program reading
+// a run of typed-ahead keys does not ask again for each peek and read.
+TEST_F(Keyboard, TheDisplayIsAskedWhileAKeyCanBeTaken) {
+    auto owned = std::make_unique<CountingHost>();
+    CountingHost& host = *owned;
+    setHost(std::move(owned));
+    keyboard::peek();
+    EXPECT_EQ(host.polls, 1);
+    for (int i = 0; i < 16; ++i) keyboard::push(0x1E61);
+    keyboard::peek();
+    keyboard::charReady();
+    EXPECT_EQ(keyboard::readChar(), 0x61);
+    EXPECT_EQ(host.polls, 1) << "the buffer was full";
+    keyboard::peek();
+    EXPECT_EQ(host.polls, 2) << "room for one key";
+    keyboard::push(0x1E61);
+    keyboard::installRawHandler(recordRaw);
+    keyboard::peek();
+    EXPECT_EQ(host.polls, 3) << "the raw hook takes keys past a full buffer";
+    setHost(nullptr);
 }

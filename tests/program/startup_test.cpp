@@ -52,6 +52,8 @@ const char* const kHelp =
     " /TERMINAL . Show the editor in this terminal\n"
     " /PIXELS ... Exact pixels in the terminal, always\n"
     " /NOPIXELS . Exact pixels in the terminal, never\n"
+    " /JOIN:HOST[:PORT] Draw in the session a server holds (port 7437)\n"
+    " /NAME:handle ..... Your name in the session\n"
     "\n"
     "Syntax TESSARY.EXE /CONVERT:EXT [/OUT:DIR] [/FORCE] [/8DOT] [/80 /160] FILE...\n"
     " /CONVERT:EXT  Convert the files to EXT without a display: PNG, UTF8, XB,\n"
@@ -59,7 +61,16 @@ const char* const kHelp =
     " /OUT:DIR .... Write the converted files into DIR, not beside each file\n"
     " /FORCE ...... Replace converted files that exist already\n"
     " /8DOT ....... PNG with 8-dot characters instead of 9\n"
-    " Exit codes: 0 all converted, 2 some failed, 3 bad command line\n";
+    " Exit codes: 0 all converted, 2 some failed, 3 bad command line\n"
+    "\n"
+    "Syntax TESSARY.EXE /SERVE[:PORT] [/LISTEN:ADDRESS /PASSWORD:FILE] [/SAVE:MIN] [/BACKUP:MIN]\n"
+    "                   [/KEEP:N] FILE...\n"
+    " /SERVE:PORT ....... Serve the files to artists drawing together (port 7437)\n"
+    " /LISTEN:ADDRESS ... Listen there, not on 127.0.0.1 (needs /PASSWORD)\n"
+    " /PASSWORD:FILE .... The session password: the first line of FILE\n"
+    " /SAVE:MIN ......... Save every MIN minutes (5; 0 after every change)\n"
+    " /BACKUP:MIN ....... Back up every MIN minutes (60; 0 after every save)\n"
+    " /KEEP:N ........... Keep the last N backups of each picture (24)\n";
 
 TEST(CommandLineTest, HelpEndsTheProgramWithCodeZero) {
     TempDir dir;
@@ -118,6 +129,28 @@ TEST(CommandLineTest, OptionsInAnyCaseAndNineNames) {
     EXPECT_EQ(commandLine.optionColumns, 0);
     EXPECT_TRUE(commandLine.vgaAllowed);
 
+    commandLine = CommandLineOptions{};
+}
+
+// A session to join: host and port (7437 unless given) as typed, the handle.
+TEST(CommandLineTest, JoinTakesHostPortAndHandle) {
+    struct Case {
+        std::vector<std::string> parameters;
+        const char* host;
+        unsigned short port;
+        const char* handle;
+    };
+    const Case cases[] = {
+        {{"/JOIN:Art.Example.org"}, "Art.Example.org", 7437, ""},
+        {{"-join:127.0.0.1:8000", "/name:Ann"}, "127.0.0.1", 8000, "Ann"},
+        {{"/JOIN:localhost:65535"}, "localhost", 65535, ""},
+    };
+    for (const Case& c : cases) {
+        parseCommandLine(c.parameters);
+        EXPECT_EQ(commandLine.joinHost, c.host) << c.parameters[0];
+        EXPECT_EQ(commandLine.joinPort, c.port) << c.parameters[0];
+        EXPECT_EQ(commandLine.joinHandle, c.handle) << c.parameters[0];
+    }
     commandLine = CommandLineOptions{};
 }
 

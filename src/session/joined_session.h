@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The editor joined to a session (`tessary /JOIN:HOST[:PORT] [/NAME:handle]`):
+// page 1 is the session's first picture. Every change the server sends is
+// put on the page through the page operations (undo steps labelled
+// "remote"); what the user draws is found by comparing the page with the
+// last copy known to agree with the server and goes out as rectangles of
+// changed cells (row runs). The server orders all changes and sends each back
+// to everyone, the sender too; applying them in that order ends every
+// editor with exactly the server's picture.
+
+// Connects, opens the server's first picture and takes its contents (before
+// the editor starts: the canvas's width follows the picture's). Empty on
+// success, else why not.
+std::string joinSession(const std::string& host, unsigned short port, const std::string& handle);
+
+// The picture onto page 1, in place of the title screen (startupSession).
+void showJoinedPicture();
+// Sends what was drawn since the last step, then applies what arrived
+// (the main loop's sessionStep, while the main loop waits).
+void stepJoinedSession();
+// Sends what was drawn and waits until the server has sent it all back (or
+// the connection is gone).
+void settleJoinedSession();
+// Settles, then leaves (leaveSession, at the orderly exit).
+void leaveJoinedSession();
+// Waits until the picture's copy stands at the server's sequence number
+// (or the connection is gone), applying what arrives; for a caller that
+// knows how far the session went.
+void catchUpJoinedSession(std::uint32_t sequence);
+
+// Whether a session is joined, the sequence number of the last change
+// applied and the handles of the others in it.
+bool sessionJoined();
+int sessionPictureWidth();
+std::uint32_t sessionSequence();
+std::vector<std::string> sessionArtists();
+
+// The handle /NAME gives, else the login name, else "artist", made fit for
+// the session (printable ASCII, 1 to 24 characters).
+std::string sessionHandle(const std::string& asked);

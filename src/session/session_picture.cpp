@@ -1,0 +1,152 @@
+#include "session/session_picture.h"
+#include <sys/stat.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include "core/canvas.h"
+#include "core/settings_block.h"
+#include "loading/sauce.h"
+#include "platform/standard_data.h"
+#include "program/batch_convert.h"
+
+namespace session {
+
+std::string SessionPicture::load(int blankWidth, int minimumLines) {
+    std::string why;
+    if (!picturesWriteTo(path_, why)) return why;
+    struct stat status {};
+    PictureFileShape shape;
+    pageSauce[currentPage] = {};
+    if (::stat(path_.c_str(), &status) == 0) {
+        if (std::string failed = readPictureFile(path_, doc_, shape); !failed.empty()) return failed;
+    } else if (errno == ENOENT) {
+        std::copy_n(paletteTable, sizeof doc_.look.palette, doc_.look.palette);
+        std::copy_n(fontTable, sizeof doc_.look.font, doc_.look.font);
+        std::copy_n(vgaFont8x16 + 7 * 16, 3 * 16, doc_.look.font + 7 * 16);
+        doc_.release();
+        doc_.allocateGrowing(blankWidth, 1);
+    } else {
+        return std::strerror(errno);
+    }
+    fileRows_ = shape.rows;
+    brightBackgrounds_ = shape.brightBackgrounds;
+    sauce_ = pageSauce[currentPage];
+    addSauce_ = pageAddSauce[currentPage];
+    doc_.grow(std::max({minimumLines, shape.rows, 1}));
+    // The lines past the picture a growing document has: blank as the rest.
+    return {};
+}
+
+std::string SessionPicture::save() {
+    const std::uint32_t sequence = sequence_;
+    pageSauce[currentPage] = sauce_;
+    pageAddSauce[currentPage] = addSauce_;
+    const int rows = std::max({fileRows_, doc_.lastUsedLine(), 1});
+    std::string failed = writePictureFile(path_, rows, brightBackgrounds_, doc_);
+    sauce_ = pageSauce[currentPage];  // the write dates the record
+    if (failed.empty()) savedSequence_ = sequence;
+    return failed;
+}
+
+namespace {
+
+struct Apply {
+    Document& doc;
+    SauceRecord& sauce;
+
+    bool operator()(Cells& m) const {
+        // Clipped to the picture: the echo carries only what was drawn.
+        const std::uint32_t right = std::min<std::uint32_t>(m.left + std::uint32_t{m.width}, doc.width);
+        const std::uint64_t bottom = std::min<std::uint64_t>(std::uint64_t{m.top} + m.height, doc.lines);
+        if (m.left >= right || m.top >= bottom) return false;
+        const auto width = static_cast<std::uint16_t>(right - m.left);
+        const auto height = static_cast<std::uint16_t>(bottom - m.top);
+        if (width != m.width || height != m.height) {
+            std::vector<Cell> kept;
+            kept.reserve(std::size_t{width} * height);
+            for (int row = 0; row < height; ++row)
+                kept.insert(kept.end(), m.cells.begin() + std::ptrdiff_t{row} * m.width,
+                            m.cells.begin() + std::ptrdiff_t{row} * m.width + width);
+            m.cells = std::move(kept);
+            m.width = width;
+            m.height = height;
+        }
+        for (int row = 0; row < height; ++row)
+            std::copy_n(m.cells.begin() + std::ptrdiff_t{row} * width, width,
+                        &doc.cell(m.left + 1, static_cast<int>(m.top) + row + 1));
+        return true;
+    }
+    bool operator()(Font& m) const {
+        std::copy(m.glyphs.begin(), m.glyphs.end(), doc.look.font + m.first * kGlyphBytes);
+        return true;
+    }
+    bool operator()(Palette& m) const {
+        std::copy(m.rgb.begin(), m.rgb.end(), doc.look.palette + m.first * 3);
+        return true;
+    }
+    bool operator()(Sauce& m) const {
+        std::copy(m.title.begin(), m.title.end(), sauce.title);
+        std::copy(m.author.begin(), m.author.end(), sauce.author);
+        std::copy(m.group.begin(), m.group.end(), sauce.group);
+        return true;
+    }
+    bool operator()(auto&) const { return false; }
+};
+
+}  // namespace
+
+bool SessionPicture::apply(Message& change, std::uint16_t author) {
+    if (!std::visit(Apply{doc_, sauce_}, change)) return false;
+    Stamp* stamp = stampOf(change);
+    stamp->author = author;
+    stamp->sequence = ++sequence_;
+    return true;
+}
+
+void SessionPicture::start(const PictureStart& start) {
+    doc_.release();
+    doc_.allocateGrowing(std::max<int>(start.width, 1), std::max<int>(static_cast<int>(start.lines), 1));
+    sequence_ = start.sequence;
+}
+
+bool SessionPicture::follow(Message message) {
+    if (!isChange(message)) return true;
+    const Stamp* stamp = stampOf(message);
+    if (stamp->sequence == sequence_ && stamp->author == 0) {  // part of the snapshot
+        std::visit(Apply{doc_, sauce_}, message);
+        return true;
+    }
+    if (stamp->sequence != sequence_ + 1) return false;
+    std::visit(Apply{doc_, sauce_}, message);
+    sequence_ = stamp->sequence;
+    return true;
+}
+
+std::vector<Message> SessionPicture::snapshot(std::uint16_t number) const {
+    std::vector<Message> messages;
+    messages.push_back(PictureStart{number, width(), lines(), sequence_});
+    const Stamp stamp{number, 0, sequence_, 0};
+    const int rowsPerMessage = std::max<int>(1, static_cast<int>(kMaxRectangleCells / std::max(doc_.width, 1)));
+    for (int top = 0; top < doc_.lines; top += rowsPerMessage) {
+        Cells cells;
+        cells.stamp = stamp;
+        cells.top = static_cast<std::uint32_t>(top);
+        cells.width = width();
+        cells.height = static_cast<std::uint16_t>(std::min(rowsPerMessage, doc_.lines - top));
+        cells.cells.reserve(std::size_t{cells.width} * cells.height);
+        for (int row = 0; row < cells.height; ++row)
+            cells.cells.insert(cells.cells.end(), doc_.cells[top + row + 1], doc_.cells[top + row + 1] + doc_.width);
+        messages.push_back(std::move(cells));
+    }
+    messages.push_back(Palette{stamp, 0, {}});
+    for (const std::uint8_t value : doc_.look.palette) std::get<Palette>(messages.back()).rgb.push_back(value & 63);
+    messages.push_back(Font{stamp, 0, std::vector<std::uint8_t>(doc_.look.font, doc_.look.font + 4096)});
+    Sauce sauce{stamp, {}, {}, {}};
+    std::copy_n(sauce_.title, sauce.title.size(), sauce.title.begin());
+    std::copy_n(sauce_.author, sauce.author.size(), sauce.author.begin());
+    std::copy_n(sauce_.group, sauce.group.size(), sauce.group.begin());
+    messages.push_back(sauce);
+    return messages;
+}
+
+}  // namespace session

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "core/document.h"
+#include "core/sauce_record.h"
+#include "session/messages.h"
+
+namespace session {
+
+// One picture of a session as the server holds it: the authoritative cells,
+// palette, font and SAUCE description, the sequence number of the last change
+// and the file it is kept in.
+class SessionPicture {
+public:
+    explicit SessionPicture(std::string path) : path_(std::move(path)) {}
+
+    // Reads the file with the editor's readers; a missing file starts a blank
+    // picture. At least minimumLines lines, however few the file has. Empty
+    // on success, else why not.
+    std::string load(int blankWidth, int minimumLines);
+    // Writes the picture to its file (format by its extension) through the
+    // program's synced replacement. Empty on success, else why not.
+    std::string save();
+
+    // Applies a change from a client, clipped to the picture; stamps it with
+    // the next sequence number. False when nothing of it is left (a rectangle
+    // wholly outside), which is then not a change at all.
+    bool apply(Message& change, std::uint16_t author);
+    // The whole picture as messages: PictureStart, then its cells, palette,
+    // font and SAUCE description, for a client that opens it.
+    std::vector<Message> snapshot(std::uint16_t number) const;
+
+    // A client's copy of a picture: blank at the size the server gives, at
+    // its sequence number, filled by the snapshot that follows.
+    void start(const PictureStart& start);
+    // Applies a change or snapshot part as the server stamped it. False when
+    // it does not follow on (a sequence number skipped or repeated).
+    bool follow(Message message);
+
+    const std::string& path() const { return path_; }
+    std::uint16_t width() const { return static_cast<std::uint16_t>(doc_.width); }
+    std::uint32_t lines() const { return static_cast<std::uint32_t>(doc_.lines); }
+    std::uint32_t sequence() const { return sequence_; }
+    // Changes since the last save.
+    bool changed() const { return savedSequence_ != sequence_; }
+    const Document& document() const { return doc_; }
+
+private:
+    std::string path_;
+    Document doc_;
+    SauceRecord sauce_{};
+    bool addSauce_ = true;
+    int fileRows_ = 0;
+    bool brightBackgrounds_ = false;
+    std::uint32_t sequence_ = 0;
+    std::uint32_t savedSequence_ = 0;
+};
+
+}  // namespace session

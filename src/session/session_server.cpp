@@ -1,0 +1,427 @@
+#include "session/session_server.h"
+#include <algorithm>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include "platform/file_replace.h"
+#include "session/messages.h"
+#include "session/session_picture.h"
+
+namespace session {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Equal texts, in a time that depends only on the length of the expected one.
+bool sameSecret(const std::string& given, const std::string& expected) {
+    unsigned difference = given.size() == expected.size() ? 0u : 1u;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const char g = i < given.size() ? given[i] : '\0';
+        difference |= static_cast<unsigned char>(g ^ expected[i]);
+    }
+    return difference == 0;
+}
+
+std::chrono::milliseconds minutes(double value) {
+    return std::chrono::milliseconds(static_cast<long long>(value * 60000.0));
+}
+
+class Server;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(Server& server, tcp::socket socket, std::uint16_t id);
+    void start();
+    // Queues bytes (whole messages) to go out at the next flush; a client
+    // that lets too much wait is dropped.
+    void queue(const std::string& bytes);
+    void flush();
+    // Sends an error, then closes.
+    void fail(ErrorCode code, const std::string& why);
+    void drop();
+
+    std::uint16_t id;
+    std::string handle;
+    bool greeted = false;
+    int picture = -1;
+
+private:
+    void read();
+    void received(beast::error_code error);
+    void written(beast::error_code error);
+    void closeAfterWrites();
+
+    Server& server_;
+    websocket::stream<beast::tcp_stream> ws_;
+    beast::flat_buffer in_;
+    std::string pending_, writing_;
+    bool closing_ = false, dropped_ = false;
+    asio::steady_timer pause_;
+    double units_;
+    Clock::time_point refilled_ = Clock::now();
+};
+
+class Server {
+public:
+    Server(const ServerOptions& options, std::vector<std::unique_ptr<SessionPicture>> pictures)
+        : options_(options), pictures_(std::move(pictures)), acceptor_(io_), signals_(io_, SIGINT, SIGTERM),
+          saveTimer_(io_), backupTimer_(io_) {}
+
+    bool listen() {
+        beast::error_code error;
+        const auto address = asio::ip::make_address(options_.address, error);
+        if (error) return refuse("cannot listen on " + options_.address + ": " + error.message());
+        if (!address.is_loopback() && options_.password.empty())
+            return refuse("listening on " + options_.address + " needs a session password (/PASSWORD:FILE)");
+        const tcp::endpoint endpoint(address, options_.port);
+        acceptor_.open(endpoint.protocol(), error);
+        if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+        if (!error) acceptor_.bind(endpoint, error);
+        if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+        if (error) return refuse("cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " +
+                                 error.message());
+        const tcp::endpoint bound = acceptor_.local_endpoint();
+        say("listening on " + bound.address().to_string() + ":" + std::to_string(bound.port()));
+        return true;
+    }
+
+    void run() {
+        accept();
+        signals_.async_wait([this](beast::error_code error, int) {
+            if (!error) stop();
+        });
+        if (options_.saveMinutes > 0) scheduleSave();
+        if (options_.backupMinutes > 0) scheduleBackup();
+        io_.run();
+    }
+
+    asio::io_context& io() { return io_; }
+    const ServerOptions& options() const { return options_; }
+
+    // Everything a frame from one client asks for, in order.
+    void handle(Connection& from, std::vector<Message>& messages) {
+        for (Message& message : messages) {
+            if (!handleOne(from, message)) return;
+        }
+        if (options_.saveMinutes == 0) saveAll(options_.backupMinutes == 0);
+        flushAll();
+    }
+
+    void leave(Connection& connection) {
+        if (!connections_.erase(connection.id)) return;
+        if (!connection.greeted) return;
+        say(connection.handle + " left (" + std::to_string(greetedCount()) + " in the session)");
+        broadcast(encode(Leave{connection.id}), -1);
+        flushAll();
+    }
+
+private:
+    bool refuse(const std::string& why) {
+        say(why);
+        return false;
+    }
+
+    void accept() {
+        acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
+            if (error == asio::error::operation_aborted) return;
+            if (!error && connections_.size() < options_.maxClients) {
+                std::uint16_t id = nextId_;
+                while (id == 0 || connections_.count(id)) ++id;
+                nextId_ = static_cast<std::uint16_t>(id + 1);
+                auto connection = std::make_shared<Connection>(*this, std::move(socket), id);
+                connections_.emplace(id, connection);
+                connection->start();
+            }
+            accept();
+        });
+    }
+
+    std::size_t greetedCount() const {
+        return static_cast<std::size_t>(std::count_if(connections_.begin(), connections_.end(),
+                                                       [](const auto& entry) { return entry.second->greeted; }));
+    }
+
+    // Queues bytes to every greeted client, or to those showing picture.
+    void broadcast(const std::string& bytes, int picture) {
+        for (auto& [id, connection] : connections_)
+            if (connection->greeted && (picture < 0 || connection->picture == picture)) connection->queue(bytes);
+    }
+    void flushAll() {
+        // A flush may drop a connection, which leaves the map.
+        std::vector<std::shared_ptr<Connection>> all;
+        for (auto& entry : connections_) all.push_back(entry.second);
+        for (auto& connection : all) connection->flush();
+    }
+
+    bool handleOne(Connection& from, Message& message) {
+        if (!from.greeted) {
+            auto* hello = std::get_if<Hello>(&message);
+            if (!hello) return from.fail(ErrorCode::Order, "the first message must be Hello"), false;
+            if (hello->version != kProtocolVersion)
+                return from.fail(ErrorCode::Version, "this server speaks version " + std::to_string(kProtocolVersion)),
+                       false;
+            if (!sameSecret(hello->password, options_.password))
+                return from.fail(ErrorCode::Password, "wrong session password"), false;
+            from.greeted = true;
+            from.handle = hello->handle;
+            std::string welcome = encode(Welcome{kProtocolVersion, from.id, from.handle});
+            PictureList list;
+            for (const auto& picture : pictures_)
+                list.pictures.push_back({fs::path(picture->path()).filename().string().substr(0, kMaxPictureNameBytes),
+                                         picture->width(), picture->lines()});
+            encode(list, welcome);
+            for (auto& [id, other] : connections_)
+                if (other->greeted && id != from.id) encode(Join{id, other->handle}, welcome);
+            from.queue(welcome);
+            broadcast(encode(Join{from.id, from.handle}), -1);
+            say(from.handle + " joined (" + std::to_string(greetedCount()) + " in the session)");
+            return true;
+        }
+        if (auto* open = std::get_if<Open>(&message)) {
+            if (open->picture >= pictures_.size())
+                return from.fail(ErrorCode::NoPicture, "no such picture"), false;
+            from.picture = open->picture;
+            std::string bytes;
+            for (const Message& part : pictures_[open->picture]->snapshot(open->picture)) encode(part, bytes);
+            from.queue(bytes);
+            return true;
+        }
+        Stamp* stamp = stampOf(message);
+        if (!stamp) return from.fail(ErrorCode::Order, "a message only the server sends"), false;
+        if (std::holds_alternative<Chat>(message)) {
+            stamp->author = from.id;
+            stamp->sequence = 0;
+            broadcast(encode(message), -1);
+            return true;
+        }
+        if (from.picture < 0 || stamp->picture != from.picture)
+            return from.fail(ErrorCode::Order, "a change to a picture not opened"), false;
+        SessionPicture& picture = *pictures_[from.picture];
+        if (std::holds_alternative<Cursor>(message)) {
+            stamp->author = from.id;
+            stamp->sequence = picture.sequence();
+            broadcast(encode(message), from.picture);
+            return true;
+        }
+        if (picture.apply(message, from.id)) broadcast(encode(message), from.picture);
+        return true;
+    }
+
+    void saveAll(bool backUp) {
+        for (auto& picture : pictures_) {
+            if (picture->changed()) {
+                if (std::string failed = picture->save(); !failed.empty())
+                    say("cannot save " + picture->path() + ": " + failed);
+            }
+            if (backUp) backup(*picture);
+        }
+    }
+
+    // A second name of the saved file in NAME.backups beside it, stamped with
+    // the time; the oldest beyond the number kept go.
+    void backup(SessionPicture& picture) {
+        if (picture.changed() || backedUp_[&picture] == picture.sequence() + 1) return;
+        const fs::path file(picture.path());
+        if (!fs::exists(file)) return;
+        const fs::path folder = file.string() + ".backups";
+        std::error_code error;
+        fs::create_directories(folder, error);
+        char stamp[32];
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        const std::string name = file.stem().string() + "-" + stamp + file.extension().string();
+        if (!platform::file_replace::duplicateInto(file.string(), (folder / name).string())) {
+            say("cannot back up " + picture.path() + " in " + folder.string());
+            return;
+        }
+        backedUp_[&picture] = picture.sequence() + 1;
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            const std::string entryName = entry.path().filename().string();
+            if (entryName.starts_with(file.stem().string() + "-") && entry.is_regular_file()) kept.push_back(entry.path());
+        }
+        std::sort(kept.begin(), kept.end());
+        for (std::size_t i = 0; i + static_cast<std::size_t>(std::max(options_.keepBackups, 1)) < kept.size(); ++i)
+            fs::remove(kept[i], error);
+    }
+
+    void scheduleSave() {
+        saveTimer_.expires_after(minutes(options_.saveMinutes));
+        saveTimer_.async_wait([this](beast::error_code error) {
+            if (error) return;
+            saveAll(false);
+            scheduleSave();
+        });
+    }
+    void scheduleBackup() {
+        backupTimer_.expires_after(minutes(options_.backupMinutes));
+        backupTimer_.async_wait([this](beast::error_code error) {
+            if (error) return;
+            saveAll(true);
+            scheduleBackup();
+        });
+    }
+
+    void stop() {
+        say("stopping: saving the pictures");
+        saveAll(false);
+        beast::error_code ignored;
+        acceptor_.close(ignored);
+        io_.stop();
+    }
+
+    const ServerOptions& options_;
+    std::vector<std::unique_ptr<SessionPicture>> pictures_;
+    asio::io_context io_;
+    tcp::acceptor acceptor_;
+    asio::signal_set signals_;
+    asio::steady_timer saveTimer_, backupTimer_;
+    std::map<std::uint16_t, std::shared_ptr<Connection>> connections_;
+    std::map<const SessionPicture*, std::uint32_t> backedUp_;  // sequence + 1 of the last backup
+    std::uint16_t nextId_ = 1;
+};
+
+Connection::Connection(Server& server, tcp::socket socket, std::uint16_t id)
+    : id(id), server_(server), ws_(std::move(socket)), pause_(server.io()), units_(server.options().burstUnits) {}
+
+void Connection::start() {
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.read_message_max(kMaxFrameBytes);
+    ws_.binary(true);
+    ws_.async_accept([self = shared_from_this()](beast::error_code error) {
+        if (error) return self->server_.leave(*self);
+        self->read();
+    });
+}
+
+void Connection::read() {
+    ws_.async_read(in_, [self = shared_from_this()](beast::error_code error, std::size_t) { self->received(error); });
+}
+
+void Connection::received(beast::error_code error) {
+    if (error) return server_.leave(*this);
+    if (closing_) return read();  // draining until the close completes
+    if (!ws_.got_binary()) return fail(ErrorCode::Malformed, "messages come in binary frames");
+    const auto data = in_.cdata();
+    const std::span<const std::uint8_t> frame(static_cast<const std::uint8_t*>(data.data()), data.size());
+    std::vector<Message> messages;
+    if (std::string why = decodeFrame(frame, messages); !why.empty()) {
+        in_.consume(in_.size());
+        return fail(ErrorCode::Malformed, why);
+    }
+    const double cost = static_cast<double>(messages.size()) + static_cast<double>(frame.size()) / 1024.0;
+    in_.consume(in_.size());
+    server_.handle(*this, messages);
+    if (closing_ || dropped_) return read();
+
+    // Flooding: past the burst, the next frame is read only once the rate
+    // has paid for this one.
+    const auto now = Clock::now();
+    const ServerOptions& options = server_.options();
+    units_ = std::min(options.burstUnits,
+                      units_ + std::chrono::duration<double>(now - refilled_).count() * options.unitsPerSecond);
+    refilled_ = now;
+    units_ -= cost;
+    if (units_ >= 0) return read();
+    pause_.expires_after(std::chrono::microseconds(static_cast<long long>(-units_ / options.unitsPerSecond * 1e6)));
+    pause_.async_wait([self = shared_from_this()](beast::error_code waited) {
+        if (!waited) self->read();
+    });
+}
+
+void Connection::queue(const std::string& bytes) {
+    if (closing_ || dropped_) return;
+    if (pending_.size() + writing_.size() + bytes.size() > server_.options().maxOutgoingBytes) return drop();
+    pending_ += bytes;
+}
+
+void Connection::flush() {
+    if (dropped_ || pending_.empty() || !writing_.empty()) return;
+    writing_.swap(pending_);
+    ws_.async_write(asio::buffer(writing_),
+                    [self = shared_from_this()](beast::error_code error, std::size_t) { self->written(error); });
+}
+
+void Connection::written(beast::error_code error) {
+    writing_.clear();
+    if (error) return drop();
+    if (!pending_.empty()) return flush();
+    if (closing_) closeAfterWrites();
+}
+
+void Connection::fail(ErrorCode code, const std::string& why) {
+    if (closing_ || dropped_) return;
+    queue(encode(Error{code, why.substr(0, kMaxErrorBytes)}));
+    closing_ = true;
+    if (writing_.empty() && pending_.empty()) closeAfterWrites();
+    else flush();
+}
+
+void Connection::closeAfterWrites() {
+    ws_.async_close(websocket::close_code::policy_error, [self = shared_from_this()](beast::error_code) {
+        beast::error_code ignored;
+        beast::get_lowest_layer(self->ws_).socket().close(ignored);
+    });
+}
+
+// A client that does not read what it is sent, or whose connection broke:
+// the socket goes, and the pending read ends with an error, which leaves.
+void Connection::drop() {
+    if (dropped_) return;
+    dropped_ = true;
+    pending_.clear();
+    pause_.cancel();
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+    // Not at once: the server may be going through its clients.
+    asio::post(server_.io(), [self = shared_from_this()] { self->server_.leave(*self); });
+}
+
+}  // namespace
+
+int serve(const ServerOptions& options) {
+    std::vector<std::unique_ptr<SessionPicture>> pictures;
+    std::set<std::string> seen;
+    for (const std::string& file : options.files) {
+        std::error_code error;
+        if (!seen.insert(fs::weakly_canonical(file, error).string()).second) {
+            say(file + ": named twice");
+            return 1;
+        }
+        auto picture = std::make_unique<SessionPicture>(file);
+        if (std::string failed = picture->load(options.blankWidth, options.minimumLines); !failed.empty()) {
+            say(file + ": " + failed);
+            return 1;
+        }
+        say("serving " + file + " (" + std::to_string(picture->width()) + " columns, " +
+            std::to_string(picture->lines()) + " lines)");
+        pictures.push_back(std::move(picture));
+    }
+    Server server(options, std::move(pictures));
+    if (!server.listen()) return 1;
+    server.run();
+    return 0;
+}
+
+}  // namespace session

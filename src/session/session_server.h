@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The session server: `tessary /SERVE[:PORT] FILE...` holds the pictures,
+// orders every change and sends it to every client of the picture, and
+// keeps the files and their backups. One thread runs it all.
+namespace session {
+
+inline constexpr unsigned short kDefaultPort = 7437;
+
+struct ServerOptions {
+    std::string address = "127.0.0.1";  // another address needs a password
+    unsigned short port = kDefaultPort;  // 0: any free port (said on the first line)
+    double saveMinutes = 5;              // 0: after every change
+    double backupMinutes = 60;           // 0: after every save
+    int keepBackups = 24;
+    std::string password;                // empty: none
+    std::vector<std::string> files;
+    int blankWidth = 80;                 // of a picture whose file does not exist yet
+    int minimumLines = 200;              // room to draw below a short picture
+    std::size_t maxClients = 256;
+    std::size_t maxOutgoingBytes = 8u << 20;  // queued for one client before it is dropped
+    double unitsPerSecond = 2000;        // flooding limit: a message or a KiB of a frame is a unit
+    double burstUnits = 4000;
+};
+
+// Loads the pictures and serves them until SIGTERM or SIGINT, when every
+// picture is saved. Prints one line per event on standard output, the first
+// "listening on ADDRESS:PORT". Answers the exit code: 0 after a clean stop,
+// 1 when a picture could not be loaded or the address not be listened on.
+int serve(const ServerOptions& options);
+
+}  // namespace session

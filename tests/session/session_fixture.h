@@ -1,0 +1,115 @@
+#pragma once
+// The session server as a child process and an artist of the session
+// library, for tests that draw together on the loopback address.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include "session/session_client.h"
+#include "session/session_picture.h"
+
+namespace session {
+
+namespace fs = std::filesystem;
+
+// `tessary /SERVE:0 ...` as a child process; the port from its first line.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::vector<std::string>& arguments) {
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            std::vector<std::string> all = {TESSARY_EXE, "/SERVE:0"};
+            all.insert(all.end(), arguments.begin(), arguments.end());
+            std::vector<char*> argv;
+            for (std::string& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        output_ = ::fdopen(out[0], "r");
+        for (std::string line; readLine(line);) {
+            lines_.push_back(line);
+            if (line.starts_with("listening on ")) {
+                port_ = static_cast<unsigned short>(std::stoi(line.substr(line.rfind(':') + 1)));
+                break;
+            }
+        }
+    }
+    ~ServerProcess() {
+        if (pid_ > 0) stop(SIGKILL);
+        if (output_) std::fclose(output_);
+    }
+    unsigned short port() const { return port_; }
+    // Sends signal and waits for the end; the exit status as waitpid gives it.
+    int stop(int signal) {
+        ::kill(pid_, signal);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        for (std::string line; readLine(line);) lines_.push_back(line);
+        return status;
+    }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    bool readLine(std::string& line) {
+        char buffer[512];
+        if (!std::fgets(buffer, sizeof buffer, output_)) return false;
+        line = buffer;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        return true;
+    }
+    pid_t pid_ = -1;
+    FILE* output_ = nullptr;
+    unsigned short port_ = 0;
+    std::vector<std::string> lines_;
+};
+
+inline std::vector<char> bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A client that opened picture 0 and holds its copy.
+struct Artist {
+    SessionClient client;
+    SessionPicture copy;
+    explicit Artist(const fs::path& copyPath) : copy(copyPath.string()) {}
+
+    void join(unsigned short port, const std::string& handle) {
+        ASSERT_EQ(client.connect("127.0.0.1", port, handle), "");
+        client.send(Open{0});
+        for (;;) {
+            std::optional<Message> message = client.receive();
+            ASSERT_TRUE(message) << client.closeReason();
+            if (auto* start = std::get_if<PictureStart>(&*message)) {
+                copy.start(*start);
+                return;
+            }
+        }
+    }
+    void take(Message message) { ASSERT_TRUE(copy.follow(std::move(message))); }
+    void waitForSequence(std::uint32_t sequence) {
+        while (copy.sequence() < sequence) {
+            std::optional<Message> message = client.receive();
+            ASSERT_TRUE(message) << client.closeReason();
+            take(std::move(*message));
+        }
+    }
+};
+
+}  // namespace session

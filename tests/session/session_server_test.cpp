@@ -1,0 +1,174 @@
+// The session server as artists meet it: the real program serving on the
+// loopback address, clients of the session library drawing at once.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+#include "core/document.h"
+#include "program/batch_convert.h"
+#include "session/session_client.h"
+#include "session/session_picture.h"
+#include "session/session_fixture.h"
+#include "temporary_directory.h"
+
+namespace session {
+namespace {
+
+namespace fs = std::filesystem;
+
+Cells cellsAt(int left, int top, int width, int height, std::uint8_t ch, std::uint8_t attr, std::uint32_t tag = 0) {
+    Cells cells;
+    cells.stamp.tag = tag;
+    cells.left = static_cast<std::uint16_t>(left);
+    cells.top = static_cast<std::uint32_t>(top);
+    cells.width = static_cast<std::uint16_t>(width);
+    cells.height = static_cast<std::uint16_t>(height);
+    cells.cells.assign(static_cast<std::size_t>(width * height), Cell{ch, attr});
+    return cells;
+}
+
+TEST(SessionServer, ThreeArtistsDrawingAtOnceEndWithTheServersFile) {
+    TemporaryDirectory dir;
+    const fs::path file = dir.path / "joint.xb";
+    ServerProcess server({file.string()});
+    ASSERT_NE(server.port(), 0);
+
+    constexpr int kArtists = 3, kChanges = 150;
+    std::vector<std::unique_ptr<Artist>> artists;
+    for (int a = 0; a < kArtists; ++a) {
+        artists.push_back(std::make_unique<Artist>(dir.path / ("copy" + std::to_string(a) + ".xb")));
+        artists.back()->join(server.port(), "artist " + std::to_string(a));
+    }
+    std::vector<std::thread> threads;
+    for (int a = 0; a < kArtists; ++a) {
+        threads.emplace_back([&, a] {
+            Artist& artist = *artists[a];
+            std::mt19937 random(static_cast<unsigned>(a));
+            for (int i = 0; i < kChanges; ++i) {
+                Message change;
+                switch (i % 25) {
+                    case 7: change = Palette{{}, static_cast<std::uint8_t>(random() % 64), {std::uint8_t(a * 20), 1, 2}}; break;
+                    case 11: change = Font{{}, static_cast<std::uint8_t>('A' + a), std::vector<std::uint8_t>(16, std::uint8_t(i))}; break;
+                    case 19: {
+                        Sauce sauce;
+                        sauce.title[0] = static_cast<char>('a' + a);
+                        change = sauce;
+                        break;
+                    }
+                    default:  // overlapping rectangles, some running past the right and bottom edges
+                        change = cellsAt(static_cast<int>(random() % 78), static_cast<int>(random() % 199),
+                                         1 + static_cast<int>(random() % 8), 1 + static_cast<int>(random() % 3),
+                                         static_cast<std::uint8_t>('0' + a), static_cast<std::uint8_t>(i));
+                }
+                artist.client.send(change);
+                for (Message& message : artist.client.poll()) artist.take(std::move(message));
+            }
+            artist.waitForSequence(kArtists * kChanges);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    ASSERT_TRUE(WIFEXITED(server.stop(SIGTERM)));
+    ASSERT_TRUE(fs::exists(file));
+    const std::vector<char> saved = bytesOf(file);
+    for (auto& artist : artists) {
+        ASSERT_EQ(artist->copy.sequence(), std::uint32_t{kArtists * kChanges});
+        ASSERT_EQ(artist->copy.save(), "");
+        EXPECT_EQ(bytesOf(artist->copy.path()), saved) << artist->copy.path();
+    }
+    int joins = 0;
+    for (const std::string& line : server.lines()) joins += line.find(" joined ") != std::string::npos;
+    EXPECT_EQ(joins, kArtists);
+}
+
+TEST(SessionServer, AMalformedOrOutOfOrderMessageClosesOnlyItsConnection) {
+    TemporaryDirectory dir;
+    ServerProcess server({(dir.path / "a.xb").string()});
+    Artist steady(dir.path / "steady.xb");
+    steady.join(server.port(), "steady");
+
+    std::string promisesTooMuch = encode(cellsAt(0, 0, 1, 1, 'x', 7));
+    promisesTooMuch[1 + 12 + 6] = '\xFF', promisesTooMuch[1 + 12 + 7] = '\xFF';
+    const struct {
+        const char* what;
+        std::string frame;
+        bool opened;
+    } cases[] = {
+        {"garbage", "\x7F garbage", true},
+        {"a rectangle larger than its frame", promisesTooMuch, true},
+        {"a change before opening a picture", encode(cellsAt(0, 0, 1, 1, 'x', 7)), false},
+        {"a second Hello", encode(Hello{kProtocolVersion, "again", ""}), true},
+        {"a picture that does not exist", encode(Open{9}), false},
+    };
+    std::uint32_t sequence = 0;
+    for (const auto& c : cases) {
+        Artist hostile(dir.path / "hostile.xb");
+        if (c.opened) hostile.join(server.port(), "hostile");
+        else ASSERT_EQ(hostile.client.connect("127.0.0.1", server.port(), "hostile"), "");
+        hostile.client.sendFrame(c.frame);
+        bool refused = false;
+        while (std::optional<Message> message = hostile.client.receive())
+            refused = refused || std::holds_alternative<Error>(*message);
+        EXPECT_TRUE(refused) << c.what;
+        EXPECT_FALSE(hostile.client.connected()) << c.what;
+
+        // The steady artist still draws and sees its change come back.
+        steady.client.send(cellsAt(1, 1, 2, 2, 'y', 7));
+        steady.waitForSequence(++sequence);
+        EXPECT_TRUE(steady.client.connected()) << c.what;
+    }
+    EXPECT_EQ(steady.copy.document().cells[2][1], (Cell{'y', 7}));
+}
+
+// Each change writes the next cell of the first line; a whole file is a
+// picture whose first n cells are drawn and the rest blank.
+int drawnPrefix(const fs::path& file) {
+    Document doc;
+    PictureFileShape shape;
+    if (!readPictureFile(file.string(), doc, shape).empty()) return -1;
+    int drawn = 0;
+    while (drawn < doc.width && doc.cells[1][drawn] == Cell{'#', 0x1E}) ++drawn;
+    for (int column = drawn; column < doc.width; ++column)
+        if (!(doc.cells[1][column] == blankCell)) return -1;
+    return drawn;
+}
+
+TEST(SessionServer, KillNineLeavesTheFileAndBackupsWhole) {
+    TemporaryDirectory dir;
+    const fs::path file = dir.path / "kept.xb";
+    ServerProcess server({"/SAVE:0", "/BACKUP:0", "/KEEP:3", file.string()});
+    Artist artist(dir.path / "copy.xb");
+    artist.join(server.port(), "artist");
+    // Saved after every change before it is sent back: once the echo of the
+    // 20th change is here, the file holds it.
+    for (int column = 0; column < 20; ++column) artist.client.send(cellsAt(column, 0, 1, 1, '#', 0x1E));
+    artist.waitForSequence(20);
+    // More changes on their way while the server is killed.
+    for (int column = 20; column < 80; ++column) artist.client.send(cellsAt(column, 0, 1, 1, '#', 0x1E));
+    server.stop(SIGKILL);
+
+    const int drawn = drawnPrefix(file);
+    EXPECT_GE(drawn, 20);
+    const fs::path backups = file.string() + ".backups";
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(backups)) {
+        ++count;
+        EXPECT_GE(drawnPrefix(entry.path()), 1) << entry.path();
+    }
+    EXPECT_GE(count, 1);
+    EXPECT_LE(count, 3);
+}
+
+}  // namespace
+}  // namespace session
