@@ -3,10 +3,12 @@
 # libboost-dev brings Boost.Asio and Boost.Beast (headers only) for the session server.
 # libsdl2-dev is for SDL2's headers (and brings the run-time libsdl2-2.0-0, which
 # the window display opens when it is chosen; the program is not linked with it).
+# emscripten builds the browser page (web/build.sh); chromium and its driver run
+# the page in the tests.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libsdl2-dev libtermkey-dev libvterm-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang python3-minimal libspng-dev
-          zlib1g-dev libsixel-dev libboost-dev)
+          zlib1g-dev libsixel-dev libboost-dev emscripten chromium chromium-driver)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -76,7 +76,7 @@ bool readCells(int page, CellRect rect, std::span<Cell> cells) {
     for (int row = 0; row < rect.height; ++row) {
         const std::span<Cell> into = rowOf(cells, rect, row);
         if (page == currentPage)
-            std::ranges::copy(canvasRow(rect, row), into.begin());
+            std::copy(canvasRow(rect, row).begin(), canvasRow(rect, row).end(), into.begin());
         else if (!readStoredCells(page, rect.left, rect.top + row, rect.width, into.data()))
             return false;
     }
@@ -96,11 +96,11 @@ bool applyCells(int page, CellRect rect, std::span<const Cell> cells, std::strin
                          std::string(label)};
     if (page == currentPage) settleBeforeOutsideChange(rect.left, rect.top, rect.width, rect.height, false, false);
     if (!readCells(page, rect, record.cellsBefore)) return false;
-    if (std::ranges::equal(record.cellsBefore, cells)) return true;
+    if (std::equal(record.cellsBefore.begin(), record.cellsBefore.end(), cells.begin(), cells.end())) return true;
     for (int row = 0; row < rect.height; ++row) {
         const std::span<const Cell> from = rowOf(cells, rect, row);
         if (page == currentPage) {
-            std::ranges::copy(from, canvasRow(rect, row).begin());
+            std::copy(from.begin(), from.end(), canvasRow(rect, row).begin());
             if (undoCopyHeld()) writeStoredCells(page, rect.left, rect.top + row, rect.width, from.data());
         } else if (!writeStoredCells(page, rect.left, rect.top + row, rect.width, from.data())) {
             // Lines written so far go back as they were.

@@ -430,8 +430,12 @@ bool remove(std::string_view path) {
 bool rename(std::string_view from, std::string_view to) {
     std::string source = hostPath(from);
     std::string target = hostPath(to);
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
     int error = errno;
+#else
+    int error = ENOSYS;  // a C library without renameat2 (the browser build's)
+#endif
     if (error == EINVAL || error == ENOSYS) {
         // A file system without the no-replace flag: check, then rename.
         if (entryExists(target)) {

@@ -45,6 +45,8 @@ constexpr std::size_t kMemoryNeededUnlimited = 41000;
 int progressColumn = 1;
 int progressRow = 1;
 
+}  // namespace
+
 // A new settings block: the palette and font are what the VGA shows in
 // mode 3, with the program's own glyphs.
 bool createDefaultSettingsBlock() {
@@ -56,6 +58,8 @@ bool createDefaultSettingsBlock() {
     stampInterfaceGlyphs(font);
     return createSettingsBlock(palette, font);
 }
+
+namespace {
 
 bool anyButtonDown() { return leftButton() || rightButton() || middleButton(); }
 

@@ -28,6 +28,10 @@ void printSyntaxHelp();
 // server), printed after its own; main sets it.
 extern const std::vector<std::string>& (*moreSyntaxLines)();
 
+// Appends a new settings block to the program (the "CFG" run of a program
+// without one): the palette and font of mode 3, with the program's own glyphs.
+bool createDefaultSettingsBlock();
+
 // Opens the display host the command line asked for (or the one that fits);
 // a forced host that cannot start is reported plainly and ends with code 10.
 void startHost();

@@ -20,6 +20,8 @@
 #include "saving/save_format.h"
 #include "saving/save_writers.h"
 
+void (*fileSaved)(const std::string& fileName) = nullptr;
+
 namespace {
 
 constexpr std::size_t kMaxFileName = 53;
@@ -306,6 +308,7 @@ bool saveDialog() {
     if (hasPicture(saveFormat)) fillScratchCanvas();
 
     const long size = writeFile(fileName);
+    if (!writeFailed && fileSaved) fileSaved(fileName);
     std::string name = writeFailed ? std::string() : upperCase(baseName(fileName));
     if (name.size() > kMaxPageFileName) name.resize(kMaxPageFileName);
     if (wholePage) tellCutPictureSave(name);

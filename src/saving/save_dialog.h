@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 // The save dialog on the two prompt rows: format, screen preparation (ANSI),
 // image ID (source code), file name; then the backup of the previous file,
@@ -9,6 +10,10 @@
 // and committed to the disk;
 // the backup of the previous file is made at that moment too. A failed save
 // therefore leaves the previous file and its backups exactly as they were.
+
+// Called with the file's name after the dialog wrote a file (the browser
+// page offers it as a download); nullptr: nothing.
+extern void (*fileSaved)(const std::string& fileName);
 
 // Save the whole current page: SaveRegion becomes every column and the lines
 // down to the last one that holds anything but blank cells; format, screen

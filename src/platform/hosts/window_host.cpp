@@ -11,25 +11,10 @@
 namespace platform {
 namespace {
 
-// The VGA's vertical refresh: the cursor changes every 8 frames, blinking
-// characters every 16.
-constexpr std::uint64_t kFramesPerSecond = 70;
-constexpr std::uint64_t kCursorFrames = 8;
-constexpr std::uint64_t kCharacterFrames = 16;
-constexpr std::uint64_t kFrameMs = (1000 + kFramesPerSecond - 1) / kFramesPerSecond;
 constexpr int kStandardWidth = 720, kStandardHeight = 400;
 constexpr std::uint16_t kQuitKey = 0x2D00;  // Alt+X: the editor asks before it quits
 
-// The VGA frame at a time in SDL ticks (milliseconds).
-std::uint64_t frameAt(std::uint64_t ticks) { return ticks * kFramesPerSecond / 1000; }
-
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-bool graphicsMode() { return video::currentMode() == 0x13; }
-
-// Text cells or 13h pixels across and down the screen.
-int gridColumns() { return graphicsMode() ? 320 : video::kColumns; }
-int gridRows() { return graphicsMode() ? 200 : video::textRows(); }
 
 std::uint16_t buttonBit(std::uint8_t sdlButton) {
     switch (sdlButton) {
@@ -103,10 +88,8 @@ void WindowHost::shutdown() {
 // child runs), drawn now rather than when the next frame is due.
 void WindowHost::suspend() {
     if (!open_ || suspended_) return;
-    captureScreen(shown_);
+    screen_.drawNow(sdl_.GetTicks64());
     draw();
-    drawnAt_ = sdl_.GetTicks64();
-    dirty_ = false;
     suspended_ = true;
     sdl_.StopTextInput();
 }
@@ -117,7 +100,7 @@ void WindowHost::resume() {
     sdl_.RaiseWindow(window_);
     sdl_.StartTextInput();
     keys_.reset();
-    dirty_ = true;
+    screen_.invalidate();
     present();
 }
 
@@ -125,87 +108,40 @@ int WindowHost::scale() const {
     int width = 0, height = 0;
     if (renderer_ == nullptr || sdl_.GetRendererOutputSize(renderer_, &width, &height) != 0)
         return 1;
-    const int imageWidth = image_.width > 0 ? image_.width : kStandardWidth;
-    const int imageHeight = image_.height > 0 ? image_.height : kStandardHeight;
+    const int imageWidth = screen_.image().width > 0 ? screen_.image().width : kStandardWidth;
+    const int imageHeight = screen_.image().height > 0 ? screen_.image().height : kStandardHeight;
     return std::max(1, std::min(width / imageWidth, height / imageHeight));
 }
 
 SDL_Rect WindowHost::screenArea() const {
     int width = 0, height = 0;
     if (renderer_ != nullptr) sdl_.GetRendererOutputSize(renderer_, &width, &height);
-    const int imageWidth = image_.width > 0 ? image_.width : kStandardWidth;
-    const int imageHeight = image_.height > 0 ? image_.height : kStandardHeight;
+    const int imageWidth = screen_.image().width > 0 ? screen_.image().width : kStandardWidth;
+    const int imageHeight = screen_.image().height > 0 ? screen_.image().height : kStandardHeight;
     const int s = scale();
     return {(width - imageWidth * s) / 2, (height - imageHeight * s) / 2, imageWidth * s,
             imageHeight * s};
 }
 
-void WindowHost::captureScreen(Screen& screen) const {
-    std::memcpy(screen.text.data(), video::textMemory(), sizeof(screen.text));
-    screen.mode = video::currentMode();
-    if (screen.mode == 0x13) screen.frame13h.assign(vga::frame13h(), vga::frame13h() + 320 * 200);
-    else screen.frame13h.clear();
-    screen.vgaChanges = vga::changeCount();
-    screen.rows = video::textRows();
-    screen.cursorColumn = video::cursorColumn();
-    screen.cursorRow = video::cursorRow();
-    screen.cursorStart = video::cursorStart();
-    screen.cursorEnd = video::cursorEnd();
-    screen.blink = video::blinkEnabled();
-}
-
-// Whether anything on screen looks different in the two blink phases.
-bool WindowHost::phasesShow() const {
-    if (graphicsMode()) return false;
-    if (video::cursorVisible()) return true;
-    if (!video::blinkEnabled()) return false;
-    const Cell* text = video::textMemory();
-    const int cells = video::kColumns * video::textRows();
-    return std::any_of(text, text + cells, [](const Cell& cell) { return cell.attr & 0x80; });
-}
-
-// Advances the blink phases to the current frame; true when one flipped.
-bool WindowHost::updatePhases() {
-    const std::uint64_t frame = frameAt(sdl_.GetTicks64());
-    const bool character = frame / kCharacterFrames % 2 == 0;
-    const bool cursor = frame / kCursorFrames % 2 == 0;
-    const bool flipped = character != characterPhase_ || cursor != cursorPhase_;
-    characterPhase_ = character;
-    cursorPhase_ = cursor;
-    return flipped;
-}
-
-// Draws at most once per VGA frame: a program that changes the screen between
-// every two input checks (the graphics preview filling in line by line) is
-// not held up by drawing; the last change shows when the frame is due.
+// Draws at most once per VGA frame (ScreenWatch holds changes back until
+// the frame is due; poll wakes for it).
 void WindowHost::present() {
     if (!open_ || suspended_) return;
-    const bool flipped = updatePhases() && phasesShow();
-    captureScreen(candidate_);
-    if (!dirty_ && !flipped && candidate_ == shown_) return;
-    const std::uint64_t now = sdl_.GetTicks64();
-    if (drawnAt_ != 0 && now < drawnAt_ + kFrameMs) {
-        dirty_ = true;  // drawn when the frame is due (poll wakes for it)
-        return;
-    }
-    std::swap(shown_, candidate_);
-    draw();
-    drawnAt_ = now;
-    dirty_ = false;
+    if (screen_.frameDue(sdl_.GetTicks64())) draw();
 }
 
 void WindowHost::draw() {
-    raster::render(image_, characterPhase_, cursorPhase_);
-    if (texture_ == nullptr || textureWidth_ != image_.width || textureHeight_ != image_.height) {
+    const raster::Image& image = screen_.image();
+    if (texture_ == nullptr || textureWidth_ != image.width || textureHeight_ != image.height) {
         if (texture_) sdl_.DestroyTexture(texture_);
         texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                      SDL_TEXTUREACCESS_STREAMING, image_.width, image_.height);
+                                      SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
         if (texture_ == nullptr) return;
-        textureWidth_ = image_.width;
-        textureHeight_ = image_.height;
+        textureWidth_ = image.width;
+        textureHeight_ = image.height;
     }
-    sdl_.UpdateTexture(texture_, nullptr, image_.pixels.data(),
-                       image_.width * static_cast<int>(sizeof(std::uint32_t)));
+    sdl_.UpdateTexture(texture_, nullptr, image.pixels.data(),
+                       image.width * static_cast<int>(sizeof(std::uint32_t)));
     const SDL_Rect area = screenArea();
     sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     sdl_.RenderClear(renderer_);
@@ -219,17 +155,7 @@ void WindowHost::poll(int timeoutMs) {
     bool got = false;
     if (timeoutMs > 0) {
         // Wake no later than a deferred drawing or the next blink flip that shows.
-        int wait = timeoutMs;
-        if (dirty_ && !suspended_) {
-            const std::uint64_t now = sdl_.GetTicks64();
-            wait = std::min<std::uint64_t>(wait, drawnAt_ + kFrameMs > now ? drawnAt_ + kFrameMs - now : 0);
-        }
-        if (phasesShow() && !suspended_) {
-            const std::uint64_t now = sdl_.GetTicks64();
-            const std::uint64_t next = (frameAt(now) / kCursorFrames + 1) * kCursorFrames;
-            const std::uint64_t due = (next * 1000 + kFramesPerSecond - 1) / kFramesPerSecond;
-            wait = std::min<std::uint64_t>(wait, due > now ? due - now : 0);
-        }
+        const int wait = suspended_ ? timeoutMs : screen_.waitLimit(sdl_.GetTicks64(), timeoutMs);
         got = sdl_.WaitEventTimeout(&event, std::max(wait, 1)) == 1;
     } else {
         got = sdl_.PollEvent(&event) == 1;
@@ -274,13 +200,13 @@ void WindowHost::handleEvent(const SDL_Event& event) {
             updateCapture();
             break;
         case SDL_WINDOWEVENT_LEAVE:
-            if (!captured_) havePointerCell_ = false;
+            if (!captured_) pointer_.forget();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-            dirty_ = true;
+            screen_.invalidate();
             break;
         default:
             break;
@@ -294,60 +220,15 @@ void WindowHost::handleEvent(const SDL_Event& event) {
     }
 }
 
-// The cell (or 13h pixel) under a window position; outside the screen area
+// Window positions become dots of the screen image; outside the screen area
 // the grid continues beyond its edges.
-void WindowHost::cellAt(int x, int y, int& column, int& row) const {
+void WindowHost::pointerMoved(int x, int y) {
     const SDL_Rect area = screenArea();
     const int s = scale();
-    const int imageWidth = image_.width > 0 ? image_.width : kStandardWidth;
-    const int imageHeight = image_.height > 0 ? image_.height : kStandardHeight;
-    const int cellWidth = std::max(1, imageWidth / gridColumns());
-    const int cellHeight = std::max(1, imageHeight / gridRows());
-    column = floorDiv(floorDiv(x - area.x, s), cellWidth);
-    row = floorDiv(floorDiv(y - area.y, s), cellHeight);
-    // The window knows the pointer to the pixel: which half of the cell it is on.
-    if (!graphicsMode()) {
-        const int inCell = floorDiv(y - area.y, s) - row * cellHeight;
-        mouse::hostPointerHalf(2 * inCell >= cellHeight ? 1 : 0);
-    }
-}
-
-// The mouse driver keeps its own position (the program confines it to ranges
-// of its own choosing and moves it after the cursor), so the pointer is
-// reported as motion between cells. The text cursor is the pointer's mark:
-// when the program moved it since the last report (a key moved the cursor)
-// and the pointer is over the screen, motion counts from the cursor, so the
-// cursor lands on the cell under the pointer; otherwise from the last
-// reported cell. Beyond the screen's edge, and beyond the window's while a
-// button holds the pointer, the motion goes on moving the driver, so a drag
-// past the edge scrolls the view.
-void WindowHost::pointerMoved(int x, int y) {
-    int column = 0, row = 0;
-    cellAt(x, y, column, row);
-    // A new mode or window size lays a new grid under the pointer: start over.
-    const SDL_Rect area = screenArea();
-    const std::array<int, 6> grid = {video::currentMode(), gridRows(), area.x, area.y, area.w, area.h};
-    if (grid != pointerGrid_) {
-        pointerGrid_ = grid;
-        havePointerCell_ = false;
-    }
-    const int cursorColumn = video::cursorColumn(), cursorRow = video::cursorRow();
-    const bool overScreen =
-        column >= 0 && column < gridColumns() && row >= 0 && row < gridRows();
-    const bool fromCursor = overScreen && !graphicsMode() && video::cursorVisible() &&
-                            (!havePointerCell_ || cursorColumn != cursorAtReportColumn_ ||
-                             cursorRow != cursorAtReportRow_);
-    if (fromCursor || havePointerCell_) {
-        const int dx = column - (fromCursor ? cursorColumn : pointerColumn_);
-        const int dy = row - (fromCursor ? cursorRow : pointerRow_);
-        if (dx != 0 || dy != 0)
-            mouse::hostMoveBy(dx * mouse::unitsPerColumn(), dy * mouse::unitsPerRow());
-    }
-    havePointerCell_ = true;
-    pointerColumn_ = column;
-    pointerRow_ = row;
-    cursorAtReportColumn_ = cursorColumn;
-    cursorAtReportRow_ = cursorRow;
+    const int imageWidth = screen_.image().width > 0 ? screen_.image().width : kStandardWidth;
+    const int imageHeight = screen_.image().height > 0 ? screen_.image().height : kStandardHeight;
+    pointer_.movedToDot(floorDiv(x - area.x, s), floorDiv(y - area.y, s), imageWidth, imageHeight,
+                        {area.x, area.y, area.w, area.h});
 }
 
 void WindowHost::updateCapture() {

@@ -8,6 +8,8 @@
 
 #include "platform/cell.h"
 #include "platform/host.h"
+#include "platform/hosts/pointer_cells.h"
+#include "platform/hosts/screen_watch.h"
 #include "platform/hosts/sdl_library.h"
 #include "platform/hosts/window_keys.h"
 #include "platform/raster.h"
@@ -40,8 +42,8 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
     // Blink phases of the last presented frame: characters with the blink
     // attribute are shown, the cursor is shown.
-    bool characterPhase() const { return characterPhase_; }
-    bool cursorPhase() const { return cursorPhase_; }
+    bool characterPhase() const { return screen_.characterPhase(); }
+    bool cursorPhase() const { return screen_.cursorPhase(); }
 
     // One SDL event, as poll hands it on (tests feed events through SDL's queue).
     void handleEvent(const SDL_Event& event);
@@ -49,22 +51,7 @@ public:
 private:
     explicit WindowHost(const sdl::Library& sdl) : sdl_(sdl) {}
 
-    // What the picture depends on, to present only when it changed.
-    struct Screen {
-        std::array<Cell, video::kColumns * video::kMaxRows> text{};
-        std::vector<std::uint8_t> frame13h;
-        std::uint32_t vgaChanges = 0;
-        std::uint8_t mode = 0;
-        int rows = 0, cursorColumn = 0, cursorRow = 0;
-        std::uint8_t cursorStart = 0, cursorEnd = 0;
-        bool blink = false;
-        bool operator==(const Screen&) const = default;
-    };
-    void captureScreen(Screen& screen) const;
-    bool updatePhases();
-    bool phasesShow() const;
     void draw();
-    void cellAt(int x, int y, int& column, int& row) const;
     void pointerMoved(int x, int y);
     void updateCapture();
 
@@ -73,17 +60,10 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
-    raster::Image image_;
-    Screen shown_, candidate_;
-    std::uint64_t drawnAt_ = 0;  // SDL ticks of the last drawing
-    bool dirty_ = true;  // the window needs drawing whatever the screen holds
-    bool characterPhase_ = true, cursorPhase_ = true;
+    ScreenWatch screen_;  // times in SDL ticks
     window::KeyboardFeed keys_;
     std::uint16_t buttons_ = 0;
-    bool havePointerCell_ = false;     // the pointer's cell below is known
-    int pointerColumn_ = 0, pointerRow_ = 0;
-    std::array<int, 6> pointerGrid_{};  // mode, rows and screen area of that cell
-    int cursorAtReportColumn_ = 0, cursorAtReportRow_ = 0;  // text cursor then
+    PointerCells pointer_;
     bool captured_ = false;
     bool suspended_ = false;
     bool open_ = false;

@@ -1,0 +1,23 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+
+// The browser page's display: the emulated screen drawn into the page's
+// canvas dot for dot (the raster the window shows), keys, mouse and paste
+// from the page's events (web/page.js queues them). A wait for input yields
+// to the browser (the program is built with ASYNCIFY), so the editor's loops
+// wait as they do on the other displays.
+namespace web {
+
+std::unique_ptr<platform::Host> makeWebHost();
+
+// Offers a written file to the user as a download from the page.
+void offerDownload(const std::string& path);
+
+// Writes the browser's storage (settings, recent pictures, the pictures
+// opened in the page) out from the in-memory file system.
+void keepStorage();
+
+}  // namespace web

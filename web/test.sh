@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the browser page and runs it in headless Chromium (tests/web/browser_test.py)
+# with a picture of the corpus when there is one.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/web/build.sh" >/dev/null
+corpus="${TESSARY_CORPUS_DIR:-$here/../shared/corpus}"
+picture="$(ls "$corpus"/*.ans 2>/dev/null | head -n 1 || true)"
+exec timeout 300 python3 "$here/tests/web/browser_test.py" "$here/build/web/site" ${picture:+"$picture"}
