@@ -173,10 +173,10 @@ TEST(SessionServer, KillNineLeavesTheFileAndBackupsWhole) {
     EXPECT_LE(count, 3);
 }
 
-// Waits until the artist's copy stands at sequence and a Leave came for client.
-void waitForLeave(Artist& artist, std::uint16_t client, std::uint32_t sequence) {
-    bool left = false;
-    while (!left || artist.copy.sequence() < sequence) {
+// Takes messages until the artist's copy stands at sequence; notes whether
+// a Leave came for client.
+void takeUntil(Artist& artist, std::uint32_t sequence, std::uint16_t client, bool& left) {
+    while (artist.copy.sequence() < sequence) {
         std::optional<Message> message = artist.client.receive();
         ASSERT_TRUE(message) << artist.client.closeReason();
         if (const auto* leave = std::get_if<Leave>(&*message)) left = left || leave->client == client;
@@ -197,8 +197,8 @@ TEST(SessionServer, AClientThatStopsReadingIsDroppedAndTheOthersGetEverything) {
     ServerProcess server(ServerProcess::WithOptions{}, options);
     ASSERT_NE(server.port(), 0);
 
-    // Joins and opens the picture, then never reads; it takes little into
-    // its receive buffer.
+    // Joins, reads its Welcome, opens the picture and never reads again; it
+    // takes little into its receive buffer.
     asio::io_context io;
     websocket::stream<asio::ip::tcp::socket> stalled(io);
     stalled.next_layer().open(asio::ip::tcp::v4());
@@ -206,22 +206,30 @@ TEST(SessionServer, AClientThatStopsReadingIsDroppedAndTheOthersGetEverything) {
     stalled.next_layer().connect({asio::ip::make_address("127.0.0.1"), server.port()});
     stalled.handshake("127.0.0.1", "/");
     stalled.binary(true);
-    std::string greeting;
-    encode(Hello{kProtocolVersion, "stalled", ""}, greeting);
-    encode(Open{0}, greeting);
-    stalled.write(asio::buffer(greeting));
+    stalled.write(asio::buffer(encode(Hello{kProtocolVersion, "stalled", ""})));
+    boost::beast::flat_buffer welcomed;
+    stalled.read(welcomed);
+    std::vector<Message> greeting;
+    ASSERT_EQ(decodeFrame({static_cast<const std::uint8_t*>(welcomed.cdata().data()), welcomed.size()}, greeting), "");
+    ASSERT_TRUE(!greeting.empty() && std::holds_alternative<Welcome>(greeting[0]));
+    const std::uint16_t stalledClient = std::get<Welcome>(greeting[0]).client;
+    stalled.write(asio::buffer(encode(Open{0})));
 
     Artist steady(dir.path / "steady.xb");
     steady.join(server.port(), "steady");
-    // 80 whole-picture changes: 10 MB for the stalled client, far past what
-    // may wait for it and what the sockets hold.
+    // 80 whole-picture changes, each taken back before the next: 10 MB for
+    // the stalled client, far past what may wait for it and what the sockets
+    // hold.
     constexpr std::uint32_t kChanges = 80;
-    for (std::uint32_t i = 0; i < kChanges; ++i)
+    bool dropped = false;
+    for (std::uint32_t i = 0; i < kChanges && !dropped; ++i) {
         steady.client.send(cellsAt(0, 0, 160, 400, static_cast<std::uint8_t>('a' + i % 26), 7));
-    // The stalled client joined first: client 1.
-    waitForLeave(steady, 1, kChanges);
+        takeUntil(steady, i + 1, stalledClient, dropped);
+    }
+    EXPECT_TRUE(dropped);
     EXPECT_TRUE(steady.client.connected());
-    EXPECT_EQ(steady.copy.document().cells[400][159], (Cell{static_cast<std::uint8_t>('a' + (kChanges - 1) % 26), 7}));
+    const std::uint8_t last = static_cast<std::uint8_t>('a' + (steady.copy.sequence() - 1) % 26);
+    EXPECT_EQ(steady.copy.document().cells[400][159], (Cell{last, 7}));
 }
 
 TEST(SessionServer, AFloodingClientIsSlowedWithoutLossWhileOthersGoOn) {
