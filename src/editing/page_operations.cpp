@@ -11,6 +11,7 @@
 namespace {
 
 ShownPageChange shownChange = ShownPageChange::None;
+std::uint64_t shownChanges = 0;
 
 bool pageExists(int page) { return canvasLines > 0 && page >= 1 && page <= pageCount(); }
 
@@ -33,6 +34,7 @@ CellSpan rowOf(CellSpan cells, CellRect rect, int row) {
 // The page shown is drawn again; a change of look outranks one of cells.
 void markShown(ShownPageChange change) {
     if (change == ShownPageChange::Look || shownChange == ShownPageChange::None) shownChange = change;
+    ++shownChanges;
 }
 
 // The current page's image is its undo copy for the last block command: the
@@ -140,4 +142,9 @@ bool applySauce(int page, const SauceRecord& sauce, std::string_view label) {
 
 ShownPageChange takeShownPageChange() { return std::exchange(shownChange, ShownPageChange::None); }
 
-void resetPageOperations() { shownChange = ShownPageChange::None; }
+std::uint64_t shownPageChangeCount() { return shownChanges; }
+
+void resetPageOperations() {
+    shownChange = ShownPageChange::None;
+    shownChanges = 0;
+}
