@@ -13,7 +13,7 @@ const statusLine = document.getElementById("status");
 const pageOpened = performance.now();
 
 // Kinds of events, as web_host.cpp reads them.
-const KEY_DOWN = 1, KEY_UP = 2, POINTER = 3, PASTE = 4, BLUR = 5, REDRAW = 6;
+const KEY_DOWN = 1, KEY_UP = 2, POINTER = 3, PASTE = 4, BLUR = 5, REDRAW = 6, SAVE_PNG = 7;
 
 const tessary = {
   events: [],
@@ -22,6 +22,8 @@ const tessary = {
   frames: 0,
   firstFrameMs: null,   // from opening the page to the first frame drawn
   lastFrameAt: 0,
+  phases: 3,            // blink phases of the last frame: 1 blinking characters shown, 2 cursor shown
+  deflated: null,       // a zlib stream made for the program (src/web/web_png_writer.cpp)
   downloads: [],        // names offered for download, newest last
   running: false,
 
@@ -30,13 +32,14 @@ const tessary = {
     if (this.wake) this.wake();
   },
 
-  draw(rgba, width, height) {
+  draw(rgba, width, height, phases) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
       fitCanvas();
     }
     context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    this.phases = phases;
     this.frames += 1;
     this.lastFrameAt = performance.now();
     if (this.firstFrameMs === null) {
@@ -56,6 +59,10 @@ const tessary = {
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
     this.downloads.push(name);
+  },
+
+  say(text) {
+    statusLine.textContent = text;
   },
 
   keepStorage() {
@@ -135,6 +142,11 @@ document.addEventListener("drop", event => {
   event.preventDefault();
   document.body.classList.remove("dropping");
   takeFiles(event.dataTransfer.files);
+});
+
+document.getElementById("savepng").addEventListener("click", () => {
+  tessary.push(SAVE_PNG);
+  canvas.focus();
 });
 
 // Full screen with the keyboard locked: the browser then hands the page
