@@ -25,6 +25,7 @@ const tessary = {
   phases: 3,            // blink phases of the last frame: 1 blinking characters shown, 2 cursor shown
   deflated: null,       // a zlib stream made for the program (src/web/web_png_writer.cpp)
   downloads: [],        // names offered for download, newest last
+  log: [],              // the program's messages on standard error
   running: false,
 
   push(kind, numbers, texts) {
@@ -99,6 +100,9 @@ window.addEventListener("paste", event => {
   tessary.push(PASTE, [], [event.clipboardData.getData("text")]);
 });
 window.addEventListener("blur", () => tessary.push(BLUR));
+// A failure of the program (an abort) is kept with its messages.
+window.addEventListener("error", event => tessary.log.push(String(event.message) + (event.error && event.error.stack ? " " + event.error.stack : "")));
+window.addEventListener("unhandledrejection", event => tessary.log.push(String(event.reason)));
 
 // The pointer in dots of the screen image; the buttons as the mouse driver counts them.
 function pointer(event) {
@@ -161,7 +165,7 @@ var Module = {
   tessary,
   canvas,
   print: text => console.log(text),
-  printErr: text => console.warn(text),
+  printErr: text => { console.warn(text); tessary.log.push(text); },
   preRun: [() => {
     // The browser's storage (IndexedDB) under the home folder: the settings
     // and the pictures opened here stay from one visit to the next.

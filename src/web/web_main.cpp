@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -36,6 +37,9 @@ void savePng() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The browser's C library starts with a mask of 0777, which would leave
+    // saved files unreadable (and so not offered for download).
+    ::umask(022);
     platform::dos::setOwnExecutable(kProgram);
     if (!readSettingsBlock()) createDefaultSettingsBlock();
     ::chdir(kPictures.c_str());
