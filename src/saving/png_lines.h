@@ -4,11 +4,17 @@
 #include <vector>
 #include "core/canvas.h"
 #include "platform/raster.h"
-#include "saving/png_writer.h"
 
 // What every PNG writer of a page draws: the size and 16-colour palette of
 // the picture and its scan lines, four bits a dot (two dots a byte, the
 // first in the high half), as writePng describes them.
+
+// How the cells are drawn.
+struct PngLook {
+    bool eightDots = false;        // 8-dot cells instead of 9
+    bool brightBackgrounds = false; // iCE colours
+};
+
 struct PngPicture {
     int columns = 0, rows = 0;
     int width = 0, height = 0;  // in dots
