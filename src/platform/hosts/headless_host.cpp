@@ -1,8 +1,8 @@
 #include "platform/hosts/headless_host.h"
 #include <cctype>
+#include <charconv>
 #include <fstream>
 #include <iostream>
-#include <charconv>
 #include <map>
 #include <sstream>
 #include <stdexcept>
