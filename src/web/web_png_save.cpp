@@ -12,7 +12,7 @@
 namespace web {
 
 std::string savePagePng(const std::string& folder) {
-    const std::string& name = pageFileName[currentPage];
+    const std::string& name = editorPage.file.fileName;
     const std::string path = folder + "/" + (name.empty() ? std::string("PICTURE") : name) + ".PNG";
     // A save dialog may be open, waiting for its file name: its file is put back.
     const int dialogHandle = std::exchange(saveHandle, platform::dos::create(path));

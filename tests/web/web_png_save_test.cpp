@@ -28,7 +28,7 @@ TEST_F(WebPngSave, WritesThePageToItsLastUsedLineUnderItsName) {
     for (const Case c : {Case{"LOGO", 7, "LOGO.PNG", 7 * 16}, Case{"", 0, "PICTURE.PNG", 16}}) {
         SCOPED_TRACE(c.file);
         useCanvas(80, 25);
-        pageFileName[currentPage] = c.pageName;
+        editorPage.file.fileName = c.pageName;
         if (c.lastLine) canvasCell(3, c.lastLine) = Cell{'x', 0x1E};
         // A save dialog waiting for its file name keeps its file and state.
         saveHandle = 42;
