@@ -8,7 +8,7 @@
 #include "program/command_dispatch.h"
 #include "program/startup.h"
 #include "program/main_loop.h"
-#include "session/joined_session.h"
+#include "session/join_command.h"
 #include "session/serve_command.h"
 #include "settings/config_dialog.h"
 
@@ -25,15 +25,9 @@ int main(int argc, char** argv) {
     startupConfiguration = startupConfigDialog;
     moreSyntaxLines = serveSyntaxLines;
     parseCommandLine(parameters);
-    if (!commandLine.joinHost.empty()) {
-        const std::string why = joinSession(commandLine.joinHost, commandLine.joinPort, commandLine.joinHandle);
-        if (!why.empty()) exitProgram(3, "Tessary cannot join the session: " + why + ".\n");
-        // The canvas as wide as the picture (as far as the editor goes).
-        commandLine.optionColumns = sessionPictureWidth() > 80 ? 160 : 80;
-        startupSession = showJoinedPicture;
-        sessionStep = stepJoinedSession;
-        leaveSession = leaveJoinedSession;
-    }
+    if (!commandLine.joinHost.empty())
+        if (const std::string why = joinFromCommandLine(); !why.empty())
+            exitProgram(3, "Tessary cannot join the session: " + why + ".\n");
     startHost();
     runEditor();
 }

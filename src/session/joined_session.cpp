@@ -1,5 +1,6 @@
 #include "session/joined_session.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -9,14 +10,17 @@
 #include "console/notices.h"
 #include "core/canvas.h"
 #include "editing/page_operations.h"
+#include "session/chat_line.h"
+#include "session/picture_choice.h"
+#include "session/session_artists.h"
 #include "session/session_client.h"
 #include "session/session_picture.h"
+#include "session/session_sauce.h"
 
 namespace {
 
 using namespace session;
 
-constexpr int kSessionPage = 1;
 constexpr char kRemote[] = "remote";
 
 struct Joined {
@@ -53,6 +57,13 @@ void takeShadow() {
 void send(Message message) {
     stampOf(message)->picture = joined->picture;
     stampOf(message)->tag = ++joined->lastTag;
+    joined->client.send(message);
+}
+
+// A cursor or chat line: no change, so nothing the server sends back
+// settles (no tag).
+void sendAside(Message message) {
+    stampOf(message)->picture = joined->picture;
     joined->client.send(message);
 }
 
@@ -144,7 +155,20 @@ void applyRemote(const Message& message) {
         readLook(kSessionPage, look);
         std::copy(font->glyphs.begin(), font->glyphs.end(), look.font + at);
         applyFont(kSessionPage, std::span<const std::uint8_t, 4096>(look.font), kRemote);
+    } else if (const auto* sauce = std::get_if<Sauce>(&message)) {
+        takeSessionSauce(*sauce);
     }
+}
+
+// Where this editor's cursor stands on the picture, when it moved (at
+// most every so often while it keeps moving; its last place always).
+void sendOwnCursor(bool force) {
+    const int column = viewport.scrollX + viewport.cursorX - 1, line = viewport.scrollY + viewport.cursorY - 1;
+    if (!ownCursorDue(column, line, std::chrono::steady_clock::now(), force)) return;
+    Cursor cursor;
+    cursor.column = static_cast<std::uint16_t>(column);
+    cursor.line = static_cast<std::uint32_t>(line);
+    sendAside(cursor);
 }
 
 void lost(const std::string& why) {
@@ -156,7 +180,9 @@ void lost(const std::string& why) {
 // One message from the server, in its order.
 void take(Message message) {
     if (const auto* join = std::get_if<Join>(&message)) {
+        if (join->client == joined->client.welcome().client) return;  // the server's word of this editor
         joined->artists[join->client] = join->handle;
+        artistJoined(join->client, join->handle);
         noticeAfterRedraw("|15" + join->handle + "|07 joined the session");
         return;
     }
@@ -165,6 +191,18 @@ void take(Message message) {
         if (found == joined->artists.end()) return;
         noticeAfterRedraw("|15" + found->second + "|07 left the session");
         joined->artists.erase(found);
+        artistLeft(leave->client);
+        return;
+    }
+    if (const auto* cursor = std::get_if<Cursor>(&message)) {
+        if (cursor->stamp.picture == joined->picture && cursor->stamp.author != joined->client.welcome().client)
+            artistMoved(cursor->stamp.author, cursor->column, static_cast<int>(cursor->line));
+        return;
+    }
+    if (const auto* chat = std::get_if<Chat>(&message)) {
+        const auto found = joined->artists.find(chat->stamp.author);
+        const std::string& handle = found != joined->artists.end() ? found->second : joined->client.welcome().handle;
+        chatArrived(handle, chat->text, std::chrono::steady_clock::now());
         return;
     }
     if (!isChange(message)) return;
@@ -192,25 +230,31 @@ std::string sessionHandle(const std::string& asked) {
     return name.empty() ? "artist" : name;
 }
 
-std::string joinSession(const std::string& host, unsigned short port, const std::string& handle) {
+std::string joinSession(const std::string& host, unsigned short port, const std::string& handle,
+                        const std::string& password, const std::string& picture) {
     joined = std::make_unique<Joined>();
-    if (std::string why = joined->client.connect(host, port, sessionHandle(handle)); !why.empty()) {
+    if (std::string why = joined->client.connect(host, port, sessionHandle(handle), password); !why.empty()) {
         joined.reset();
         return why;
     }
-    joined->client.send(Open{0});
     // The picture list, the others already there, then the picture whole:
     // it is complete when its SAUCE description (the last part) arrived.
     bool started = false;
     while (std::optional<Message> message = joined->client.receive()) {
-        if (const auto* list = std::get_if<PictureList>(&*message); list && list->pictures.empty()) break;
-        if (const auto* start = std::get_if<PictureStart>(&*message)) {
+        if (const auto* list = std::get_if<PictureList>(&*message)) {
+            std::uint16_t index = 0;
+            if (std::string why = choosePicture(*list, picture, index); !why.empty()) {
+                joined.reset();
+                return why;
+            }
+            joined->client.send(Open{index});
+        } else if (const auto* start = std::get_if<PictureStart>(&*message)) {
             joined->agreed.start(*start);
             joined->picture = start->picture;
             started = true;
-        } else if (std::holds_alternative<Join>(*message)) {
-            const auto& join = std::get<Join>(*message);
-            joined->artists[join.client] = join.handle;
+        } else if (const auto* join = std::get_if<Join>(&*message);
+                   join && join->client != joined->client.welcome().client) {
+            joined->artists[join->client] = join->handle;
         } else if (started && isChange(*message)) {
             const bool last = std::holds_alternative<Sauce>(*message);
             joined->agreed.follow(std::move(*message));
@@ -237,6 +281,8 @@ void showJoinedPicture() {
     applyPalette(kSessionPage, std::span<const std::uint8_t, 192>(picture.look.palette), kRemote);
     applyFont(kSessionPage, std::span<const std::uint8_t, 4096>(picture.look.font), kRemote);
     takeShadow();
+    takeSessionSauce(sauceFields(joined->agreed.sauce()));
+    for (const auto& [client, handle] : joined->artists) artistJoined(client, handle);
     std::string who;
     for (const auto& [client, handle] : joined->artists) who += (who.empty() ? "" : ", ") + handle;
     noticeAfterRedraw("|07Drawing together" + (who.empty() ? std::string(" (nobody else here yet)") : " with |15" + who));
@@ -248,7 +294,10 @@ void stepJoinedSession() {
     if (currentPage == kSessionPage) {
         sendDrawnCells();
         sendDrawnLook();
+        if (std::optional<Sauce> sauce = drawnSessionSauce()) send(std::move(*sauce));
+        sendOwnCursor(false);
     }
+    expireChat(std::chrono::steady_clock::now());
     for (Message& message : joined->client.poll()) take(std::move(message));
     checkConnection();
 }
@@ -264,6 +313,7 @@ void catchUpJoinedSession(std::uint32_t sequence) {
 
 void settleJoinedSession() {
     stepJoinedSession();
+    if (usable() && currentPage == kSessionPage) sendOwnCursor(true);
     while (usable() && joined->echoedTag != joined->lastTag) {
         std::optional<Message> message = joined->client.receive();
         if (!message) break;
@@ -274,6 +324,10 @@ void settleJoinedSession() {
 void leaveJoinedSession() {
     settleJoinedSession();
     if (joined) joined->client.close();
+}
+
+void sendSessionChat(const std::string& text) {
+    if (usable() && !text.empty()) sendAside(Chat{{}, text});
 }
 
 bool sessionJoined() { return usable(); }
