@@ -1,6 +1,7 @@
 #include "session/picture_choice.h"
 #include <algorithm>
 #include <cctype>
+#include "platform/cp437.h"
 
 namespace {
 
@@ -10,14 +11,16 @@ bool sameName(const std::string& a, const std::string& b) {
     });
 }
 
+// The pictures to choose from, one a line. Names from the server, shown as
+// text only (nothing in them acts on a terminal).
 std::string listed(const session::PictureList& list) {
-    std::string text;
+    std::string text = ":";
     for (std::size_t i = 0; i < list.pictures.size(); ++i) {
         const session::PictureEntry& entry = list.pictures[i];
-        text += "\n  " + std::to_string(i + 1) + "  " + entry.name + "  (" + std::to_string(entry.width) + " x " +
-                std::to_string(entry.lines) + ")";
+        text += "\n  " + std::to_string(i + 1) + "  " + platform::cp437::visibleText(entry.name) + "  (" +
+                std::to_string(entry.width) + " x " + std::to_string(entry.lines) + ")";
     }
-    return text;
+    return text + "\nchoose one with /PICTURE:NUMBER or /PICTURE:NAME";
 }
 
 }  // namespace
@@ -30,8 +33,7 @@ std::string choosePicture(const session::PictureList& list, const std::string& a
             index = 0;
             return {};
         }
-        return "the server holds " + std::to_string(count) + " pictures:" + listed(list) +
-               "\nchoose one with /PICTURE:NUMBER or /PICTURE:NAME";
+        return "the server holds " + std::to_string(count) + " pictures" + listed(list);
     }
     if (asked.size() <= 2 && std::ranges::all_of(asked, [](char c) { return c >= '0' && c <= '9'; })) {
         const std::size_t number = std::stoul(asked);
@@ -45,5 +47,5 @@ std::string choosePicture(const session::PictureList& list, const std::string& a
             index = static_cast<std::uint16_t>(i);
             return {};
         }
-    return "the server holds no picture " + asked + ":" + listed(list) + "\nchoose one with /PICTURE:NUMBER or /PICTURE:NAME";
+    return "the server holds no picture " + platform::cp437::visibleText(asked) + listed(list);
 }

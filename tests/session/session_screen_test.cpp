@@ -193,6 +193,9 @@ TEST(PictureChoice, ByNumberOrNameAndTheOnlyOneWithoutAsking) {
     }
     std::uint16_t index = 0;
     EXPECT_EQ(choosePicture(session::PictureList{}, "", index), "the server has no picture");
+    // A name from the server is printed as text: no escape reaches the terminal.
+    const session::PictureList hostile{{{"a\x1b]0;owned\x07.xb", 80, 25}, {"b.xb", 80, 25}}};
+    EXPECT_EQ(choosePicture(hostile, "", index).find('\x1b'), std::string::npos);
 }
 
 }  // namespace
