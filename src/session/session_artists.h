@@ -27,7 +27,8 @@ std::vector<std::string> artistHandles();
 std::uint8_t artistColour(std::uint16_t client);
 
 // The others' cursors over screenBuffer: their cell white on their colour,
-// their handle so on the line above (below on the window's first row).
+// their handle in the same colours on the line above (below on the window's
+// first row).
 // Only while the session's page is shown.
 void drawOtherCursors();
 // " N in: you, ann, bob" on blue, width cells, handles that do not fit
