@@ -9,7 +9,7 @@
 #include <vector>
 #include "core/canvas.h"
 #include "core/page_store.h"
-#include "loading/page_file_info.h"
+#include "core/page_file.h"
 
 std::size_t historyMemoryBudget = kDefaultHistoryBudget;
 
@@ -87,7 +87,7 @@ void syncShadow() {
     }
     for (int l = 1; l <= canvasLines; ++l) std::copy_n(canvas.line[l], canvasWidth, shadowLine(l));
     shadowLook = activeLook;
-    shadowFile = pageFileInfo(currentPage);
+    shadowFile = editorPage.file;
     shadowValid = canvasLines > 0;
 }
 
@@ -192,7 +192,7 @@ void recordLines(int first, int last) {
     // The file the page holds changes with its cells on a load: undo takes
     // the page back to the file it held. Alone (a save under a new name, an
     // edited SAUCE record) it is no change to the picture, and no step.
-    PageFileInfo file = pageFileInfo(currentPage);
+    PageFileInfo file = editorPage.file;
     if (file != shadowFile) {
         if (!step.spans.empty() || step.look) step.file = std::make_unique<PageFileInfo>(std::move(shadowFile));
         shadowFile = std::move(file);
@@ -260,10 +260,10 @@ HistoryWalk walk(bool undo) {
         result.lookChanged = true;
     }
     if (step.file) {
-        PageFileInfo current = pageFileInfo(currentPage);
-        setPageFileInfo(currentPage, *step.file);
+        PageFileInfo current = editorPage.file;
+        editorPage.file = *step.file;
         *step.file = std::move(current);
-        shadowFile = pageFileInfo(currentPage);
+        shadowFile = editorPage.file;
     }
     if (step.movesView) viewport = undo ? step.viewBefore : step.viewAfter;
     if (undo) --history.position;
@@ -362,7 +362,7 @@ void recordStoredPageOverwrite(int page, const char* label) {
 void settleBeforeOutsideChange(int left, int top, int width, int height, bool look, bool file) {
     if (!changeOpen || !shadowValid || shadowWidth != canvasWidth || shadowLines != canvasLines) return;
     bool touched = (look && std::memcmp(&shadowLook, &activeLook, sizeof activeLook) != 0) ||
-                   (file && shadowFile != pageFileInfo(currentPage));
+                   (file && shadowFile != editorPage.file);
     for (int l = top; !touched && l < top + height; ++l)
         touched = !std::equal(canvas.line[l] + left - 1, canvas.line[l] + left - 1 + width, shadowLine(l) + left - 1);
     if (touched) recordPendingChange();
@@ -381,7 +381,7 @@ void recordOutsideChange(int page, OutsideChange change) {
         for (int l = change.top; l < change.top + change.height; ++l)
             std::copy_n(canvas.line[l] + change.left - 1, change.width, shadowLine(l) + change.left - 1);
         if (change.lookBefore) shadowLook = activeLook;
-        if (change.fileBefore) shadowFile = pageFileInfo(currentPage);
+        if (change.fileBefore) shadowFile = editorPage.file;
     }
     step.label = std::move(change.label);
     step.movesView = false;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 #include "core/document.h"
-#include "loading/page_file_info.h"
+#include "core/page_file.h"
 
 // The change history of every page: each page keeps its own list of steps,
 // one step per change to its cells, palette or font, walked back and forth

@@ -7,8 +7,6 @@
 #include "core/page_store.h"
 #include "core/settings_block.h"
 #include "editing/change_history.h"
-#include "loading/page_file_info.h"
-#include "loading/sauce.h"
 
 namespace {
 
@@ -129,12 +127,13 @@ bool applyFont(int page, std::span<const std::uint8_t, 4096> font, std::string_v
 
 bool applySauce(int page, const SauceRecord& sauce, std::string_view label) {
     if (!pageExists(page)) return false;
-    if (pageSauce[page] == sauce) return true;
+    PageFileInfo& file = pageFile(page);
+    if (file.sauce == sauce) return true;
     if (page == currentPage) settleBeforeOutsideChange(1, 1, 0, 0, false, true);
     OutsideChange record;
-    record.fileBefore = pageFileInfo(page);
+    record.fileBefore = file;
     record.label = label;
-    pageSauce[page] = sauce;
+    file.sauce = sauce;
     recordOutsideChange(page, std::move(record));
     return true;
 }

@@ -52,7 +52,7 @@ void resetAll() {
     resetBrowserList();
     resetStreamReader();
     resetXbinReader();
-    resetPageXbinFonts();
+    resetPageFiles();
     resetSauce();
     resetSaveFormat();
     resetTextStream();
