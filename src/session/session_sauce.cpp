@@ -1,7 +1,7 @@
 #include "session/session_sauce.h"
 #include <algorithm>
+#include "core/page_store.h"
 #include "editing/page_operations.h"
-#include "loading/sauce.h"
 #include "session/session_artists.h"
 
 namespace {
@@ -31,11 +31,11 @@ SauceRecord withSessionFields(SauceRecord record, const session::Sauce& sauce) {
 
 void takeSessionSauce(const session::Sauce& sauce) {
     agreed = sauceFields(withSessionFields({}, sauce));
-    applySauce(kSessionPage, withSessionFields(pageSauce[kSessionPage], sauce), "remote");
+    applySauce(kSessionPage, withSessionFields(pageFile(kSessionPage).sauce, sauce), "remote");
 }
 
 std::optional<session::Sauce> drawnSessionSauce() {
-    session::Sauce now = sauceFields(pageSauce[kSessionPage]);
+    session::Sauce now = sauceFields(pageFile(kSessionPage).sauce);
     if (sameFields(now, agreed)) return std::nullopt;
     agreed = now;
     return now;

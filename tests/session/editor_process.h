@@ -15,7 +15,7 @@
 #include "console/canvas_view.h"
 #include "core/canvas.h"
 #include "core/command_line.h"
-#include "loading/sauce.h"
+#include "core/page_store.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
@@ -108,7 +108,7 @@ inline std::vector<Cell> pageOf(const Document& doc) {
         drawStatusBar();
         for (int line = 1; line <= kPageLines; ++line) writeAll(toParent, &canvasCell(1, line), 80 * sizeof(Cell));
         writeAll(toParent, platform::video::textMemory(), kScreenCells * sizeof(Cell));
-        writeAll(toParent, &pageSauce[1], sizeof(SauceRecord));
+        writeAll(toParent, &pageFile(1).sauce, sizeof(SauceRecord));
     }
     ::_exit(sessionJoined() ? 0 : 5);
 }

@@ -6,7 +6,7 @@
 #include "console/canvas_view.h"
 #include "console/console_fixture.h"
 #include "console/screen_overlay.h"
-#include "loading/sauce.h"
+#include "core/page_store.h"
 #include "session/chat_line.h"
 #include "session/picture_choice.h"
 #include "session/session_artists.h"
@@ -152,12 +152,12 @@ TEST_F(SessionScreen, EditedSauceFieldsGoOutOnceAndArriveIntoTheRecordsFields) {
     EXPECT_EQ(std::string(record.title, 5), "Joint");
     EXPECT_EQ(record.fileType, 5) << "the rest of the record kept";
 
-    pageSauce[1] = record;
+    pageFile(1).sauce = record;
     const std::optional<session::Sauce> first = drawnSessionSauce();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->title, arriving.title);
     EXPECT_FALSE(drawnSessionSauce()) << "sent once";
-    pageSauce[1].author[0] = 'A';
+    pageFile(1).sauce.author[0] = 'A';
     ASSERT_TRUE(drawnSessionSauce());
     EXPECT_EQ(drawnSessionSauce(), std::nullopt);
 }
