@@ -1,13 +1,11 @@
 #include <string>
 #include <vector>
-#include "console/dialog_loop.h"
 #include "core/command_line.h"
 #include "platform/dos.h"
 #include "program/batch_convert.h"
 #include "program/editor_start.h"
-#include "program/main_loop.h"
 #include "program/startup.h"
-#include "session/joined_session.h"
+#include "session/join_command.h"
 #include "session/serve_command.h"
 
 namespace {
@@ -16,16 +14,8 @@ namespace {
 // applied and sent from the main loop.
 void joinSessionIfAsked() {
     if (commandLine.joinHost.empty()) return;
-    const std::string why = joinSession(commandLine.joinHost, commandLine.joinPort, commandLine.joinHandle);
-    if (!why.empty()) exitProgram(3, "Tessary cannot join the session: " + why + ".\n");
-    // The canvas as wide as the picture (as far as the editor goes).
-    commandLine.optionColumns = sessionPictureWidth() > 80 ? 160 : 80;
-    startupSession = [] {
-        showJoinedPicture();
-        setOutsideEvents(sessionStepInDialog);
-    };
-    sessionStep = stepJoinedSession;
-    leaveSession = leaveJoinedSession;
+    if (const std::string why = joinFromCommandLine(); !why.empty())
+        exitProgram(3, "Tessary cannot join the session: " + why + ".\n");
 }
 
 }  // namespace

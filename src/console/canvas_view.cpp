@@ -3,6 +3,7 @@
 #include <charconv>
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
+#include "console/screen_overlay.h"
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
 #include "core/block_state.h"
@@ -19,7 +20,7 @@ constexpr int kWindowColumns = platform::video::kColumns;
 constexpr std::uint8_t kMarkedAttr = 112;
 constexpr std::uint8_t kCyan = 3, kBlue = 1, kLightGrey = 7;
 constexpr int kColumnField = 4, kLineField = 8, kColourField = 15, kInsertField = 23, kPageField = 30,
-              kFkeysField = 36;
+              kFkeysField = 36, kBarWidth = 79;
 
 // Rows of the window that screenBuffer holds.
 int windowRows() { return std::clamp(layout.visibleRows, 0, platform::video::kMaxRows); }
@@ -128,6 +129,11 @@ std::string fkeyFields() {
     return text;
 }
 
+// The session's field in place of the function keys; empty for none.
+std::string overlayStatusField(int width) {
+    return screenOverlay.statusField ? screenOverlay.statusField(width) : std::string();
+}
+
 void applyCursorShape() {
     setCursorShape(10, editorState.insertMode ? 14 : 12);
 }
@@ -150,6 +156,7 @@ void redrawCanvas() {
         drawFloatingBlock();
     else if (blockState == MarkingWithMouse || blockState == MarkingWithKeys)
         drawMarkedRectangle();
+    if (screenOverlay.drawOverCanvas) screenOverlay.drawOverCanvas();
     const int rows = std::clamp(windowRows(), 0, platform::video::kMaxRows - layout.canvasTop + 1);
     std::copy_n(&screenBuffer[0][0], rows * kWindowColumns,
                 platform::video::textMemory() + (layout.canvasTop - 1) * kWindowColumns);
@@ -164,7 +171,12 @@ std::string statusBarText() {
         text += std::string("|14") + tool + "|08";   // the drawing tool in use
     else
         text += drawModeGlyph();
-    text += " #|07" + numberText(currentPage) + " |B4 F: " + fkeyFields();
+    const std::string page = numberText(currentPage);
+    text += " #|07" + page + " ";
+    // The bar's cells so far: 30 and the page number's.
+    const int fieldWidth = kBarWidth - 30 - static_cast<int>(page.size());
+    if (const std::string field = overlayStatusField(fieldWidth); !field.empty()) return text + field;
+    text += "|B4 F: " + fkeyFields();
     text += " |B0|04 ";
     text += std::string(2, static_cast<char>(176));
     return text;
@@ -203,7 +215,11 @@ void showPage() {
 void showFkeys() {
     // The space after the last key (column 76, as the full bar has it) keeps
     // a doubled bar from ending the text, where it would show twice.
-    if (barShown()) writePipe("|B4" + fkeyFields() + " ", kFkeysField, layout.statusRow, false);
+    if (!barShown()) return;
+    if (screenOverlay.statusField)
+        drawStatusBar();
+    else
+        writePipe("|B4" + fkeyFields() + " ", kFkeysField, layout.statusRow, false);
 }
 
 void fullRedraw() {

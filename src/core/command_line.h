@@ -20,6 +20,8 @@ struct CommandLineOptions {
     std::string joinHost;               // "JOIN:HOST[:PORT]": draw in a session; empty for none
     unsigned short joinPort = 7437;
     std::string joinHandle;             // "NAME:handle"; empty takes the user's login name
+    std::string joinPicture;            // "PICTURE:NUMBER|NAME": which of the session's pictures
+    std::string joinPasswordFile;       // "PASSWORD:FILE": the session password's file
 };
 extern CommandLineOptions commandLine;
 

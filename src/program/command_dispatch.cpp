@@ -116,6 +116,7 @@ constexpr CodeRow kCodeTable[] = {
     {0x2E00, 0x2E00, [](int) { clearScreens(); }},                      // Alt+C
     {0x1000, 0x1000, [](int) { showAttributeInfo(); }},                 // Alt+Q
     {0x3100, 0x3100, [](int) { chooseTool(); }},                        // Alt+N: drawing tools
+    {0x2900, 0x2900, [](int) { if (sessionChat) sessionChat(); }},      // Alt+`: chat in a session
     // Alt+equals, F11, F12 and Alt+full stop are consumed; every other
     // extended key is too.
 };
@@ -150,6 +151,8 @@ void runCodeCommand(std::uint16_t code) {
 }
 
 }  // namespace
+
+void (*sessionChat)() = nullptr;
 
 void dispatchCommand() {
     if (const char* label = changeLabel(mainKey)) nameChange(label);

@@ -12,3 +12,7 @@ void dispatchCommand();
 // this dispatcher into the main loop's table, and the save dialog behind the
 // quit prompt's "S".
 void installEditingHandlers();
+
+// The chat key (Alt+`) in a drawing session; unset without one, when the key
+// does nothing.
+extern void (*sessionChat)();

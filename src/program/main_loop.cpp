@@ -4,6 +4,7 @@
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
 #include "console/notices.h"
+#include "console/screen_overlay.h"
 #include "console/vga_look.h"
 #include "core/canvas.h"
 #include "core/page_store.h"
@@ -204,6 +205,12 @@ void showOutsideChanges() {
             break;
         case ShownPageChange::Cells: redrawCanvas(); break;
         case ShownPageChange::None: break;
+    }
+    // The others' cursors moved or who is in changed: drawn over the canvas.
+    if (takeOverlayRedraw()) {
+        redrawCanvas();
+        drawStatusBar();
+        placeEditCursor();
     }
 }
 

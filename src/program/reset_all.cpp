@@ -5,6 +5,7 @@
 #include "console/loop_hooks.h"
 #include "console/mouse_input.h"
 #include "console/notices.h"
+#include "console/screen_overlay.h"
 #include "core/block_state.h"
 #include "core/canvas.h"
 #include "core/page_store.h"
@@ -23,6 +24,8 @@
 #include "saving/save_format.h"
 #include "saving/text_stream_writer.h"
 
+void (*resetSessionState)() = nullptr;
+
 void resetAll() {
     // A subsystem with global state adds its reset here, one line, beside its
     // peers (the file browser's position, the font editor's glyph, the
@@ -38,6 +41,8 @@ void resetAll() {
     resetDialogLoop();
     resetCanvasView();
     resetNotices();
+    resetScreenOverlay();
+    if (resetSessionState) resetSessionState();
     resetLineDrawing();
     resetPaintState();
     resetPaintInput();

@@ -11,3 +11,7 @@
 // and hooks installed by main, what start-up detected (vgaAvailable), and
 // the emulated PC (platform::resetMachine).
 void resetAll();
+
+// The joined session's state on this screen (its others, chat, SAUCE), which
+// the session sets once joined: the session sits above the program's folders.
+extern void (*resetSessionState)();

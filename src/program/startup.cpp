@@ -149,6 +149,8 @@ void printSyntaxHelp() {
              " /NOPIXELS . Exact pixels in the terminal, never",
              " /JOIN:HOST[:PORT] Draw in the session a server holds (port 7437)",
              " /NAME:handle ..... Your name in the session",
+             " /PICTURE:N|NAME .. Which of the session's pictures (by number or file name)",
+             " /PASSWORD:FILE ... The session password: the first line of FILE",
          })
         writeLine(line);
     writeLine("");
@@ -243,6 +245,8 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             else if (name.starts_with("JOIN:") && joinOption(parameter.substr(6))) {
             }
             else if (name.starts_with("NAME:") && name.size() > 5) commandLine.joinHandle = parameter.substr(6);
+            else if (name.starts_with("PICTURE:") && name.size() > 8) commandLine.joinPicture = parameter.substr(9);
+            else if (name.starts_with("PASSWORD:") && name.size() > 9) commandLine.joinPasswordFile = parameter.substr(10);
             else if (slashPath(parameter)) takeName(parameter);
             else if (name == "CFG") exitProgram(0, settingsPlaceLine());  // the block is there already
             else {

@@ -13,8 +13,12 @@
 #include "editing/change_history.h"
 #include "editing/page_operations.h"
 #include "platform/host.h"
+#include "session/chat_line.h"
+#include "session/picture_choice.h"
+#include "session/session_artists.h"
 #include "session/session_client.h"
 #include "session/session_picture.h"
+#include "session/session_sauce.h"
 
 namespace {
 
@@ -22,7 +26,6 @@ using namespace session;
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSessionPage = 1;
 constexpr char kRemote[] = "remote";
 // A lost connection is tried again after 1, 2, 4 ... 30 seconds, 12 times
 // (about 4 minutes in all), then no more.
@@ -41,7 +44,7 @@ enum class Link {
 
 struct Joined {
     std::unique_ptr<SessionClient> client = std::make_unique<SessionClient>();
-    std::string host, handle;
+    std::string host, handle, password;
     unsigned short port = 0;
     // The server's picture, as far as it has arrived: at a loss, the base
     // the server's and this editor's changes since are told apart by.
@@ -85,6 +88,13 @@ void takeShadow() {
 void send(Message message) {
     stampOf(message)->picture = joined->picture;
     stampOf(message)->tag = ++joined->lastTag;
+    joined->client->send(message);
+}
+
+// A cursor or chat line: no change, so nothing the server sends back
+// settles (no tag).
+void sendAside(Message message) {
+    stampOf(message)->picture = joined->picture;
     joined->client->send(message);
 }
 
@@ -176,6 +186,8 @@ void applyRemote(const Message& message) {
         readLook(kSessionPage, look);
         std::copy(font->glyphs.begin(), font->glyphs.end(), look.font + at);
         applyFont(kSessionPage, std::span<const std::uint8_t, 4096>(look.font), kRemote);
+    } else if (const auto* sauce = std::get_if<Sauce>(&message)) {
+        takeSessionSauce(*sauce);
     }
 }
 
@@ -185,10 +197,10 @@ void say(std::string line) { noticeAfterRedraw(std::move(line)); }
 // a connect may take long.
 std::future<std::unique_ptr<SessionClient>> connectAgain() {
     return std::async(std::launch::async, [host = joined->host, port = joined->port, handle = joined->handle,
-                                            picture = joined->picture]() -> std::unique_ptr<SessionClient> {
+                                            password = joined->password, picture = joined->picture]() -> std::unique_ptr<SessionClient> {
         auto client = std::make_unique<SessionClient>();
         client->setArrivalSignal(platform::wakeHost);
-        if (!client->connect(host, port, handle).empty()) return nullptr;
+        if (!client->connect(host, port, handle, password).empty()) return nullptr;
         client->send(Open{picture});
         return client;
     });
@@ -203,6 +215,17 @@ void scheduleRetry() {
     }
     auto delay = kFirstRetry * (1 << std::min(joined->retries, 5));
     joined->nextRetry = Clock::now() + std::min<Clock::duration>(delay, kLongestRetry);
+}
+
+// Where this editor's cursor stands on the picture, when it moved (at
+// most every so often while it keeps moving; its last place always).
+void sendOwnCursor(bool force) {
+    const int column = viewport.scrollX + viewport.cursorX - 1, line = viewport.scrollY + viewport.cursorY - 1;
+    if (!ownCursorDue(column, line, std::chrono::steady_clock::now(), force)) return;
+    Cursor cursor;
+    cursor.column = static_cast<std::uint16_t>(column);
+    cursor.line = static_cast<std::uint32_t>(line);
+    sendAside(cursor);
 }
 
 void lost(const std::string& why) {
@@ -281,11 +304,16 @@ void mergeWithServer() {
 void take(Message message) {
     if (joined->link == Link::Rejoining) {
         if (takePicturePart(*joined->fresh, joined->freshStarted, message)) mergeWithServer();
-        if (const auto* join = std::get_if<Join>(&message)) joined->artists[join->client] = join->handle;
+        if (const auto* join = std::get_if<Join>(&message); join && join->client != joined->client->welcome().client) {
+            joined->artists[join->client] = join->handle;
+            artistJoined(join->client, join->handle);
+        }
         return;
     }
     if (const auto* join = std::get_if<Join>(&message)) {
+        if (join->client == joined->client->welcome().client) return;  // the server's word of this editor
         joined->artists[join->client] = join->handle;
+        artistJoined(join->client, join->handle);
         say("|15" + join->handle + "|07 joined the session");
         return;
     }
@@ -294,6 +322,18 @@ void take(Message message) {
         if (found == joined->artists.end()) return;
         say("|15" + found->second + "|07 left the session");
         joined->artists.erase(found);
+        artistLeft(leave->client);
+        return;
+    }
+    if (const auto* cursor = std::get_if<Cursor>(&message)) {
+        if (cursor->stamp.picture == joined->picture && cursor->stamp.author != joined->client->welcome().client)
+            artistMoved(cursor->stamp.author, cursor->column, static_cast<int>(cursor->line));
+        return;
+    }
+    if (const auto* chat = std::get_if<Chat>(&message)) {
+        const auto found = joined->artists.find(chat->stamp.author);
+        const std::string& handle = found != joined->artists.end() ? found->second : joined->client->welcome().handle;
+        chatArrived(handle, chat->text, std::chrono::steady_clock::now());
         return;
     }
     if (!isChange(message)) return;
@@ -335,6 +375,7 @@ void retryConnection(bool now) {
             joined->client = std::move(client);
             joined->fresh = std::make_unique<SessionPicture>("");
             joined->freshStarted = false;
+            for (const auto& [number, handle] : joined->artists) artistLeft(number);
             joined->artists.clear();
             // Nothing sent on the lost connection comes back now.
             joined->echoedTag = joined->lastTag;
@@ -373,24 +414,36 @@ std::string sessionHandle(const std::string& asked) {
     return name.empty() ? "artist" : name;
 }
 
-std::string joinSession(const std::string& host, unsigned short port, const std::string& handle) {
+std::string joinSession(const std::string& host, unsigned short port, const std::string& handle,
+                        const std::string& password, const std::string& picture) {
     joined = std::make_unique<Joined>();
     joined->host = host;
     joined->port = port;
     joined->handle = sessionHandle(handle);
-    if (std::string why = joined->client->connect(host, port, joined->handle); !why.empty()) {
+    joined->password = password;
+    if (std::string why = joined->client->connect(host, port, joined->handle, password); !why.empty()) {
         joined.reset();
         return why;
     }
     // Arrivals wake the editor's wait (the network thread touches nothing else).
     joined->client->setArrivalSignal(platform::wakeHost);
-    joined->client->send(Open{0});
-    // The picture list, the others already there, then the picture whole.
+    // The picture list (the one to open chosen from it), the others already
+    // there, then the picture whole.
     bool started = false;
     while (std::optional<Message> message = joined->client->receive()) {
-        if (const auto* list = std::get_if<PictureList>(&*message); list && list->pictures.empty()) break;
-        if (const auto* join = std::get_if<Join>(&*message)) joined->artists[join->client] = join->handle;
-        if (takePicturePart(*joined->agreed, started, *message)) return {};
+        if (const auto* list = std::get_if<PictureList>(&*message)) {
+            std::uint16_t index = 0;
+            if (std::string why = choosePicture(*list, picture, index); !why.empty()) {
+                joined.reset();
+                return why;
+            }
+            joined->client->send(Open{index});
+        } else if (const auto* join = std::get_if<Join>(&*message);
+                   join && join->client != joined->client->welcome().client) {
+            joined->artists[join->client] = join->handle;
+        } else if (takePicturePart(*joined->agreed, started, *message)) {
+            return {};
+        }
     }
     std::string why = joined->client->closeReason();
     joined.reset();
@@ -413,6 +466,8 @@ void showJoinedPicture() {
     applyPalette(kSessionPage, std::span<const std::uint8_t, 192>(picture.look.palette), kRemote);
     applyFont(kSessionPage, std::span<const std::uint8_t, 4096>(picture.look.font), kRemote);
     takeShadow();
+    takeSessionSauce(sauceFields(joined->agreed->sauce()));
+    for (const auto& [client, handle] : joined->artists) artistJoined(client, handle);
     std::string who;
     for (const auto& [client, handle] : joined->artists) who += (who.empty() ? "" : ", ") + handle;
     noticeAfterRedraw("|07Drawing together" + (who.empty() ? std::string(" (nobody else here yet)") : " with |15" + who));
@@ -427,7 +482,10 @@ void stepJoinedSession() {
     if (currentPage == kSessionPage) {
         sendDrawnCells();
         sendDrawnLook();
+        if (std::optional<Sauce> sauce = drawnSessionSauce()) send(std::move(*sauce));
+        sendOwnCursor(false);
     }
+    expireChat(Clock::now());
     takeArrived();
     checkConnection();
 }
@@ -444,6 +502,7 @@ void catchUpJoinedSession(std::uint32_t sequence) {
 
 bool settleJoinedSession() {
     stepJoinedSession();
+    if (usable() && currentPage == kSessionPage) sendOwnCursor(true);
     return receiveUntil([] { return joined->echoedTag == joined->lastTag; }, Clock::now() + kSettleWait);
 }
 
@@ -461,6 +520,10 @@ std::string leaveJoinedSession() {
     }
     joined->client->close();
     return note;
+}
+
+void sendSessionChat(const std::string& text) {
+    if (usable() && !text.empty()) sendAside(Chat{{}, text});
 }
 
 bool sessionJoined() { return usable(); }

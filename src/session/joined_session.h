@@ -19,10 +19,12 @@
 // wins every cell it changed since the loss, and what the user alone
 // changed meanwhile goes out.
 
-// Connects, opens the server's first picture and takes its contents (before
-// the editor starts: the canvas's width follows the picture's). Empty on
-// success, else why not.
-std::string joinSession(const std::string& host, unsigned short port, const std::string& handle);
+// Connects (with the session password, when there is one), opens the
+// picture asked for (choosePicture: the only one when nothing is asked) and
+// takes its contents (before the editor starts: the canvas's width follows
+// the picture's). Empty on success, else why not.
+std::string joinSession(const std::string& host, unsigned short port, const std::string& handle,
+                        const std::string& password = {}, const std::string& picture = {});
 
 // The picture onto page 1, in place of the title screen (startupSession).
 void showJoinedPicture();
@@ -51,3 +53,6 @@ std::vector<std::string> sessionArtists();
 // The handle /NAME gives, else the login name, else "artist", made fit for
 // the session (printable ASCII, 1 to 24 characters).
 std::string sessionHandle(const std::string& asked);
+
+// A chat line (UTF-8) to everyone in the session.
+void sendSessionChat(const std::string& text);

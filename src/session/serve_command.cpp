@@ -1,9 +1,7 @@
 #include "session/serve_command.h"
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include "console/text_helpers.h"
 #include "core/canvas.h"
@@ -12,6 +10,7 @@
 #include "platform/heap.h"
 #include "program/reset_all.h"
 #include "session/messages.h"
+#include "session/password_file.h"
 #include "session/session_server.h"
 
 namespace {
@@ -45,13 +44,8 @@ double minutesValue(const std::string& option, const std::string& value) {
 
 // The password file's first line, without its line end.
 std::string readPassword(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) badCommandLine("cannot read the password file " + path + ": " + std::strerror(errno));
     std::string password;
-    std::getline(in, password);
-    if (!password.empty() && password.back() == '\r') password.pop_back();
-    if (password.empty()) badCommandLine("the password file " + path + " starts with an empty line");
-    if (password.size() > session::kMaxPasswordBytes) badCommandLine("the session password is longer than 256 bytes");
+    if (std::string why = readPasswordFile(path, password); !why.empty()) badCommandLine(why);
     return password;
 }
 

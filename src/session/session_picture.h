@@ -45,6 +45,7 @@ public:
     // Changes since the last save.
     bool changed() const { return savedSequence_ != sequence_; }
     const Document& document() const { return doc_; }
+    const SauceRecord& sauce() const { return sauce_; }
 
 private:
     std::string path_;

@@ -54,6 +54,8 @@ const char* const kHelp =
     " /NOPIXELS . Exact pixels in the terminal, never\n"
     " /JOIN:HOST[:PORT] Draw in the session a server holds (port 7437)\n"
     " /NAME:handle ..... Your name in the session\n"
+    " /PICTURE:N|NAME .. Which of the session's pictures (by number or file name)\n"
+    " /PASSWORD:FILE ... The session password: the first line of FILE\n"
     "\n"
     "Syntax TESSARY.EXE /CONVERT:EXT [/OUT:DIR] [/FORCE] [/8DOT] [/80 /160] FILE...\n"
     " /CONVERT:EXT  Convert the files to EXT without a display: PNG, UTF8, XB,\n"

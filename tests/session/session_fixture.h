@@ -67,8 +67,9 @@ private:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
+            // Nothing of the test's own: a pipe end of an editor's held here
+            // would keep that pipe from ever ending.
+            for (int fd = 3; fd < 1024; ++fd) ::close(fd);
             child();
         }
         ::close(out[1]);
@@ -99,15 +100,16 @@ inline std::vector<char> bytesOf(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A client that opened picture 0 and holds its copy.
+// A client that opened a picture (the first unless told) and holds its copy.
 struct Artist {
     SessionClient client;
     SessionPicture copy;
     explicit Artist(const fs::path& copyPath) : copy(copyPath.string()) {}
 
-    void join(unsigned short port, const std::string& handle) {
-        ASSERT_EQ(client.connect("127.0.0.1", port, handle), "");
-        client.send(Open{0});
+    void join(unsigned short port, const std::string& handle, const std::string& password = {},
+              std::uint16_t picture = 0) {
+        ASSERT_EQ(client.connect("127.0.0.1", port, handle, password), "");
+        client.send(Open{picture});
         for (;;) {
             std::optional<Message> message = client.receive();
             ASSERT_TRUE(message) << client.closeReason();

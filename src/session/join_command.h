@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+
+// `tessary /JOIN:HOST[:PORT] [/NAME:handle] [/PICTURE:N|NAME] [/PASSWORD:FILE]`
+// as the command line gave it: reads the password file, joins, makes the
+// canvas as wide as the picture and puts the session into the editor (its
+// start-up, the main loop's step, the orderly exit, the chat key and the
+// screen). Empty on success, else why not.
+std::string joinFromCommandLine();

@@ -1,0 +1,201 @@
+// What a joined session shows on the editor's screen, without a server: the
+// others' cursors and handles, who is in, chat lines, when the own cursor
+// goes out, and which picture is opened.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "console/canvas_view.h"
+#include "console/console_fixture.h"
+#include "console/screen_overlay.h"
+#include "core/page_store.h"
+#include "session/chat_line.h"
+#include "session/picture_choice.h"
+#include "session/session_artists.h"
+#include "session/session_sauce.h"
+
+namespace {
+
+class SessionScreen : public ConsoleTest {
+protected:
+    void TearDown() override {
+        screenOverlay = {};
+        resetSessionArtists();
+        resetChatLine();
+        ConsoleTest::TearDown();
+    }
+};
+
+TEST_F(SessionScreen, OthersCursorsShowWithTheirHandlesWhereTheyStand) {
+    screenOverlay.drawOverCanvas = drawOtherCursors;
+    struct Case {
+        int column, line;       // 0-based on the picture
+        const char* handle;
+        int scrollY;
+        int x, y;               // the cursor cell on screen; 0: not shown
+        int labelX, labelY;
+    };
+    const Case cases[] = {
+        {10, 4, "bob", 0, 11, 5, 11, 4},
+        {0, 0, "ann", 0, 1, 1, 1, 2},             // window's first row: the handle below
+        {78, 9, "carol", 0, 79, 10, 76, 9},       // the handle kept inside the window
+        {5, 30, "dan", 20, 6, 11, 6, 10},         // scrolled
+        {5, 30, "eve", 0, 0, 0, 0, 0},            // below the window
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handle);
+        resetSessionArtists();
+        viewport.scrollY = static_cast<std::int16_t>(c.scrollY);
+        artistJoined(7, c.handle);
+        artistMoved(7, c.column, c.line);
+        redrawCanvas();
+        const int colour = artistColour(7) << 4 | 15;
+        if (c.x == 0) {
+            for (int row = 1; row <= 24; ++row) EXPECT_EQ(screenText(1, row, 80), std::string(80, ' '));
+            continue;
+        }
+        EXPECT_EQ(attrAt(c.x, c.y), colour);
+        EXPECT_EQ(screenText(c.labelX, c.labelY, static_cast<int>(std::strlen(c.handle))), c.handle);
+        EXPECT_EQ(attrAt(c.labelX, c.labelY), colour);
+    }
+    // Gone with the artist.
+    resetSessionArtists();
+    viewport.scrollY = 0;
+    artistJoined(7, "bob");
+    artistMoved(7, 10, 4);
+    artistLeft(7);
+    redrawCanvas();
+    EXPECT_EQ(attrAt(11, 5), blankCell.attr);
+    EXPECT_EQ(screenText(11, 4, 3), "   ");
+}
+
+TEST_F(SessionScreen, ArtistsKeepTheirColourAndDifferFromTheirNeighbours) {
+    EXPECT_EQ(artistColour(3), artistColour(3));
+    for (std::uint16_t client = 1; client < 12; ++client) {
+        EXPECT_NE(artistColour(client), artistColour(client + 1));
+        EXPECT_GE(artistColour(client), 1);
+        EXPECT_LE(artistColour(client), 7);  // a background that does not blink
+    }
+}
+
+TEST_F(SessionScreen, StatusBarSaysWhoIsInShortenedToFit) {
+    screenOverlay.statusField = whoIsInField;
+    struct Case {
+        std::vector<const char*> others;
+        const char* shown;  // from column 32
+    };
+    const Case cases[] = {
+        {{}, " 1 in: you"},
+        {{"ann", "bob|x"}, " 3 in: you, ann, bob|x"},
+        {{"annabelle_the_great", "bob_from_the_north", "carol", "dan"}, " 5 in: you, annabelle_the_great +3"},
+    };
+    for (const Case& c : cases) {
+        resetSessionArtists();
+        std::uint16_t client = 1;
+        for (const char* handle : c.others) artistJoined(client++, handle);
+        drawStatusBar();
+        const std::string shown = c.shown;
+        EXPECT_EQ(screenText(32, 25, 48), shown + std::string(48 - shown.size(), ' '));
+        EXPECT_EQ(attrAt(32, 25), 0x1F);
+        EXPECT_EQ(screenText(1, 25, 4), "::( ") << "the fields before it stay";
+        showFkeys();  // a function key set chosen: the field stays
+        EXPECT_EQ(screenText(32, 25, 48), shown + std::string(48 - shown.size(), ' '));
+    }
+}
+
+TEST_F(SessionScreen, OwnCursorGoesOutAsItMovesButNotFasterThanTheInterval) {
+    const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    struct Step {
+        int column, line, afterMs;
+        bool force, due;
+    };
+    const Step steps[] = {
+        {0, 0, 0, false, true},    // the first place
+        {0, 0, 100, false, false}, // not moved
+        {1, 0, 110, false, true},  // moved, long after the last
+        {2, 0, 130, false, false}, // moved too soon after
+        {3, 0, 160, false, true},  // the interval passed: its place now
+        {4, 0, 170, true, true},   // forced (settling)
+        {4, 0, 300, true, false},  // forced, not moved
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(ownCursorDue(s.column, s.line, t0 + std::chrono::milliseconds(s.afterMs), s.force), s.due)
+            << s.afterMs << " ms";
+}
+
+TEST_F(SessionScreen, ChatLineStandsOnTheBottomRowUntilItHasBeenShownLongEnough) {
+    screenOverlay.drawOverCanvas = drawLatestChat;
+    const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    chatArrived("bob", "caf\xc3\xa9 \xe2\x98\xba ok", t0);
+    EXPECT_TRUE(takeOverlayRedraw());
+    redrawCanvas();
+    EXPECT_EQ(screenText(1, 24, 14), "bob: caf\x82 \x01 ok");
+    EXPECT_EQ(attrAt(1, 24), 14);
+    expireChat(t0 + kChatShownFor - std::chrono::seconds(1));
+    EXPECT_FALSE(takeOverlayRedraw());
+    expireChat(t0 + kChatShownFor);
+    EXPECT_TRUE(takeOverlayRedraw());
+    redrawCanvas();
+    EXPECT_EQ(screenText(1, 24, 80), std::string(80, ' '));
+
+    for (int i = 0; i < 8; ++i) chatArrived("ann", "line " + std::to_string(i), t0);
+    const std::vector<std::string> kept = chatLines();
+    ASSERT_EQ(kept.size(), kChatKept);
+    EXPECT_EQ(kept.front(), "ann: line 2");
+    EXPECT_EQ(kept.back(), "ann: line 7");
+}
+
+TEST_F(SessionScreen, EditedSauceFieldsGoOutOnceAndArriveIntoTheRecordsFields) {
+    session::Sauce arriving;
+    std::ranges::copy(std::string_view("Joint"), arriving.title.begin());
+    SauceRecord record;
+    record.fileType = 5;
+    record = withSessionFields(record, arriving);
+    EXPECT_EQ(std::string(record.title, 5), "Joint");
+    EXPECT_EQ(record.fileType, 5) << "the rest of the record kept";
+
+    pageFile(1).sauce = record;
+    const std::optional<session::Sauce> first = drawnSessionSauce();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->title, arriving.title);
+    EXPECT_FALSE(drawnSessionSauce()) << "sent once";
+    pageFile(1).sauce.author[0] = 'A';
+    ASSERT_TRUE(drawnSessionSauce());
+    EXPECT_EQ(drawnSessionSauce(), std::nullopt);
+}
+
+TEST(PictureChoice, ByNumberOrNameAndTheOnlyOneWithoutAsking) {
+    const session::PictureList one{{{"joint.xb", 80, 25}}};
+    const session::PictureList three{{{"a.xb", 80, 25}, {"Joint.XB", 160, 50}, {"c.ans", 80, 100}}};
+    struct Case {
+        const session::PictureList* list;
+        const char* asked;
+        int index;             // -1: refused
+        const char* because;   // part of the answer when refused
+    };
+    const Case cases[] = {
+        {&one, "", 0, ""},
+        {&three, "2", 1, ""},
+        {&three, "joint.xb", 1, ""},
+        {&three, "c.ans", 2, ""},
+        {&three, "", -1, "3 pictures:\n  1  a.xb  (80 x 25)\n  2  Joint.XB  (160 x 50)"},
+        {&three, "4", -1, "no picture 4"},
+        {&three, "0", -1, "choose one with /PICTURE:NUMBER or /PICTURE:NAME"},
+        {&three, "b.xb", -1, "no picture b.xb"},
+    };
+    for (const Case& c : cases) {
+        std::uint16_t index = 99;
+        const std::string why = choosePicture(*c.list, c.asked, index);
+        if (c.index >= 0) {
+            EXPECT_EQ(why, "") << c.asked;
+            EXPECT_EQ(index, c.index) << c.asked;
+        } else {
+            EXPECT_NE(why.find(c.because), std::string::npos) << c.asked << ": " << why;
+        }
+    }
+    std::uint16_t index = 0;
+    EXPECT_EQ(choosePicture(session::PictureList{}, "", index), "the server has no picture");
+    // A name from the server is printed as text: no escape reaches the terminal.
+    const session::PictureList hostile{{{"a\x1b]0;owned\x07.xb", 80, 25}, {"b.xb", 80, 25}}};
+    EXPECT_EQ(choosePicture(hostile, "", index).find('\x1b'), std::string::npos);
+}
+
+}  // namespace
