@@ -204,7 +204,6 @@ struct QuickSequence {
     unsigned before;          // a bit per byte of the 16: before the letter
     unsigned threeDigits;     // a bit per byte before the letter: three digits start there
     unsigned semicolons;      // a bit per byte: a semicolon
-    unsigned controls;        // a bit per byte: below 32
     __m128i bytes;            // the 16 bytes
 };
 
@@ -232,8 +231,7 @@ struct QuickSequence {
     const unsigned before = parameterBytes & (others - 1);
     const unsigned threeDigits = digits & digits >> 1 & digits >> 2 & before;  // where three digits start
     if (threeDigits != 0 && (threeDigits & threeDigits >> 2) != 0) return false;  // five
-    const unsigned controls = atMost(bytes, 31);
-    q = {length, command, before, threeDigits, semicolons, controls, bytes};
+    q = {length, command, before, threeDigits, semicolons, bytes};
     return true;
 }
 
@@ -368,6 +366,11 @@ bool runAfterSequence(StreamReader& r) {
 enum class QuickEnd { Ended, AtOtherSequence };
 
 #if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// A bit per byte of the 16: below 32.
+[[gnu::always_inline]] inline unsigned controlsIn(__m128i bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(31)), bytes)));
+}
+
 // A bit per byte of the 64 from text: an ESC.
 [[gnu::always_inline]] inline std::uint64_t escapesIn(const std::uint8_t* text) {
     const auto escapes = [text](int at) {
@@ -431,16 +434,6 @@ private:
     return false;
 }
 
-// The length of the run from the byte after the letter of a quick sequence
-// when it ends at the next ESC (the first byte below 32 after the letter is
-// that ESC, within the 16 bytes read, before the stop), else -1.
-[[gnu::always_inline]] inline int runToEscape(const QuickSequence& q, int next, int nextEscape, int stop) {
-    const unsigned controlsAfter = q.controls >> (q.length + 1);
-    const int run = nextEscape - next;
-    const bool ends = nextEscape < stop && static_cast<unsigned>(run) < 16 &&
-                      (controlsAfter & ((2u << run) - 1)) == 1u << run;
-    return ends ? run : -1;
-}
 #endif
 
 // 32 bytes set, then 32 clear: the 32 bytes from kFirstBytesSet + 32 - n have
@@ -451,6 +444,27 @@ constexpr auto kFirstBytes = [] {
     return bytes;
 }();
 const std::uint8_t* const kFirstBytesSet = kFirstBytes.data();
+
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Cells from..to-1 of the 16 at cells take the 16 bytes of text in the
+// attribute; the others keep what they hold.
+[[gnu::always_inline]] inline void drawSixteen(Cell* cells, __m128i text, std::uint8_t attribute, int from, int to) {
+    const std::uint8_t* const beforeFrom = kFirstBytesSet + 32 - 2 * from;
+    const std::uint8_t* const beforeTo = kFirstBytesSet + 32 - 2 * to;
+    // The attribute spread from a whole register: spread from its byte, the
+    // compiler may read 4 bytes of a stack slot where it stored 1.
+    const __m128i attributes = _mm_set1_epi32(static_cast<int>(attribute * 0x01010101u));
+    const auto half = [&](int h, __m128i drawn) {
+        auto* const at = reinterpret_cast<__m128i*>(cells) + h;
+        const __m128i take = _mm_andnot_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(beforeFrom + 16 * h)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(beforeTo + 16 * h)));
+        const __m128i old = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_xor_si128(old, _mm_and_si128(_mm_xor_si128(old, drawn), take)));
+    };
+    half(0, _mm_unpacklo_epi8(text, attributes));
+    half(1, _mm_unpackhi_epi8(text, attributes));
+}
+#endif
 
 // Colour art as it mostly is: sequences of the common kind, each followed by
 // a short run of characters, with the reader's state held in locals and the
@@ -526,41 +540,35 @@ QuickEnd quickSequences(StreamReader& r) {
             drawnFrom = x;
         }
 
-        // The run after the sequence.
+        // The run after the sequence. Sixteen cells are written, at the
+        // run's first column or, near the line's end, at the line's last 16
+        // (the run then starts `skip` cells into them): the run's cells take
+        // its bytes, the others stay as they were.
         const int next = position + 1;
-        const int run = runToEscape(q, next, nextEscape, stop);
-        if (run >= 0 && x + 15 <= columns) {
-            // Colour art: the run ends at the next ESC, and 16 cells from x
-            // lie on the line. They are written, the run's cells taking its
-            // bytes, the others (all of them when the run is empty) kept as
-            // they were.
-            const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + next));
-            const std::uint8_t* const toRunEnd = kFirstBytesSet + 32 - 2 * run;
-            const __m128i attributes = _mm_set1_epi32(static_cast<int>(attribute * 0x01010101u));
-            auto* const at = reinterpret_cast<__m128i*>(line + x - 1);
-            const auto drawHalf = [](__m128i* cells, __m128i drawnCells, const std::uint8_t* take) {
-                const __m128i old = _mm_loadu_si128(cells);
-                const __m128i change = _mm_and_si128(_mm_xor_si128(old, drawnCells),
-                                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(take)));
-                _mm_storeu_si128(cells, _mm_xor_si128(old, change));
-            };
-            drawHalf(at, _mm_unpacklo_epi8(text16, attributes), toRunEnd);
-            drawHalf(at + 1, _mm_unpackhi_epi8(text16, attributes), toRunEnd + 16);
-            x += run;
-            position = nextEscape;  // from the ESC bits, not from this sequence
-            continue;
+        const int run = nextEscape - next;
+        if (nextEscape < stop && static_cast<unsigned>(run) <= 16 && x + run <= columns) {
+            // Colour art: a run up to the next ESC that lies on the line,
+            // without a byte below 32 (all of it when the run is empty).
+            const int first = std::min(x - 1, columns - 16);
+            const int skip = x - 1 - first;
+            const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + next - skip));
+            if ((controlsIn(text16) >> skip & ((1u << run) - 1)) == 0) {
+                drawSixteen(line + first, text16, attribute, skip, skip + run);
+                x += run;
+                position = nextEscape;  // from the ESC bits, not from this sequence
+                continue;
+            }
         }
-        const unsigned controlsAfter = q.controls >> (q.length + 1);
 
         // Any other run, or none, where this loop ends or goes on.
         if (next >= stop) {
             endPosition = position;
             break;
         }
-        if (controlsAfter & 1) {
+        if (buffer[next] < 32) {
             if (buffer[next] == 27) {
                 position = next;
-                escapes.from(position);
+                if (position != nextEscape) escapes.from(position);
                 continue;
             }
             // Another byte below 32: the loop acts on it, or draws it as a space (0, 7).
@@ -585,36 +593,14 @@ QuickEnd quickSequences(StreamReader& r) {
             drawnFrom = x;
             continue;
         }
+        // The bytes up to the first one below 32 (0 and 7, drawn as spaces,
+        // are left to the loop), as many as the 16 cells hold.
         position = next;
-        // Sixteen cells are written, at the run's first column or, near the
-        // line's end, at the line's last 16 (the run then starts `skip`
-        // cells into them): the run's cells take the bytes up to the first
-        // one below 32 (0 and 7, drawn as spaces, are left to the loop), the
-        // others stay as they were.
         const int first = std::min(x - 1, columns - 16);
         const int skip = x - 1 - first;
         const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + position - skip));
-        int drawn;
-        if (controlsAfter != 0) {
-            drawn = std::countr_zero(controlsAfter);
-        } else {
-            const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(text16, _mm_set1_epi8(31)), text16);
-            drawn = std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(controls)) >> skip);
-        }
-        drawn = std::min(std::min(drawn, 16 - skip), stop - position);
-        const std::uint8_t* const toRunStart = kFirstBytesSet + 32 - 2 * skip;
-        const std::uint8_t* const toRunEnd = kFirstBytesSet + 32 - 2 * (skip + drawn);
-        const __m128i attributes = _mm_set1_epi32(static_cast<int>(attribute * 0x01010101u));
-        const auto drawHalf = [&](Cell* cells, __m128i drawnCells, int half) {
-            auto* const at = reinterpret_cast<__m128i*>(cells);
-            const __m128i take =
-                _mm_andnot_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(toRunStart + half)),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(toRunEnd + half)));
-            const __m128i old = _mm_loadu_si128(at);
-            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(take, drawnCells), _mm_andnot_si128(take, old)));
-        };
-        drawHalf(line + first, _mm_unpacklo_epi8(text16, attributes), 0);
-        drawHalf(line + first + 8, _mm_unpackhi_epi8(text16, attributes), 16);
+        const int drawn = std::min(std::min(std::countr_zero(controlsIn(text16) >> skip), 16 - skip), stop - position);
+        drawSixteen(line + first, text16, attribute, skip, skip + drawn);
         position += drawn;
         x += drawn;
         if (x > width) {
@@ -635,7 +621,7 @@ QuickEnd quickSequences(StreamReader& r) {
             endPosition = position - 1;
             break;
         }
-        escapes.from(position);
+        if (position != nextEscape) escapes.from(position);
     }
     store(r, endPosition, x, y, attribute, drawnFrom);
     return end;
@@ -671,12 +657,14 @@ QuickEnd quickCounting(StreamReader& r) {
             !quickColourOrMove(buffer + start, q, width, attribute, x))
             break;
         position = start + q.length;
-        const int run = runToEscape(q, position + 1, nextEscape, stop);
-        if (run < 0 || x + run > width) {
+        // A run up to the next ESC, without a byte below 32, that ends on the line.
+        const int run = nextEscape - (position + 1);
+        const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + position + 1));
+        if (nextEscape >= stop || static_cast<unsigned>(run) > 16 || x + run > width ||
+            (controlsIn(text16) & ((1u << run) - 1)) != 0) {
             end = QuickEnd::Ended;
             break;
         }
-        const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + position + 1));
         const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text16, _mm_set1_epi8(' '))));
         shows |= (attribute == blankCell.attr ? ~spaces : ~0u) & ((1u << run) - 1);
         x += run;
