@@ -7,6 +7,7 @@
 #include "loading/sauce.h"
 #include "loading/stream_reader.h"
 #include "platform/heap.h"
+#include "core/page_store.h"
 
 // The canvas a fuzz input is read onto, chosen by its first byte: bit 7 gives
 // 80 or 160 columns, bits 0-5 1 to 64 lines, bit 6 a picture 40 columns wider
@@ -27,7 +28,7 @@ inline void prepareFuzzCanvas(const std::uint8_t* data, std::size_t size) {
     clearCanvas();
     // The whole input is picture data: a picture past the canvas is counted
     // to its end.
-    pageDataSize[currentPage] = size;
+    pageFile(currentPage).dataSize = size;
     loadPictureColumns = size > 0 && (data[0] & 0x40) ? width + 40 : 0;
 }
 

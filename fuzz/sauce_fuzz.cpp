@@ -8,15 +8,16 @@
 #include "fuzz_input_file.h"
 #include "loading/load_file.h"
 #include "loading/sauce.h"
+#include "core/page_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string name;
     loadHandle = openFuzzInput(data, size, name);
     if (loadHandle < 0) std::abort();
     SauceRecord record;
-    const bool found = readSauce(record);
-    if (pageDataSize[currentPage] > size) std::abort();
-    if (found && pageDataSize[currentPage] > size - 128) std::abort();
+    const bool found = readSauce(record, editorPage.file.dataSize);
+    if (pageFile(currentPage).dataSize > size) std::abort();
+    if (found && pageFile(currentPage).dataSize > size - 128) std::abort();
     if (platform::dos::seek(loadHandle, 0, platform::dos::FromCurrent) != 0) std::abort();
     platform::dos::close(loadHandle);
     loadHandle = -1;

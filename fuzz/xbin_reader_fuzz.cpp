@@ -9,6 +9,7 @@
 #include "loading/load_handle.h"
 #include "loading/sauce.h"
 #include "loading/xbin_reader.h"
+#include "core/page_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     prepareFuzzCanvas(data, size);
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Bit 6 of the first byte: a conversion, which takes any font.
     xbinAcceptsAnyFont = size > 0 && (data[0] & 0x40);
     if (xbinRefusal().empty()) {
-        readSauce(pageSauce[currentPage]);
+        readSauce(editorPage.file.sauce, editorPage.file.dataSize);
         readXbin();
     }
     platform::dos::close(loadHandle);

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 #include "blocks/block_selection.h"
+#include "console/dialog_loop.h"
 #include "loading/file_browser.h"
 #include "loading/load_file.h"
 #include "platform/dos.h"
@@ -30,7 +31,10 @@ int main(int argc, char** argv) {
         if (!why.empty()) exitProgram(3, "Tessary cannot join the session: " + why + ".\n");
         // The canvas as wide as the picture (as far as the editor goes).
         commandLine.optionColumns = sessionPictureWidth() > 80 ? 160 : 80;
-        startupSession = showJoinedPicture;
+        startupSession = [] {
+            showJoinedPicture();
+            setOutsideEvents(sessionStepInDialog);
+        };
         sessionStep = stepJoinedSession;
         leaveSession = leaveJoinedSession;
     }

@@ -1,4 +1,5 @@
 #include "console/dialog_loop.h"
+#include <atomic>
 #include <utility>
 #include <vector>
 #include "platform/host.h"
@@ -10,14 +11,14 @@ namespace {
 constexpr int kWaitSliceMs = 50;
 
 OutsideEvents outsideEvents;
-bool redrawPending = false;
+// Set from any thread; taken by the loop's thread.
+std::atomic<bool> redrawPending{false};
 std::vector<Dialog*> openDialogs;  // outermost first
 
 // Takes what arrived from outside and draws the open dialogs again when asked.
 void takeOutsideEvents() {
     if (outsideEvents && outsideEvents()) requestDialogRedraw();
-    if (!redrawPending) return;
-    redrawPending = false;
+    if (!redrawPending.exchange(false)) return;
     for (Dialog* dialog : openDialogs) dialog->redraw();
 }
 
@@ -25,7 +26,12 @@ void takeOutsideEvents() {
 // hook throws (the display closed).
 class OpenDialog {
 public:
-    explicit OpenDialog(Dialog& dialog) { openDialogs.push_back(&dialog); }
+    explicit OpenDialog(Dialog& dialog) {
+        // A request made while no dialog was open asked for nothing: the
+        // dialog opening draws itself.
+        if (openDialogs.empty()) redrawPending = false;
+        openDialogs.push_back(&dialog);
+    }
     ~OpenDialog() { openDialogs.pop_back(); }
     OpenDialog(const OpenDialog&) = delete;
     OpenDialog& operator=(const OpenDialog&) = delete;
@@ -73,9 +79,7 @@ void waitForAnyKey() {
 
 void setOutsideEvents(OutsideEvents source) { outsideEvents = std::move(source); }
 
-void requestDialogRedraw() {
-    if (!openDialogs.empty()) redrawPending = true;
-}
+void requestDialogRedraw() { redrawPending = true; }
 
 void resetDialogLoop() {
     outsideEvents = nullptr;

@@ -53,7 +53,9 @@ void setOutsideEvents(OutsideEvents source);
 
 // Asks the open dialogs to be drawn again (redraw(), outermost first) on the
 // open loop's next turn. Does nothing when no dialog is open: the editor's
-// own screen is drawn by the main loop.
+// own screen is drawn by the main loop. Any thread may call it (the request
+// is an atomic flag); the loop takes it within one wait slice (50 ms), as it
+// does not wake the wait.
 void requestDialogRedraw();
 
 void resetDialogLoop();  // no outside source, no redraw pending, no dialog open

@@ -23,8 +23,6 @@ std::string allChars, digitChars, letterChars, fileNameChars, plainNameChars;
 
 std::uint8_t resetPalette[192];
 std::uint8_t resetFont[4096];
-thread_local std::string pageFileName[kMaxPages + 1];
-thread_local CutPicture pageCutPicture[kMaxPages + 1];
 
 void allocateCanvas(int width, int lines) { editorPage.allocate(width, lines); }
 
@@ -83,10 +81,6 @@ void resetEditingState() {
             fileNameChars += c;
             if (code != 47 && code != 58 && code != 92) plainNameChars += c;
         }
-    }
-    for (int page = 1; page <= kMaxPages; ++page) {
-        pageFileName[page].clear();
-        pageCutPicture[page] = CutPicture{};
     }
     quitRequested = false;
 }

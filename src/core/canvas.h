@@ -88,27 +88,6 @@ inline std::uint8_t* const activeFont = activeLook.font;
 extern std::uint8_t resetPalette[192];
 extern std::uint8_t resetFont[4096];
 
-// Per-page names (up to 8 characters), indexed 1..9. Like the other records
-// of a page's file, one set per thread: a conversion's threads each load into
-// page 1 of theirs.
-extern thread_local std::string pageFileName[kMaxPages + 1];
-
-// A page whose picture was cut at the canvas's last line when its file was
-// loaded: how many lines the file has and how many the page kept. It goes
-// with the page's name: a load into the page sets it anew, saving the page
-// under a new name and clearing the page drop it.
-struct CutPicture {
-    std::int32_t fileLines = 0;   // 0: the page holds every line of its picture
-    std::int32_t keptLines = 0;
-    std::int32_t fileColumns = 0; // 0: the page holds every column of its picture
-    std::int32_t keptColumns = 0;
-    bool cut() const { return fileLines > 0 || fileColumns > 0; }
-    bool linesCut() const { return fileLines > 0; }
-    bool columnsCut() const { return fileColumns > 0; }
-    bool operator==(const CutPicture&) const = default;
-};
-extern thread_local CutPicture pageCutPicture[kMaxPages + 1];  // indexed 1..9
-
 // Operations.
 void allocateCanvas(int width, int lines);  // lines 0: as many as memory allows
 // How many lines a canvas gets: 500 at 160 columns and 1,000 at 80, or (the

@@ -2,13 +2,15 @@
 #include <cstddef>
 #include <cstdint>
 #include "core/limits.h"
+#include "core/page_file.h"
 #include "platform/cell.h"
 
 // A picture as the editor and the converter hold it: its cells, its size, its
-// scratch twin and its look (palette and font). The editor's current page is
-// one (editorPage, core/canvas.h); a conversion gives each file it converts a
-// document of its own, so the readers and writers, which take the document
-// they work on, can run for several files at once.
+// scratch twin, its look (palette and font) and its file (name, SAUCE record,
+// cut mark ...). The editor's current page is one (editorPage, core/canvas.h);
+// a conversion gives each file it converts a document of its own, so the
+// readers and writers, which take the document they work on, can run for
+// several files at once.
 
 // Line tables: entry L (1-based) is line L, width Cells in its own block. An
 // editor page has at most kMaxCanvasLines lines; a conversion's document holds
@@ -44,6 +46,7 @@ struct Document {
     // where it was drawn.
     LineTable scratch;
     PaletteAndFont look{};
+    PageFileInfo file;
 
     // Kept for the whole run: the editor's page, whose lines stay reachable
     // however the run ends (its destructor leaves them).

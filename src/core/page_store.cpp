@@ -81,11 +81,12 @@ bool allocatePages(int count) {
         if (handle == 0) {
             for (int j = 1; j < i; ++j) {
                 xmsFree(pageRecords[j].xmsHandle);
-                pageRecords[j] = PageRecord{};
+                pageRecords[j].forgetImage();
             }
             return false;
         }
-        pageRecords[i] = PageRecord{handle, 1, 1, 0, 0};
+        pageRecords[i].forgetImage();
+        pageRecords[i].xmsHandle = handle;
     }
     return true;
 }
@@ -94,9 +95,11 @@ void freePages(int count) {
     if (!xmsPagesActive) return;
     for (int page = 1; page <= count && page <= kMaxPages; ++page) {
         if (pageRecords[page].xmsHandle != 0) xmsFree(pageRecords[page].xmsHandle);
-        pageRecords[page] = PageRecord{};
+        pageRecords[page].forgetImage();
     }
 }
+
+PageFileInfo& pageFile(int page) { return page == currentPage ? editorPage.file : pageRecords[page].file; }
 
 void storePage(int page, bool withView) {
     if (!xmsPagesActive) return;
@@ -125,6 +128,11 @@ void fetchPage(int page, bool withView) {
         viewport.cursorY = pageRecords[page].cursorY;
         viewport.scrollX = static_cast<std::int16_t>(pageRecords[page].scrollX);
         viewport.scrollY = static_cast<std::int16_t>(pageRecords[page].scrollY);
+    }
+    if (page != currentPage) {
+        pageRecords[currentPage].file = std::move(editorPage.file);
+        editorPage.file = std::move(pageRecords[page].file);
+        pageRecords[page].file = PageFileInfo{};
     }
     currentPage = page;
 }

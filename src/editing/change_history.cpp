@@ -9,7 +9,7 @@
 #include <vector>
 #include "core/canvas.h"
 #include "core/page_store.h"
-#include "loading/page_file_info.h"
+#include "core/page_file.h"
 
 std::size_t historyMemoryBudget = kDefaultHistoryBudget;
 
@@ -28,6 +28,10 @@ struct Step {
     std::vector<Span> spans;
     std::vector<Cell> cells;                 // the other state of every span
     std::unique_ptr<PaletteAndFont> look;    // the other look, when it changed
+    // Own changes only: cells and look keep the state before the step, these
+    // the state it left (nothing is swapped).
+    std::vector<Cell> left;
+    std::unique_ptr<PaletteAndFont> lookLeft;
     std::unique_ptr<PageFileInfo> file;      // the other file the page held (a load)
     Viewport viewBefore, viewAfter;
     bool movesView = true;                   // false: undo and redo leave the view as it is
@@ -35,7 +39,8 @@ struct Step {
     std::uint64_t change = 0;                // the change (event, run or stroke) it records
     std::size_t bytes() const {
         return sizeof(Step) + label.capacity() + spans.capacity() * sizeof(Span) +
-               cells.capacity() * sizeof(Cell) + (look ? sizeof(PaletteAndFont) : 0) +
+               (cells.capacity() + left.capacity()) * sizeof(Cell) +
+               ((look ? 1 : 0) + (lookLeft ? 1 : 0)) * sizeof(PaletteAndFont) +
                (file ? sizeof(PageFileInfo) + file->fileName.capacity() : 0);
     }
 };
@@ -46,6 +51,7 @@ struct PageHistory {
 };
 
 PageHistory histories[kMaxPages + 1];
+bool ownOnly = false;
 std::size_t totalBytes = 0;
 std::uint64_t nextSerial = 1;
 std::uint64_t nextChange = 1;
@@ -87,7 +93,7 @@ void syncShadow() {
     }
     for (int l = 1; l <= canvasLines; ++l) std::copy_n(canvas.line[l], canvasWidth, shadowLine(l));
     shadowLook = activeLook;
-    shadowFile = pageFileInfo(currentPage);
+    shadowFile = editorPage.file;
     shadowValid = canvasLines > 0;
 }
 
@@ -133,7 +139,18 @@ void keepBudget() {
     }
 }
 
+// Own changes only: what the step leaves, read from the canvas and look,
+// which hold the page as the step left it.
+void keepWhatIsLeft(Step& step) {
+    for (const Span& span : step.spans)
+        step.left.insert(step.left.end(), canvas.line[span.line] + span.column - 1,
+                         canvas.line[span.line] + span.column - 1 + span.length);
+    step.left.shrink_to_fit();
+    if (step.look) step.lookLeft = std::make_unique<PaletteAndFont>(activeLook);
+}
+
 void pushStep(int page, Step step) {
+    if (ownOnly) keepWhatIsLeft(step);
     PageHistory& history = histories[page];
     while (history.steps.size() > history.position) dropStep(history, false);
     step.serial = nextSerial++;
@@ -192,7 +209,7 @@ void recordLines(int first, int last) {
     // The file the page holds changes with its cells on a load: undo takes
     // the page back to the file it held. Alone (a save under a new name, an
     // edited SAUCE record) it is no change to the picture, and no step.
-    PageFileInfo file = pageFileInfo(currentPage);
+    PageFileInfo file = editorPage.file;
     if (file != shadowFile) {
         if (!step.spans.empty() || step.look) step.file = std::make_unique<PageFileInfo>(std::move(shadowFile));
         shadowFile = std::move(file);
@@ -240,14 +257,17 @@ const char* defaultLabel(ChangeKind kind) {
     }
 }
 
-HistoryWalk walk(bool undo) {
-    HistoryWalk result;
-    if (canvasLines == 0) return result;
-    closeOpenChange();
-    if (!shadowValid || shadowWidth != canvasWidth || shadowLines != canvasLines) syncShadow();
-    PageHistory& history = histories[currentPage];
-    if (undo ? history.position == 0 : history.position == history.steps.size()) return result;
-    Step& step = history.steps[undo ? history.position - 1 : history.position];
+// The file the page holds and the one the step keeps change places.
+void swapFile(Step& step) {
+    if (!step.file) return;
+    PageFileInfo current = editorPage.file;
+    editorPage.file = *step.file;
+    *step.file = std::move(current);
+    shadowFile = editorPage.file;
+}
+
+// Undo and redo swap the step's cells and look with the page's.
+void swapStep(Step& step, HistoryWalk& result) {
     for (const Span& span : step.spans) {
         Cell* stored = step.cells.data() + span.offset;
         Cell* page = canvas.line[span.line] + span.column - 1;
@@ -259,11 +279,46 @@ HistoryWalk walk(bool undo) {
         shadowLook = activeLook;
         result.lookChanged = true;
     }
-    if (step.file) {
-        PageFileInfo current = pageFileInfo(currentPage);
-        setPageFileInfo(currentPage, *step.file);
-        *step.file = std::move(current);
-        shadowFile = pageFileInfo(currentPage);
+    swapFile(step);
+}
+
+// Own changes only: a cell (or byte of the look) goes from the state the
+// walk leaves to the one it takes where it still holds the first; where
+// someone else changed it since, it keeps theirs.
+void walkOwn(Step& step, bool undo, HistoryWalk& result) {
+    const std::vector<Cell>& from = undo ? step.left : step.cells;
+    const std::vector<Cell>& to = undo ? step.cells : step.left;
+    for (const Span& span : step.spans) {
+        Cell* page = canvas.line[span.line] + span.column - 1;
+        for (int k = 0; k < span.length; ++k)
+            if (page[k] == from[span.offset + static_cast<std::size_t>(k)])
+                page[k] = to[span.offset + static_cast<std::size_t>(k)];
+        std::copy_n(page, span.length, shadowLine(span.line) + span.column - 1);
+    }
+    if (step.look && step.lookLeft) {
+        const auto* fromLook = reinterpret_cast<const std::uint8_t*>(undo ? step.lookLeft.get() : step.look.get());
+        const auto* toLook = reinterpret_cast<const std::uint8_t*>(undo ? step.look.get() : step.lookLeft.get());
+        auto* look = reinterpret_cast<std::uint8_t*>(&activeLook);
+        for (std::size_t k = 0; k < sizeof activeLook; ++k)
+            if (look[k] == fromLook[k]) look[k] = toLook[k];
+        shadowLook = activeLook;
+        result.lookChanged = true;
+    }
+    swapFile(step);
+}
+
+HistoryWalk walk(bool undo) {
+    HistoryWalk result;
+    if (canvasLines == 0) return result;
+    closeOpenChange();
+    if (!shadowValid || shadowWidth != canvasWidth || shadowLines != canvasLines) syncShadow();
+    PageHistory& history = histories[currentPage];
+    if (undo ? history.position == 0 : history.position == history.steps.size()) return result;
+    Step& step = history.steps[undo ? history.position - 1 : history.position];
+    if (ownOnly) {
+        walkOwn(step, undo, result);
+    } else {
+        swapStep(step, result);
     }
     if (step.movesView) viewport = undo ? step.viewBefore : step.viewAfter;
     if (undo) --history.position;
@@ -362,7 +417,7 @@ void recordStoredPageOverwrite(int page, const char* label) {
 void settleBeforeOutsideChange(int left, int top, int width, int height, bool look, bool file) {
     if (!changeOpen || !shadowValid || shadowWidth != canvasWidth || shadowLines != canvasLines) return;
     bool touched = (look && std::memcmp(&shadowLook, &activeLook, sizeof activeLook) != 0) ||
-                   (file && shadowFile != pageFileInfo(currentPage));
+                   (file && shadowFile != editorPage.file);
     for (int l = top; !touched && l < top + height; ++l)
         touched = !std::equal(canvas.line[l] + left - 1, canvas.line[l] + left - 1 + width, shadowLine(l) + left - 1);
     if (touched) recordPendingChange();
@@ -381,11 +436,17 @@ void recordOutsideChange(int page, OutsideChange change) {
         for (int l = change.top; l < change.top + change.height; ++l)
             std::copy_n(canvas.line[l] + change.left - 1, change.width, shadowLine(l) + change.left - 1);
         if (change.lookBefore) shadowLook = activeLook;
-        if (change.fileBefore) shadowFile = pageFileInfo(currentPage);
+        if (change.fileBefore) shadowFile = editorPage.file;
     }
     step.label = std::move(change.label);
     step.movesView = false;
-    pushStep(page, std::move(step));
+    if (!ownOnly) pushStep(page, std::move(step));
+}
+
+void keepOwnChangesOnly(bool own) {
+    if (own == ownOnly) return;
+    dropAll();
+    ownOnly = own;
 }
 
 void forgetHistory() {
@@ -404,6 +465,7 @@ std::size_t historyBytes() { return totalBytes; }
 
 void resetChangeHistory() {
     dropAll();
+    ownOnly = false;
     historyMemoryBudget = kDefaultHistoryBudget;
     nextSerial = 1;
     nextChange = 1;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 #include "core/document.h"
-#include "loading/page_file_info.h"
+#include "core/page_file.h"
 
 // The change history of every page: each page keeps its own list of steps,
 // one step per change to its cells, palette or font, walked back and forth
@@ -80,6 +80,13 @@ void settleBeforeOutsideChange(int left, int top, int width, int height, bool lo
 // does not take it in as its own.
 void recordOutsideChange(int page, OutsideChange change);
 
+// Own changes only (drawing together): a change made from outside (the page
+// operations: another artist's) becomes no step, and undo and redo change a
+// cell (or a byte of the palette or font) only where it still holds what the
+// step left there: what someone else changed since keeps theirs. Switching
+// drops every history.
+void keepOwnChangesOnly(bool own);
+
 // Every page's history goes, and the shadow with it (the page store was
 // rebuilt: pages of another size, count or content than their steps knew).
 void forgetHistory();
@@ -99,5 +106,6 @@ int undoSteps(int page);
 int redoSteps(int page);
 std::size_t historyBytes();
 
-// Every history empty, no shadow, budget back to its default. Part of resetAll.
+// Every history empty, no shadow, budget back to its default, every change
+// kept. Part of resetAll.
 void resetChangeHistory();

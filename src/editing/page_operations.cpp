@@ -7,12 +7,11 @@
 #include "core/page_store.h"
 #include "core/settings_block.h"
 #include "editing/change_history.h"
-#include "loading/page_file_info.h"
-#include "loading/sauce.h"
 
 namespace {
 
 ShownPageChange shownChange = ShownPageChange::None;
+std::uint64_t shownChanges = 0;
 
 bool pageExists(int page) { return canvasLines > 0 && page >= 1 && page <= pageCount(); }
 
@@ -35,6 +34,7 @@ CellSpan rowOf(CellSpan cells, CellRect rect, int row) {
 // The page shown is drawn again; a change of look outranks one of cells.
 void markShown(ShownPageChange change) {
     if (change == ShownPageChange::Look || shownChange == ShownPageChange::None) shownChange = change;
+    ++shownChanges;
 }
 
 // The current page's image is its undo copy for the last block command: the
@@ -129,16 +129,22 @@ bool applyFont(int page, std::span<const std::uint8_t, 4096> font, std::string_v
 
 bool applySauce(int page, const SauceRecord& sauce, std::string_view label) {
     if (!pageExists(page)) return false;
-    if (pageSauce[page] == sauce) return true;
+    PageFileInfo& file = pageFile(page);
+    if (file.sauce == sauce) return true;
     if (page == currentPage) settleBeforeOutsideChange(1, 1, 0, 0, false, true);
     OutsideChange record;
-    record.fileBefore = pageFileInfo(page);
+    record.fileBefore = file;
     record.label = label;
-    pageSauce[page] = sauce;
+    file.sauce = sauce;
     recordOutsideChange(page, std::move(record));
     return true;
 }
 
 ShownPageChange takeShownPageChange() { return std::exchange(shownChange, ShownPageChange::None); }
 
-void resetPageOperations() { shownChange = ShownPageChange::None; }
+std::uint64_t shownPageChangeCount() { return shownChanges; }
+
+void resetPageOperations() {
+    shownChange = ShownPageChange::None;
+    shownChanges = 0;
+}

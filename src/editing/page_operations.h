@@ -46,6 +46,10 @@ bool readLook(int page, PaletteAndFont& look);
 // main loop to draw: nothing, cells, or its look (palette or font, cells too).
 enum class ShownPageChange { None, Cells, Look };
 ShownPageChange takeShownPageChange();
+// How many changes to the page shown were marked so far (taken or not): for
+// a dialog that draws the page over again without taking the mark, which the
+// main loop then takes once the dialog closes.
+std::uint64_t shownPageChangeCount();
 
 // Nothing marked. Part of resetAll.
 void resetPageOperations();

@@ -337,10 +337,10 @@ std::string cutPicturesNote() {
     std::vector<int> pages;
     const int count = xmsPagesActive ? std::min<int>(settings.xmsPages, kMaxPages) : 1;
     for (int page = 1; page <= count; ++page)
-        if (pageCutPicture[page].cut()) pages.push_back(page);
+        if (pageFile(page).cut.cut()) pages.push_back(page);
     if (pages.empty()) return {};
     if (pages.size() == 1) {
-        const CutPicture& cut = pageCutPicture[pages.front()];
+        const CutPicture& cut = pageFile(pages.front()).cut;
         std::string loaded;
         if (cut.columnsCut())
             loaded = "|15" + numberText(cut.keptColumns) + " |07of |15" + numberText(cut.fileColumns) + " |07columns";
@@ -353,7 +353,7 @@ std::string cutPicturesNote() {
     bool columns = false;
     for (const int page : pages) {
         list += (list.empty() ? "" : "|08, |14") + numberText(page);
-        columns = columns || pageCutPicture[page].columnsCut();
+        columns = columns || pageFile(page).cut.columnsCut();
     }
     return "|14Pages " + list + " hold cut pictures |08(|07" + (columns ? "columns or lines" : "lines") +
            " past the canvas not loaded|08)";

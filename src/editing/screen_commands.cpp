@@ -43,10 +43,11 @@ void showEditorLook() {
 }
 
 void forgetPage(int page) {
-    pageFileName[page].clear();
-    pageCutPicture[page] = CutPicture{};
-    defaultSauce(pageSauce[page]);
-    pageAddSauce[page] = false;
+    PageFileInfo& file = pageFile(page);
+    file.fileName.clear();
+    file.cut = CutPicture{};
+    defaultSauce(file.sauce);
+    file.addSauce = false;
 }
 
 void writeLine(const std::string& text) {

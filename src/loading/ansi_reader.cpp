@@ -699,6 +699,6 @@ void ansiEscape(StreamReader& r) {
 }  // namespace
 
 void readAnsi(Document& doc) {
-    trueColourBrightBackgrounds = editorState.iceColors || loadedSauceAsksIceColours();
+    trueColourBrightBackgrounds = editorState.iceColors || loadedSauceAsksIceColours(doc.file);
     runStreamLoop<ansiEscape, nullptr>(doc);
 }

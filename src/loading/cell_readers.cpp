@@ -72,7 +72,7 @@ void cleanUpCharacters(int firstLine, int lastLine, Document& doc) {
 }
 
 void readBinary(bool artworxHeader, Document& doc) {
-    long dataSize = static_cast<long>(pageDataSize[currentPage]);
+    long dataSize = static_cast<long>(doc.file.dataSize);
     if (artworxHeader) {
         std::uint8_t header[kArtworxHeaderSize];
         // A header that cannot be read whole loads nothing.

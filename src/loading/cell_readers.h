@@ -2,12 +2,12 @@
 #include "core/canvas.h"
 
 // Readers of the cell formats. Each finds the load file open at offset 0 and
-// the page prepared by loadFile (doc cleared, pageDataSize set), and draw onto
+// the page prepared by loadFile (doc cleared, its file's data size set), and draw onto
 // doc (the current page unless another is given).
 
 // Binary cells (character, attribute) in lines of the document's width, with or without
 // the ArtWorx header (version byte, 192-byte palette, 4,096-byte font) in
-// front. The number of lines comes from pageDataSize, so an end-of-file mark
+// front. The number of lines comes from the file's data size, so an end-of-file mark
 // and SAUCE record after the picture are not drawn. Lines beyond the canvas
 // are not read.
 void readBinary(bool artworxHeader, Document& doc = editorPage);

@@ -20,10 +20,10 @@ struct PageDescription {
     Viewport view;
 };
 
-PageDescription describeCurrentPage() { return {pageFileInfo(currentPage), activeLook, viewport}; }
+PageDescription describeCurrentPage() { return {editorPage.file, activeLook, viewport}; }
 
 void restoreCurrentPage(const PageDescription& page) {
-    setPageFileInfo(currentPage, page.file);
+    editorPage.file = page.file;
     activeLook = page.look;
     viewport = page.view;
 }

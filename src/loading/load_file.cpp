@@ -12,7 +12,6 @@
 #include "loading/cell_readers.h"
 #include "loading/colour_code_readers.h"
 #include "loading/load_handle.h"
-#include "loading/page_file_info.h"
 #include "loading/palette_font_readers.h"
 #include "loading/sauce.h"
 #include "loading/xbin_reader.h"
@@ -70,14 +69,14 @@ void preparePage(Document& doc) {
         viewport.cursorX = 1;
         viewport.cursorY = 1;
     }
-    if (!readSauce(pageSauce[currentPage])) defaultSauce(pageSauce[currentPage]);
+    if (!readSauce(doc.file.sauce, doc.file.dataSize)) defaultSauce(doc.file.sauce);
 }
 
 // Name, columns, lines and room for more of a picture cut at the canvas's
 // last column or line, the name shortened (ending in the cut mark) so the
 // line fits the screen.
 std::string cutPictureNotice(const std::string& name) {
-    const CutPicture& cut = pageCutPicture[currentPage];
+    const CutPicture& cut = editorPage.file.cut;
     std::string tail = "|08:";
     if (cut.columnsCut())
         tail += " |15" + numberText(cut.fileColumns) + " |07columns|08, |15" + numberText(cut.keptColumns) +
@@ -137,7 +136,7 @@ bool loadFile(const std::string& requestedName, std::string_view formatKey, bool
         return false;
     }
     if (readIntoPage(editorPage, name, formatKey, true)) {
-        if (tellCut && pageCutPicture[currentPage].cut())
+        if (tellCut && editorPage.file.cut.cut())
             noticeAfterRedraw(cutPictureNotice(name));
         return true;
     }
@@ -164,13 +163,13 @@ bool readIntoPage(Document& doc, const std::string& name, std::string_view forma
             return false;
         }
         if (reader.picture) preparePage(doc);
-        if (reader.sauceWidth) loadPictureColumns = sauceColumns(pageSauce[currentPage]);
+        if (reader.sauceWidth) loadPictureColumns = sauceColumns(doc.file.sauce);
         reader.read(doc);
     } catch (const LoadFileError& error) {
         // What was read stays on the page (the load is one undo step); the
         // name does not, as the page does not hold the file.
         loadRefusal = error.what();
-        if (reader.picture) pageFileName[currentPage].clear();
+        if (reader.picture) doc.file.fileName.clear();
         dos::close(loadHandle);
         loadHandle = -1;
         return false;
@@ -179,11 +178,11 @@ bool readIntoPage(Document& doc, const std::string& name, std::string_view forma
     // file without a font leaves the page's font, and so its record.
     const bool xbin = &reader == &kXbinReader;
     if (reader.fontLoaded && (!xbin || !xbinStoredFont.empty()))
-        pageXbinFont[currentPage] = xbin ? xbinStoredFont : StoredFont{};
+        doc.file.xbinFont = xbin ? xbinStoredFont : StoredFont{};
     if (reader.fontLoaded && interfaceGlyphs) stampInterfaceGlyphs(doc.look.font);
     if (reader.picture) {
-        pageFileName[currentPage] = upperCase(baseName(name)).substr(0, 8);
-        CutPicture& cut = pageCutPicture[currentPage];
+        doc.file.fileName = upperCase(baseName(name)).substr(0, 8);
+        CutPicture& cut = doc.file.cut;
         cut = loadPictureLines > doc.lines ? CutPicture{loadPictureLines, doc.lines} : CutPicture{};
         if (loadPictureColumns > doc.width) {
             cut.fileColumns = loadPictureColumns;

@@ -13,7 +13,7 @@
 // refusal) gets one line saying why, and a cancelled browser none.
 //
 // A picture taller than the canvas is cut at its last line; the page is
-// marked (pageCutPicture) and, with tellCut, a line after the next redraw
+// marked (its file's cut mark) and, with tellCut, a line after the next redraw
 // says how many lines the file has, how many were loaded and that "MAX"
 // gives room for more.
 bool loadFile(const std::string& name, std::string_view formatKey = {}, bool tellCut = true);
@@ -28,8 +28,7 @@ void reportLoadRefusal(const std::string& name, const std::string& reason);
 // reader into doc (preparing it for a picture, and marking the page when the
 // picture was cut) and closes it. interfaceGlyphs puts the program's glyphs 7,
 // 8 and 9 into a font the file brought. doc is the editor's page or a
-// conversion's document; the file's record goes to the current page's slot of
-// the thread's page records (pageSauce and the others).
+// conversion's document; the file's name, record and cut mark go to doc's file.
 bool readIntoPage(Document& doc, const std::string& name, std::string_view formatKey, bool interfaceGlyphs);
 
 // Why the last load refused a file it opened, in words (empty when it did

@@ -6,9 +6,6 @@
 #include "loading/load_handle.h"
 #include "platform/dos.h"
 
-thread_local SauceRecord pageSauce[kMaxPages + 1];
-thread_local bool pageAddSauce[kMaxPages + 1] = {};
-thread_local std::uint64_t pageDataSize[kMaxPages + 1] = {};
 thread_local SauceRecord browserSauce;
 thread_local bool browserSauceValid = false;
 
@@ -22,8 +19,7 @@ bool hasSauceId(const SauceRecord& record) {
 
 }  // namespace
 
-bool readSauce(SauceRecord& record) {
-    std::uint64_t& dataSize = pageDataSize[currentPage];
+bool readSauce(SauceRecord& record, std::uint64_t& dataSize) {
     const long length = loadFileSize();
     dataSize = static_cast<std::uint64_t>(length);
     if (length <= kRecordSize) return false;
@@ -51,9 +47,9 @@ int sauceColumns(const SauceRecord& record) {
     return 0;
 }
 
-bool loadedSauceAsksIceColours() {
-    const SauceRecord& record = pageSauce[currentPage];
-    return pageDataSize[currentPage] < static_cast<std::uint64_t>(loadFileSize()) && hasSauceId(record) &&
+bool loadedSauceAsksIceColours(const PageFileInfo& file) {
+    const SauceRecord& record = file.sauce;
+    return file.dataSize < static_cast<std::uint64_t>(loadFileSize()) && hasSauceId(record) &&
            (record.flags & 1);
 }
 
@@ -89,11 +85,6 @@ void probeSauce(const std::string& fileName) {
 }
 
 void resetSauce() {
-    for (int page = 1; page <= kMaxPages; ++page) {
-        defaultSauce(pageSauce[page]);
-        pageAddSauce[page] = settings.addSauceByDefault != 0;
-        pageDataSize[page] = 0;
-    }
     browserSauce = SauceRecord{};
     browserSauceValid = false;
 }

@@ -2,31 +2,24 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include "core/canvas.h"
+#include "core/page_file.h"
 #include "core/sauce_record.h"
-
-// Per-page SAUCE bookkeeping, indexed by page 1..9; each thread has its own
-// (a conversion's threads each load into page 1 of theirs).
-extern thread_local SauceRecord pageSauce[kMaxPages + 1];
-extern thread_local bool pageAddSauce[kMaxPages + 1];          // append a record when the page is saved
-extern thread_local std::uint64_t pageDataSize[kMaxPages + 1];  // picture bytes of the file last loaded
 
 // The record of the file highlighted in the file browser.
 extern thread_local SauceRecord browserSauce;
 extern thread_local bool browserSauceValid;
 
-// Every page: the default record, "add sauce" from the settings, no data size;
-// no browser record.
+// No browser record.
 void resetSauce();
 
 // Reads the record at the end of the open load file into record, sets
-// pageDataSize of the current page and leaves the file at offset 0. True when
-// the file ends with a record.
-bool readSauce(SauceRecord& record);
+// dataSize to the file's picture bytes and leaves the file at offset 0. True
+// when the file ends with a record.
+bool readSauce(SauceRecord& record, std::uint64_t& dataSize);
 
-// The file being loaded into the current page ends with a SAUCE record (read
-// by readSauce) whose flags ask for bright backgrounds (iCE colours).
-bool loadedSauceAsksIceColours();
+// The file being loaded into the page whose file this is ends with a SAUCE
+// record (read by readSauce) whose flags ask for bright backgrounds (iCE colours).
+bool loadedSauceAsksIceColours(const PageFileInfo& file);
 
 // A text field of a record without the trailing spaces, zero and 255 bytes that pad it.
 std::string sauceFieldText(std::span<const char> field);

@@ -41,7 +41,7 @@ void drawValues(SauceRecord& record, int selected) {
         writeAt(kValueColumn, kItems[item].labelRow + 1, 7,
                 fitText(std::string_view(field.data(), field.size()), static_cast<int>(field.size())));
     }
-    writeAt(kValueColumn, kItems[kAddSauceItem].labelRow + 1, 7, pageAddSauce[currentPage] ? "yes" : "no ");
+    writeAt(kValueColumn, kItems[kAddSauceItem].labelRow + 1, 7, editorPage.file.addSauce ? "yes" : "no ");
     for (int item = 0; item <= kAddSauceItem; ++item)
         writeAt(kItems[item].markerColumn, kItems[item].labelRow, 8, item == selected ? "\xAE" : " ");
     showCursor(false);
@@ -97,7 +97,7 @@ Dialog::Turn SauceEditor::handleKey(KeyEvent key) {
             default: break;
         }
     } else if (selected == kAddSauceItem) {
-        if (ch == keys::Enter || ch == ' ') pageAddSauce[currentPage] = !pageAddSauce[currentPage];
+        if (ch == keys::Enter || ch == ' ') editorPage.file.addSauce = !editorPage.file.addSauce;
     } else if (action == ItemList::Action::Chosen) {
         editField(record, selected, list.current(), sauceFieldText(fieldOf(record, selected)));
     } else if (ch >= 33) {

@@ -108,7 +108,7 @@ void resetXbinReader() {
 void readXbin(Document& doc) {
     xbinStoredFont = StoredFont{};
     xbinLoadedHeader = XbinHeader{};
-    const std::uint64_t size = pageDataSize[currentPage];
+    const std::uint64_t size = doc.file.dataSize;
     auto bytes = std::make_unique<PictureBytes>(size);
     std::uint8_t start[kXbinHeaderSize];
     if (!bytes->take(start, sizeof start)) return;

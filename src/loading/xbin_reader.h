@@ -50,14 +50,7 @@ template <class Next, class Put>
 std::uint64_t decodeXbinCells(const XbinHeader& header, Next next, Put put);
 
 // The font of the last XBin file loaded, as the file stores it (empty when
-// the file had none): height 1-32, 256 or 512 glyphs, height bytes each.
-struct StoredFont {
-    int height = 0;
-    int glyphs = 0;
-    std::vector<std::uint8_t> bits;
-    bool empty() const { return bits.empty(); }
-    bool operator==(const StoredFont&) const = default;
-};
+// the file had none).
 // Each thread has its own (conversions read several files at once).
 extern thread_local StoredFont xbinStoredFont;
 // The header of the last XBin file loaded (width 0 when none was).

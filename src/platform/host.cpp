@@ -1,18 +1,31 @@
 #include "platform/host.h"
 
 #include <chrono>
+#include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
 using Clock = std::chrono::steady_clock;
 std::unique_ptr<Host> activeHost;
+// Held while the active host changes and while another thread wakes it.
+std::mutex hostChange;
 Clock::time_point lastProgress{};  // presentProgress's last frame on the active host
 }  // namespace
 
 void setHost(std::unique_ptr<Host> host) {
-    if (activeHost) activeHost->shutdown();
-    activeHost = std::move(host);
+    std::unique_ptr<Host> old;
+    {
+        const std::lock_guard lock(hostChange);
+        old = std::exchange(activeHost, std::move(host));
+    }
+    if (old) old->shutdown();
     lastProgress = {};
+}
+
+void wakeHost() {
+    const std::lock_guard lock(hostChange);
+    if (activeHost) activeHost->wake();
 }
 
 Host* host() { return activeHost.get(); }

@@ -29,10 +29,15 @@ public:
     virtual void shutdown() {}
     // The user's side went away (terminal hang-up, end of scripted input).
     virtual bool closed() const { return false; }
+    // Ends a wait in poll soon, from any thread (something outside the
+    // keys and the mouse needs the program: a session's message arrived).
+    virtual void wake() {}
 };
 
 void setHost(std::unique_ptr<Host> host);   // replaces (and shuts down) the active one
 Host* host();                                // nullptr while none is active
+// The active host's wake, from any thread; nothing without a host.
+void wakeHost();
 
 // Thrown by waitForInput when no input can ever arrive: the host went away
 // (hang-up, end of a script) or no host is active. The program ends as on an

@@ -224,7 +224,7 @@ FileResult loadPicture(const Request& request, const std::string& input, long si
     doc.allocateGrowing(width, static_cast<int>(std::max(lines, 1L)));
     if (!readIntoPage(doc, input, {}, false)) return failed(loadRefusal.empty() ? "cannot be opened" : loadRefusal);
 
-    const long data = static_cast<long>(pageDataSize[currentPage]);
+    const long data = static_cast<long>(doc.file.dataSize);
     picture.width = doc.width;
     if (xbin) picture.rows = std::min<int>(xbinLoadedHeader.height, doc.lines);
     else if (cells) {
@@ -240,7 +240,7 @@ FileResult loadPicture(const Request& request, const std::string& input, long si
 }
 
 // What the output format cannot hold of the picture, in words (empty: it holds it all).
-std::string outputLimit(const Request& request, const Picture& picture) {
+std::string outputLimit(const Request& request, const Picture& picture, const Document& doc) {
     const std::string size = numberText(picture.width) + " columns by " + numberText(picture.rows) + " lines";
     switch (request.target) {
         case Target::Png: {
@@ -257,7 +257,7 @@ std::string outputLimit(const Request& request, const Picture& picture) {
         case Target::Utf8:
             return {};
         case Target::SaveFormat:
-            if (request.format == SaveFormat::Binary && pageAddSauce[currentPage] &&
+            if (request.format == SaveFormat::Binary && doc.file.addSauce &&
                 !binarySauceWidthFits(picture.width))
                 return "the SAUCE record of a binary file gives even widths of 2 to 510 columns; this picture is " +
                        size + " (switch the SAUCE record off in the settings to write it without)";
@@ -290,7 +290,7 @@ void writePicture(const Request& request, const Picture& picture, Document& doc)
     videoPreparation = VideoPreparation::None;
     imageId = "IMAGE";
     writeSaveFormat(request.format, doc);
-    if (pageAddSauce[currentPage] && !writeFailed && request.format != SaveFormat::ArtworxPalette &&
+    if (doc.file.addSauce && !writeFailed && request.format != SaveFormat::ArtworxPalette &&
         request.format != SaveFormat::ArtworxFont)
         writeSauce(doc);
 }
@@ -349,7 +349,7 @@ FileResult convertFile(const Request& request, const std::string& input, const s
         loadHandle = -1;
         return failed(std::string("cannot be read: ") + e.what());
     }
-    if (const std::string limit = outputLimit(request, picture); !limit.empty()) return failed(limit);
+    if (const std::string limit = outputLimit(request, picture, doc); !limit.empty()) return failed(limit);
     return writeOutput(request, picture, doc, output);
 }
 
@@ -400,16 +400,16 @@ private:
     int running_ = 0;
 };
 
-// A worker's state is its thread's own: its document, its heap budget, its
-// page records, the reader and writer state and its files.
+// A worker's state is its thread's own: its document (with the file records
+// of the picture it converts), its heap budget, the reader and writer state
+// and its files.
 void worker(const Request& request, const std::vector<std::string>& outputs, const std::vector<std::string>& refusals,
             std::atomic<int>& next, ResultQueue& results) {
     platform::heap::reset(workerMemory);
-    resetSauce();
-    resetPageXbinFonts();
     loadShowsProgress = false;
     {
         Document doc;
+        doc.file = blankPageFileInfo(settings.addSauceByDefault != 0);
         for (;;) {
             const int index = next.fetch_add(1);
             if (index >= static_cast<int>(request.files.size())) break;

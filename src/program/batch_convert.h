@@ -33,8 +33,8 @@ const std::vector<std::string>& conversionSyntaxLines();
 
 // One picture file read and written as a conversion does it, for whoever keeps
 // pictures without a display (the session server). A read starts from the
-// settings' palette and font; its SAUCE record goes to the current page's
-// slot (pageSauce), and a write appends that record as a save does.
+// settings' palette and font; its SAUCE record goes to the document's
+// file, and a write appends that record as a save does.
 struct PictureFileShape {
     int rows = 0;                    // the picture's lines as the file gave them
     bool brightBackgrounds = false;

@@ -100,7 +100,7 @@ constexpr CodeRow kCodeTable[] = {
     {0x1300, 0x1300, [](int) { undoBlockCommand(); }},                  // Alt+R
     {0x2600, 0x2600, [](int) { loadPicture(); }},                        // Alt+L
     {0x1F00, 0x1F00, [](int) { saveWholePage(); }},                      // Alt+S
-    {0x2000, 0x2000, [](int) { editSauce(pageSauce[currentPage]); }},    // Alt+D
+    {0x2000, 0x2000, [](int) { editSauce(editorPage.file.sauce); }},    // Alt+D
     {0x1800, 0x1800, [](int) { configDialog(true); }},                   // Alt+O
     {0x1400, 0x1400, [](int) { editTabStops(); }},                       // Alt+T
     {0x2500, 0x2500, [](int) { runInTwentyFiveRows(editFunctionKeys); }}, // Alt+K

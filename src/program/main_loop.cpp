@@ -17,11 +17,9 @@
 namespace {
 
 // Longest sleep between two checks of the wait condition; input wakes the
-// wait at once, so this only bounds how late a host-side change is seen.
+// wait at once (and so does a session's message, through the host's wake),
+// so this only bounds how late a host-side change is seen.
 constexpr int kWaitSliceMs = 100;
-// In a session the others' changes arrive on the network, which the wait
-// does not watch: it is short, so they show within a frame or so.
-constexpr int kSessionWaitSliceMs = 10;
 
 // The left button is in the state that asks for a block action: pressed
 // (to start, end or place a block) or, while marking with the mouse, released.
@@ -211,6 +209,19 @@ void showOutsideChanges() {
 
 void (*sessionStep)() = nullptr;
 
+bool sessionStepInDialog() {
+    if (!sessionStep) return false;
+    const std::uint64_t marked = shownPageChangeCount();
+    sessionStep();
+    if (shownPageChangeCount() == marked) return false;
+    // The look goes to the screen at once; the mark stays for the main loop.
+    if (editorState.artworxMode) {
+        loadPalette(activePalette);
+        loadFont(activeFont);
+    }
+    return true;
+}
+
 void mainLoopPass() {
     if (!characterTypedAhead()) {
         if (redrawRequest == FullRedraw)
@@ -223,7 +234,7 @@ void mainLoopPass() {
     }
     showOutsideChanges();
     while (!eventWaiting()) {
-        platform::waitForInput(sessionStep ? kSessionWaitSliceMs : kWaitSliceMs);
+        platform::waitForInput(kWaitSliceMs);
         showOutsideChanges();
     }
     if (readKey())

@@ -6,10 +6,15 @@
 // characters onto the canvas, and turn mouse motion and clicks into cursor
 // movement and block selection.
 
-// A drawing session's step, called while the loop waits (often: the wait is
-// short while there is one): takes what arrived and sends what was drawn.
-// Empty without a session.
+// A drawing session's step, called while the loop waits (the wait wakes when
+// a message arrives): takes what arrived and sends what was drawn. Empty
+// without a session.
 extern void (*sessionStep)();
+// The step from inside a dialog (the dialog loop's outside-events source):
+// true when it changed the page shown, so the open dialogs are drawn again
+// (those that show the canvas draw it); the main loop draws the page once
+// more when the dialog closes.
+bool sessionStepInDialog();
 
 // Runs passes until quitRequested is set (runEditor then ends the program
 // through orderlyExit).

@@ -47,7 +47,7 @@ void resetAll() {
     resetBrowserList();
     resetStreamReader();
     resetXbinReader();
-    resetPageXbinFonts();
+    resetPageFiles();
     resetSauce();
     resetSaveFormat();
     resetTextStream();

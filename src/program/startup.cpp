@@ -32,7 +32,7 @@
 
 void (*startupConfiguration)() = nullptr;
 void (*startupSession)() = nullptr;
-void (*leaveSession)() = nullptr;
+std::string (*leaveSession)() = nullptr;
 
 namespace {
 
@@ -428,7 +428,7 @@ void loadCommandLineFiles() {
 }
 
 void orderlyExit(bool tellSettingsPlace) {
-    if (leaveSession) leaveSession();
+    const std::string sessionNote = leaveSession ? leaveSession() : std::string();
     // A settings block that cannot be written (full disk, a file-size limit,
     // nowhere to keep it) costs the settings, not the orderly end: one line
     // says so, with the reason, and nothing claims where they are kept.
@@ -447,7 +447,7 @@ void orderlyExit(bool tellSettingsPlace) {
     platform::video::setMode(3);
     drawExitScreen();
     platform::video::setCursorPosition(0, 18);
-    exitProgram(0, exitNote + (settingsFailure.empty() && tellSettingsPlace ? settingsPlaceLine() : settingsFailure));
+    exitProgram(0, sessionNote + exitNote + (settingsFailure.empty() && tellSettingsPlace ? settingsPlaceLine() : settingsFailure));
 }
 
 void runEditor() {

@@ -13,10 +13,11 @@
 extern void (*startupConfiguration)();
 // A drawing session's part of start-up, in place of the title screen: the
 // session's picture onto the page (the pages are ready). Its leave, first
-// thing of the orderly exit: what was drawn goes out before the program ends.
-// Both empty without a session.
+// thing of the orderly exit: what was drawn goes out before the program ends
+// (a line to say after the end when it could not). Both empty without a
+// session.
 extern void (*startupSession)();
-extern void (*leaveSession)();
+extern std::string (*leaveSession)();
 
 // Parses the parameters (without the program name). Shows the syntax help
 // and ends with code 0 for "?" and unknown options; "CFG" on an executable

@@ -38,8 +38,8 @@ SauceType sauceTypeOf(SaveFormat format, int pictureWidth) {
 
 }  // namespace
 
-void writeSauce(const Document& doc) {
-    SauceRecord& record = pageSauce[currentPage];
+void writeSauce(Document& doc) {
+    SauceRecord& record = doc.file.sauce;
     std::memcpy(record.id, "SAUCE", 5);
     std::memcpy(record.version, "00", 2);
 

@@ -98,7 +98,7 @@ std::string askFileName(const std::string& extension) {
     request.escapeText = kEscapeMarker;
     std::string answer = lineInput(request);
     while (answer.empty()) {
-        request.initialText = pageFileName[currentPage];
+        request.initialText = editorPage.file.fileName;
         answer = lineInput(request);
     }
     if (answer == kEscapeMarker) return answer;
@@ -192,7 +192,7 @@ long writeFile(const std::string& fileName) {
         return 0;
     }
     writeSaveFormat(saveFormat);
-    if (pageAddSauce[currentPage] && !writeFailed && saveFormat != F::ArtworxPalette &&
+    if (editorPage.file.addSauce && !writeFailed && saveFormat != F::ArtworxPalette &&
         saveFormat != F::ArtworxFont)
         writeSauce();
     if (!writeFailed) size = platform::dos::size(saveHandle);
@@ -227,12 +227,12 @@ std::string resultText(const std::string& fileName, long size) {
 // name, the file now lacks them; under a new name the page is no longer
 // marked, as the new file holds just what the page holds.
 void tellCutPictureSave(const std::string& newName) {
-    CutPicture& cut = pageCutPicture[currentPage];
+    CutPicture& cut = editorPage.file.cut;
     if (writeFailed || !hasPicture(saveFormat) || !cut.cut()) return;
     const auto span = [](const char* what, int first, int last) {
         return std::string(" |07") + what + " |15" + numberText(first) + "|08-|15" + numberText(last);
     };
-    if (newName == pageFileName[currentPage]) {
+    if (newName == editorPage.file.fileName) {
         std::string lost;
         if (cut.columnsCut()) lost += span("columns", cut.keptColumns + 1, cut.fileColumns);
         if (cut.linesCut()) lost += (lost.empty() ? "" : " |07and") + span("lines", cut.keptLines + 1, cut.fileLines);
@@ -315,7 +315,7 @@ bool saveDialog() {
     writePrompt(resultText(fileName, size), 1, secondPromptRow(), false);
     waitForAnyKey();
 
-    pageFileName[currentPage] = name;
+    editorPage.file.fileName = name;
     return true;
 }
 

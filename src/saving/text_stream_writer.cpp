@@ -57,7 +57,7 @@ void writeTextStream(SaveFormat mode, const Document& doc) {
     }
 
     appendText(m.trailer);
-    if (settings.addEofChar && !pageAddSauce[currentPage]) appendByte(26);
+    if (settings.addEofChar && !doc.file.addSauce) appendByte(26);
     if (s.used > 0) flushBuffer();
 }
 

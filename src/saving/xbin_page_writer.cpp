@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include "core/canvas.h"
-#include "loading/page_file_info.h"
+#include "core/page_file.h"
 #include "platform/standard_data.h"
 #include "saving/save_format.h"
 #include "saving/xbin_writer.h"
@@ -37,5 +37,5 @@ void writeXbinPage(const Document& doc) {
     const std::size_t raw = 2 * static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
     const bool compressed = xbinCompressedCellBytes(columns, rows, doc.scratch) < raw;
     writeXbin(columns, rows, editorState.iceColors != 0, compressed, doc.scratch,
-              fontToSave(pageXbinFont[currentPage], doc.look.font), doc.look);
+              fontToSave(doc.file.xbinFont, doc.look.font), doc.look);
 }

@@ -1,14 +1,18 @@
 #include "session/joined_session.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include "console/notices.h"
 #include "core/canvas.h"
+#include "editing/change_history.h"
 #include "editing/page_operations.h"
+#include "platform/host.h"
 #include "session/session_client.h"
 #include "session/session_picture.h"
 
@@ -16,12 +20,32 @@ namespace {
 
 using namespace session;
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kSessionPage = 1;
 constexpr char kRemote[] = "remote";
+// A lost connection is tried again after 1, 2, 4 ... 30 seconds, 12 times
+// (about 4 minutes in all), then no more.
+constexpr auto kFirstRetry = std::chrono::seconds(1);
+constexpr auto kLongestRetry = std::chrono::seconds(30);
+constexpr int kRetries = 12;
+// How long the orderly end waits for the server to take what was drawn.
+constexpr auto kSettleWait = std::chrono::seconds(5);
+
+enum class Link {
+    Joined,     // changes go out and come in
+    Lost,       // the connection is gone: retrying
+    Rejoining,  // connected again; the server's picture is arriving
+    GaveUp,     // no more retries (or the copy cannot be mended)
+};
 
 struct Joined {
-    SessionClient client;
-    SessionPicture agreed{""};  // the server's picture, as far as it has arrived
+    std::unique_ptr<SessionClient> client = std::make_unique<SessionClient>();
+    std::string host, handle;
+    unsigned short port = 0;
+    // The server's picture, as far as it has arrived: at a loss, the base
+    // the server's and this editor's changes since are told apart by.
+    std::unique_ptr<SessionPicture> agreed = std::make_unique<SessionPicture>("");
     std::uint16_t picture = 0;
     // Page 1 as it was after the last step: what was sent or applied. What
     // differs from it now was drawn since.
@@ -30,7 +54,15 @@ struct Joined {
     std::uint32_t lastTag = 0;     // of the last change sent
     std::uint32_t echoedTag = 0;   // of the last own change the server sent back
     std::map<std::uint16_t, std::string> artists;
-    bool broken = false;           // said once: the connection or the copy is gone
+    Link link = Link::Joined;
+    // Lost: the retries so far, when the next starts and the one under way
+    // (connects on a thread of its own, then opens the picture).
+    int retries = 0;
+    Clock::time_point nextRetry;
+    std::future<std::unique_ptr<SessionClient>> retry;
+    // Rejoining: the server's picture as it arrives again.
+    std::unique_ptr<SessionPicture> fresh;
+    bool freshStarted = false;
 };
 std::unique_ptr<Joined> joined;
 
@@ -53,7 +85,7 @@ void takeShadow() {
 void send(Message message) {
     stampOf(message)->picture = joined->picture;
     stampOf(message)->tag = ++joined->lastTag;
-    joined->client.send(message);
+    joined->client->send(message);
 }
 
 // The changed cells of each line, from the first to the last changed one,
@@ -74,8 +106,8 @@ void sendDrawnCells() {
         send(std::move(cells));
         run = {};
     };
-    const int lines = std::min<int>(canvasLines, static_cast<int>(joined->agreed.lines()));
-    const int width = std::min<int>(canvasWidth, joined->agreed.width());
+    const int lines = std::min<int>(canvasLines, static_cast<int>(joined->agreed->lines()));
+    const int width = std::min<int>(canvasWidth, joined->agreed->width());
     for (int line = 1; line <= lines; ++line) {
         const Cell* now = &canvasCell(1, line);
         Cell* before = &shadowCell(1, line);
@@ -147,38 +179,187 @@ void applyRemote(const Message& message) {
     }
 }
 
+void say(std::string line) { noticeAfterRedraw(std::move(line)); }
+
+// A connection that opens the session's picture: on a thread of its own, as
+// a connect may take long.
+std::future<std::unique_ptr<SessionClient>> connectAgain() {
+    return std::async(std::launch::async, [host = joined->host, port = joined->port, handle = joined->handle,
+                                            picture = joined->picture]() -> std::unique_ptr<SessionClient> {
+        auto client = std::make_unique<SessionClient>();
+        client->setArrivalSignal(platform::wakeHost);
+        if (!client->connect(host, port, handle).empty()) return nullptr;
+        client->send(Open{picture});
+        return client;
+    });
+}
+
+void scheduleRetry() {
+    if (joined->retries >= kRetries) {
+        joined->link = Link::GaveUp;
+        say("|15Session lost for good:|07 no answer after " + std::to_string(kRetries) +
+            " tries (the picture stays; Alt+S saves it)");
+        return;
+    }
+    auto delay = kFirstRetry * (1 << std::min(joined->retries, 5));
+    joined->nextRetry = Clock::now() + std::min<Clock::duration>(delay, kLongestRetry);
+}
+
 void lost(const std::string& why) {
-    if (joined->broken) return;
-    joined->broken = true;
-    noticeAfterRedraw("|15Session lost: |07" + why + "|15 (the picture stays; Alt+S saves it)");
+    if (joined->link != Link::Joined && joined->link != Link::Rejoining) return;
+    joined->link = Link::Lost;
+    joined->fresh.reset();
+    joined->client->close();
+    say("|15Session lost: |07" + why + "|15 (the picture stays; trying again)");
+    joined->retries = 0;
+    scheduleRetry();
+}
+
+// The picture arriving after Open: PictureStart, then its parts up to the
+// SAUCE description. True once it is whole.
+bool takePicturePart(SessionPicture& picture, bool& started, Message& message) {
+    if (const auto* start = std::get_if<PictureStart>(&message)) {
+        picture.start(*start);
+        joined->picture = start->picture;
+        started = true;
+        return false;
+    }
+    if (!started || !isChange(message)) return false;
+    const bool last = std::holds_alternative<Sauce>(message);
+    picture.follow(std::move(message));
+    return last;
+}
+
+// Back in the session: every cell (and byte of the palette and font) the
+// server changed since the loss takes the server's, also where this editor
+// drew too; what only this editor changed goes out at the next step, as the
+// shadow now holds the server's picture.
+void mergeWithServer() {
+    const Document& before = joined->agreed->document();
+    const Document& now = joined->fresh->document();
+    const int width = std::min({canvasWidth, now.width, before.width});
+    const int lines = std::min({canvasLines, now.lines, before.lines});
+    std::size_t theirs = 0, mine = 0;
+    std::vector<Cell> row(static_cast<std::size_t>(width));
+    for (int line = 1; line <= lines; ++line) {
+        const Cell* was = before.cells.line[line];
+        const Cell* is = now.cells.line[line];
+        readCells(kSessionPage, CellRect{1, line, width, 1}, row);
+        bool changed = false;
+        for (int k = 0; k < width; ++k) {
+            const std::size_t c = static_cast<std::size_t>(k);
+            if (is[c] != was[c]) {
+                if (row[c] != was[c] && row[c] != is[c]) ++theirs;
+                changed = changed || row[c] != is[c];
+                row[c] = is[c];
+            } else if (row[c] != was[c]) {
+                ++mine;
+            }
+        }
+        if (changed) applyCells(kSessionPage, CellRect{1, line, width, 1}, row, kRemote);
+        std::copy(is, is + width, &shadowCell(1, line));
+    }
+    PaletteAndFont look{};
+    readLook(kSessionPage, look);
+    const auto* was = reinterpret_cast<const std::uint8_t*>(&before.look);
+    const auto* is = reinterpret_cast<const std::uint8_t*>(&now.look);
+    auto* page = reinterpret_cast<std::uint8_t*>(&look);
+    for (std::size_t k = 0; k < sizeof look; ++k)
+        if (is[k] != was[k]) page[k] = is[k];
+    applyPalette(kSessionPage, std::span<const std::uint8_t, 192>(look.palette), kRemote);
+    applyFont(kSessionPage, std::span<const std::uint8_t, 4096>(look.font), kRemote);
+    joined->shadowLook = now.look;
+    joined->agreed = std::move(joined->fresh);
+    joined->link = Link::Joined;
+    std::string line = "|15Back in the session.";
+    if (mine > 0) line += "|07 " + std::to_string(mine) + " cells drawn meanwhile go to the others.";
+    if (theirs > 0) line += "|07 " + std::to_string(theirs) + " cells others changed too keep theirs.";
+    say(line);
 }
 
 // One message from the server, in its order.
 void take(Message message) {
+    if (joined->link == Link::Rejoining) {
+        if (takePicturePart(*joined->fresh, joined->freshStarted, message)) mergeWithServer();
+        if (const auto* join = std::get_if<Join>(&message)) joined->artists[join->client] = join->handle;
+        return;
+    }
     if (const auto* join = std::get_if<Join>(&message)) {
         joined->artists[join->client] = join->handle;
-        noticeAfterRedraw("|15" + join->handle + "|07 joined the session");
+        say("|15" + join->handle + "|07 joined the session");
         return;
     }
     if (const auto* leave = std::get_if<Leave>(&message)) {
         const auto found = joined->artists.find(leave->client);
         if (found == joined->artists.end()) return;
-        noticeAfterRedraw("|15" + found->second + "|07 left the session");
+        say("|15" + found->second + "|07 left the session");
         joined->artists.erase(found);
         return;
     }
     if (!isChange(message)) return;
     const Stamp stamp = *stampOf(message);
     if (stamp.picture != joined->picture) return;
-    if (!joined->agreed.follow(message)) return lost("a change went missing");
-    if (stamp.author == joined->client.welcome().client && stamp.sequence != 0) joined->echoedTag = stamp.tag;
+    if (!joined->agreed->follow(message)) return lost("a change went missing");
+    if (stamp.author == joined->client->welcome().client && stamp.sequence != 0) joined->echoedTag = stamp.tag;
     applyRemote(message);
 }
 
-bool usable() { return joined && !joined->broken; }
+void takeArrived() {
+    for (Message& message : joined->client->poll()) {
+        take(std::move(message));
+        if (joined->link == Link::Lost) return;
+    }
+}
+
+bool usable() { return joined && joined->link == Link::Joined; }
 
 void checkConnection() {
-    if (usable() && !joined->client.connected()) lost(joined->client.closeReason());
+    if (joined && (joined->link == Link::Joined || joined->link == Link::Rejoining) && !joined->client->connected())
+        lost(joined->client->closeReason());
+}
+
+// Lost: starts a retry when it is time and takes one that ended. now: one
+// retry at once (after any under way failed), waited for.
+void retryConnection(bool now) {
+    bool startedHere = false;
+    while (joined && joined->link == Link::Lost) {
+        if (!joined->retry.valid()) {
+            if (now ? startedHere : Clock::now() < joined->nextRetry) return;
+            joined->retry = connectAgain();
+            startedHere = true;
+        }
+        if (!now && joined->retry.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        std::unique_ptr<SessionClient> client = joined->retry.get();
+        ++joined->retries;
+        if (client) {
+            joined->client = std::move(client);
+            joined->fresh = std::make_unique<SessionPicture>("");
+            joined->freshStarted = false;
+            joined->artists.clear();
+            // Nothing sent on the lost connection comes back now.
+            joined->echoedTag = joined->lastTag;
+            joined->link = Link::Rejoining;
+            return;
+        }
+        scheduleRetry();
+        if (!now) return;
+    }
+}
+
+// Waits for messages until done answers true, the connection is gone or the
+// deadline passed; false then.
+template <typename Done>
+bool receiveUntil(Done done, Clock::time_point deadline) {
+    while (!done()) {
+        if (!usable() && !(joined && joined->link == Link::Rejoining)) return false;
+        std::optional<Message> message = joined->client->receive(deadline);
+        if (!message) {
+            checkConnection();
+            return false;
+        }
+        take(std::move(*message));
+    }
+    return true;
 }
 
 }  // namespace
@@ -194,37 +375,32 @@ std::string sessionHandle(const std::string& asked) {
 
 std::string joinSession(const std::string& host, unsigned short port, const std::string& handle) {
     joined = std::make_unique<Joined>();
-    if (std::string why = joined->client.connect(host, port, sessionHandle(handle)); !why.empty()) {
+    joined->host = host;
+    joined->port = port;
+    joined->handle = sessionHandle(handle);
+    if (std::string why = joined->client->connect(host, port, joined->handle); !why.empty()) {
         joined.reset();
         return why;
     }
-    joined->client.send(Open{0});
-    // The picture list, the others already there, then the picture whole:
-    // it is complete when its SAUCE description (the last part) arrived.
+    // Arrivals wake the editor's wait (the network thread touches nothing else).
+    joined->client->setArrivalSignal(platform::wakeHost);
+    joined->client->send(Open{0});
+    // The picture list, the others already there, then the picture whole.
     bool started = false;
-    while (std::optional<Message> message = joined->client.receive()) {
+    while (std::optional<Message> message = joined->client->receive()) {
         if (const auto* list = std::get_if<PictureList>(&*message); list && list->pictures.empty()) break;
-        if (const auto* start = std::get_if<PictureStart>(&*message)) {
-            joined->agreed.start(*start);
-            joined->picture = start->picture;
-            started = true;
-        } else if (std::holds_alternative<Join>(*message)) {
-            const auto& join = std::get<Join>(*message);
-            joined->artists[join.client] = join.handle;
-        } else if (started && isChange(*message)) {
-            const bool last = std::holds_alternative<Sauce>(*message);
-            joined->agreed.follow(std::move(*message));
-            if (last) return {};
-        }
+        if (const auto* join = std::get_if<Join>(&*message)) joined->artists[join->client] = join->handle;
+        if (takePicturePart(*joined->agreed, started, *message)) return {};
     }
-    std::string why = joined->client.closeReason();
+    std::string why = joined->client->closeReason();
     joined.reset();
     return why.empty() ? "the server has no picture" : why;
 }
 
 void showJoinedPicture() {
     if (!joined) return;
-    const Document& picture = joined->agreed.document();
+    keepOwnChangesOnly(true);
+    const Document& picture = joined->agreed->document();
     const int width = std::min<int>(canvasWidth, picture.width);
     const int lines = std::min<int>(canvasLines, picture.lines);
     std::vector<Cell> cells;
@@ -243,42 +419,53 @@ void showJoinedPicture() {
 }
 
 void stepJoinedSession() {
+    if (!joined) return;
     checkConnection();
+    retryConnection(false);
+    if (joined->link == Link::Rejoining) takeArrived();
     if (!usable()) return;
     if (currentPage == kSessionPage) {
         sendDrawnCells();
         sendDrawnLook();
     }
-    for (Message& message : joined->client.poll()) take(std::move(message));
+    takeArrived();
     checkConnection();
 }
 
 void catchUpJoinedSession(std::uint32_t sequence) {
+    if (!joined) return;
+    checkConnection();
+    retryConnection(true);
+    const Clock::time_point never = Clock::time_point::max();
+    if (joined->link == Link::Rejoining) receiveUntil([] { return joined->link != Link::Rejoining; }, never);
     stepJoinedSession();
-    while (usable() && joined->agreed.sequence() < sequence) {
-        std::optional<Message> message = joined->client.receive();
-        if (!message) break;
-        take(std::move(*message));
-    }
+    receiveUntil([sequence] { return joined->agreed->sequence() >= sequence; }, never);
 }
 
-void settleJoinedSession() {
+bool settleJoinedSession() {
     stepJoinedSession();
-    while (usable() && joined->echoedTag != joined->lastTag) {
-        std::optional<Message> message = joined->client.receive();
-        if (!message) break;
-        take(std::move(*message));
-    }
+    return receiveUntil([] { return joined->echoedTag == joined->lastTag; }, Clock::now() + kSettleWait);
 }
 
-void leaveJoinedSession() {
-    settleJoinedSession();
-    if (joined) joined->client.close();
+std::string leaveJoinedSession() {
+    if (!joined) return {};
+    std::string note;
+    if (!usable()) {
+        note = "The session was lost: what was drawn since is only in this editor's copy.\n";
+    } else {
+        writeMessageLine("Handing what you drew to the session...");
+        platform::presentProgress();
+        if (!settleJoinedSession())
+            note = "The session's server did not take everything drawn within 5 seconds: some of it is only in "
+                   "this editor's copy.\n";
+    }
+    joined->client->close();
+    return note;
 }
 
 bool sessionJoined() { return usable(); }
-int sessionPictureWidth() { return joined ? joined->agreed.width() : 0; }
-std::uint32_t sessionSequence() { return joined ? joined->agreed.sequence() : 0; }
+int sessionPictureWidth() { return joined ? joined->agreed->width() : 0; }
+std::uint32_t sessionSequence() { return joined ? joined->agreed->sequence() : 0; }
 std::vector<std::string> sessionArtists() {
     std::vector<std::string> names;
     if (joined)

@@ -5,12 +5,19 @@
 
 // The editor joined to a session (`tessary /JOIN:HOST[:PORT] [/NAME:handle]`):
 // page 1 is the session's first picture. Every change the server sends is
-// put on the page through the page operations (undo steps labelled
-// "remote"); what the user draws is found by comparing the page with the
+// put on the page through the page operations (no undo steps: undo takes
+// back the user's own changes only); what the user draws is found by comparing the page with the
 // last copy known to agree with the server and goes out as rectangles of
 // changed cells (row runs). The server orders all changes and sends each back
 // to everyone, the sender too; applying them in that order ends every
 // editor with exactly the server's picture.
+//
+// The client's network thread only queues what arrives and wakes the
+// display's wait; every step runs on the editor's thread, from the main
+// loop's wait and from the dialog loop's. A lost connection keeps the
+// picture and is tried again, backing off; back in, the server's picture
+// wins every cell it changed since the loss, and what the user alone
+// changed meanwhile goes out.
 
 // Connects, opens the server's first picture and takes its contents (before
 // the editor starts: the canvas's width follows the picture's). Empty on
@@ -22,14 +29,16 @@ void showJoinedPicture();
 // Sends what was drawn since the last step, then applies what arrived
 // (the main loop's sessionStep, while the main loop waits).
 void stepJoinedSession();
-// Sends what was drawn and waits until the server has sent it all back (or
-// the connection is gone).
-void settleJoinedSession();
-// Settles, then leaves (leaveSession, at the orderly exit).
-void leaveJoinedSession();
+// Sends what was drawn and waits until the server has sent it all back, at
+// most 5 seconds; false when it did not (or the connection is gone).
+bool settleJoinedSession();
+// Settles, then leaves (leaveSession, at the orderly exit): a line to say
+// after the end when not all that was drawn reached the server.
+std::string leaveJoinedSession();
 // Waits until the picture's copy stands at the server's sequence number
 // (or the connection is gone), applying what arrives; for a caller that
-// knows how far the session went.
+// knows how far the session went. A lost connection is tried again first,
+// at once.
 void catchUpJoinedSession(std::uint32_t sequence);
 
 // Whether a session is joined, the sequence number of the last change

@@ -1,6 +1,7 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,9 +9,12 @@
 #include "session/messages.h"
 
 // A client of a session server over a WebSocket: connects and greets, sends
-// messages and receives the server's in its order. Single-threaded: the
-// owner's thread does the network work inside its calls (receive waits,
-// poll does not), so the editor can poll once per frame.
+// messages and receives the server's in its order. Once connected, a network
+// thread of its own reads and writes: it keeps reading whatever the owner is
+// busy with, and hands what arrives over through a queue (receive waits for
+// it, poll does not). The network thread touches nothing but the client; it
+// tells of arrivals through the arrival signal, which must be safe to call
+// from any thread (it wakes the owner's wait).
 namespace session {
 
 class SessionClient {
@@ -27,8 +31,12 @@ public:
                         const std::string& password = {});
     const Welcome& welcome() const { return welcome_; }
 
+    // Called on the network thread after messages arrived or the connection
+    // closed (empty: none).
+    void setArrivalSignal(std::function<void()> signal);
+
     // Queues a message; it goes out, with any others queued meanwhile, in one
-    // frame as soon as the connection takes it.
+    // frame as soon as the connection takes it. Any thread may send.
     void send(const Message& message);
     // Sends bytes as one binary frame as they are (for tests of a server's defences).
     void sendFrame(const std::string& bytes);
@@ -36,19 +44,21 @@ public:
     // The next message from the server, waiting for it; nothing once the
     // connection is closed (why in closeReason).
     std::optional<Message> receive();
+    // The same, waiting no longer than until deadline (nothing then).
+    std::optional<Message> receive(std::chrono::steady_clock::time_point deadline);
     // The messages that have arrived, without waiting.
     std::vector<Message> poll();
 
     bool connected() const;
-    const std::string& closeReason() const { return closeReason_; }
+    std::string closeReason() const;
+    // Sends what is queued, closes the connection and waits (briefly) for the
+    // server to agree.
     void close();
 
 private:
     struct Transport;
     std::unique_ptr<Transport> transport_;
     Welcome welcome_;
-    std::string closeReason_;
-    friend struct Transport;
 };
 
 }  // namespace session

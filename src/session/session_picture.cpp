@@ -16,7 +16,8 @@ std::string SessionPicture::load(int blankWidth, int minimumLines) {
     if (!picturesWriteTo(path_, why)) return why;
     struct stat status {};
     PictureFileShape shape;
-    pageSauce[currentPage] = {};
+    doc_.file.sauce = {};
+    doc_.file.addSauce = settings.addSauceByDefault != 0;
     if (::stat(path_.c_str(), &status) == 0) {
         if (std::string failed = readPictureFile(path_, doc_, shape); !failed.empty()) return failed;
     } else if (errno == ENOENT) {
@@ -30,8 +31,8 @@ std::string SessionPicture::load(int blankWidth, int minimumLines) {
     }
     fileRows_ = shape.rows;
     brightBackgrounds_ = shape.brightBackgrounds;
-    sauce_ = pageSauce[currentPage];
-    addSauce_ = pageAddSauce[currentPage];
+    sauce_ = doc_.file.sauce;
+    addSauce_ = doc_.file.addSauce;
     doc_.grow(std::max({minimumLines, shape.rows, 1}));
     // The lines past the picture a growing document has: blank as the rest.
     return {};
@@ -39,11 +40,11 @@ std::string SessionPicture::load(int blankWidth, int minimumLines) {
 
 std::string SessionPicture::save() {
     const std::uint32_t sequence = sequence_;
-    pageSauce[currentPage] = sauce_;
-    pageAddSauce[currentPage] = addSauce_;
+    doc_.file.sauce = sauce_;
+    doc_.file.addSauce = addSauce_;
     const int rows = std::max({fileRows_, doc_.lastUsedLine(), 1});
     std::string failed = writePictureFile(path_, rows, brightBackgrounds_, doc_);
-    sauce_ = pageSauce[currentPage];  // the write dates the record
+    sauce_ = doc_.file.sauce;  // the write dates the record
     if (failed.empty()) savedSequence_ = sequence;
     return failed;
 }

@@ -35,7 +35,7 @@ Picture pictureOfCanvas(int page) {
     for (int l = 1; l <= canvasLines; ++l) picture.cells.insert(picture.cells.end(), canvas[l], canvas[l] + canvasWidth);
     picture.look = activeLook;
     picture.view = viewport;
-    picture.file = pageFileInfo(page);
+    picture.file = pageFile(page);
     return picture;
 }
 
@@ -53,7 +53,7 @@ Picture pictureOfPage(int page) {
                             static_cast<std::int16_t>(pageRecords[page].scrollY),
                             static_cast<std::int16_t>(pageRecords[page].cursorX),
                             static_cast<std::int16_t>(pageRecords[page].cursorY)};
-    picture.file = pageFileInfo(page);
+    picture.file = pageFile(page);
     return picture;
 }
 
@@ -70,22 +70,22 @@ void placePicture(const Picture* picture, const PaletteAndFont& blankLook, bool 
                         canvas.line[l]);
         activeLook = picture->look;
         viewport = picture->view;
-        setPageFileInfo(page, picture->file);
+        pageFile(page) = picture->file;
         // A cut picture that lost more lines or columns to a smaller canvas keeps fewer.
-        CutPicture& cut = pageCutPicture[page];
+        CutPicture& cut = pageFile(page).cut;
         if (cut.linesCut()) cut.keptLines = std::min<std::int32_t>(cut.keptLines, lines);
         if (cut.columnsCut()) cut.keptColumns = std::min<std::int32_t>(cut.keptColumns, width);
     } else {
         activeLook = blankLook;
         viewport = Viewport{};
-        setPageFileInfo(page, blankPageFileInfo(addSauce));
+        pageFile(page) = blankPageFileInfo(addSauce);
     }
     keepViewportInRange();
 }
 
 void forgetPages(int from, bool addSauce) {
     for (int page = from; page <= kMaxPages; ++page) {
-        setPageFileInfo(page, blankPageFileInfo(addSauce));
+        pageFile(page) = blankPageFileInfo(addSauce);
         undoAvailable[page] = false;
     }
 }
@@ -136,10 +136,10 @@ void applyConfiguration(const Settings& working) {
             fetchPage(std::min(pageBefore, countWanted), true);
         } else {
             // A single page: the picture on screen stays.
+            currentPage = 1;
             placePicture(&shown, lookNow, false, 1);
             forgetPages(2, working.addSauceByDefault != 0);
             undoAvailable[1] = false;
-            currentPage = 1;
         }
         // The pages were built anew: no step fits them any more.
         forgetHistory();

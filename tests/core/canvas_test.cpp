@@ -7,6 +7,7 @@
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "program/reset_all.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(CanvasTest, ResetBuildsClassesAndPageRecords) {
     editorState.fkeySet = 2;
     editorState.iceColors = 1;
     std::memcpy(functionKeySets, defaultFunctionKeySets, sizeof functionKeySets);
-    pageFileName[4] = "OLD";
+    pageFile(4).fileName = "OLD";
     viewport.cursorX = 30;
     resetAll();
 
@@ -87,9 +88,9 @@ TEST_F(CanvasTest, ResetBuildsClassesAndPageRecords) {
     EXPECT_EQ(currentFileMask, "*.ANS");
     EXPECT_EQ(viewport.cursorX, 1);
     EXPECT_EQ(blockState, Editing);
-    EXPECT_EQ(pageFileName[4], "");
-    EXPECT_TRUE(pageAddSauce[9]);
-    EXPECT_EQ(std::string(pageSauce[1].author, 7), "ARTIST ");
+    EXPECT_EQ(pageFile(4).fileName, "");
+    EXPECT_TRUE(pageFile(9).addSauce);
+    EXPECT_EQ(std::string(pageFile(1).sauce.author, 7), "ARTIST ");
 
     EXPECT_EQ(allChars.size(), 255u);
     EXPECT_EQ(digitChars, "0123456789");

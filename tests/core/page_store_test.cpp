@@ -62,7 +62,7 @@ TEST_F(PageStoreTest, NoDriverMeansNoPages) {
     EXPECT_EQ(xmsAllocate(1), 0);
 }
 
-TEST_F(PageStoreTest, SwitchingPagesRestoresCellsLookAndView) {
+TEST_F(PageStoreTest, SwitchingPagesRestoresCellsLookViewAndFile) {
     allocateCanvas(160, 500);
     clearCanvas();
     std::fill_n(activePalette, 192, std::uint8_t{5});
@@ -77,6 +77,8 @@ TEST_F(PageStoreTest, SwitchingPagesRestoresCellsLookAndView) {
     activePalette[191] = 63;
     activeFont[4095] = 0xAA;
     viewport = Viewport{80, 476, 80, 24};
+    editorPage.file.fileName = "ONE";
+    editorPage.file.cut = CutPicture{900, 500};
 
     storePage(1, true);
     fetchPage(2, true);
@@ -89,7 +91,11 @@ TEST_F(PageStoreTest, SwitchingPagesRestoresCellsLookAndView) {
     EXPECT_EQ(viewport.cursorY, 1);
     EXPECT_EQ(viewport.scrollX, 0);
     EXPECT_EQ(viewport.scrollY, 0);
+    EXPECT_EQ(editorPage.file.fileName, "") << "a page never loaded holds no file";
+    EXPECT_FALSE(editorPage.file.cut.cut());
+    EXPECT_EQ(pageFile(1).fileName, "ONE");
     canvasCell(2, 2) = Cell{'B', 7};
+    editorPage.file.fileName = "TWO";
 
     storePage(2, true);
     fetchPage(1, true);
@@ -103,13 +109,19 @@ TEST_F(PageStoreTest, SwitchingPagesRestoresCellsLookAndView) {
     EXPECT_EQ(viewport.scrollY, 476);
     EXPECT_EQ(viewport.cursorX, 80);
     EXPECT_EQ(viewport.cursorY, 24);
+    EXPECT_EQ(editorPage.file.fileName, "ONE");
+    EXPECT_EQ(editorPage.file.cut, (CutPicture{900, 500}));
+    EXPECT_EQ(pageFile(2).fileName, "TWO");
 
-    // Undo: fetching without the view keeps the cursor where it is.
+    // Undo: fetching without the view keeps the cursor where it is, and the
+    // page's file (the undo copy is of the picture).
     viewport.cursorX = 7;
     canvasCell(1, 1) = blankCell;
+    editorPage.file.fileName = "SAVED";
     fetchPage(1, false);
     EXPECT_EQ(canvasCell(1, 1), (Cell{'A', 0x1F}));
     EXPECT_EQ(viewport.cursorX, 7);
+    EXPECT_EQ(editorPage.file.fileName, "SAVED");
 }
 
 TEST_F(PageStoreTest, InactiveStoreLeavesTheCanvasAlone) {

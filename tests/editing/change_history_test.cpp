@@ -13,6 +13,7 @@
 #include "platform/hosts/terminal_host.h"
 #include "platform/input_wait.h"
 #include "settings/config_apply.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -306,22 +307,22 @@ TEST_F(ChangeHistoryTest, EditorSessionsAndLoadsAreOneStepEach) {
     run("text mine");
     settings.defaultFileMask.set("*.*");  // Alt+L opens the browser on the default mask
     loadFileBrowser = [] { return picture; };
-    const std::string nameBefore = pageFileName[currentPage];
+    const std::string nameBefore = pageFile(currentPage).fileName;
     run("key alt-l");
     loadFileBrowser = nullptr;
     ASSERT_EQ(text(1, 1, 6), "LOADED");
-    ASSERT_EQ(pageFileName[currentPage], "HISTORY_");
+    ASSERT_EQ(pageFile(currentPage).fileName, "HISTORY_");
     // A save under a new name changes the page's file, not its picture: no step.
     const int steps = undoSteps(currentPage);
-    pageFileName[currentPage] = "SAVED";
+    pageFile(currentPage).fileName = "SAVED";
     run("key right");
     EXPECT_EQ(undoSteps(currentPage), steps);
 
     run("key ctrl-z");
     EXPECT_EQ(text(1, 1, 6), "mine  ") << "the load is undone as a whole";
-    EXPECT_EQ(pageFileName[currentPage], nameBefore) << "with the file the page held";
+    EXPECT_EQ(pageFile(currentPage).fileName, nameBefore) << "with the file the page held";
     run("key ctrl-y");
-    EXPECT_EQ(pageFileName[currentPage], "SAVED");
+    EXPECT_EQ(pageFile(currentPage).fileName, "SAVED");
     run("key ctrl-z");
     run("key ctrl-z\nkey ctrl-z");
     EXPECT_EQ(activePalette[0], level) << "the palette session is one step";

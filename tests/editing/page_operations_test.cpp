@@ -9,6 +9,7 @@
 #include <vector>
 #include "editing/change_history.h"
 #include "editing/dialog_fixture.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ TEST_F(PageOperationsTest, LookAndSauceOfAnotherPageAreThereOnSwitchingAndUndone
     } cases[] = {
         {"palette", [&] { return applyPalette(2, palette); }, [&] { return activePalette[5] == palette[5]; }},
         {"font", [&] { return applyFont(2, font); }, [&] { return activeFont['A' * 16 + 3] == font['A' * 16 + 3]; }},
-        {"sauce", [&] { return applySauce(2, sauce); }, [&] { return pageSauce[currentPage] == sauce; }},
+        {"sauce", [&] { return applySauce(2, sauce); }, [&] { return pageFile(currentPage).sauce == sauce; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

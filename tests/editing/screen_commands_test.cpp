@@ -5,6 +5,7 @@
 #include "dialog_fixture.h"
 #include "platform/host.h"
 #include "platform/vga.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -177,9 +178,9 @@ TEST_F(ScreenCommandsTest, ClearScreensAnswers) {
         makeCanvas(80, 40);
         makePages(3);
         for (int p = 1; p <= 3; ++p) {
-            pageFileName[p] = "PAGE";
-            pageAddSauce[p] = true;
-            std::memcpy(pageSauce[p].title, "Title", 5);
+            pageFile(p).fileName = "PAGE";
+            pageFile(p).addSauce = true;
+            std::memcpy(pageFile(p).sauce.title, "Title", 5);
             undoAvailable[p] = true;
         }
         feeder->keys.assign(c.keys.begin(), c.keys.end());
@@ -189,9 +190,9 @@ TEST_F(ScreenCommandsTest, ClearScreensAnswers) {
             const bool cleared = p == 1 ? c.currentCleared : c.othersCleared;
             if (p != 1) fetchPage(p, false);
             EXPECT_EQ(canvasCell(1, 1).ch, cleared ? ' ' : '0' + p) << "page " << p;
-            EXPECT_EQ(pageFileName[p].empty(), cleared);
-            EXPECT_EQ(pageAddSauce[p], !cleared);
-            EXPECT_EQ(std::memcmp(&pageSauce[p], &blankSauce, sizeof blankSauce) == 0, cleared);
+            EXPECT_EQ(pageFile(p).fileName.empty(), cleared);
+            EXPECT_EQ(pageFile(p).addSauce, !cleared);
+            EXPECT_EQ(std::memcmp(&pageFile(p).sauce, &blankSauce, sizeof blankSauce) == 0, cleared);
             EXPECT_EQ(undoAvailable[p], !c.othersCleared);
         }
         freePages(3);

@@ -9,6 +9,7 @@
 #include "loading/load_handle.h"
 #include "loading/stream_reader.h"
 #include "platform/dos.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -156,8 +157,8 @@ TEST_F(AnsiReader, LinesPastTheCanvasAreCountedNotDrawn) {
         EXPECT_EQ(lineText(1), "line 1");
         EXPECT_EQ(lineText(24), "line 24");
         EXPECT_EQ(loadPictureLines, c.pictureLines);
-        EXPECT_EQ(pageCutPicture[currentPage].fileLines, c.pictureLines);
-        EXPECT_EQ(pageCutPicture[currentPage].keptLines, c.pictureLines ? 25 : 0);
+        EXPECT_EQ(pageFile(currentPage).cut.fileLines, c.pictureLines);
+        EXPECT_EQ(pageFile(currentPage).cut.keptLines, c.pictureLines ? 25 : 0);
     }
 }
 
@@ -191,7 +192,7 @@ TEST_F(AnsiReader, SauceRecordIsDrawnOnlyWithoutTheEndOfFileMark) {
     for (const bool mark : {true, false}) {
         SCOPED_TRACE(mark);
         ASSERT_TRUE(loadFile(writeFile("tail.ans", "AB" + std::string(mark ? "\x1a" : "") + sauce)));
-        EXPECT_EQ(std::string(pageSauce[currentPage].title, 4), "Tail");
+        EXPECT_EQ(std::string(pageFile(currentPage).sauce.title, 4), "Tail");
         EXPECT_EQ(canvasCell(1, 1).ch, 'A');
         EXPECT_EQ(canvasCell(3, 1).ch, mark ? ' ' : 'S');
         EXPECT_EQ(canvasCell(10, 1).ch, mark ? ' ' : 'T');
@@ -217,7 +218,7 @@ TEST_F(AnsiReader, ARecordWithoutTheMarkCountsAsTextAtEveryHeight) {
         ASSERT_EQ(drawn, pictureLines + 2) << "the record wraps onto a second line";
         useCanvas(80, 25);
         ASSERT_TRUE(loadFile(file));
-        EXPECT_EQ(pageCutPicture[currentPage].fileLines, drawn > 25 ? drawn : 0);
+        EXPECT_EQ(pageFile(currentPage).cut.fileLines, drawn > 25 ? drawn : 0);
     }
 }
 

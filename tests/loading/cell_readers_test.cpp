@@ -6,6 +6,7 @@
 #include "art_fixture.h"
 #include "console/vga_look.h"
 #include "loading/load_file.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(CellReaders, BinaryLinesFromTheDataSize) {
         ASSERT_TRUE(loadFile(writeFile("pic.bin", c.file)));
         expectPattern(c.lines);
         EXPECT_EQ(bytesOf(activePalette, 192), std::string(192, 0x2A));
-        EXPECT_EQ(pageCutPicture[currentPage].fileLines, c.cutFrom);
+        EXPECT_EQ(pageFile(currentPage).cut.fileLines, c.cutFrom);
     }
 }
 
@@ -92,7 +93,7 @@ TEST_F(CellReaders, ArtworxTakesPaletteAndFontThenLines) {
     // The key is what follows the last ".", the page name what precedes the first.
     ASSERT_TRUE(loadFile(writeFile("my.pic.adf", "\x01" + palette() + font() + cellBytes(80 * 3 + 40))));
     expectPattern(3);
-    EXPECT_EQ(pageFileName[currentPage], "MY");
+    EXPECT_EQ(pageFile(currentPage).fileName, "MY");
     EXPECT_EQ(bytesOf(activePalette, 192), palette());
     // The interface glyphs 7, 8 and 9 replace the file's.
     EXPECT_EQ(bytesOf(activeFont, 7 * 16), font().substr(0, 7 * 16));
@@ -187,7 +188,7 @@ TEST_F(CellReaders, IcedrawShortStreamsAndLongRuns) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(loadFile(writeFile("cut.idf", c.bytes)));
         EXPECT_EQ(usedLines(), c.lines);
-        EXPECT_EQ(pageCutPicture[currentPage].fileLines, c.cutFrom);
+        EXPECT_EQ(pageFile(currentPage).cut.fileLines, c.cutFrom);
         EXPECT_EQ(bytesOf(activePalette, 192), std::string(192, 0x2A));
         EXPECT_EQ(activeFont[100], 0x55);
     }
@@ -237,7 +238,7 @@ TEST_F(CellReaders, PaletteAndFontFiles) {
         EXPECT_EQ(bytesOf(activeFont + 160, 4096 - 160), c.font.substr(160));
         // The picture and the page name stay.
         EXPECT_EQ(canvasCell(80, 1), patternCell(79));
-        EXPECT_EQ(pageFileName[currentPage], "PIC");
+        EXPECT_EQ(pageFile(currentPage).fileName, "PIC");
     }
 }
 

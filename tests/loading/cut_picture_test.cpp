@@ -7,6 +7,7 @@
 #include "editing/dialog_fixture.h"
 #include "loading/load_file.h"
 #include "temporary_directory.h"
+#include "core/page_store.h"
 
 // A picture taller than the canvas, through the editor's own keys: the line
 // after the load, the page's mark, what the quit prompt and the save result
@@ -85,12 +86,12 @@ protected:
 TEST_F(CutPictureTest, TheLoadSaysItThePageIsMarkedUntilSavedUnderANewNameClearedOrLoadedAgain) {
     load("FITS.ANS");
     EXPECT_EQ(bottomRow(), "line 24") << "a picture that fits: nothing to tell";
-    EXPECT_FALSE(pageCutPicture[1].cut());
+    EXPECT_FALSE(pageFile(1).cut.cut());
 
     load("TALL.ANS");
     EXPECT_EQ(bottomRow(), "TALL.ANS: 3000 lines, 1000 loaded. /MAX gives room for more.");
-    EXPECT_EQ(pageCutPicture[1].fileLines, 3000);
-    EXPECT_EQ(pageCutPicture[1].keptLines, 1000);
+    EXPECT_EQ(pageFile(1).cut.fileLines, 3000);
+    EXPECT_EQ(pageFile(1).cut.keptLines, 1000);
     EXPECT_EQ(canvasCell(1, 1000).ch, 'l') << "the picture down to the canvas's last line";
     session({kPgDn});
     EXPECT_EQ(bottomRow(), "line 48") << "the line goes when the picture is drawn again";
@@ -103,9 +104,9 @@ TEST_F(CutPictureTest, TheLoadSaysItThePageIsMarkedUntilSavedUnderANewNameCleare
     load("TALL.ANS");
     EXPECT_EQ(quitPrompt(), "Pages 1, 2 hold cut pictures (lines past the canvas not loaded)\nReally Quit (Y/n/s):");
     session({kAltC}, "y");
-    EXPECT_FALSE(pageCutPicture[2].cut()) << "Alt+C clears the page";
+    EXPECT_FALSE(pageFile(2).cut.cut()) << "Alt+C clears the page";
     session({kAlt1});
-    EXPECT_TRUE(pageCutPicture[1].cut());
+    EXPECT_TRUE(pageFile(1).cut.cut());
 
     // Saved back under its own name, the file loses the lines past the canvas:
     // the result says so and the page stays marked.
@@ -114,16 +115,16 @@ TEST_F(CutPictureTest, TheLoadSaysItThePageIsMarkedUntilSavedUnderANewNameCleare
               "Cut picture: lines 1001-3000 of the file loaded were not saved\n"
               "TALL.ANS saved using 1000 lines (" +
                   std::to_string(std::filesystem::file_size("TALL.ANS")) + " bytes)");
-    EXPECT_TRUE(pageCutPicture[1].cut());
+    EXPECT_TRUE(pageFile(1).cut.cut());
     EXPECT_EQ(save("PART").substr(0, 49), "Cut picture: this file holds lines 1-1000 of 3000");
-    EXPECT_FALSE(pageCutPicture[1].cut()) << "saved under a new name";
+    EXPECT_FALSE(pageFile(1).cut.cut()) << "saved under a new name";
     EXPECT_EQ(quitPrompt(), "line 47\nReally Quit (Y/n/s):");
 
     writeLines("TALL.ANS", 3000);
     load("TALL.ANS");
-    ASSERT_TRUE(pageCutPicture[1].cut());
+    ASSERT_TRUE(pageFile(1).cut.cut());
     load("FITS.ANS");
-    EXPECT_FALSE(pageCutPicture[1].cut()) << "another file loaded into the page";
+    EXPECT_FALSE(pageFile(1).cut.cut()) << "another file loaded into the page";
     EXPECT_EQ(bottomRow(), "line 24");
 }
 
@@ -168,7 +169,7 @@ TEST_F(CutPictureTest, APictureWiderThanTheCanvasLoadsItsFirstColumnsAndSaysSo) 
               "Page 1 holds a cut picture (80 of 120 columns, 1000 of 3000 lines loaded)\nReally Quit (Y/n/s):");
     EXPECT_EQ(save("SMALL").substr(0, 75),
               "Cut picture: this file holds columns 1-80 of 120, lines 1-1000 of 3000\nSMAL");
-    EXPECT_FALSE(pageCutPicture[1].cut());
+    EXPECT_FALSE(pageFile(1).cut.cut());
 }
 
 }  // namespace

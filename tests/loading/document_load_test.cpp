@@ -80,7 +80,6 @@ TEST_F(DocumentLoad, ThreadsReadIntoDocumentsOfTheirOwnAtOnce) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             platform::heap::reset(1 << 20);
-            resetSauce();
             loadShowsProgress = false;
             Document doc;
             doc.allocate(80, 200);

@@ -18,6 +18,7 @@
 #include "loading/load_file.h"
 #include "platform/hosts/headless_host.h"
 #include "temporary_directory.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -306,9 +307,9 @@ struct PageState {
         PageState state;
         for (int line = 1; line <= canvasLines; ++line)
             state.cells.insert(state.cells.end(), canvas[line], canvas[line] + canvasWidth);
-        state.name = pageFileName[currentPage];
-        state.sauce.assign(reinterpret_cast<const char*>(&pageSauce[currentPage]), sizeof(SauceRecord));
-        state.dataSize = pageDataSize[currentPage];
+        state.name = pageFile(currentPage).fileName;
+        state.sauce.assign(reinterpret_cast<const char*>(&pageFile(currentPage).sauce), sizeof(SauceRecord));
+        state.dataSize = pageFile(currentPage).dataSize;
         state.look.assign(reinterpret_cast<const char*>(&activeLook), sizeof activeLook);
         state.view = viewport;
         return state;
@@ -341,9 +342,9 @@ TEST_F(FileBrowser, APreviewLeavesThePageAsItWas) {
         clearCanvas();
         canvasCell(1, 1) = Cell{'k', 0x4E};
         canvasCell(80, 100) = Cell{'z', 0x17};
-        pageFileName[currentPage] = "KEEP";
-        std::memcpy(pageSauce[currentPage].title, "Kept", 4);
-        pageDataSize[currentPage] = 77;
+        pageFile(currentPage).fileName = "KEEP";
+        std::memcpy(pageFile(currentPage).sauce.title, "Kept", 4);
+        pageFile(currentPage).dataSize = 77;
         std::memset(&activeLook, 0x2A, sizeof activeLook);
         viewport = Viewport{0, 5, 3, 4};
         const PageState before = PageState::now();
@@ -382,7 +383,7 @@ TEST_F(FileBrowser, AltLWalksIntoADirectoryPreviewsAndLoadsInTheMainLoop) {
     ASSERT_TRUE(loadFile("corpus/FILE_ID.ANS"));
     const PageState file = PageState::now();
     clearCanvas();
-    pageFileName[currentPage].clear();
+    pageFile(currentPage).fileName.clear();
     put(1, 1, "my picture");
 
     loadFileBrowser = browseFiles;
@@ -401,7 +402,7 @@ TEST_F(FileBrowser, AltLWalksIntoADirectoryPreviewsAndLoadsInTheMainLoop) {
     mainLoopPass();  // Alt+L runs the browser until Enter loads the file
     loadFileBrowser = nullptr;
     EXPECT_EQ(PageState::now().cells, file.cells) << "the page holds the file";
-    EXPECT_EQ(pageFileName[currentPage], "FILE_ID");
+    EXPECT_EQ(pageFile(currentPage).fileName, "FILE_ID");
     EXPECT_EQ(here(), at("corpus"));
 }
 

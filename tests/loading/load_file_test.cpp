@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/video.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST_F(LoadFile, NamesGiveTheReaderAndThePageName) {
         ASSERT_TRUE(loadFile(writeFile(c.file, "\x1b[1;34mHi")));
         EXPECT_EQ(canvasCell(1, 1), (Cell{'H', 9}));
         EXPECT_EQ(canvasCell(5, 5), blankCell) << "the page is cleared first";
-        EXPECT_EQ(pageFileName[currentPage], c.pageName);
+        EXPECT_EQ(pageFile(currentPage).fileName, c.pageName);
         EXPECT_EQ(viewport.scrollX, 0);
         EXPECT_EQ(viewport.scrollY, 0);
         EXPECT_EQ(viewport.cursorX, 1);
@@ -56,7 +57,7 @@ TEST_F(LoadFile, ReadOnlyFilesLoadAndRefusedNamesSayWhy) {
     ::chmod(readOnly.c_str(), 0444);
     ASSERT_TRUE(loadFile(readOnly));
     EXPECT_EQ(canvasCell(1, 1).ch, 'X');
-    EXPECT_EQ(pageFileName[currentPage], "RO");
+    EXPECT_EQ(pageFile(currentPage).fileName, "RO");
 
     ASSERT_EQ(::mkfifo(path("pipe.ans").c_str(), 0644), 0);
     struct Case {
@@ -77,10 +78,10 @@ TEST_F(LoadFile, ReadOnlyFilesLoadAndRefusedNamesSayWhy) {
         std::istringstream keys("key space\n");
         platform::setHost(platform::makeHeadlessHost(platform::parseScript(keys)));
         canvasCell(1, 1) = Cell{'k', 7};
-        pageFileName[currentPage] = "KEPT";
+        pageFile(currentPage).fileName = "KEPT";
         EXPECT_FALSE(loadFile(c.name));
         EXPECT_EQ(canvasCell(1, 1), (Cell{'k', 7}));
-        EXPECT_EQ(pageFileName[currentPage], "KEPT");
+        EXPECT_EQ(pageFile(currentPage).fileName, "KEPT");
         std::string row;
         for (int x = 0; x < 80; ++x) row += static_cast<char>(platform::video::cellAt(x, layout.bottomRow - 1).ch);
         const auto* host = dynamic_cast<platform::HeadlessHost*>(platform::host());
@@ -139,12 +140,12 @@ TEST_F(LoadFile, AnIoErrorWhileReadingIsALineNotTheEnd) {
             platform::video::clearScreen(7);
             std::istringstream keys("key space\n");
             platform::setHost(platform::makeHeadlessHost(platform::parseScript(keys)));
-            pageFileName[currentPage] = "KEPT";
+            pageFile(currentPage).fileName = "KEPT";
             EXPECT_FALSE(loadFile(name));
             std::string row;
             for (int x = 0; x < 80; ++x) row += static_cast<char>(platform::video::cellAt(x, layout.bottomRow - 1).ch);
             EXPECT_NE(row.find("not loaded (read error: Input/output error)"), std::string::npos) << row;
-            EXPECT_EQ(pageFileName[currentPage], "");
+            EXPECT_EQ(pageFile(currentPage).fileName, "");
             platform::setHost(nullptr);
         }
     }

@@ -8,6 +8,7 @@
 #include "loading/sauce_editor.h"
 #include "platform/host.h"
 #include "platform/hosts/headless_host.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
     }
     void resetRecord() {
         redrawRequest = NoRedraw;
-        pageAddSauce[1] = false;
+        pageFile(1).addSauce = false;
         setField(record.title, sizeof record.title, "Old title");
         setField(record.author, sizeof record.author, "Old author");
         setField(record.group, sizeof record.group, "Old group");
@@ -80,7 +81,7 @@ TEST_F(SauceEditorTest, KeysSelectAndEditTheFields) {
         EXPECT_EQ(std::string(record.title, 35), padded(c.title, 35)) << c.script;
         EXPECT_EQ(std::string(record.author, 20), padded(c.author, 20)) << c.script;
         EXPECT_EQ(std::string(record.group, 20), padded(c.group, 20)) << c.script;
-        EXPECT_EQ(pageAddSauce[1], c.addSauce) << c.script;
+        EXPECT_EQ(pageFile(1).addSauce, c.addSauce) << c.script;
         EXPECT_EQ(redrawRequest, FullRedraw);
     }
 }
@@ -103,7 +104,7 @@ TEST_F(SauceEditorTest, LeavingRestoresTheScreenRows) {
 }
 
 TEST_F(SauceEditorTest, ShowsLabelsValuesAndTheSelectionMarker) {
-    pageAddSauce[1] = true;
+    pageFile(1).addSauce = true;
     // The script ends while the editor waits, with "author" selected.
     EXPECT_THROW(run("key down"), platform::HostClosed);
     EXPECT_EQ(screenText(3, 3, 5), "title");

@@ -7,6 +7,7 @@
 #include "loading/sauce.h"
 #include "platform/dos.h"
 #include "saving/sauce_writer.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ TEST_P(ReadSauceCases, FindsTheRecordAndThePictureLength) {
     loadHandle = platform::dos::open(p, platform::dos::Access::Read);
     ASSERT_GE(loadHandle, 0);
     SauceRecord r;
-    EXPECT_EQ(readSauce(r), c.found);
-    EXPECT_EQ(pageDataSize[currentPage], c.dataSize);
+    std::uint64_t dataSize = 0;
+    EXPECT_EQ(readSauce(r, dataSize), c.found);
+    EXPECT_EQ(dataSize, c.dataSize);
     char first = 0;
     ASSERT_EQ(platform::dos::read(loadHandle, &first, 1), c.file.empty() ? 0 : 1);
     if (!c.file.empty()) {
@@ -69,25 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
 using Sauce = ArtFixture;
 
 TEST_F(Sauce, LoadTakesTheFileRecordOrTheDefaultAndKeepsAddSauce) {
-    pageAddSauce[1] = true;
+    pageFile(1).addSauce = true;
     ASSERT_TRUE(loadFile(writeFile("with.ans", "A\x1a" + record(makeRecord("Title")))));
-    EXPECT_EQ(std::string(pageSauce[1].title, 5), "Title");
+    EXPECT_EQ(std::string(pageFile(1).sauce.title, 5), "Title");
     EXPECT_EQ(lineText(1), "A");
 
     ASSERT_TRUE(loadFile(writeFile("without.ans", "B")));
-    EXPECT_EQ(std::string(pageSauce[1].title, sizeof pageSauce[1].title), std::string(35, ' '));
-    EXPECT_EQ(std::string(pageSauce[1].author, sizeof pageSauce[1].author), "AUTHOR" + std::string(14, ' '));
-    EXPECT_EQ(std::string(pageSauce[1].group, sizeof pageSauce[1].group), "GROUP" + std::string(15, ' '));
-    EXPECT_TRUE(pageAddSauce[1]);
-    EXPECT_EQ(pageDataSize[1], 1u);
+    EXPECT_EQ(std::string(pageFile(1).sauce.title, sizeof pageFile(1).sauce.title), std::string(35, ' '));
+    EXPECT_EQ(std::string(pageFile(1).sauce.author, sizeof pageFile(1).sauce.author), "AUTHOR" + std::string(14, ' '));
+    EXPECT_EQ(std::string(pageFile(1).sauce.group, sizeof pageFile(1).sauce.group), "GROUP" + std::string(15, ' '));
+    EXPECT_TRUE(pageFile(1).addSauce);
+    EXPECT_EQ(pageFile(1).dataSize, 1u);
 }
 
 TEST_F(Sauce, ResetGivesEveryPageTheDefaultRecordAndAddSauceSetting) {
     settings.addSauceByDefault = 1;
     resetAll();
     for (int page = 1; page <= kMaxPages; ++page) {
-        EXPECT_EQ(std::string(pageSauce[page].author, 6), "AUTHOR");
-        EXPECT_TRUE(pageAddSauce[page]);
+        EXPECT_EQ(std::string(pageFile(page).sauce.author, 6), "AUTHOR");
+        EXPECT_TRUE(pageFile(page).addSauce);
     }
 }
 
@@ -106,9 +108,9 @@ TEST_P(WriteSauceTypes, CompletesTheRecordForTheFormat) {
     useCanvas(c.width, 30);
     saveFormat = c.format;
     SaveRegion.rows = 25;
-    pageSauce[1] = makeRecord("Kept title", 3);
-    std::memset(pageSauce[1].filler, 'f', sizeof pageSauce[1].filler);
-    pageSauce[1].tInfo3 = 9;
+    pageFile(1).sauce = makeRecord("Kept title", 3);
+    std::memset(pageFile(1).sauce.filler, 'f', sizeof pageFile(1).sauce.filler);
+    pageFile(1).sauce.tInfo3 = 9;
 
     const std::string p = path("out.dat");
     saveHandle = platform::dos::create(p);
@@ -137,7 +139,7 @@ TEST_P(WriteSauceTypes, CompletesTheRecordForTheFormat) {
     char date[9];
     std::snprintf(date, sizeof date, "%04d%02d%02d", d.year, d.month, d.day);
     EXPECT_EQ(std::string(r.date, 8), date);
-    EXPECT_EQ(std::memcmp(&r, &pageSauce[1], 128), 0) << "the page keeps the completed record";
+    EXPECT_EQ(std::memcmp(&r, &pageFile(1).sauce, 128), 0) << "the page keeps the completed record";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WriteSauceTypes,

@@ -7,6 +7,7 @@
 #include "console/vga_look.h"
 #include "loading/load_file.h"
 #include "loading/xbin_reader.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -94,13 +95,13 @@ TEST_F(XbinReader, PicturesBeyondTheCanvasAndShortDataStayInside) {
     for (int i = 0; i < 200 * 30; ++i) cells += std::string{'x', '\x1F'};
     ASSERT_TRUE(load(header(200, 40, 16, 0) + cells));
     EXPECT_EQ(canvasCell(80, 25), (Cell{'x', 0x1F}));
-    EXPECT_EQ(pageCutPicture[currentPage].fileLines, 40);
-    EXPECT_EQ(pageCutPicture[currentPage].fileColumns, 200);
-    EXPECT_EQ(pageCutPicture[currentPage].keptColumns, 80);
+    EXPECT_EQ(pageFile(currentPage).cut.fileLines, 40);
+    EXPECT_EQ(pageFile(currentPage).cut.fileColumns, 200);
+    EXPECT_EQ(pageFile(currentPage).cut.keptColumns, 80);
     ASSERT_TRUE(load(header(80, 3, 16, 0) + std::string("ab" "c", 3)));
     EXPECT_EQ(canvasCell(1, 1), (Cell{'a', 'b'}));
     EXPECT_EQ(canvasCell(2, 1), blankCell);
-    EXPECT_FALSE(pageCutPicture[currentPage].cut());
+    EXPECT_FALSE(pageFile(currentPage).cut.cut());
 }
 
 // XBin cells are the picture as stored: the characters the binary formats
@@ -159,11 +160,11 @@ TEST_F(XbinReader, HugeFilesLoadInBoundedMemoryWithTheirWholeSize) {
         }
         ASSERT_EQ(std::filesystem::file_size(name), size);
         ASSERT_TRUE(loadFile(name));
-        EXPECT_EQ(pageDataSize[currentPage], size - 128);
+        EXPECT_EQ(pageFile(currentPage).dataSize, size - 128);
         EXPECT_EQ(canvasCell(1, 1), (Cell{'A', 0x1F}));
         EXPECT_EQ(canvasCell(2, 1), (Cell{0, 0}));
         EXPECT_EQ(canvasCell(80, 25), (Cell{0, 0}));
-        EXPECT_EQ(pageCutPicture[currentPage].fileLines, 65535);
+        EXPECT_EQ(pageFile(currentPage).cut.fileLines, 65535);
         std::filesystem::remove(name);
     }
 }

@@ -647,7 +647,8 @@ std::vector<Cell> canvasCells() {
                    << "\n";
 
     std::vector<std::vector<Cell>> pages;
-    const std::vector<std::string> names(pageFileName + 1, pageFileName + 4);
+    std::vector<std::string> names;
+    for (int page = 1; page <= 3; ++page) names.push_back(pageFile(page).fileName);
     for (int page = 1; page <= 3; ++page) {
         if (currentPage != page) {
             storePage(currentPage, true);

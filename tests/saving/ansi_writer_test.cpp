@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "saving/sauce_writer.h"
 #include "saving/text_stream_writer.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -174,14 +175,14 @@ TEST_F(AnsiWriter, HeaderTrailerAndEndOfFileByte) {
     for (const Case& c : cases) {
         videoPreparation = c.preparation;
         settings.addEofChar = c.eofSetting;
-        pageAddSauce[currentPage] = c.addSauce;
+        pageFile(currentPage).addSauce = c.addSauce;
         EXPECT_EQ(save(0), c.file);
     }
 }
 
 TEST_F(AnsiWriter, SauceFollowsWithItsOwnSingleEndOfFileByte) {
     settings.addEofChar = 1;
-    pageAddSauce[currentPage] = true;
+    pageFile(currentPage).addSauce = true;
     saveFormat = SaveFormat::Ansi;
     put(1, 1, "A", 7);
     SaveRegion.rows = 1;

@@ -3,6 +3,7 @@
 #include <vector>
 #include "save_fixture.h"
 #include "saving/text_stream_writer.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -75,10 +76,10 @@ TEST_F(TextModes, EmptyPictureAndEndOfFileByte) {
     };
     for (const Case& c : cases) {
         settings.addEofChar = c.eof;
-        pageAddSauce[currentPage] = c.sauce;
+        pageFile(currentPage).addSauce = c.sauce;
         EXPECT_EQ(save(c.format, 0), c.file) << int(c.format) << " eof " << c.eof << " sauce " << c.sauce;
     }
-    pageAddSauce[currentPage] = false;
+    pageFile(currentPage).addSauce = false;
 }
 
 TEST_F(TextModes, FullRowsRunOnWithoutLineEnd) {

@@ -23,6 +23,7 @@
 #include "program/main_loop.h"
 #include "save_dialog_fixture.h"
 #include "saving/save_dialog.h"
+#include "core/page_store.h"
 
 namespace fs = std::filesystem;
 
@@ -87,7 +88,7 @@ TEST_F(SaveDialogTest, FileNamesGetTheDefaultExtensionWhenTheirNamePartHasNoFull
         ASSERT_TRUE(fs::exists(written)) << c.typed;
         EXPECT_EQ(readFile(written.string()), "\x1b[0mHi\r\n\x1b[0m") << c.typed;
         EXPECT_EQ(resultText(), std::string(c.shown) + " saved using 1 lines (12 bytes)") << c.typed;
-        EXPECT_EQ(pageFileName[1], c.pageName) << c.typed;
+        EXPECT_EQ(pageFile(1).fileName, c.pageName) << c.typed;
         fs::remove(written);
     }
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"A.B", "ART"}));  // nothing left behind
@@ -95,7 +96,7 @@ TEST_F(SaveDialogTest, FileNamesGetTheDefaultExtensionWhenTheirNamePartHasNoFull
 
 TEST_F(SaveDialogTest, EnterOnAnEmptyFieldBringsUpThePreviousNameInTheCurrentDirectory) {
     fs::create_directory(dir / "sub");
-    pageFileName[1] = "OLD";
+    pageFile(1).fileName = "OLD";
     prepareWholePageSave();
     EXPECT_TRUE(dialog("key enter\nkey enter\nkey enter\nkey enter\nkey space\n"));
     EXPECT_TRUE(fs::exists(dir / "OLD.ANS"));
@@ -103,7 +104,7 @@ TEST_F(SaveDialogTest, EnterOnAnEmptyFieldBringsUpThePreviousNameInTheCurrentDir
     prepareWholePageSave();
     EXPECT_TRUE(dialog("key enter\nkey enter\nkey enter\ntext X\nkey enter\nkey space\n"));
     EXPECT_TRUE(fs::exists(dir / "OLDX.ANS"));
-    EXPECT_EQ(pageFileName[1], "OLDX");
+    EXPECT_EQ(pageFile(1).fileName, "OLDX");
 }
 
 TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
@@ -132,7 +133,7 @@ TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
     };
     settings.fileExistsAction = 1;
     writeFile("PIC.ANS", "old");
-    pageFileName[1] = "PIC";
+    pageFile(1).fileName = "PIC";
     put(1, 1, "new");
     for (const Case& c : cases) {
         prepareWholePageSave();
@@ -141,7 +142,7 @@ TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
         EXPECT_EQ(resultText(), c.secondRow) << c.script;
         EXPECT_EQ(filesIn(dir), std::vector<std::string>{"PIC.ANS"}) << c.script;
         EXPECT_EQ(readFile(path("PIC.ANS")), "old");
-        EXPECT_EQ(pageFileName[1], "PIC");
+        EXPECT_EQ(pageFile(1).fileName, "PIC");
     }
     // The colours of a menu entry: grey brackets, white key, light grey name.
     prepareWholePageSave();
@@ -186,7 +187,7 @@ TEST_F(SaveDialogTest, EachFormatIsWrittenUnderItsDefaultExtension) {
     settings.extAssembler.set("ASM");
     settings.extPascal.set("PAS");
     settings.extC.set("H");
-    pageAddSauce[1] = true;
+    pageFile(1).addSauce = true;
     put(1, 1, "Hi");
     for (const Case& c : cases) {
         prepareWholePageSave();
@@ -241,7 +242,7 @@ TEST_F(SaveDialogTest, ABlockIsSavedAtTheTopLeftOfACanvasWidePicture) {
 
 TEST_F(SaveDialogTest, TheSauceRecordIsAppendedAndCounted) {
     put(1, 1, "Hi");
-    pageAddSauce[1] = true;
+    pageFile(1).addSauce = true;
     EXPECT_TRUE(saveAnsi("pic"));
     const std::string file = readFile(path("pic.ANS"));
     ASSERT_EQ(file.size(), 12u + 1 + 128);
@@ -323,10 +324,10 @@ TEST_F(SaveDialogTest, AFileThatCannotBeCreatedLeavesEverythingAsItWas) {
         writeFile("PIC.BAK", "older");
         c.prepare(dir);
         const auto before = filesIn(dir);
-        pageFileName[1] = "PIC";
+        pageFile(1).fileName = "PIC";
         EXPECT_TRUE(saveAnsi(c.typed)) << c.typed;
         EXPECT_EQ(resultText(), kFailureText + ": " + c.reason) << c.typed;
-        EXPECT_EQ(pageFileName[1], "") << c.typed;
+        EXPECT_EQ(pageFile(1).fileName, "") << c.typed;
         EXPECT_EQ(filesIn(dir), before) << c.typed;
         EXPECT_EQ(readFile(path("PIC.ANS")), "old");
         if (fs::is_regular_file(dir / "PIC.BAK")) {
@@ -338,11 +339,11 @@ TEST_F(SaveDialogTest, AFileThatCannotBeCreatedLeavesEverythingAsItWas) {
 
 TEST_F(SaveDialogTest, AShortWriteLeavesThePreviousFileAndBackupIntact) {
     settings.fileExistsAction = 1;
-    pageAddSauce[1] = true;
+    pageFile(1).addSauce = true;
     for (int l = 1; l <= 25; ++l) put(1, l, std::string(79, 'x'), static_cast<std::uint8_t>(l % 2 ? 0x1F : 0x4E));
     writeFile("PIC.ANS", "old");
     writeFile("PIC.BAK", "older");
-    pageFileName[1] = "PIC";
+    pageFile(1).fileName = "PIC";
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -356,7 +357,7 @@ TEST_F(SaveDialogTest, AShortWriteLeavesThePreviousFileAndBackupIntact) {
         if (!accepted) ::_exit(11);
         if (!writeFailed) ::_exit(12);
         if (resultText() != kFailureText + ": file size limit reached") ::_exit(13);
-        if (!pageFileName[1].empty()) ::_exit(14);
+        if (!pageFile(1).fileName.empty()) ::_exit(14);
         ::_exit(0);
     }
     int status = 0;
@@ -395,7 +396,7 @@ TEST_F(SaveDialogTest, AltDAltSAndTheQuitPromptRunTheDialogs) {
     ASSERT_GT(file.size(), 128u);
     EXPECT_EQ(file.substr(file.size() - 128, 5), "SAUCE");
     EXPECT_EQ(file.substr(file.size() - 128 + 7, 9), "My title ");
-    EXPECT_EQ(pageFileName[1], "ART");
+    EXPECT_EQ(pageFile(1).fileName, "ART");
 
     struct Case {
         const char* script;
@@ -443,7 +444,7 @@ TEST_F(SaveDialogTest, ASaveKilledBeforeTheRenameLeavesTheNameHoldingThePicture)
     put(1, 1, "new");
     writeFile("PIC.ANS", "old");
     writeFile("PIC.BAK", "older");
-    pageFileName[1] = "PIC";
+    pageFile(1).fileName = "PIC";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

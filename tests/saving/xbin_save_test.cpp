@@ -13,6 +13,7 @@
 #include "platform/standard_data.h"
 #include "save_dialog_fixture.h"
 #include "saving/xbin_page_writer.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST_F(XbinSave, AFontOfAnotherHeightGoesBackAsStored) {
 
         writeFile("OTHER.FNT", std::string(reinterpret_cast<const char*>(vgaFont8x16), 4096));
         ASSERT_TRUE(loadFile(path("OTHER.FNT")));
-        EXPECT_TRUE(pageXbinFont[currentPage].empty());
+        EXPECT_TRUE(pageFile(currentPage).xbinFont.empty());
         saved = saveWholePage("STANDARD");
         EXPECT_EQ(saved.substr(9, 2), (std::string{16, XbinCompressed}));
     }
@@ -195,7 +196,7 @@ TEST_F(XbinSave, ABlockIsSavedAtItsOwnSizeCompressedWhenSmaller) {
         bool compressed;
     };
     const Case cases[] = {{{3, 2, 40, 3}, false}, {{1, 20, 80, 1}, true}, {{70, 5, 20, 2}, false}};
-    pageAddSauce[1] = true;
+    pageFile(1).addSauce = true;
     for (const Case& c : cases) {
         SaveRegion = c.region;
         saveFormat = SaveFormat::Ask;

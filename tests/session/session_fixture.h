@@ -15,22 +15,19 @@
 #include <vector>
 #include "session/session_client.h"
 #include "session/session_picture.h"
+#include "session/session_server.h"
 
 namespace session {
 
 namespace fs = std::filesystem;
 
-// `tessary /SERVE:0 ...` as a child process; the port from its first line.
+// `tessary /SERVE:0 ...` as a child process (or the server with options the
+// command line does not give, in a child of the test); the port from its
+// first line.
 class ServerProcess {
 public:
     explicit ServerProcess(const std::vector<std::string>& arguments) {
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("no pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
+        start([&] {
             std::vector<std::string> all = {TESSARY_EXE, "/SERVE:0"};
             all.insert(all.end(), arguments.begin(), arguments.end());
             std::vector<char*> argv;
@@ -38,16 +35,13 @@ public:
             argv.push_back(nullptr);
             ::execv(argv[0], argv.data());
             ::_exit(127);
-        }
-        ::close(out[1]);
-        output_ = ::fdopen(out[0], "r");
-        for (std::string line; readLine(line);) {
-            lines_.push_back(line);
-            if (line.starts_with("listening on ")) {
-                port_ = static_cast<unsigned short>(std::stoi(line.substr(line.rfind(':') + 1)));
-                break;
-            }
-        }
+        });
+    }
+    // The server as the session library runs it, with any options.
+    struct WithOptions {};
+    ServerProcess(WithOptions, ServerOptions options) {
+        options.port = 0;
+        start([&] { ::_exit(serve(options)); });
     }
     ~ServerProcess() {
         if (pid_ > 0) stop(SIGKILL);
@@ -66,6 +60,27 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
 
 private:
+    template <typename Child>
+    void start(Child child) {
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            child();
+        }
+        ::close(out[1]);
+        output_ = ::fdopen(out[0], "r");
+        for (std::string line; readLine(line);) {
+            lines_.push_back(line);
+            if (line.starts_with("listening on ")) {
+                port_ = static_cast<unsigned short>(std::stoi(line.substr(line.rfind(':') + 1)));
+                break;
+            }
+        }
+    }
     bool readLine(std::string& line) {
         char buffer[512];
         if (!std::fgets(buffer, sizeof buffer, output_)) return false;

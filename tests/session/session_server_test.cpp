@@ -15,6 +15,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include "core/document.h"
 #include "program/batch_convert.h"
 #include "session/session_client.h"
@@ -168,6 +171,99 @@ TEST(SessionServer, KillNineLeavesTheFileAndBackupsWhole) {
     }
     EXPECT_GE(count, 1);
     EXPECT_LE(count, 3);
+}
+
+// Takes messages until the artist's copy stands at sequence; notes whether
+// a Leave came for client.
+void takeUntil(Artist& artist, std::uint32_t sequence, std::uint16_t client, bool& left) {
+    while (artist.copy.sequence() < sequence) {
+        std::optional<Message> message = artist.client.receive();
+        ASSERT_TRUE(message) << artist.client.closeReason();
+        if (const auto* leave = std::get_if<Leave>(&*message)) left = left || leave->client == client;
+        artist.take(std::move(*message));
+    }
+}
+
+TEST(SessionServer, AClientThatStopsReadingIsDroppedAndTheOthersGetEverything) {
+    namespace asio = boost::asio;
+    namespace websocket = boost::beast::websocket;
+    TemporaryDirectory dir;
+    ServerOptions options;
+    options.files = {(dir.path / "wide.xb").string()};
+    options.blankWidth = 160;
+    options.minimumLines = 400;  // a whole-picture rectangle is 125 KiB
+    options.maxOutgoingBytes = 1u << 20;
+    options.unitsPerSecond = options.burstUnits = 1e6;
+    ServerProcess server(ServerProcess::WithOptions{}, options);
+    ASSERT_NE(server.port(), 0);
+
+    // Joins, reads its Welcome, opens the picture and never reads again; it
+    // takes little into its receive buffer.
+    asio::io_context io;
+    websocket::stream<asio::ip::tcp::socket> stalled(io);
+    stalled.next_layer().open(asio::ip::tcp::v4());
+    stalled.next_layer().set_option(asio::socket_base::receive_buffer_size(4096));
+    stalled.next_layer().connect({asio::ip::make_address("127.0.0.1"), server.port()});
+    stalled.handshake("127.0.0.1", "/");
+    stalled.binary(true);
+    stalled.write(asio::buffer(encode(Hello{kProtocolVersion, "stalled", ""})));
+    boost::beast::flat_buffer welcomed;
+    stalled.read(welcomed);
+    std::vector<Message> greeting;
+    ASSERT_EQ(decodeFrame({static_cast<const std::uint8_t*>(welcomed.cdata().data()), welcomed.size()}, greeting), "");
+    ASSERT_TRUE(!greeting.empty() && std::holds_alternative<Welcome>(greeting[0]));
+    const std::uint16_t stalledClient = std::get<Welcome>(greeting[0]).client;
+    stalled.write(asio::buffer(encode(Open{0})));
+
+    Artist steady(dir.path / "steady.xb");
+    steady.join(server.port(), "steady");
+    // 80 whole-picture changes, each taken back before the next: 10 MB for
+    // the stalled client, far past what may wait for it and what the sockets
+    // hold.
+    constexpr std::uint32_t kChanges = 80;
+    bool dropped = false;
+    for (std::uint32_t i = 0; i < kChanges && !dropped; ++i) {
+        steady.client.send(cellsAt(0, 0, 160, 400, static_cast<std::uint8_t>('a' + i % 26), 7));
+        takeUntil(steady, i + 1, stalledClient, dropped);
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(steady.client.connected());
+    const std::uint8_t last = static_cast<std::uint8_t>('a' + (steady.copy.sequence() - 1) % 26);
+    EXPECT_EQ(steady.copy.document().cells[400][159], (Cell{last, 7}));
+}
+
+TEST(SessionServer, AFloodingClientIsSlowedWithoutLossWhileOthersGoOn) {
+    TemporaryDirectory dir;
+    ServerOptions options;
+    options.files = {(dir.path / "a.xb").string()};
+    options.unitsPerSecond = 2000;
+    options.burstUnits = 100;
+    ServerProcess server(ServerProcess::WithOptions{}, options);
+    ASSERT_NE(server.port(), 0);
+    Artist flooder(dir.path / "flooder.xb"), steady(dir.path / "steady.xb");
+    flooder.join(server.port(), "flooder");
+    steady.join(server.port(), "steady");
+
+    // One cell a frame, 2,000 frames: a second's worth at the rate.
+    constexpr int kFlood = 2000;
+    for (int i = 0; i < kFlood; ++i) flooder.client.sendFrame(encode(cellsAt(i % 80, i / 80, 1, 1, '#', 0x1E)));
+    steady.client.send(cellsAt(0, 100, 1, 1, 's', 7));
+    // The steady artist's change comes in long before the flood's end.
+    std::uint32_t steadySequence = 0;
+    while (steadySequence == 0) {
+        std::optional<Message> message = steady.client.receive();
+        ASSERT_TRUE(message) << steady.client.closeReason();
+        if (const auto* cells = std::get_if<Cells>(&*message); cells && cells->top == 100)
+            steadySequence = cells->stamp.sequence;
+        steady.take(std::move(*message));
+    }
+    EXPECT_LT(steadySequence, std::uint32_t{kFlood / 2});
+    // Nothing of the flood is lost.
+    flooder.waitForSequence(kFlood + 1);
+    EXPECT_TRUE(flooder.client.connected());
+    int drawn = 0;
+    for (int i = 0; i < kFlood; ++i) drawn += flooder.copy.document().cells[i / 80 + 1][i % 80] == Cell{'#', 0x1E};
+    EXPECT_EQ(drawn, kFlood);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "loading/sauce.h"
 #include "program/startup.h"
 #include "settings_dialog_fixture.h"
+#include "core/page_store.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(ConfigDialogTest, MorePagesKeepEveryPictureAndAddBlankOnes) {
     makeCanvas(80, 1000);
     makePages(3);
     fetchPage(2, true);
-    pageFileName[2] = "TWO.ANS";
+    pageFile(2).fileName = "TWO.ANS";
     canvasCell(7, 700).ch = 'X';  // not yet stored: the picture on screen counts
     viewport = Viewport{0, 690, 7, 10};
     feed({kDown, kDown, kEnter, kBackspace});
@@ -154,7 +155,7 @@ TEST_F(ConfigDialogTest, MorePagesKeepEveryPictureAndAddBlankOnes) {
     EXPECT_EQ(canvasCell(1, 1).ch, '2');
     EXPECT_EQ(canvasCell(7, 700).ch, 'X');
     EXPECT_EQ(viewport.scrollY + viewport.cursorY, 700) << "the page keeps its view";
-    EXPECT_EQ(pageFileName[2], "TWO.ANS");
+    EXPECT_EQ(pageFile(2).fileName, "TWO.ANS");
     EXPECT_EQ(topLeftOfPage(1), '1');
     EXPECT_EQ(topLeftOfPage(3), '3');
     EXPECT_EQ(topLeftOfPage(4), ' ');
@@ -168,7 +169,7 @@ TEST_F(ConfigDialogTest, FewerPagesKeepThoseThatRemain) {
     makeCanvas(80, 1000);
     makePages(5);
     fetchPage(4, true);
-    pageFileName[4] = "FOUR.ANS";
+    pageFile(4).fileName = "FOUR.ANS";
     feed({kDown, kDown, kEnter, kBackspace});
     feedText("2");
     feed({kEnter, kEsc});
@@ -177,7 +178,7 @@ TEST_F(ConfigDialogTest, FewerPagesKeepThoseThatRemain) {
     EXPECT_EQ(currentPage, 2) << "the current page beyond the new count becomes the last page";
     EXPECT_EQ(canvasCell(1, 1).ch, '2');
     EXPECT_EQ(topLeftOfPage(1), '1');
-    EXPECT_EQ(pageFileName[4], "") << "a page that is gone keeps no name";
+    EXPECT_EQ(pageFile(4).fileName, "") << "a page that is gone keeps no name";
     expectViewportInRange();
 }
 

@@ -196,6 +196,10 @@ public:
     void resume() override;
     void shutdown() override;
     bool closed() const override { return closed_ || gTerminated; }
+    void wake() override {
+        char b = 0;
+        if (wakeWrite_ >= 0) (void)!::write(wakeWrite_, &b, 1);
+    }
 
     // Puts the terminal back without touching anything else; safe in a
     // signal handler.

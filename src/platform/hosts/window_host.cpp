@@ -83,6 +83,14 @@ void WindowHost::shutdown() {
     sdl_.QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// SDL takes events pushed from any thread; the wait in poll ends on it.
+void WindowHost::wake() {
+    if (!open_) return;
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    sdl_.PushEvent(&event);
+}
+
 // The window stays up while a child program runs in the launching terminal,
 // showing the screen as the program left it (the line that says where the
 // child runs), drawn now rather than when the next frame is due.

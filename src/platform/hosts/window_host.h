@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <SDL.h>
 
 #include <array>
@@ -34,6 +35,7 @@ public:
     void resume() override;
     bool childShownHere() const override { return false; }
     void shutdown() override;
+    void wake() override;
 
     // The part of the window's drawable area the emulated screen fills.
     SDL_Rect screenArea() const;
@@ -66,7 +68,7 @@ private:
     PointerCells pointer_;
     bool captured_ = false;
     bool suspended_ = false;
-    bool open_ = false;
+    std::atomic<bool> open_{false};  // read by wake on any thread
 };
 
 }  // namespace platform
