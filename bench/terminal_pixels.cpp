@@ -6,19 +6,13 @@
 // round takes.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 #include "editor_on_terminal.h"
 #include "console/vga_look.h"
-#include "loading/load_file.h"
 #include "platform/hosts/terminal_pixel_renderer.h"
-#include "program/command_dispatch.h"
 
 namespace {
 
 using platform::terminal::PixelUse;
-
-constexpr std::uint16_t kDownKey = 0x50E0;
 
 std::unique_ptr<platform::terminal::TerminalRenderer> pixelRenderer(const benchmark::State& state, PixelUse use) {
     const auto protocol = state.range(0) == 0 ? pixels::GraphicsProtocol::Sixel : pixels::GraphicsProtocol::Kitty;
@@ -30,34 +24,14 @@ void PixelTypedCharacter(benchmark::State& state) {
     editorState.currentAttr = 0x1E;
     TerminalPipe out;
     showOnTerminal(out, pixelRenderer(state, PixelUse::Always));
-    std::size_t bytes = 0;
-    std::uint8_t step = 0;
-    for (auto _ : state) {
-        if (viewport.cursorX == 80) viewport.cursorX = 1;
-        bytes += keyThroughMainLoop(out, static_cast<std::uint16_t>(0x1E00 | ('a' + step++ % 26)));
-    }
-    state.counters["terminal_bytes_per_char"] =
-        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    typeCharacters(state, out);
     leaveTerminal(out);
 }
 
 // MD-XMAS.IDF on the page, shown through the pixel renderer; answers the
 // renderer (owned by the display) and the picture's last line, or nullptr.
 platform::terminal::TerminalRenderer* showPicture(benchmark::State& state, TerminalPipe& out, int& lines) {
-    namespace fs = std::filesystem;
-    const fs::path original = fs::path(TESSARY_CORPUS_DIR) / "MD-XMAS.IDF";
-    if (!fs::exists(original)) {
-        state.SkipWithError("no art corpus beside the checkout");
-        return nullptr;
-    }
-    const fs::path picture = fs::temp_directory_path() / "tessary-bench-MD-XMAS.IDF";
-    fs::copy_file(original, picture, fs::copy_options::overwrite_existing);
-    fs::permissions(picture, fs::perms::owner_read | fs::perms::owner_write);
-    startBlankPage();
-    vgaAvailable = true;  // the picture's font on the VGA
-    installEditingHandlers();
-    loadFile(picture.string());
-    fs::remove(picture);
+    if (!startCorpusPicture(state, "MD-XMAS.IDF", true)) return nullptr;  // the picture's font on the VGA
     loadPalette(activePalette);
     loadFont(activeFont);
     lines = 0;
@@ -74,26 +48,7 @@ void PixelScrollOneLine(benchmark::State& state) {
     TerminalPipe out;
     int lines = 0;
     if (!showPicture(state, out, lines)) return;
-    const int lastScroll = lines - layout.visibleRows;
-    auto toTop = [&] {
-        viewport.scrollY = 0;
-        viewport.cursorY = static_cast<std::int16_t>(layout.visibleRows);
-        fullRedraw();
-        platform::host()->present();
-        out.drain();
-    };
-    toTop();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        if (viewport.scrollY >= lastScroll) {
-            state.PauseTiming();
-            toTop();
-            state.ResumeTiming();
-        }
-        bytes += keyThroughMainLoop(out, kDownKey);
-    }
-    state.counters["terminal_bytes_per_line"] =
-        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    scrollLineByLine(state, out, lines);
     leaveTerminal(out);
     vgaAvailable = false;
 }

@@ -14,16 +14,7 @@ void TypedCharacter(benchmark::State& state) {
     editorState.currentAttr = static_cast<std::uint8_t>(state.range(0));
     TerminalPipe out;
     showOnTerminal(out);
-
-    std::size_t bytes = 0;
-    std::uint8_t step = 0;
-    for (auto _ : state) {
-        // A letter key; the cursor walks along a row and starts it again.
-        if (viewport.cursorX == 80) viewport.cursorX = 1;
-        bytes += keyThroughMainLoop(out, static_cast<std::uint16_t>(0x1E00 | ('a' + step++ % 26)));
-    }
-    state.counters["terminal_bytes_per_char"] =
-        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    typeCharacters(state, out);
     leaveTerminal(out);
 }
 

@@ -200,17 +200,19 @@ constexpr bool kQuickSequences = true;
 // semicolons.
 struct QuickSequence {
     int length;               // of the parameter text, the letter's index
-    unsigned threeDigits;     // a bit per byte of the 16: three digits start there
+    std::uint8_t command;     // the letter
+    unsigned before;          // a bit per byte of the 16: before the letter
+    unsigned threeDigits;     // a bit per byte before the letter: three digits start there
     unsigned semicolons;      // a bit per byte: a semicolon
-    unsigned controls;        // a bit per byte: below 32
     __m128i bytes;            // the 16 bytes
 };
 
-// The parameter text at start, read without a branch per byte: false, with
-// nothing read, unless it is of the common kind with its letter before limit.
-// The buffer has room for 20 bytes from start (it is read past the letter,
-// and past the bytes read from the file, but those bytes are not used).
-[[gnu::always_inline]] inline bool scanQuick(const std::uint8_t* text, int start, int limit, QuickSequence& q) {
+// The parameter text, read without a branch per byte: false, with nothing
+// read, unless it is of the common kind. The buffer has room for 20 bytes
+// from text (it is read past the letter, and past the bytes read from the
+// file, but those bytes are not used); the letter may lie past the bytes
+// read from the file (the caller looks).
+[[gnu::always_inline]] inline bool scanQuick(const std::uint8_t* text, QuickSequence& q) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
     const auto atMost = [](__m128i v, int most) {  // a bit per byte: v <= most, unsigned
         const __m128i least = _mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(most)));
@@ -218,15 +220,18 @@ struct QuickSequence {
     };
     const unsigned digits = atMost(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), 9);
     const unsigned semicolons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
-    const unsigned letters = atMost(_mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
-    // The first byte that is not a digit or a semicolon must be the letter.
-    const int length = std::countr_zero(~(digits | semicolons));
-    if (!(letters >> length & 1) || start + length >= limit) return false;
-    const unsigned before = (1u << length) - 1;
-    const unsigned threeDigits = digits & digits >> 1 & digits >> 2;  // where three digits start
-    if (threeDigits & threeDigits >> 2 & before) return false;         // five
-    const unsigned controls = atMost(bytes, 31);
-    q = {length, threeDigits, semicolons, controls, bytes};
+    // The first byte that is not a digit or a semicolon must be the letter,
+    // within the 16 (the last is taken as such: when it is a parameter
+    // byte, it is no letter).
+    const unsigned parameterBytes = digits | semicolons;
+    const unsigned others = ~parameterBytes | 0x8000u;
+    const int length = std::countr_zero(others);
+    const std::uint8_t command = text[length];
+    if (static_cast<unsigned>((command | 0x20) - 'a') > 25) return false;
+    const unsigned before = parameterBytes & (others - 1);
+    const unsigned threeDigits = digits & digits >> 1 & digits >> 2 & before;  // where three digits start
+    if (threeDigits != 0 && (threeDigits & threeDigits >> 2) != 0) return false;  // five
+    q = {length, command, before, threeDigits, semicolons, bytes};
     return true;
 }
 
@@ -254,10 +259,9 @@ void quickParameters(const std::uint8_t* text, const QuickSequence& q, Parameter
 // The attribute after the colour changes of a quick sequence.
 [[gnu::always_inline]] inline std::uint8_t quickColours(const std::uint8_t* text, const QuickSequence& q,
                                                       std::uint8_t attribute) {
-    const int length = q.length;
-    if (length == 0) return colourStep(attribute, 0);  // no parameter is a reset
-    const unsigned before = (1u << length) - 1;
-    if (q.threeDigits & before) {  // a parameter of three digits or four
+    if (q.length == 0) return colourStep(attribute, 0);  // no parameter is a reset
+    const unsigned before = q.before;
+    if (q.threeDigits) {  // a parameter of three digits or four
         Parameters p;
         quickParameters(text, q, p);
         for (int k = 0; k < p.count; ++k) attribute = colourStep(attribute, p.values[k]);
@@ -268,7 +272,7 @@ void quickParameters(const std::uint8_t* text, const QuickSequence& q, Parameter
     // last parameter). The first three parameters (art has one to three) are
     // applied without a branch on how many there are: a missing one is read
     // at the letter, whose step changes nothing.
-    const unsigned last = 1u << length;
+    const unsigned last = before + 1;
     unsigned starts = (1u | q.semicolons << 1) & before;
     // Each byte with the byte after it as the index into kShortParameterSteps.
     const __m128i nibbles = _mm_and_si128(_mm_sub_epi8(q.bytes, _mm_set1_epi8('0')), _mm_set1_epi8(15));
@@ -292,8 +296,8 @@ void quickParameters(const std::uint8_t* text, const QuickSequence& q, Parameter
 bool quickEscape(StreamReader& r, int start, int limit) {
     QuickSequence q;
     const std::uint8_t* const text = r.buffer + start;
-    if (!scanQuick(text, start, limit, q)) return false;
-    const std::uint8_t command = text[q.length];
+    if (!scanQuick(text, q) || start + q.length >= limit) return false;
+    const std::uint8_t command = q.command;
     r.position = start + q.length;
     if (command == 'm') {
         // Colour changes, by far the most common, applied as they are read.
@@ -361,6 +365,77 @@ bool runAfterSequence(StreamReader& r) {
 
 enum class QuickEnd { Ended, AtOtherSequence };
 
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// A bit per byte of the 16: below 32.
+[[gnu::always_inline]] inline unsigned controlsIn(__m128i bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(31)), bytes)));
+}
+
+// A bit per byte of the 64 from text: an ESC.
+[[gnu::always_inline]] inline std::uint64_t escapesIn(const std::uint8_t* text) {
+    const auto escapes = [text](int at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(27)))));
+    };
+    return escapes(0) | escapes(16) << 16 | escapes(32) << 32 | escapes(48) << 48;
+}
+
+// The ESC bits are read 64 bytes from any position before the refill point.
+static_assert(kStreamRefillIndex + 64 <= kStreamBlockSize);
+
+// The ESCs ahead of the position, found 64 bytes at a time, for the loops
+// below, which take the next sequence from them, not from the end of the run
+// after this one: finding it then does not wait on reading this sequence and
+// its run, which only confirm it, by branches that are foreseen in colour art.
+class EscapesAhead {
+public:
+    static constexpr int kNone = 1 << 30;
+
+    EscapesAhead(const std::uint8_t* buffer, int stop, int position) : buffer_(buffer), stop_(stop) {
+        from(position);
+    }
+    // Starts again from the position, on an ESC.
+    void from(int position) {
+        base_ = position;
+        bits_ = escapesIn(buffer_ + position) & ~std::uint64_t{1};
+    }
+    // The ESC after the last one taken (kNone when there is none before the
+    // stop), taken.
+    int next() {
+        while (bits_ == 0 && base_ + 64 < stop_) {
+            base_ += 64;
+            bits_ = escapesIn(buffer_ + base_);
+        }
+        const int at = bits_ == 0 ? kNone : base_ + std::countr_zero(bits_);
+        bits_ &= bits_ - 1;
+        return at;
+    }
+
+private:
+    const std::uint8_t* buffer_;
+    int stop_;
+    int base_;            // the buffer index of bit 0
+    std::uint64_t bits_;  // a bit for each ESC not taken yet
+};
+
+// The colour change or the move forward of a quick sequence, applied: false,
+// with nothing done, for any other command.
+[[gnu::always_inline]] inline bool quickColourOrMove(const std::uint8_t* text, const QuickSequence& q, int width,
+                                                     std::uint8_t& attribute, int& x) {
+    if (q.command == 'm') {
+        attribute = quickColours(text, q, attribute);
+        return true;
+    }
+    if (q.command == 'C' && (q.semicolons & q.before) == 0) {
+        // A move forward by its one parameter (none: 1), clamped.
+        x = std::min(width, x + (q.length == 0 ? 1 : quickValue(text, 0, q.length)));
+        return true;
+    }
+    return false;
+}
+
+#endif
+
 // 32 bytes set, then 32 clear: the 32 bytes from kFirstBytesSet + 32 - n have
 // their first n set (n = 0..32), a mask of the first n / 2 of 16 cells.
 constexpr auto kFirstBytes = [] {
@@ -370,84 +445,130 @@ constexpr auto kFirstBytes = [] {
 }();
 const std::uint8_t* const kFirstBytesSet = kFirstBytes.data();
 
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Cells from..to-1 of the 16 at cells take the 16 bytes of text in the
+// attribute; the others keep what they hold.
+[[gnu::always_inline]] inline void drawSixteen(Cell* cells, __m128i text, std::uint8_t attribute, int from, int to) {
+    const std::uint8_t* const beforeFrom = kFirstBytesSet + 32 - 2 * from;
+    const std::uint8_t* const beforeTo = kFirstBytesSet + 32 - 2 * to;
+    // The attribute spread from a whole register: spread from its byte, the
+    // compiler may read 4 bytes of a stack slot where it stored 1.
+    const __m128i attributes = _mm_set1_epi32(static_cast<int>(attribute * 0x01010101u));
+    const auto half = [&](int h, __m128i drawn) {
+        auto* const at = reinterpret_cast<__m128i*>(cells) + h;
+        const __m128i take = _mm_andnot_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(beforeFrom + 16 * h)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(beforeTo + 16 * h)));
+        const __m128i old = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_xor_si128(old, _mm_and_si128(_mm_xor_si128(old, drawn), take)));
+    };
+    half(0, _mm_unpacklo_epi8(text, attributes));
+    half(1, _mm_unpackhi_epi8(text, attributes));
+}
+#endif
+
 // Colour art as it mostly is: sequences of the common kind, each followed by
 // a short run of characters, with the reader's state held in locals and the
 // runs drawn here. Starts with the position on an ESC before the refill point
 // while the reader draws on a line of its document (y in 1..lines, x >= 1).
 // Ends as runAfterSequence does (Ended: the loop goes on from the position),
 // or with the position on the ESC of a sequence of another kind, which the
-// caller reads the general way (AtOtherSequence).
+// caller reads the general way (AtOtherSequence); so it does at once near
+// the buffer's start (the 16 bytes before a run are read with it) and on a
+// canvas narrower than 16 cells.
 QuickEnd quickSequences(StreamReader& r) {
 #if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     const std::uint8_t* const buffer = r.buffer;
     const int bytes = r.bytesInBuffer;
     const int stop = std::min(bytes, kStreamRefillIndex);  // nothing starts here or later
+    // A sequence whose ESC lies before this has its 16 bytes of parameter
+    // text and letter, and the byte after it, within the bytes read (within
+    // kMaxParameterText too); only in the file's last block do others come
+    // before the stop.
+    const int quickEnd = bytes - 18;
     const int width = r.width;
     Document& doc = *r.doc;
     const int columns = doc.width;
+    // The position only grows in here: from 16 on, the 16 bytes before it
+    // are in the buffer.
+    if (columns < 16 || r.position < 16) return QuickEnd::AtOtherSequence;
     // The state in locals (none of them has its address taken, so that they
     // stay in registers), stored back where the loop ends or hands over.
     int position = r.position, x = r.x, y = r.y;
     std::uint8_t attribute = r.attribute;
     Cell* line = doc.cells.line[y];
-    int drawnFrom = columns + 1, drawnTo = 0;  // the columns of line y drawn on
-    const auto store = [](StreamReader& to, int at, int atX, int atY, std::uint8_t atAttribute, int from, int last) {
+    // The columns of line y drawn on lie between drawnFrom and x: x only
+    // grows on a line in here (colour changes, moves forward, runs), and the
+    // cells a move passes over may be counted as drawn on (a clear blanks
+    // them, blank as they are).
+    int drawnFrom = x;
+    const auto store = [columns](StreamReader& to, int at, int atX, int atY, std::uint8_t atAttribute, int from) {
         to.position = at;
         to.x = atX;
         to.y = atY;
         to.attribute = atAttribute;
+        const int last = std::min(atX - 1, columns);
         if (from <= last) streamMarkDrawn(from, last, atY);
     };
     // After the general way took a step: on a canvas line, where this loop goes on.
     const auto onCanvas = [](const StreamReader& at) {
         return at.drawing && at.y >= 1 && at.y <= at.doc->lines && at.x >= 1;
     };
+    EscapesAhead escapes(buffer, stop, position);
     QuickEnd end = QuickEnd::Ended;
     int endPosition;
     for (;;) {
+        const int nextEscape = escapes.next();
         const int start = position + 2;
         QuickSequence q;
-        if (start >= bytes || buffer[position + 1] != '[' ||
-            !scanQuick(buffer + start, start, bytes - 1, q)) {  // (16 bytes: within kMaxParameterText)
+        if (position >= quickEnd || buffer[position + 1] != '[' || !scanQuick(buffer + start, q)) {
             end = QuickEnd::AtOtherSequence;
             endPosition = position;
             break;
         }
         const std::uint8_t* const text = buffer + start;
-        const std::uint8_t command = text[q.length];
         position = start + q.length;
-        if (command == 'm') {
-            attribute = quickColours(text, q, attribute);
-        } else if (command == 'C' && (q.semicolons & ((1u << q.length) - 1)) == 0) {
-            // A move forward by its one parameter (none: 1), clamped.
-            x = std::min(width, x + (q.length == 0 ? 1 : quickValue(text, 0, q.length)));
-        } else {
-            store(r, position, x, y, attribute, drawnFrom, drawnTo);
-            drawnFrom = columns + 1;
-            drawnTo = 0;
+        if (!quickColourOrMove(text, q, width, attribute, x)) {
+            store(r, position, x, y, attribute, drawnFrom);
             Parameters p;
             quickParameters(text, q, p);
-            runCommand(r, command, p);
+            runCommand(r, q.command, p);
             if (!onCanvas(r)) return runAfterSequence(r) ? QuickEnd::AtOtherSequence : QuickEnd::Ended;
             x = r.x;
             y = r.y;
             attribute = r.attribute;
             line = doc.cells.line[y];
+            drawnFrom = x;
         }
 
-        // The run after the sequence. Its length is known from the 16 bytes
-        // just read when it ends within them (as in colour art, where runs are
-        // short), so that the next sequence is found without waiting on
-        // another read of the buffer.
+        // The run after the sequence. Sixteen cells are written, at the
+        // run's first column or, near the line's end, at the line's last 16
+        // (the run then starts `skip` cells into them): the run's cells take
+        // its bytes, the others stay as they were.
         const int next = position + 1;
+        const int run = nextEscape - next;
+        if (nextEscape < stop && static_cast<unsigned>(run) <= 16 && x + run <= columns) {
+            // Colour art: a run up to the next ESC that lies on the line,
+            // without a byte below 32 (all of it when the run is empty).
+            const int first = std::min(x - 1, columns - 16);
+            const int skip = x - 1 - first;
+            const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + next - skip));
+            if ((controlsIn(text16) >> skip & ((1u << run) - 1)) == 0) {
+                drawSixteen(line + first, text16, attribute, skip, skip + run);
+                x += run;
+                position = nextEscape;  // from the ESC bits, not from this sequence
+                continue;
+            }
+        }
+
+        // Any other run, or none, where this loop ends or goes on.
         if (next >= stop) {
             endPosition = position;
             break;
         }
-        const unsigned controlsAfter = q.controls >> (q.length + 1);
-        if (controlsAfter & 1) {
+        if (buffer[next] < 32) {
             if (buffer[next] == 27) {
                 position = next;
+                if (position != nextEscape) escapes.from(position);
                 continue;
             }
             // Another byte below 32: the loop acts on it, or draws it as a space (0, 7).
@@ -460,67 +581,32 @@ QuickEnd quickSequences(StreamReader& r) {
                 break;
             }
             // Columns of a picture wider than the canvas are read, not drawn.
-            store(r, position, x, y, attribute, drawnFrom, drawnTo);
-            drawnFrom = columns + 1;
-            drawnTo = 0;
+            store(r, position, x, y, attribute, drawnFrom);
             if (!runAfterSequence(r)) return QuickEnd::Ended;
             if (!onCanvas(r)) return QuickEnd::AtOtherSequence;
             position = r.position;
+            escapes.from(position);
             x = r.x;
             y = r.y;
             attribute = r.attribute;
             line = doc.cells.line[y];
+            drawnFrom = x;
             continue;
         }
+        // The bytes up to the first one below 32 (0 and 7, drawn as spaces,
+        // are left to the loop), as many as the 16 cells hold.
         position = next;
-        int drawn = 0;
-        if (columns >= 16 && position >= 16) {
-            // Sixteen cells are written, at the run's first column or, near
-            // the line's end, at the line's last 16 (the run then starts
-            // `skip` cells into them): the run's cells take the bytes up to
-            // the first one below 32 (0 and 7, drawn as spaces, are left to
-            // the loop), the others stay as they were.
-            const int first = std::min(x - 1, columns - 16);
-            const int skip = x - 1 - first;
-            const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + position - skip));
-            if (controlsAfter != 0) {
-                drawn = std::countr_zero(controlsAfter);
-            } else {
-                const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(text16, _mm_set1_epi8(31)), text16);
-                drawn = std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(controls)) >> skip);
-            }
-            drawn = std::min(std::min(drawn, 16 - skip), stop - position);
-            const std::uint8_t* const toRunStart = kFirstBytesSet + 32 - 2 * skip;
-            const std::uint8_t* const toRunEnd = kFirstBytesSet + 32 - 2 * (skip + drawn);
-            const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
-            const auto drawHalf = [&](Cell* cells, __m128i drawnCells, int half) {
-                auto* const at = reinterpret_cast<__m128i*>(cells);
-                const __m128i take =
-                    _mm_andnot_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(toRunStart + half)),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(toRunEnd + half)));
-                const __m128i old = _mm_loadu_si128(at);
-                _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(take, drawnCells), _mm_andnot_si128(take, old)));
-            };
-            drawHalf(line + first, _mm_unpacklo_epi8(text16, attributes), 0);
-            drawHalf(line + first + 8, _mm_unpackhi_epi8(text16, attributes), 16);
-        } else {
-            // A line narrower than 16 cells, or the buffer's start.
-            const int room = std::min(columns - x + 1, stop - position);
-            for (; drawn < room; ++drawn) {
-                const std::uint8_t shown = kDrawnByte[buffer[position + drawn]];
-                if (shown == 0) break;
-                line[x - 1 + drawn] = Cell{shown, attribute};
-            }
-        }
-        drawnFrom = std::min(drawnFrom, x);
-        drawnTo = std::max(drawnTo, x + drawn - 1);
+        const int first = std::min(x - 1, columns - 16);
+        const int skip = x - 1 - first;
+        const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + position - skip));
+        const int drawn = std::min(std::min(std::countr_zero(controlsIn(text16) >> skip), 16 - skip), stop - position);
+        drawSixteen(line + first, text16, attribute, skip, skip + drawn);
         position += drawn;
         x += drawn;
         if (x > width) {
-            if (drawnFrom <= drawnTo) streamMarkDrawn(drawnFrom, drawnTo, y);
-            drawnFrom = columns + 1;
-            drawnTo = 0;
+            store(r, position, x, y, attribute, drawnFrom);
             x = 1;
+            drawnFrom = 1;
             ++y;
             if (y > doc.lines) {
                 // Past the canvas: the loop ends there, or a growing canvas
@@ -535,8 +621,59 @@ QuickEnd quickSequences(StreamReader& r) {
             endPosition = position - 1;
             break;
         }
+        if (position != nextEscape) escapes.from(position);
     }
-    store(r, endPosition, x, y, attribute, drawnFrom, drawnTo);
+    store(r, endPosition, x, y, attribute, drawnFrom);
+    return end;
+#else
+    (void)r;
+    return QuickEnd::AtOtherSequence;
+#endif
+}
+
+// As quickSequences, past the canvas while the reader counts the picture's
+// lines: colour changes and moves forward, each followed by a run that ends
+// at the next ESC on the same line, which only notes whether the line shows
+// something. Ends (Ended) with the position on the last byte of a sequence
+// whose run is of another kind, or before a sequence of another kind
+// (AtOtherSequence), which the caller reads the general way.
+QuickEnd quickCounting(StreamReader& r) {
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const std::uint8_t* const buffer = r.buffer;
+    const int bytes = r.bytesInBuffer;
+    const int stop = std::min(bytes, kStreamRefillIndex);
+    const int quickEnd = bytes - 18;  // as in quickSequences
+    const int width = r.width;
+    int position = r.position, x = r.x;
+    std::uint8_t attribute = r.attribute;
+    unsigned shows = 0;  // not 0 once a run put a cell other than a blank one on the line
+    EscapesAhead escapes(buffer, stop, position);
+    QuickEnd end = QuickEnd::AtOtherSequence;
+    for (;;) {
+        const int nextEscape = escapes.next();
+        const int start = position + 2;
+        QuickSequence q;
+        if (position >= quickEnd || buffer[position + 1] != '[' || !scanQuick(buffer + start, q) ||
+            !quickColourOrMove(buffer + start, q, width, attribute, x))
+            break;
+        position = start + q.length;
+        // A run up to the next ESC, without a byte below 32, that ends on the line.
+        const int run = nextEscape - (position + 1);
+        const __m128i text16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + position + 1));
+        if (nextEscape >= stop || static_cast<unsigned>(run) > 16 || x + run > width ||
+            (controlsIn(text16) & ((1u << run) - 1)) != 0) {
+            end = QuickEnd::Ended;
+            break;
+        }
+        const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text16, _mm_set1_epi8(' '))));
+        shows |= (attribute == blankCell.attr ? ~spaces : ~0u) & ((1u << run) - 1);
+        x += run;
+        position = nextEscape;
+    }
+    r.position = position;
+    r.x = x;
+    r.attribute = attribute;
+    if (shows != 0) r.lastCountedLine = std::max(r.lastCountedLine, r.y);
     return end;
 #else
     (void)r;
@@ -551,8 +688,9 @@ QuickEnd quickSequences(StreamReader& r) {
 // the refill point.
 void ansiEscape(StreamReader& r) {
     for (;;) {
-        if (kQuickSequences && r.drawing && r.y >= 1 && r.y <= r.doc->lines && r.x >= 1 &&
-            quickSequences(r) == QuickEnd::Ended)
+        if (kQuickSequences && r.x >= 1 &&
+            (r.drawing ? r.y >= 1 && r.y <= r.doc->lines && quickSequences(r) == QuickEnd::Ended
+                       : quickCounting(r) == QuickEnd::Ended))
             return;
         if (!oneEscape(r) || !runAfterSequence(r)) return;
     }

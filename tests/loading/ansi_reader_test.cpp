@@ -125,6 +125,11 @@ TEST_F(AnsiReader, LinesPastTheCanvasAreCountedNotDrawn) {
     };
     SauceRecord sauce;
     std::memcpy(sauce.id, "SAUCE", 5);
+    // Colour art past the canvas, each run ending at the next sequence: a line
+    // counts when a run puts anything but a grey space on it.
+    const std::string art = esc("1;31m") + "AB" + esc("0;44m") + "  " + esc("0m") + "x" + esc("2C") + "y\r\n";
+    const std::string grey = esc("0m") + "  " + esc("C") + "  " + esc("m") + " ";
+    const std::string end = esc("0m") + "\r\n" + std::string(30, ' ');
     struct Case {
         const char* name;
         const char* file;
@@ -140,6 +145,9 @@ TEST_F(AnsiReader, LinesPastTheCanvasAreCountedNotDrawn) {
         {"a record without the mark is text", "sauce.ans", lines(25) + record(sauce), 26},
         {"a record after the mark is not", "marked.ans", lines(25) + "\x1a" + record(sauce), 0},
         {"a long line wraps past the canvas", "wrap.ans", lines(24) + std::string(200, 'x'), 27},
+        {"colour art, then grey spaces", "art.ans", lines(25) + art + art + grey + end, 27},
+        {"colour art, then a blue space", "blue.ans", lines(25) + art + grey + esc("44m") + " " + end, 27},
+        {"colour art, then grey text", "text.ans", lines(25) + art + grey + esc("m") + "z" + end, 27},
         {"PCBoard codes", "tall.pcb", lines(33, "@X1F"), 33},
         {"pipe codes", "tall.an1", lines(34, "|15"), 34},
     };
