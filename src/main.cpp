@@ -1,43 +1,42 @@
 #include <string>
 #include <vector>
-#include "blocks/block_selection.h"
 #include "console/dialog_loop.h"
-#include "loading/file_browser.h"
-#include "loading/load_file.h"
+#include "core/command_line.h"
 #include "platform/dos.h"
 #include "program/batch_convert.h"
-#include "program/command_dispatch.h"
-#include "program/startup.h"
+#include "program/editor_start.h"
 #include "program/main_loop.h"
+#include "program/startup.h"
 #include "session/joined_session.h"
 #include "session/serve_command.h"
-#include "settings/config_dialog.h"
 
-// Subsystems that plug handlers into the main loop (keyHandlers) or into
-// start-up (startupConfiguration) install them here, before runEditor.
+namespace {
+
+// /JOIN: the session's picture in place of the title screen, its changes
+// applied and sent from the main loop.
+void joinSessionIfAsked() {
+    if (commandLine.joinHost.empty()) return;
+    const std::string why = joinSession(commandLine.joinHost, commandLine.joinPort, commandLine.joinHandle);
+    if (!why.empty()) exitProgram(3, "Tessary cannot join the session: " + why + ".\n");
+    // The canvas as wide as the picture (as far as the editor goes).
+    commandLine.optionColumns = sessionPictureWidth() > 80 ? 160 : 80;
+    startupSession = [] {
+        showJoinedPicture();
+        setOutsideEvents(sessionStepInDialog);
+    };
+    sessionStep = stepJoinedSession;
+    leaveSession = leaveJoinedSession;
+}
+
+}  // namespace
+
+// The session server and conversions run instead of the editor; subsystems
+// that plug handlers into the editor install them in startEditor.
 int main(int argc, char** argv) {
     platform::dos::ignoreFileSizeSignal();
     const std::vector<std::string> parameters(argv + 1, argv + argc);
     if (isServeCommandLine(parameters)) runServeCommand(parameters);
     if (isConversionCommandLine(parameters)) runConversion(parameters);
-    installEditingHandlers();
-    installBlockHandlers();
-    loadFileBrowser = browseFiles;
-    startupConfiguration = startupConfigDialog;
     moreSyntaxLines = serveSyntaxLines;
-    parseCommandLine(parameters);
-    if (!commandLine.joinHost.empty()) {
-        const std::string why = joinSession(commandLine.joinHost, commandLine.joinPort, commandLine.joinHandle);
-        if (!why.empty()) exitProgram(3, "Tessary cannot join the session: " + why + ".\n");
-        // The canvas as wide as the picture (as far as the editor goes).
-        commandLine.optionColumns = sessionPictureWidth() > 80 ? 160 : 80;
-        startupSession = [] {
-            showJoinedPicture();
-            setOutsideEvents(sessionStepInDialog);
-        };
-        sessionStep = stepJoinedSession;
-        leaveSession = leaveJoinedSession;
-    }
-    startHost();
-    runEditor();
+    startEditor(parameters, joinSessionIfAsked);
 }

@@ -14,17 +14,9 @@
 #include "core/canvas.h"
 #include "platform/raster.h"
 #include "platform/video.h"
+#include "saving/png_assembly.h"
 
 namespace {
-
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
 
 void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -35,7 +27,7 @@ void chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<s
     std::vector<std::uint8_t> body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());
     png.insert(png.end(), body.begin(), body.end());
-    putBigEndian(png, crc32(body.data(), body.size()));
+    putBigEndian(png, pngCrc32(body.data(), body.size()));
 }
 
 // An RGB PNG with uncompressed (stored) deflate blocks.

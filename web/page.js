@@ -13,7 +13,7 @@ const statusLine = document.getElementById("status");
 const pageOpened = performance.now();
 
 // Kinds of events, as web_host.cpp reads them.
-const KEY_DOWN = 1, KEY_UP = 2, POINTER = 3, PASTE = 4, BLUR = 5, REDRAW = 6;
+const KEY_DOWN = 1, KEY_UP = 2, POINTER = 3, PASTE = 4, BLUR = 5, REDRAW = 6, SAVE_PNG = 7;
 
 const tessary = {
   events: [],
@@ -22,7 +22,10 @@ const tessary = {
   frames: 0,
   firstFrameMs: null,   // from opening the page to the first frame drawn
   lastFrameAt: 0,
+  phases: 3,            // blink phases of the last frame: 1 blinking characters shown, 2 cursor shown
+  deflated: null,       // a zlib stream made for the program (src/web/web_png_writer.cpp)
   downloads: [],        // names offered for download, newest last
+  log: [],              // the program's messages on standard error
   running: false,
 
   push(kind, numbers, texts) {
@@ -30,13 +33,14 @@ const tessary = {
     if (this.wake) this.wake();
   },
 
-  draw(rgba, width, height) {
+  draw(rgba, width, height, phases) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
       fitCanvas();
     }
     context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    this.phases = phases;
     this.frames += 1;
     this.lastFrameAt = performance.now();
     if (this.firstFrameMs === null) {
@@ -56,6 +60,10 @@ const tessary = {
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
     this.downloads.push(name);
+  },
+
+  say(text) {
+    statusLine.textContent = text;
   },
 
   keepStorage() {
@@ -92,6 +100,9 @@ window.addEventListener("paste", event => {
   tessary.push(PASTE, [], [event.clipboardData.getData("text")]);
 });
 window.addEventListener("blur", () => tessary.push(BLUR));
+// A failure of the program (an abort) is kept with its messages.
+window.addEventListener("error", event => tessary.log.push(String(event.message) + (event.error && event.error.stack ? " " + event.error.stack : "")));
+window.addEventListener("unhandledrejection", event => tessary.log.push(String(event.reason)));
 
 // The pointer in dots of the screen image; the buttons as the mouse driver counts them.
 function pointer(event) {
@@ -137,6 +148,11 @@ document.addEventListener("drop", event => {
   takeFiles(event.dataTransfer.files);
 });
 
+document.getElementById("savepng").addEventListener("click", () => {
+  tessary.push(SAVE_PNG);
+  canvas.focus();
+});
+
 // Full screen with the keyboard locked: the browser then hands the page
 // Ctrl+W, Ctrl+T, Ctrl+N and the other keys it otherwise keeps.
 document.getElementById("fullscreen").addEventListener("click", async () => {
@@ -149,7 +165,7 @@ var Module = {
   tessary,
   canvas,
   print: text => console.log(text),
-  printErr: text => console.warn(text),
+  printErr: text => { console.warn(text); tessary.log.push(text); },
   preRun: [() => {
     // The browser's storage (IndexedDB) under the home folder: the settings
     // and the pictures opened here stay from one visit to the next.

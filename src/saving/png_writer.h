@@ -1,5 +1,6 @@
 #pragma once
 #include "core/canvas.h"
+#include "saving/png_lines.h"
 
 // Pictures as PNG files, drawn dot for dot as the VGA text mode shows them
 // (platform::raster's cell drawing): the 16 text colours of activePalette as
@@ -9,11 +10,6 @@
 // bright backgrounds (iCE colours). The font is the XBin font of the picture
 // as the file stores it when it brought one (any height, 256 or 512 glyphs),
 // else activeFont (8x16).
-
-struct PngLook {
-    bool eightDots = false;        // 8-dot cells instead of 9
-    bool brightBackgrounds = false; // iCE colours
-};
 
 // Writes the first columns cells of lines 1..rows of doc (the current page
 // unless another is given) to the open save file (saveHandle): columns x 9 (or 8) dots by rows x the font's height.

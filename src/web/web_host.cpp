@@ -40,18 +40,20 @@ EM_ASYNC_JS(void, web_wait, (int timeoutMs), {
     });
 });
 
-EM_JS(void, web_draw, (const std::uint8_t* rgba, int width, int height), {
-    Module.tessary.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, web_draw, (const std::uint8_t* rgba, int width, int height, int phases), {
+    Module.tessary.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, phases);
 });
 
 EM_JS(void, web_offer_download, (const char* path), { Module.tessary.offerDownload(UTF8ToString(path)); });
 
 EM_JS(void, web_keep_storage, (), { Module.tessary.keepStorage(); });
 
+EM_JS(void, web_say, (const char* text), { Module.tessary.say(UTF8ToString(text)); });
+
 namespace web {
 namespace {
 
-enum EventKind { None, KeyDown, KeyUp, Pointer, Paste, Blur, Redraw };
+enum EventKind { None, KeyDown, KeyUp, Pointer, Paste, Blur, Redraw, SavePng };
 
 class WebHost final : public platform::Host {
 public:
@@ -66,7 +68,8 @@ public:
             rgba_[4 * i + 2] = static_cast<std::uint8_t>(pixel);
             rgba_[4 * i + 3] = 255;
         }
-        web_draw(rgba_.data(), image.width, image.height);
+        web_draw(rgba_.data(), image.width, image.height,
+                 (screen_.characterPhase() ? 1 : 0) | (screen_.cursorPhase() ? 2 : 0));
     }
 
     void poll(int timeoutMs) override {
@@ -146,6 +149,9 @@ private:
         case Redraw:
             screen_.invalidate();
             break;
+        case SavePng:
+            if (pngRequested) pngRequested();
+            break;
         default:
             break;
         }
@@ -160,11 +166,15 @@ private:
 
 }  // namespace
 
+void (*pngRequested)() = nullptr;
+
 std::unique_ptr<platform::Host> makeWebHost() { return std::make_unique<WebHost>(); }
 
 void offerDownload(const std::string& path) { web_offer_download(path.c_str()); }
 
 void keepStorage() { web_keep_storage(); }
+
+void say(const std::string& text) { web_say(text.c_str()); }
 
 }  // namespace web
 

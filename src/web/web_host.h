@@ -16,6 +16,13 @@ std::unique_ptr<platform::Host> makeWebHost();
 // Offers a written file to the user as a download from the page.
 void offerDownload(const std::string& path);
 
+// Shows text on the page's status line.
+void say(const std::string& text);
+
+// Called when the page asks for a PNG of the current page ("Save PNG"),
+// while the program waits for input.
+extern void (*pngRequested)();
+
 // Writes the browser's storage (settings, recent pictures, the pictures
 // opened in the page) out from the in-memory file system.
 void keepStorage();

@@ -1,18 +1,16 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "blocks/block_selection.h"
 #include "core/settings_block.h"
-#include "loading/file_browser.h"
-#include "loading/load_file.h"
 #include "platform/dos.h"
-#include "program/command_dispatch.h"
+#include "program/editor_start.h"
 #include "program/startup.h"
 #include "saving/save_dialog.h"
-#include "settings/config_dialog.h"
 #include "web/web_host.h"
+#include "web/web_png_save.h"
 
 // The editor in the browser page. The page (web/page.js) has mounted the
 // browser's storage at /home/web_user before this runs: the settings live in
@@ -30,19 +28,22 @@ void offerSavedFile(const std::string& fileName) {
     web::keepStorage();
 }
 
+void savePng() {
+    const std::string path = web::savePagePng(kPictures);
+    if (path.empty()) web::say("The PNG could not be written.");
+    else offerSavedFile(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> parameters(argv + 1, argv + argc);
+    // The browser's C library starts with a mask of 0777, which would leave
+    // saved files unreadable (and so not offered for download).
+    ::umask(022);
     platform::dos::setOwnExecutable(kProgram);
     if (!readSettingsBlock()) createDefaultSettingsBlock();
     ::chdir(kPictures.c_str());
-    installEditingHandlers();
-    installBlockHandlers();
-    loadFileBrowser = browseFiles;
-    startupConfiguration = startupConfigDialog;
     fileSaved = offerSavedFile;
-    parseCommandLine(parameters);
-    startHost();
-    runEditor();
+    web::pngRequested = savePng;
+    startEditor(std::vector<std::string>(argv + 1, argv + argc));
 }

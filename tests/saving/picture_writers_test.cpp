@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spng.h>
 #include <vterm.h>
+#include <zlib.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/raster.h"
 #include "platform/standard_data.h"
 #include "platform/video.h"
+#include "saving/png_assembly.h"
 #include "saving/png_writer.h"
 #include "saving/utf8_ansi_writer.h"
 
@@ -148,6 +150,57 @@ TEST_F(PictureWriters, PngOfAnXbinFontDrawsItAsStored) {
     ASSERT_EQ(png.height, 20);
     EXPECT_EQ(png.at(0, 0), textColourRgb(7));   // bright bit: second glyph half, colour 15 & 7
     EXPECT_EQ(png.at(9, 0), textColourRgb(1));   // first half: glyph 'A' is empty here
+}
+
+template <int Level>
+std::vector<std::uint8_t> zlibDeflate(const std::vector<std::uint8_t>& raw) {
+    uLongf size = compressBound(raw.size());
+    std::vector<std::uint8_t> out(size);
+    EXPECT_EQ(compress2(out.data(), &size, raw.data(), raw.size(), Level), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+std::vector<std::uint8_t> failingDeflate(const std::vector<std::uint8_t>&) { return {}; }
+
+// The PNG made around another deflate (the browser page's) holds libspng's picture.
+TEST_F(PictureWriters, PngThroughAnotherDeflateIsTheSamePicture) {
+    struct Case { const char* what; int width, columns, rows; bool ice, eightDots, xbinFont; ZlibDeflate deflate; };
+    const Case cases[] = {
+        {"80 x 25 blink", 80, 80, 25, false, false, false, zlibDeflate<9>},
+        {"an odd width in dots, iCE", 80, 3, 2, true, false, false, zlibDeflate<9>},
+        {"160 8-dot, stored: more than one IDAT", 160, 160, 100, false, true, false, zlibDeflate<0>},
+        {"an XBin font of 10 lines, 512 glyphs", 80, 5, 3, false, false, true, zlibDeflate<1>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useCanvas(c.width, c.rows);
+        fillCanvas();
+        xbinStoredFont = {};
+        if (c.xbinFont) {
+            xbinStoredFont.height = 10;
+            xbinStoredFont.glyphs = 512;
+            for (int i = 0; i < 512 * 10; ++i) xbinStoredFont.bits.push_back(static_cast<std::uint8_t>(i * 37));
+        }
+        const PngLook look{c.eightDots, c.ice};
+        const Rgb expected = decodePng(writeWith([&] { writePng(c.columns, c.rows, look); }));
+        const Rgb made = decodePng(writeWith([&] { writePngThrough(c.deflate, c.columns, c.rows, look, editorPage); }));
+        ASSERT_EQ(made.width, expected.width);
+        ASSERT_EQ(made.height, expected.height);
+        EXPECT_TRUE(made.bytes == expected.bytes);
+    }
+    xbinStoredFont = {};
+}
+
+TEST_F(PictureWriters, PngThroughAFailedDeflateFailsTheSave) {
+    useCanvas(80, 2);
+    const std::string file = path("out.png");
+    saveHandle = platform::dos::create(file);
+    writeFailed = false;
+    writePngThrough(failingDeflate, 80, 2, {}, editorPage);
+    platform::dos::close(saveHandle);
+    saveHandle = -1;
+    EXPECT_TRUE(writeFailed);
 }
 
 class Utf8Ansi : public PictureWriters {

@@ -2,9 +2,16 @@
 """Runs the browser page (web/build.sh's site) in headless Chromium through
 chromedriver's WebDriver HTTP API, on loopback only: the page draws the
 editor's screen, takes keys, and takes a picture from the file picker into the
-editor's file system. Prints the figures it measured (first frame, key to frame).
+editor's file system. With the native program and a picture it also plays a
+script in the page (load the picture with the file browser, type, save it as
+ANSI and binary with the save dialog, "Save PNG") and the same script in the
+native program's headless display, then compares: the downloaded files byte
+for byte with the headless run's, the canvas dot for dot with the window's
+raster of the same screen, and the page's PNG with the native program's PNG
+conversion of the saved ANSI file, pixel for pixel. Prints the figures it
+measured (first frame, key to frame).
 
-Usage: browser_test.py SITE_DIR [PICTURE]
+Usage: browser_test.py SITE_DIR [PICTURE [TESSARY]]
 Exit code 0 passed, 1 failed, 77 skipped (no Chromium or chromedriver).
 """
 import base64
@@ -17,9 +24,11 @@ import socket
 import subprocess
 import sys
 import tempfile
+import struct
 import threading
 import time
 import urllib.request
+import zlib
 
 DEADLINE = 60  # seconds for any one wait
 
@@ -58,7 +67,8 @@ class Driver:
             "binary": chromium,
             "args": ["--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1000,700",
                      "--disable-dev-shm-usage"],
-            "prefs": {"download.default_directory": downloads, "download.prompt_for_download": False}}}
+            "prefs": {"download.default_directory": downloads, "download.prompt_for_download": False,
+                      "profile.default_content_setting_values.automatic_downloads": 1}}}
         self.session = self.call("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}})["sessionId"]
 
     def run(self, script, *args):
@@ -87,9 +97,202 @@ return [canvas.width, canvas.height, btoa(text)];
 """
 
 
+# WebDriver's key values for the headless script's key names.
+WEBDRIVER_KEYS = {"esc": "\uE00C", "enter": "\uE007", "alt": "\uE00A", "ctrl": "\uE009", "shift": "\uE008"}
+
+
+def script_steps(picture_name):
+    """The session both displays play after the title screen: headless script lines. The file
+    browser loads the picture, a few characters are typed, the page is saved
+    as ANSI (OUT1.ANS) and as binary (OUT2.BIN) through the save dialog."""
+    return ["key alt-l", "text " + picture_name, "key enter", "text Hi there",
+            "key alt-s", "text a", "key enter", "text OUT1", "key enter", "key esc",
+            "key alt-s", "text b", "text OUT2", "key enter"]
+
+
+def webdriver_actions(step):
+    """The key actions that type one step in the page, a key at a time."""
+    kind, _, rest = step.partition(" ")
+    if kind == "text":
+        return [[("down", c), ("up", c)] for c in rest]
+    *held, key = rest.split("-")
+    key = WEBDRIVER_KEYS.get(key, key)
+    held = [WEBDRIVER_KEYS[h] for h in held]
+    return [[("down", h) for h in held] + [("down", key), ("up", key)] + [("up", h) for h in reversed(held)]]
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, size, _, pixels = data.split(b"\n", 3)
+    assert magic == b"P6", path
+    width, height = map(int, size.split())
+    return width, height, pixels
+
+
+def decode_png(data):
+    """An indexed PNG of 4 bits a dot (the editor's) as width, height, RGB bytes."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "no PNG signature"
+    at, idat, palette = 8, b"", b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        assert zlib.crc32(kind + body) == struct.unpack(">I", data[at + 8 + length:at + 12 + length])[0], kind
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour) == (4, 3), (depth, colour)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = (width + 1) // 2
+    rgb, previous = bytearray(), bytearray(stride)
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        assert line[0] == 0 or line[0] <= 4, line[0]
+        row = unfilter(line[0], bytearray(line[1:]), previous)
+        for x in range(width):
+            index = row[x // 2] >> 4 if x % 2 == 0 else row[x // 2] & 15
+            rgb += palette[3 * index:3 * index + 3]
+        previous = row
+    return width, height, bytes(rgb)
+
+
+def unfilter(kind, row, previous):
+    for i in range(len(row)):
+        left = row[i - 1] if i else 0
+        up = previous[i]
+        corner = previous[i - 1] if i else 0
+        if kind == 1:
+            row[i] = (row[i] + left) & 255
+        elif kind == 2:
+            row[i] = (row[i] + up) & 255
+        elif kind == 3:
+            row[i] = (row[i] + (left + up) // 2) & 255
+        elif kind == 4:
+            p = left + up - corner
+            pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+            row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+    return row
+
+
+class NativeRun:
+    """The native program in its headless display, in private folders: the
+    pictures folder holds only the picture, as the page's does."""
+
+    def __init__(self, tessary, picture):
+        self.root = tempfile.mkdtemp(prefix="tessary-native-")
+        self.pictures = os.path.join(self.root, "pictures")
+        os.makedirs(self.pictures)
+        shutil.copy(picture, self.pictures)
+        self.program = os.path.join(self.root, "tessary")
+        shutil.copy(tessary, self.program)
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.root, "config")
+
+    def play(self, lines):
+        subprocess.run([self.program], input="\n".join(lines) + "\n", text=True, cwd=self.pictures, env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=DEADLINE, check=True)
+
+    def rasters(self, steps):
+        """The window's raster of the screen the steps leave, for each of the
+        four blink phases (1 blinking characters shown, 2 cursor shown)."""
+        self.play(steps + [f"raster {self.root}/screen{p}.ppm {p}" for p in range(4)])
+        return [read_ppm(f"{self.root}/screen{p}.ppm") for p in range(4)]
+
+    def convert_png(self, name):
+        out = os.path.join(self.root, "png")
+        subprocess.run([self.program, "/CONVERT:PNG", "/OUT:" + out, os.path.join(self.pictures, name)],
+                       env=self.env, stdout=subprocess.DEVNULL, timeout=DEADLINE, check=True)
+        with open(os.path.join(out, os.path.splitext(name)[0] + ".png"), "rb") as f:
+            return f.read()
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+CANVAS_AND_PHASES = """
+const canvas = document.getElementById('screen');
+const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+const rgb = new Uint8Array(data.length / 4 * 3);
+for (let i = 0, o = 0; i < data.length; i += 4) { rgb[o++] = data[i]; rgb[o++] = data[i + 1]; rgb[o++] = data[i + 2]; }
+let text = '';
+for (let i = 0; i < rgb.length; i += 8192) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
+return [canvas.width, canvas.height, Module.tessary.phases, btoa(text)];
+"""
+
+PAGE_STATE = """
+return [document.getElementById('status').textContent, Module.tessary.events.length, Module.tessary.wake !== null,
+        Module.tessary.running, Module.tessary.downloads, Module.tessary.log];
+"""
+
+# The program waits for input with nothing queued: it has taken every key.
+IDLE = "return Module.tessary.events.length === 0 && Module.tessary.wake !== null"
+
+
+def wait_in_page(driver, what, check):
+    """wait_for, telling on failure what the page shows and logged."""
+    try:
+        return wait_for(what, check)
+    except AssertionError as error:
+        raise AssertionError(f"{error}; the page says: {driver.run(PAGE_STATE)}") from None
+
+
+def downloaded(downloads, name):
+    path = os.path.join(downloads, name)
+    if os.path.exists(path) and not os.path.exists(path + ".crdownload"):
+        with open(path, "rb") as f:
+            return f.read()
+    return None
+
+
+def compare_with_native(driver, downloads, tessary, picture):
+    native = NativeRun(tessary, picture)
+    try:
+        steps = script_steps(os.path.basename(picture))
+        for step in steps:
+            for actions in webdriver_actions(step):
+                driver.keys(*actions)
+                wait_in_page(driver, "the program to take " + repr(step), lambda: driver.run(IDLE))
+
+        # The saved files, byte for byte.
+        rasters = native.rasters(["key esc"] + steps)  # the page's title screen went with the first key
+        for name in ("OUT1.ANS", "OUT2.BIN"):
+            page = wait_for("the download of " + name, lambda: downloaded(downloads, name))
+            with open(os.path.join(native.pictures, name), "rb") as f:
+                assert page == f.read(), name + " differs from the headless display's"
+
+        # The canvas, dot for dot, as the window draws the same screen in the
+        # blink phases of the canvas's last frame.
+        def canvas_matches():
+            width, height, phases, pixels = driver.run(CANVAS_AND_PHASES)
+            return (width, height, base64.b64decode(pixels)) == rasters[phases]
+        try:
+            wait_for("the canvas to show the window's raster", canvas_matches, deadline=10)
+        except AssertionError:
+            width, height, phases, pixels = driver.run(CANVAS_AND_PHASES)
+            expected = rasters[phases]
+            pixels = base64.b64decode(pixels)
+            wrong = sum(pixels[i:i + 3] != expected[2][i:i + 3] for i in range(0, min(len(pixels), len(expected[2])), 3))
+            raise AssertionError(f"canvas {width}x{height} phases {phases}: {wrong} dots differ from the window's "
+                                 f"{expected[0]}x{expected[1]}")
+
+        # The page's PNG: the same pixels as the native PNG of the saved picture.
+        driver.run("document.getElementById('savepng').click()")
+        name = wait_in_page(driver, "the PNG offered", lambda: driver.run(
+            "return Module.tessary.downloads.find(name => name.endsWith('.PNG'))"))
+        page_png = wait_in_page(driver, "the download of " + name, lambda: downloaded(downloads, name))
+        assert decode_png(page_png) == decode_png(native.convert_png("OUT1.ANS")), "the page's PNG differs"
+    finally:
+        native.remove()
+
+
 def main(argv):
     site = argv[1]
     picture = argv[2] if len(argv) > 2 else None
+    tessary = argv[3] if len(argv) > 3 else None
     chromium = shutil.which("chromium")
     chromedriver = shutil.which("chromedriver")
     if not chromium or not chromedriver:
@@ -138,6 +341,8 @@ def main(argv):
                 "const p = '/home/web_user/pictures/' + arguments[0];"
                 "return FS.analyzePath(p).exists && FS.stat(p).size", name))
             assert size == os.path.getsize(picture), (size, os.path.getsize(picture))
+            if tessary:
+                compare_with_native(driver, downloads, tessary, picture)
 
         print(f"first frame {first_frame_ms:.0f} ms after opening the page; key to frame {key_to_frame_ms:.0f} ms")
         return 0

@@ -1,6 +1,8 @@
 #include "platform/hosts/headless_host.h"
 #include <cctype>
 #include <charconv>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -10,6 +12,7 @@
 #include "platform/key_table.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/raster.h"
 
 namespace platform {
 namespace {
@@ -90,6 +93,19 @@ void appendText(std::vector<ScriptEvent>& events, const std::string& text, int l
     }
 }
 
+// The window's picture of the screen as a binary PPM file; a file that
+// cannot be written is said on standard error.
+void writeRaster(const std::string& file, bool characterPhase, bool cursorPhase) {
+    raster::Image image;
+    raster::render(image, characterPhase, cursorPhase);
+    std::string ppm = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+    for (const std::uint32_t pixel : image.pixels)
+        ppm.append({static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)});
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(ppm.data(), static_cast<std::streamsize>(ppm.size()));
+    if (!out.flush()) std::cerr << "cannot write the raster to " << file << "\n";
+}
+
 }  // namespace
 
 std::uint16_t keyCodeForCharacter(std::uint8_t ch) {
@@ -160,6 +176,11 @@ std::vector<ScriptEvent> parseScript(std::istream& in) {
         } else if (command == "idle") {
             need(0, 0);
             events.push_back({Kind::Idle, 0, 0});
+        } else if (command == "raster") {
+            need(1, 2);
+            const int phases = args.size() > 1 ? number(1) : 3;
+            if (phases < 0 || phases > 3) fail("phases out of range");
+            events.push_back({Kind::Raster, phases, 0, args[0]});
         } else {
             fail("unknown event");
         }
@@ -208,6 +229,7 @@ void HeadlessHost::play() {
     case Kind::Shift: keyboard::setShiftFlags(static_cast<std::uint8_t>(event.a)); break;
     case Kind::Idle: break;
     case Kind::Half: mouse::hostPointerHalf(event.a); break;
+    case Kind::Raster: writeRaster(event.file, event.a & 1, event.a & 2); break;
     }
 }
 

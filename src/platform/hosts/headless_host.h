@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 #include "platform/host.h"
 
@@ -41,12 +43,18 @@
 //   half H            the pointer over the upper (0) or lower (1) half of its
 //                     cell, or -1 not known (a display that reports cells)
 //   idle              a wait that brings nothing
+//   raster FILE [PHASES]  writes the screen as the window draws it, dot for
+//                     dot, to FILE (binary PPM); PHASES: 1 blinking
+//                     characters shown, 2 the cursor shown, 3 both (default)
 namespace platform {
 
 struct ScriptEvent {
-    enum class Kind { Key, Scan, MouseCell, MouseUnits, MouseBy, Buttons, Shift, Idle, Half };
-    Kind kind = Kind::Idle;
-    int a = 0, b = 0;
+    enum class Kind { Key, Scan, MouseCell, MouseUnits, MouseBy, Buttons, Shift, Idle, Half, Raster };
+    ScriptEvent(Kind kind = Kind::Idle, int a = 0, int b = 0, std::string file = {})
+        : kind(kind), a(a), b(b), file(std::move(file)) {}
+    Kind kind;
+    int a, b;
+    std::string file;  // Raster
     friend bool operator==(const ScriptEvent&, const ScriptEvent&) = default;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 #include <stdexcept>
 #include <vector>
 #include "platform/host.h"
@@ -7,7 +10,9 @@
 #include "platform/hosts/headless_host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/raster.h"
 #include "platform/video.h"
+#include "temporary_directory.h"
 
 using namespace platform;
 using Kind = ScriptEvent::Kind;
@@ -50,6 +55,8 @@ TEST_F(Headless, ScriptLinesBecomeEvents) {
         "mouseby -1 2\n"
         "button 1\n"
         "shift 0x08\n"
+        "raster /tmp/screen.ppm 2\n"
+        "raster screen.ppm\n"
         "\n"
         "idle\r\n");
     const std::vector<ScriptEvent> expected = {
@@ -59,13 +66,15 @@ TEST_F(Headless, ScriptLinesBecomeEvents) {
         {Kind::Key, 0x2B5C, 0}, {Kind::Key, 0x00B0, 0},
         {Kind::Scan, 0x38, 0}, {Kind::Scan, 0xB8, 0},
         {Kind::MouseCell, 12, 5}, {Kind::MouseUnits, 800, -3}, {Kind::MouseBy, -1, 2},
-        {Kind::Buttons, 1, 0}, {Kind::Shift, 8, 0}, {Kind::Idle, 0, 0},
+        {Kind::Buttons, 1, 0}, {Kind::Shift, 8, 0}, {Kind::Raster, 2, 0, "/tmp/screen.ppm"},
+        {Kind::Raster, 3, 0, "screen.ppm"}, {Kind::Idle, 0, 0},
     };
     EXPECT_EQ(parseScript(in), expected);
 }
 
 TEST_F(Headless, BadLinesAreReportedWithTheirNumber) {
-    for (const char* bad : {"key nosuchkey", "key 0x10000", "mouse 1", "button x", "jump 3", "scan 0x100"}) {
+    for (const char* bad : {"key nosuchkey", "key 0x10000", "mouse 1", "button x", "jump 3", "scan 0x100", "raster",
+                            "raster a.ppm 4"}) {
         std::istringstream in(std::string("idle\n") + bad + "\n");
         try {
             parseScript(in);
@@ -93,6 +102,31 @@ TEST_F(Headless, EventsArriveOnlyWhileTheProgramWaitsWithAnEmptyBuffer) {
     EXPECT_EQ(mouse::status().buttons, 1);
     EXPECT_TRUE(hostClosed());
     EXPECT_THROW(waitForInput(10), HostClosed);
+}
+
+// A raster event writes the window's picture of the screen in the blink
+// phases it names: a blinking character and the cursor, each shown or not.
+TEST_F(Headless, RasterEventsWriteTheWindowsPictureInTheirPhases) {
+    video::setMode(3);
+    video::setBlink(true);
+    video::cellAt(0, 0) = {'A', 0x8F};
+    video::setCursorShape(0x06, 0x07);
+    video::setCursorPosition(5, 2);
+    const TemporaryDirectory dir;
+    const std::string file = (dir.path / "screen.ppm").string();
+    for (int phases = 0; phases < 4; ++phases) {
+        SCOPED_TRACE(phases);
+        run("raster " + file + " " + std::to_string(phases) + "\n");
+        waitForInput(10);
+        raster::Image image;
+        raster::render(image, phases & 1, phases & 2);
+        std::string expected = "P6\n720 400\n255\n";
+        for (const std::uint32_t pixel : image.pixels)
+            expected.append({static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)});
+        std::ifstream in(file, std::ios::binary);
+        const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(written == expected);
+    }
 }
 
 TEST_F(Headless, ScanEventsReachTheRawHook) {

@@ -1,0 +1,48 @@
+// The page's "Save PNG": the current page, named after it, written while a
+// save dialog may be open.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
+#include "art_fixture.h"
+#include "core/canvas.h"
+#include "saving/save_format.h"
+#include "web/web_png_save.h"
+
+namespace {
+
+class WebPngSave : public ArtFixture {};
+
+// The PNG's width and height, from its header.
+std::pair<int, int> pngSize(const std::string& png) {
+    auto word = [&](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
+                                static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
+    };
+    return {word(16), word(20)};
+}
+
+}  // namespace
+
+TEST_F(WebPngSave, WritesThePageToItsLastUsedLineUnderItsName) {
+    struct Case { const char* pageName; int lastLine; const char* file; int height; };
+    for (const Case c : {Case{"LOGO", 7, "LOGO.PNG", 7 * 16}, Case{"", 0, "PICTURE.PNG", 16}}) {
+        SCOPED_TRACE(c.file);
+        useCanvas(80, 25);
+        editorPage.file.fileName = c.pageName;
+        if (c.lastLine) canvasCell(3, c.lastLine) = Cell{'x', 0x1E};
+        // A save dialog waiting for its file name keeps its file and state.
+        saveHandle = 42;
+        writeFailed = false;
+        EXPECT_EQ(web::savePagePng(std::filesystem::path(path(c.file)).parent_path().string()), path(c.file));
+        EXPECT_EQ(saveHandle, 42);
+        EXPECT_FALSE(writeFailed);
+        saveHandle = -1;
+        EXPECT_EQ(pngSize(readFile(path(c.file))), std::make_pair(80 * 9, c.height));
+    }
+}
+
+TEST_F(WebPngSave, AnswersNothingWhenTheFileCannotBeMade) {
+    useCanvas(80, 25);
+    EXPECT_EQ(web::savePagePng(path("no/such/folder")), "");
+    EXPECT_FALSE(writeFailed);
+}
