@@ -4,6 +4,7 @@
 #include "core/document.h"
 #include "core/editor_state.h"
 #include "core/limits.h"
+#include "core/viewport.h"
 #include "platform/cell.h"
 
 // The shared data model of the editor: the picture being edited (a
@@ -37,12 +38,6 @@ inline LineTable& scratchCanvas = editorPage.scratch;
 inline Cell& canvasCell(int column, int lineNumber) { return editorPage.cell(column, lineNumber); }
 inline Cell& scratchCell(int column, int lineNumber) { return editorPage.scratchCell(column, lineNumber); }
 
-struct Viewport {
-    std::int16_t scrollX = 0;   // 0 .. canvasWidth-80
-    std::int16_t scrollY = 0;   // 0 .. canvasLines-visibleRows
-    std::int16_t cursorX = 1;   // 1 .. 80
-    std::int16_t cursorY = 1;   // 1 .. visibleRows
-};
 extern Viewport viewport;
 
 struct ScreenLayout {

@@ -3,14 +3,16 @@
 #include <cstdint>
 #include "core/limits.h"
 #include "core/page_file.h"
+#include "core/page_history.h"
+#include "core/page_look.h"
 #include "platform/cell.h"
 
 // A picture as the editor and the converter hold it: its cells, its size, its
-// scratch twin, its look (palette and font) and its file (name, SAUCE record,
-// cut mark ...). The editor's current page is one (editorPage, core/canvas.h);
-// a conversion gives each file it converts a document of its own, so the
-// readers and writers, which take the document they work on, can run for
-// several files at once.
+// scratch twin, its look (palette and font), its file (name, SAUCE record, cut
+// mark ...) and its undo history. The editor's current page is one
+// (editorPage, core/canvas.h); a conversion gives each file it converts a
+// document of its own, so the readers and writers, which take the document
+// they work on, can run for several files at once.
 
 // Line tables: entry L (1-based) is line L, width Cells in its own block. An
 // editor page has at most kMaxCanvasLines lines; a conversion's document holds
@@ -26,14 +28,6 @@ struct LineTable {
     void resize(std::size_t entries);
 };
 
-// A page's palette (64 RGB triples, 6-bit) directly followed by its font (256
-// glyphs x 16 rows): 4,288 contiguous bytes that travel with the page.
-struct PaletteAndFont {
-    std::uint8_t palette[192];
-    std::uint8_t font[4096];
-};
-static_assert(sizeof(PaletteAndFont) == 4288);
-
 struct Document {
     std::int32_t width = 0;      // 80 or 160 in the editor, up to 65,535 converting (0 before allocation)
     std::int32_t lines = 0;      // 1 to 1500 in the editor, any number converting (0 before allocation)
@@ -47,6 +41,10 @@ struct Document {
     LineTable scratch;
     PaletteAndFont look{};
     PageFileInfo file;
+    // Its undo history, and (the editor's current page only) the shadow its
+    // next change is compared with. Written by editing/change_history.
+    PageHistory history;
+    HistoryShadow shadow;
 
     // Kept for the whole run: the editor's page, whose lines stay reachable
     // however the run ends (its destructor leaves them).

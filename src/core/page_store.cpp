@@ -1,4 +1,5 @@
 #include "core/page_store.h"
+#include <utility>
 #include "platform/xms.h"
 
 PageRecord pageRecords[kMaxPages + 1];
@@ -100,6 +101,7 @@ void freePages(int count) {
 }
 
 PageFileInfo& pageFile(int page) { return page == currentPage ? editorPage.file : pageRecords[page].file; }
+PageHistory& pageHistory(int page) { return page == currentPage ? editorPage.history : pageRecords[page].history; }
 
 void storePage(int page, bool withView) {
     if (!xmsPagesActive) return;
@@ -133,6 +135,9 @@ void fetchPage(int page, bool withView) {
         pageRecords[currentPage].file = std::move(editorPage.file);
         editorPage.file = std::move(pageRecords[page].file);
         pageRecords[page].file = PageFileInfo{};
+        pageRecords[currentPage].history = std::move(editorPage.history);
+        editorPage.history = std::move(pageRecords[page].history);
+        pageRecords[page].history = PageHistory{};
     }
     currentPage = page;
 }

@@ -6,11 +6,11 @@
 // the page's palette and font), the view saved with it, and whether the image
 // is a valid undo copy of the current page.
 //
-// The editor's pages: the current one is editorPage (cells, look and file)
-// with the viewport; every other page is its image here and its record
-// (view and file). Fetching another page makes it the current one: the file
-// records change places with it (the current page's goes to its record, the
-// fetched page's to editorPage), so each page's file is held once.
+// The editor's pages: the current one is editorPage (cells, look, file and
+// undo history) with the viewport; every other page is its image here and its
+// record (view, file and history). Fetching another page makes it the current
+// one: the files and histories change places with it (the current page's go
+// to its record, the fetched page's to editorPage), so each is held once.
 
 struct PageRecord {
     std::uint16_t xmsHandle = 0;
@@ -18,8 +18,9 @@ struct PageRecord {
     std::uint8_t cursorY = 1;
     std::uint16_t scrollX = 0;
     std::uint16_t scrollY = 0;
-    PageFileInfo file;   // while the page is not the current one
-    // The image and view forgotten, the file kept.
+    PageFileInfo file;      // while the page is not the current one
+    PageHistory history;    // likewise
+    // The image and view forgotten, the file and history kept.
     void forgetImage() {
         xmsHandle = 0;
         cursorX = cursorY = 1;
@@ -33,6 +34,8 @@ extern std::uint8_t xmsLastError;               // recorded only, never shown
 
 // The file of page 1..9: editorPage's for the current page, else its record's.
 PageFileInfo& pageFile(int page);
+// The undo history of page 1..9, held the same way.
+PageHistory& pageHistory(int page);
 
 // XMS layer: each detects the driver first and fails without one.
 void xmsReset();

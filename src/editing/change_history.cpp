@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,53 +14,16 @@ std::size_t historyMemoryBudget = kDefaultHistoryBudget;
 
 namespace {
 
-// Cells column .. column+length-1 of one line, stored from offset in the step's cells.
-struct Span {
-    int line;
-    int column;   // 1-based
-    int length;
-    std::size_t offset;
-};
+using Span = HistorySpan;
+using Step = HistoryStep;
 
-struct Step {
-    std::string label;
-    std::vector<Span> spans;
-    std::vector<Cell> cells;                 // the other state of every span
-    std::unique_ptr<PaletteAndFont> look;    // the other look, when it changed
-    // Own changes only: cells and look keep the state before the step, these
-    // the state it left (nothing is swapped).
-    std::vector<Cell> left;
-    std::unique_ptr<PaletteAndFont> lookLeft;
-    std::unique_ptr<PageFileInfo> file;      // the other file the page held (a load)
-    Viewport viewBefore, viewAfter;
-    bool movesView = true;                   // false: undo and redo leave the view as it is
-    std::uint64_t serial = 0;
-    std::uint64_t change = 0;                // the change (event, run or stroke) it records
-    std::size_t bytes() const {
-        return sizeof(Step) + label.capacity() + spans.capacity() * sizeof(Span) +
-               (cells.capacity() + left.capacity()) * sizeof(Cell) +
-               ((look ? 1 : 0) + (lookLeft ? 1 : 0)) * sizeof(PaletteAndFont) +
-               (file ? sizeof(PageFileInfo) + file->fileName.capacity() : 0);
-    }
-};
-
-struct PageHistory {
-    std::deque<Step> steps;
-    std::size_t position = 0;   // steps before it are undone by undo, from it on redone
-};
-
-PageHistory histories[kMaxPages + 1];
 bool ownOnly = false;
 std::size_t totalBytes = 0;
 std::uint64_t nextSerial = 1;
 std::uint64_t nextChange = 1;
 
 // The current page as it was after its last step.
-std::vector<Cell> shadow;
-int shadowWidth = 0, shadowLines = 0;
-PaletteAndFont shadowLook{};
-PageFileInfo shadowFile;
-bool shadowValid = false;
+HistoryShadow& shadow = editorPage.shadow;
 
 // The change being made: open between beginChange and its recording.
 bool changeOpen = false;
@@ -76,25 +38,24 @@ int eventDepth = 0;
 bool linesKnown = false;
 int knownFirst = 1, knownLast = 0;
 
-Cell* shadowLine(int l) { return shadow.data() + static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(shadowWidth); }
-
 void dropAll() {
-    for (PageHistory& history : histories) history = PageHistory{};
+    editorPage.history = PageHistory{};
+    for (PageRecord& record : pageRecords) record.history = PageHistory{};
     totalBytes = 0;
 }
 
 void syncShadow() {
-    if (shadowWidth != canvasWidth || shadowLines != canvasLines) {
+    if (shadow.width != canvasWidth || shadow.lines != canvasLines) {
         // Steps of another canvas size cannot be put back on this one.
-        if (shadowValid) dropAll();
-        shadowWidth = canvasWidth;
-        shadowLines = canvasLines;
-        shadow.assign(static_cast<std::size_t>(canvasWidth) * static_cast<std::size_t>(canvasLines), Cell{});
+        if (shadow.valid) dropAll();
+        shadow.width = canvasWidth;
+        shadow.lines = canvasLines;
+        shadow.cells.assign(static_cast<std::size_t>(canvasWidth) * static_cast<std::size_t>(canvasLines), Cell{});
     }
-    for (int l = 1; l <= canvasLines; ++l) std::copy_n(canvas.line[l], canvasWidth, shadowLine(l));
-    shadowLook = activeLook;
-    shadowFile = editorPage.file;
-    shadowValid = canvasLines > 0;
+    for (int l = 1; l <= canvasLines; ++l) std::copy_n(canvas.line[l], canvasWidth, shadow.line(l));
+    shadow.look = activeLook;
+    shadow.file = editorPage.file;
+    shadow.valid = canvasLines > 0;
 }
 
 // The changed span of a line (the cells as they were go into the step) and
@@ -126,9 +87,11 @@ void dropStep(PageHistory& history, bool front) {
 void keepBudget() {
     while (totalBytes > historyMemoryBudget) {
         PageHistory* oldest = nullptr;
-        for (PageHistory& history : histories)
+        for (int page = 1; page <= kMaxPages; ++page) {
+            PageHistory& history = pageHistory(page);
             if (!history.steps.empty() && (!oldest || history.steps.front().serial < oldest->steps.front().serial))
                 oldest = &history;
+        }
         if (!oldest) return;
         // A redo step only makes sense after the ones before it: a page that
         // has nothing left to undo loses its redo steps together.
@@ -151,7 +114,7 @@ void keepWhatIsLeft(Step& step) {
 
 void pushStep(int page, Step step) {
     if (ownOnly) keepWhatIsLeft(step);
-    PageHistory& history = histories[page];
+    PageHistory& history = pageHistory(page);
     while (history.steps.size() > history.position) dropStep(history, false);
     step.serial = nextSerial++;
     totalBytes += step.bytes();
@@ -199,27 +162,27 @@ Step mergedWithPrevious(PageHistory& history, Step step) {
 void recordLines(int first, int last) {
     Step step;
     for (int l = std::max(first, 1); l <= last && l <= canvasLines; ++l)
-        diffLine(shadowLine(l), canvas.line[l], l, step, shadowLine(l));
+        diffLine(shadow.line(l), canvas.line[l], l, step, shadow.line(l));
     // Every step swaps its cells with the page: the shadow's, not the
     // canvas's, are the ones kept (diffLine copied the shadow's first).
-    if (std::memcmp(&shadowLook, &activeLook, sizeof activeLook) != 0) {
-        step.look = std::make_unique<PaletteAndFont>(shadowLook);
-        shadowLook = activeLook;
+    if (std::memcmp(&shadow.look, &activeLook, sizeof activeLook) != 0) {
+        step.look = std::make_unique<PaletteAndFont>(shadow.look);
+        shadow.look = activeLook;
     }
     // The file the page holds changes with its cells on a load: undo takes
     // the page back to the file it held. Alone (a save under a new name, an
     // edited SAUCE record) it is no change to the picture, and no step.
     PageFileInfo file = editorPage.file;
-    if (file != shadowFile) {
-        if (!step.spans.empty() || step.look) step.file = std::make_unique<PageFileInfo>(std::move(shadowFile));
-        shadowFile = std::move(file);
+    if (file != shadow.file) {
+        if (!step.spans.empty() || step.look) step.file = std::make_unique<PageFileInfo>(std::move(shadow.file));
+        shadow.file = std::move(file);
     }
     if (step.spans.empty() && !step.look) return;
     step.label = openLabel;
     step.viewBefore = openView;
     step.viewAfter = viewport;
     step.change = openChange;
-    PageHistory& history = histories[currentPage];
+    PageHistory& history = editorPage.history;
     if (openChange != 0 && history.position > 0 && history.position == history.steps.size() &&
         history.steps.back().change == openChange) {
         // The page left and came back within one change (a block carried to
@@ -235,7 +198,7 @@ void recordLines(int first, int last) {
 void closeOpenChange() {
     if (!changeOpen) return;
     changeOpen = false;
-    if (!shadowValid || shadowWidth != canvasWidth || shadowLines != canvasLines) {
+    if (!shadow.valid || shadow.width != canvasWidth || shadow.lines != canvasLines) {
         syncShadow();
         return;
     }
@@ -263,7 +226,7 @@ void swapFile(Step& step) {
     PageFileInfo current = editorPage.file;
     editorPage.file = *step.file;
     *step.file = std::move(current);
-    shadowFile = editorPage.file;
+    shadow.file = editorPage.file;
 }
 
 // Undo and redo swap the step's cells and look with the page's.
@@ -272,11 +235,11 @@ void swapStep(Step& step, HistoryWalk& result) {
         Cell* stored = step.cells.data() + span.offset;
         Cell* page = canvas.line[span.line] + span.column - 1;
         std::swap_ranges(stored, stored + span.length, page);
-        std::copy_n(page, span.length, shadowLine(span.line) + span.column - 1);
+        std::copy_n(page, span.length, shadow.line(span.line) + span.column - 1);
     }
     if (step.look) {
         std::swap(*step.look, activeLook);
-        shadowLook = activeLook;
+        shadow.look = activeLook;
         result.lookChanged = true;
     }
     swapFile(step);
@@ -293,7 +256,7 @@ void walkOwn(Step& step, bool undo, HistoryWalk& result) {
         for (int k = 0; k < span.length; ++k)
             if (page[k] == from[span.offset + static_cast<std::size_t>(k)])
                 page[k] = to[span.offset + static_cast<std::size_t>(k)];
-        std::copy_n(page, span.length, shadowLine(span.line) + span.column - 1);
+        std::copy_n(page, span.length, shadow.line(span.line) + span.column - 1);
     }
     if (step.look && step.lookLeft) {
         const auto* fromLook = reinterpret_cast<const std::uint8_t*>(undo ? step.lookLeft.get() : step.look.get());
@@ -301,7 +264,7 @@ void walkOwn(Step& step, bool undo, HistoryWalk& result) {
         auto* look = reinterpret_cast<std::uint8_t*>(&activeLook);
         for (std::size_t k = 0; k < sizeof activeLook; ++k)
             if (look[k] == fromLook[k]) look[k] = toLook[k];
-        shadowLook = activeLook;
+        shadow.look = activeLook;
         result.lookChanged = true;
     }
     swapFile(step);
@@ -311,8 +274,8 @@ HistoryWalk walk(bool undo) {
     HistoryWalk result;
     if (canvasLines == 0) return result;
     closeOpenChange();
-    if (!shadowValid || shadowWidth != canvasWidth || shadowLines != canvasLines) syncShadow();
-    PageHistory& history = histories[currentPage];
+    if (!shadow.valid || shadow.width != canvasWidth || shadow.lines != canvasLines) syncShadow();
+    PageHistory& history = editorPage.history;
     if (undo ? history.position == 0 : history.position == history.steps.size()) return result;
     Step& step = history.steps[undo ? history.position - 1 : history.position];
     if (ownOnly) {
@@ -337,7 +300,7 @@ void beginChange(ChangeKind kind) {
     if (changeOpen && (kind == ChangeKind::Command || kind != openKind ||
                        (kind == ChangeKind::Typing && line != openLine)))
         closeOpenChange();
-    if (!shadowValid || shadowWidth != canvasWidth || shadowLines != canvasLines) syncShadow();
+    if (!shadow.valid || shadow.width != canvasWidth || shadow.lines != canvasLines) syncShadow();
     if (changeOpen) return;   // the run or stroke goes on
     changeOpen = true;
     openKind = kind;
@@ -372,7 +335,7 @@ void endChange() {
 }
 
 void recordPendingChange() {
-    if (!changeOpen || !shadowValid || canvasLines == 0) return;
+    if (!changeOpen || !shadow.valid || canvasLines == 0) return;
     recordLines(1, canvasLines);
 }
 
@@ -415,11 +378,11 @@ void recordStoredPageOverwrite(int page, const char* label) {
 }
 
 void settleBeforeOutsideChange(int left, int top, int width, int height, bool look, bool file) {
-    if (!changeOpen || !shadowValid || shadowWidth != canvasWidth || shadowLines != canvasLines) return;
-    bool touched = (look && std::memcmp(&shadowLook, &activeLook, sizeof activeLook) != 0) ||
-                   (file && shadowFile != editorPage.file);
+    if (!changeOpen || !shadow.valid || shadow.width != canvasWidth || shadow.lines != canvasLines) return;
+    bool touched = (look && std::memcmp(&shadow.look, &activeLook, sizeof activeLook) != 0) ||
+                   (file && shadow.file != editorPage.file);
     for (int l = top; !touched && l < top + height; ++l)
-        touched = !std::equal(canvas.line[l] + left - 1, canvas.line[l] + left - 1 + width, shadowLine(l) + left - 1);
+        touched = !std::equal(canvas.line[l] + left - 1, canvas.line[l] + left - 1 + width, shadow.line(l) + left - 1);
     if (touched) recordPendingChange();
 }
 
@@ -432,11 +395,11 @@ void recordOutsideChange(int page, OutsideChange change) {
     }
     if (change.lookBefore) step.look = std::make_unique<PaletteAndFont>(*change.lookBefore);
     if (change.fileBefore) step.file = std::make_unique<PageFileInfo>(std::move(*change.fileBefore));
-    if (page == currentPage && shadowValid && shadowWidth == canvasWidth && shadowLines == canvasLines) {
+    if (page == currentPage && shadow.valid && shadow.width == canvasWidth && shadow.lines == canvasLines) {
         for (int l = change.top; l < change.top + change.height; ++l)
-            std::copy_n(canvas.line[l] + change.left - 1, change.width, shadowLine(l) + change.left - 1);
-        if (change.lookBefore) shadowLook = activeLook;
-        if (change.fileBefore) shadowFile = editorPage.file;
+            std::copy_n(canvas.line[l] + change.left - 1, change.width, shadow.line(l) + change.left - 1);
+        if (change.lookBefore) shadow.look = activeLook;
+        if (change.fileBefore) shadow.file = editorPage.file;
     }
     step.label = std::move(change.label);
     step.movesView = false;
@@ -451,15 +414,16 @@ void keepOwnChangesOnly(bool own) {
 
 void forgetHistory() {
     dropAll();
-    shadowValid = false;
+    shadow.valid = false;
 }
 
 HistoryWalk undoChange() { return walk(true); }
 HistoryWalk redoChange() { return walk(false); }
 
-int undoSteps(int page) { return static_cast<int>(histories[page].position); }
+int undoSteps(int page) { return static_cast<int>(pageHistory(page).position); }
 int redoSteps(int page) {
-    return static_cast<int>(histories[page].steps.size() - histories[page].position);
+    const PageHistory& history = pageHistory(page);
+    return static_cast<int>(history.steps.size() - history.position);
 }
 std::size_t historyBytes() { return totalBytes; }
 
@@ -470,11 +434,7 @@ void resetChangeHistory() {
     nextSerial = 1;
     nextChange = 1;
     openChange = 0;
-    shadow.clear();
-    shadow.shrink_to_fit();
-    shadowWidth = shadowLines = 0;
-    shadowFile = PageFileInfo{};
-    shadowValid = false;
+    shadow = HistoryShadow{};
     changeOpen = false;
     eventDepth = 0;
     linesKnown = false;

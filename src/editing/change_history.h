@@ -8,9 +8,10 @@
 #include "core/document.h"
 #include "core/page_file.h"
 
-// The change history of every page: each page keeps its own list of steps,
-// one step per change to its cells, palette or font, walked back and forth
-// by undo and redo. A step keeps the changed cells of each line (the span
+// The change history of every page: each page keeps its own list of steps
+// (its PageHistory, core/page_history.h, which goes with the page on a page
+// switch), one step per change to its cells, palette or font, walked back
+// and forth by undo and redo. A step keeps the changed cells of each line (the span
 // from the first to the last changed cell) and, when the palette or font
 // changed, the whole look; undo and redo swap those with the page, so one
 // copy serves both directions. The view before and after the change travels

@@ -364,6 +364,30 @@ TEST_F(ChangeHistoryTest, OldestStepsGoFirst) {
     EXPECT_EQ(canvasCell(160, 500).attr, 11);
 }
 
+TEST_F(ChangeHistoryTest, TheBudgetIsSharedAndTheOldestStepOfAnyPageGoesFirst) {
+    auto fill = [](int attr) {
+        editorState.currentAttr = static_cast<std::uint8_t>(attr);
+        run("key alt-g\ntext f\ntext a");
+    };
+    fill(1);
+    historyMemoryBudget = historyBytes() * 7 / 2;   // three whole-page fills fit, a fourth does not
+    run("key alt-2");
+    fill(2);
+    fill(3);
+    run("key alt-1");
+    fill(4);
+    EXPECT_EQ(undoSteps(1), 1) << "the current page's first step was the oldest";
+    EXPECT_EQ(undoSteps(2), 2);
+    fill(5);
+    EXPECT_EQ(undoSteps(1), 2);
+    EXPECT_EQ(undoSteps(2), 1) << "then the stored page's first one";
+    EXPECT_LE(historyBytes(), historyMemoryBudget);
+    run("key alt-2\nkey ctrl-z");
+    EXPECT_EQ(canvasCell(1, 1).attr, 2);
+    run("key ctrl-z");
+    EXPECT_EQ(said().substr(0, 15), "Nothing to undo");
+}
+
 TEST_F(ChangeHistoryTest, RebuildingThePagesForgetsEveryHistory) {
     place(1, 3);
     run("text one\nkey alt-2\ntext two\nkey alt-1");
