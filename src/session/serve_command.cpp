@@ -30,7 +30,7 @@ bool isOption(const std::string& parameter) {
     if (parameter[0] == '-') return true;
     if (parameter[0] != '/') return false;
     const std::string head = upperCase(parameter.substr(1, parameter.find(':')));
-    if (head == "PASSWORD:" || head == "LISTEN:") return true;
+    if (head == "PASSWORD:" || head == "LISTEN:" || head == "ORIGIN:") return true;
     return !slashPath(parameter);
 }
 
@@ -63,13 +63,14 @@ bool isServeCommandLine(const std::vector<std::string>& parameters) {
 const std::vector<std::string>& serveSyntaxLines() {
     static const std::vector<std::string> lines = {
         "Syntax TESSARY.EXE /SERVE[:PORT] [/LISTEN:ADDRESS /PASSWORD:FILE] [/SAVE:MIN] [/BACKUP:MIN]",
-        "                   [/KEEP:N] FILE...",
+        "                   [/KEEP:N] [/ORIGIN:URL]... FILE...",
         " /SERVE:PORT ....... Serve the files to artists drawing together (port 7437)",
         " /LISTEN:ADDRESS ... Listen there, not on 127.0.0.1 (needs /PASSWORD)",
         " /PASSWORD:FILE .... The session password: the first line of FILE",
         " /SAVE:MIN ......... Save every MIN minutes (5; 0 after every change)",
         " /BACKUP:MIN ....... Back up every MIN minutes (60; 0 after every save)",
         " /KEEP:N ........... Keep the last N backups of each picture (24)",
+        " /ORIGIN:URL ....... Let pages from URL join in a browser (besides localhost)",
     };
     return lines;
 }
@@ -96,6 +97,11 @@ void runServeCommand(const std::vector<std::string>& parameters) {
             options.address = value;
         } else if (name.starts_with("PASSWORD:") && !value.empty()) {
             passwordFile = value;
+        } else if (name.starts_with("ORIGIN:")) {
+            std::string origin = value;
+            while (origin.ends_with('/')) origin.pop_back();
+            if (!session::originAllowed(origin, {origin})) badCommandLine("/ORIGIN takes SCHEME://HOST[:PORT]");
+            options.origins.push_back(origin);
         } else if (name.starts_with("SAVE:")) {
             options.saveMinutes = minutesValue("/SAVE", value);
         } else if (name.starts_with("BACKUP:")) {

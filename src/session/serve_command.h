@@ -4,7 +4,7 @@
 
 // The session server's command line:
 //   tessary /SERVE[:PORT] [/LISTEN:ADDRESS /PASSWORD:FILE] [/SAVE:MINUTES]
-//           [/BACKUP:MINUTES] [/KEEP:COUNT] FILE...
+//           [/BACKUP:MINUTES] [/KEEP:COUNT] [/ORIGIN:URL]... FILE...
 
 // True when the parameters start a session server (a "/SERVE" option, with
 // or without a port, in any case).

@@ -4,6 +4,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
+namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
@@ -65,6 +67,8 @@ public:
     int picture = -1;
 
 private:
+    void upgrade();
+    void refuseOrigin(const std::string& origin);
     void read();
     void received(beast::error_code error);
     void written(beast::error_code error);
@@ -73,6 +77,8 @@ private:
     Server& server_;
     websocket::stream<beast::tcp_stream> ws_;
     beast::flat_buffer in_;
+    http::request<http::empty_body> request_;
+    std::shared_ptr<http::response<http::string_body>> refusal_;
     std::string pending_, writing_;
     bool closing_ = false, dropped_ = false;
     asio::steady_timer pause_;
@@ -305,14 +311,50 @@ private:
 Connection::Connection(Server& server, tcp::socket socket, std::uint16_t id)
     : id(id), server_(server), ws_(std::move(socket)), pause_(server.io()), units_(server.options().burstUnits) {}
 
+// The upgrade request is read first, to see where it comes from: a page in
+// a browser says its origin, and only the allowed ones may go on (any page
+// the artist visits could otherwise draw in the session).
 void Connection::start() {
+    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(30));
+    http::async_read(beast::get_lowest_layer(ws_), in_, request_,
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                         if (error) return self->server_.leave(*self);
+                         self->in_.consume(self->in_.size());  // nothing may come before the answer
+                         const auto origin = self->request_.find(http::field::origin);
+                         if (origin != self->request_.end() &&
+                             !originAllowed(std::string(origin->value()), self->server_.options().origins))
+                             return self->refuseOrigin(std::string(origin->value()));
+                         self->upgrade();
+                     });
+}
+
+void Connection::upgrade() {
+    beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(kMaxFrameBytes);
     ws_.binary(true);
-    ws_.async_accept([self = shared_from_this()](beast::error_code error) {
+    ws_.async_accept(request_, [self = shared_from_this()](beast::error_code error) {
         if (error) return self->server_.leave(*self);
         self->read();
     });
+}
+
+void Connection::refuseOrigin(const std::string& origin) {
+    std::string shown;
+    for (const char c : origin.substr(0, 100)) shown += c >= ' ' && c <= '~' ? c : '?';
+    say("refused a connection from a page of " + shown + " (allow it with /ORIGIN:" + shown + ")");
+    refusal_ = std::make_shared<http::response<http::string_body>>(http::status::forbidden, request_.version());
+    refusal_->set(http::field::content_type, "text/plain");
+    refusal_->body() = "This page may not join the session.\n";
+    refusal_->keep_alive(false);
+    refusal_->prepare_payload();
+    http::async_write(beast::get_lowest_layer(ws_), *refusal_,
+                      [self = shared_from_this()](beast::error_code, std::size_t) {
+                          beast::error_code ignored;
+                          beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+                          beast::get_lowest_layer(self->ws_).socket().close(ignored);
+                          self->server_.leave(*self);
+                      });
 }
 
 void Connection::read() {
@@ -398,7 +440,36 @@ void Connection::drop() {
     asio::post(server_.io(), [self = shared_from_this()] { self->server_.leave(*self); });
 }
 
+// "scheme://host[:port]" taken apart, in lower case; false for anything else.
+bool splitOrigin(const std::string& origin, std::string& scheme, std::string& host) {
+    std::string lower;
+    for (const char c : origin) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    const std::size_t separator = lower.find("://");
+    if (separator == std::string::npos || separator == 0) return false;
+    scheme = lower.substr(0, separator);
+    std::string rest = lower.substr(separator + 3);
+    const std::size_t hostEnd = rest.starts_with('[') ? rest.find(']') + 1 : rest.find(':');
+    if (hostEnd == 0) return false;  // an open bracket
+    host = rest.substr(0, hostEnd);
+    if (hostEnd < rest.size()) {
+        const std::string port = rest.substr(hostEnd);
+        if (port.size() < 2 || port.size() > 6 || port[0] != ':' ||
+            port.find_first_not_of("0123456789", 1) != std::string::npos)
+            return false;
+    }
+    return !host.empty() && host.find_first_of("/?#@ ") == std::string::npos;
+}
+
 }  // namespace
+
+bool originAllowed(const std::string& origin, const std::vector<std::string>& allowed) {
+    std::string scheme, host;
+    if (!splitOrigin(origin, scheme, host)) return false;
+    if ((scheme == "http" || scheme == "https") && (host == "localhost" || host == "127.0.0.1" || host == "[::1]"))
+        return true;
+    return std::any_of(allowed.begin(), allowed.end(),
+                       [&](const std::string& one) { return beast::iequals(one, origin); });
+}
 
 int serve(const ServerOptions& options) {
     std::vector<std::unique_ptr<SessionPicture>> pictures;

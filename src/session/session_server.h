@@ -17,6 +17,10 @@ struct ServerOptions {
     double backupMinutes = 60;           // 0: after every save
     int keepBackups = 24;
     std::string password;                // empty: none
+    // Web pages whose browser may connect ("https://example.org"), besides
+    // those on the loopback address; a client that sends no Origin (no
+    // browser) is never asked.
+    std::vector<std::string> origins;
     std::vector<std::string> files;
     int blankWidth = 80;                 // of a picture whose file does not exist yet
     int minimumLines = 200;              // room to draw below a short picture
@@ -31,5 +35,9 @@ struct ServerOptions {
 // "listening on ADDRESS:PORT". Answers the exit code: 0 after a clean stop,
 // 1 when a picture could not be loaded or the address not be listened on.
 int serve(const ServerOptions& options);
+
+// True when a browser showing a page of origin (an Origin header's value)
+// may connect: a page on the loopback address, or one of allowed.
+bool originAllowed(const std::string& origin, const std::vector<std::string>& allowed);
 
 }  // namespace session

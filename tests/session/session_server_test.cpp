@@ -17,6 +17,7 @@
 #include <vector>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include "core/document.h"
 #include "program/batch_convert.h"
@@ -264,6 +265,58 @@ TEST(SessionServer, AFloodingClientIsSlowedWithoutLossWhileOthersGoOn) {
     int drawn = 0;
     for (int i = 0; i < kFlood; ++i) drawn += flooder.copy.document().cells[i / 80 + 1][i % 80] == Cell{'#', 0x1E};
     EXPECT_EQ(drawn, kFlood);
+}
+
+// A page in the artist's browser connects with its origin: pages on this
+// machine and those the server was told of join, any other page is turned
+// away before it could read or draw; clients without a browser send none.
+TEST(SessionServer, OnlyAllowedWebPagesMayConnect) {
+    TemporaryDirectory dir;
+    ServerProcess server({"/ORIGIN:https://Example.org/", (dir.path / "a.xb").string()});
+    ASSERT_NE(server.port(), 0);
+    const struct {
+        const char* origin;  // nullptr: no Origin header
+        bool taken;
+    } cases[] = {
+        {nullptr, true},
+        {"http://localhost:8000", true},
+        {"http://127.0.0.1:8000", true},
+        {"http://[::1]:8000", true},
+        {"HTTP://LOCALHOST", true},
+        {"https://example.org", true},
+        {"https://example.org:444", false},
+        {"http://example.org", false},
+        {"http://localhost.example.org", false},
+        {"http://127.0.0.1.example.org:80", false},
+        {"http://localhost@example.org", false},
+        {"http://localhost:8000/page", false},
+        {"null", false},
+    };
+    namespace http = boost::beast::http;
+    int refused = 0;
+    for (const auto& c : cases) {
+        const std::string what = c.origin ? c.origin : "no origin";
+        boost::asio::io_context io;
+        boost::asio::ip::tcp::socket socket(io);
+        socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
+        http::request<http::empty_body> upgrade(http::verb::get, "/", 11);
+        upgrade.set(http::field::host, "127.0.0.1");
+        upgrade.set(http::field::upgrade, "websocket");
+        upgrade.set(http::field::connection, "Upgrade");
+        upgrade.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+        upgrade.set(http::field::sec_websocket_version, "13");
+        if (c.origin) upgrade.set(http::field::origin, c.origin);
+        http::write(socket, upgrade);
+        boost::beast::flat_buffer buffer;
+        http::response<http::string_body> answer;
+        http::read(socket, buffer, answer);
+        EXPECT_EQ(answer.result(), c.taken ? http::status::switching_protocols : http::status::forbidden) << what;
+        refused += c.taken ? 0 : 1;
+    }
+    server.stop(SIGTERM);
+    int said = 0;
+    for (const std::string& line : server.lines()) said += line.starts_with("refused a connection from a page of ");
+    EXPECT_EQ(said, refused);
 }
 
 }  // namespace
