@@ -161,9 +161,25 @@ document.getElementById("fullscreen").addEventListener("click", async () => {
   canvas.focus();
 });
 
+// "?join=HOST:PORT&name=HANDLE&picture=N" joins a drawing session as
+// /JOIN:HOST:PORT /NAME:HANDLE /PICTURE:N do on the command line. A password
+// never comes from the address: the page joins password-free servers (on this
+// machine, or through an SSH tunnel to its loopback port).
+function sessionArguments() {
+  const query = new URLSearchParams(location.search);
+  const join = query.get("join");
+  if (!join) return [];
+  const given = ["/JOIN:" + join];
+  if (query.get("name")) given.push("/NAME:" + query.get("name"));
+  if (query.get("picture")) given.push("/PICTURE:" + query.get("picture"));
+  statusLine.textContent = "Joining the session at " + join + "...";
+  return given;
+}
+
 var Module = {
   tessary,
   canvas,
+  arguments: sessionArguments(),
   print: text => console.log(text),
   printErr: text => { console.warn(text); tessary.log.push(text); },
   preRun: [() => {
@@ -183,6 +199,9 @@ var Module = {
   onExit: () => {
     tessary.running = false;
     tessary.keepStorage();
-    statusLine.textContent = "Tessary has ended. Reload the page to start again.";
+    // The last message of the program says why it ended early (a session
+    // that could not be joined).
+    const why = tessary.log.length ? tessary.log[tessary.log.length - 1] + " " : "";
+    statusLine.textContent = why + "Tessary has ended. Reload the page to start again.";
   },
 };

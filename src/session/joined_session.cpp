@@ -80,7 +80,7 @@ void takeShadow() {
     std::vector<Cell> row(static_cast<std::size_t>(canvasWidth));
     for (int line = 1; line <= canvasLines; ++line) {
         readCells(kSessionPage, CellRect{1, line, canvasWidth, 1}, row);
-        std::ranges::copy(row, &shadowCell(1, line));
+        std::copy(row.begin(), row.end(), &shadowCell(1, line));
     }
     readLook(kSessionPage, joined->shadowLook);
 }
@@ -194,9 +194,15 @@ void applyRemote(const Message& message) {
 void say(std::string line) { noticeAfterRedraw(std::move(line)); }
 
 // A connection that opens the session's picture: on a thread of its own, as
-// a connect may take long.
+// a connect may take long. The browser page has no threads: there it runs
+// when taken, and its waits yield to the browser.
+#ifdef __EMSCRIPTEN__
+constexpr auto kRetryLaunch = std::launch::deferred;
+#else
+constexpr auto kRetryLaunch = std::launch::async;
+#endif
 std::future<std::unique_ptr<SessionClient>> connectAgain() {
-    return std::async(std::launch::async, [host = joined->host, port = joined->port, handle = joined->handle,
+    return std::async(kRetryLaunch, [host = joined->host, port = joined->port, handle = joined->handle,
                                             password = joined->password, picture = joined->picture]() -> std::unique_ptr<SessionClient> {
         auto client = std::make_unique<SessionClient>();
         client->setArrivalSignal(platform::wakeHost);
@@ -368,7 +374,7 @@ void retryConnection(bool now) {
             joined->retry = connectAgain();
             startedHere = true;
         }
-        if (!now && joined->retry.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        if (!now && joined->retry.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return;
         std::unique_ptr<SessionClient> client = joined->retry.get();
         ++joined->retries;
         if (client) {

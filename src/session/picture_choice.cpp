@@ -6,7 +6,7 @@
 namespace {
 
 bool sameName(const std::string& a, const std::string& b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
@@ -35,7 +35,7 @@ std::string choosePicture(const session::PictureList& list, const std::string& a
         }
         return "the server holds " + std::to_string(count) + " pictures" + listed(list);
     }
-    if (asked.size() <= 2 && std::ranges::all_of(asked, [](char c) { return c >= '0' && c <= '9'; })) {
+    if (asked.size() <= 2 && std::all_of(asked.begin(), asked.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         const std::size_t number = std::stoul(asked);
         if (number >= 1 && number <= count) {
             index = static_cast<std::uint16_t>(number - 1);

@@ -40,6 +40,11 @@ EM_ASYNC_JS(void, web_wait, (int timeoutMs), {
     });
 });
 
+// Ends a wait at once (a message from the session arrived meanwhile).
+EM_JS(void, web_wake, (), {
+    if (Module.tessary.wake) Module.tessary.wake();
+});
+
 EM_JS(void, web_draw, (const std::uint8_t* rgba, int width, int height, int phases), {
     Module.tessary.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, phases);
 });
@@ -71,6 +76,8 @@ public:
         web_draw(rgba_.data(), image.width, image.height,
                  (screen_.characterPhase() ? 1 : 0) | (screen_.cursorPhase() ? 2 : 0));
     }
+
+    void wake() override { web_wake(); }
 
     void poll(int timeoutMs) override {
         paste_.feed();

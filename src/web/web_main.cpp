@@ -9,6 +9,7 @@
 #include "program/editor_start.h"
 #include "program/startup.h"
 #include "saving/save_dialog.h"
+#include "session/join_command.h"
 #include "web/web_host.h"
 #include "web/web_png_save.h"
 
@@ -16,7 +17,8 @@
 // browser's storage at /home/web_user before this runs: the settings live in
 // the program's stand-in file there, as a native program keeps them appended
 // to itself, and the pictures opened or dropped on the page in its pictures
-// folder, where the file browser starts.
+// folder, where the file browser starts. The page's address may ask it to
+// join a drawing session (page.js passes /JOIN, /NAME and /PICTURE on).
 namespace {
 
 const std::string kHome = "/home/web_user";
@@ -45,5 +47,5 @@ int main(int argc, char** argv) {
     ::chdir(kPictures.c_str());
     fileSaved = offerSavedFile;
     web::pngRequested = savePng;
-    startEditor(std::vector<std::string>(argv + 1, argv + argc));
+    startEditor(std::vector<std::string>(argv + 1, argv + argc), joinSessionIfAsked);
 }
