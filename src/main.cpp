@@ -1,11 +1,24 @@
 #include <string>
 #include <vector>
+#include "core/command_line.h"
 #include "platform/dos.h"
 #include "program/batch_convert.h"
 #include "program/editor_start.h"
 #include "program/startup.h"
 #include "session/join_command.h"
 #include "session/serve_command.h"
+
+namespace {
+
+// /JOIN: the session's picture in place of the title screen, its changes
+// applied and sent from the main loop.
+void joinSessionIfAsked() {
+    if (commandLine.joinHost.empty()) return;
+    if (const std::string why = joinFromCommandLine(); !why.empty())
+        exitProgram(3, "Tessary cannot join the session: " + why + ".\n");
+}
+
+}  // namespace
 
 // The session server and conversions run instead of the editor; subsystems
 // that plug handlers into the editor install them in startEditor.

@@ -11,6 +11,7 @@ const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d");
 const statusLine = document.getElementById("status");
 const pageOpened = performance.now();
+let loadingText = statusLine.textContent;   // cleared by the first frame
 
 // Kinds of events, as web_host.cpp reads them.
 const KEY_DOWN = 1, KEY_UP = 2, POINTER = 3, PASTE = 4, BLUR = 5, REDRAW = 6, SAVE_PNG = 7;
@@ -45,7 +46,7 @@ const tessary = {
     this.lastFrameAt = performance.now();
     if (this.firstFrameMs === null) {
       this.firstFrameMs = this.lastFrameAt - pageOpened;
-      statusLine.textContent = "";
+      if (statusLine.textContent === loadingText) statusLine.textContent = "";
     }
   },
 
@@ -172,7 +173,7 @@ function sessionArguments() {
   const given = ["/JOIN:" + join];
   if (query.get("name")) given.push("/NAME:" + query.get("name"));
   if (query.get("picture")) given.push("/PICTURE:" + query.get("picture"));
-  statusLine.textContent = "Joining the session at " + join + "...";
+  statusLine.textContent = loadingText = "Joining the session at " + join + "...";
   return given;
 }
 
@@ -199,9 +200,6 @@ var Module = {
   onExit: () => {
     tessary.running = false;
     tessary.keepStorage();
-    // The last message of the program says why it ended early (a session
-    // that could not be joined).
-    const why = tessary.log.length ? tessary.log[tessary.log.length - 1] + " " : "";
-    statusLine.textContent = why + "Tessary has ended. Reload the page to start again.";
+    statusLine.textContent = "Tessary has ended. Reload the page to start again.";
   },
 };

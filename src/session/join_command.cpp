@@ -28,9 +28,3 @@ std::string joinFromCommandLine() {
     showSessionOnScreen();
     return {};
 }
-
-void joinSessionIfAsked() {
-    if (commandLine.joinHost.empty()) return;
-    if (const std::string why = joinFromCommandLine(); !why.empty())
-        exitProgram(3, "Tessary cannot join the session: " + why + ".\n");
-}

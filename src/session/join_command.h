@@ -7,8 +7,3 @@
 // start-up, the main loop's step, the orderly exit, the chat key and the
 // screen). Empty on success, else why not.
 std::string joinFromCommandLine();
-
-// /JOIN on the command line: the session's picture in place of the title
-// screen, its changes applied and sent from the main loop; ends the program
-// (exit code 3) when the session cannot be joined. Nothing without /JOIN.
-void joinSessionIfAsked();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command_line.h"
 #include "core/settings_block.h"
 #include "platform/dos.h"
 #include "program/editor_start.h"
@@ -30,6 +31,14 @@ void offerSavedFile(const std::string& fileName) {
     web::keepStorage();
 }
 
+// A session that cannot be joined leaves the page an editor of its own, and
+// says why on the page's status line.
+void joinOrSayWhyNot() {
+    if (commandLine.joinHost.empty()) return;
+    if (const std::string why = joinFromCommandLine(); !why.empty())
+        web::say("Tessary cannot join the session: " + why + ". Reload the page to try again.");
+}
+
 void savePng() {
     const std::string path = web::savePagePng(kPictures);
     if (path.empty()) web::say("The PNG could not be written.");
@@ -47,5 +56,5 @@ int main(int argc, char** argv) {
     ::chdir(kPictures.c_str());
     fileSaved = offerSavedFile;
     web::pngRequested = savePng;
-    startEditor(std::vector<std::string>(argv + 1, argv + argc), joinSessionIfAsked);
+    startEditor(std::vector<std::string>(argv + 1, argv + argc), joinOrSayWhyNot);
 }

@@ -2,7 +2,10 @@
 """Runs the browser page (web/build.sh's site) in headless Chromium through
 chromedriver's WebDriver HTTP API, on loopback only: the page draws the
 editor's screen, takes keys, and takes a picture from the file picker into the
-editor's file system. With the native program and a picture it also plays a
+editor's file system. With the native program it also joins a session the
+native program serves (?join=127.0.0.1:PORT): keys typed in the page reach the
+server's picture, and a native editor's change reaches the page. With a picture
+it also plays a
 script in the page (load the picture with the file browser, type, save it as
 ANSI and binary with the save dialog, "Save PNG") and the same script in the
 native program's headless display, then compares: the downloaded files byte
@@ -182,18 +185,19 @@ class NativeRun:
     """The native program in its headless display, in private folders: the
     pictures folder holds only the picture, as the page's does."""
 
-    def __init__(self, tessary, picture):
+    def __init__(self, tessary, picture=None):
         self.root = tempfile.mkdtemp(prefix="tessary-native-")
         self.pictures = os.path.join(self.root, "pictures")
         os.makedirs(self.pictures)
-        shutil.copy(picture, self.pictures)
+        if picture:
+            shutil.copy(picture, self.pictures)
         self.program = os.path.join(self.root, "tessary")
         shutil.copy(tessary, self.program)
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         self.env["XDG_CONFIG_HOME"] = os.path.join(self.root, "config")
 
-    def play(self, lines):
-        subprocess.run([self.program], input="\n".join(lines) + "\n", text=True, cwd=self.pictures, env=self.env,
+    def play(self, lines, arguments=()):
+        subprocess.run([self.program, *arguments], input="\n".join(lines) + "\n", text=True, cwd=self.pictures, env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=DEADLINE, check=True)
 
     def rasters(self, steps):
@@ -289,6 +293,89 @@ def compare_with_native(driver, downloads, tessary, picture):
         native.remove()
 
 
+def binary_line(data, line, columns):
+    """The characters of a line of a binary (.BIN) picture 80 cells wide."""
+    start = line * 160
+    return data[start:start + 2 * columns:2].decode("latin-1") if len(data) >= start + 2 * columns else ""
+
+
+class SessionServer:
+    """`tessary /SERVE:0 /SAVE:0 FILE` on loopback, its lines gathered as it prints them."""
+
+    def __init__(self, native, picture):
+        self.process = subprocess.Popen([native.program, "/SERVE:0", "/SAVE:0", picture], cwd=native.root,
+                                        env=native.env, stdout=subprocess.PIPE, text=True)
+        self.lines = []
+        threading.Thread(target=lambda: self.lines.extend(self.process.stdout), daemon=True).start()
+        listening = wait_for("the session server to listen",
+                             lambda: next((l for l in self.lines if l.startswith("listening on ")), None))
+        self.port = int(listening.strip().rsplit(":", 1)[1])
+
+    def said(self, start):
+        return any(line.startswith(start) for line in self.lines)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=DEADLINE)
+
+
+def draw_together(driver, site, downloads, tessary):
+    """The page joins a session the native program serves; what it types
+    reaches the server's picture (saved after every change), and a native
+    editor's change reaches the page (seen in the picture the page saves).
+    Without the server the page says why it cannot join."""
+    native = NativeRun(tessary)
+    picture = os.path.join(native.root, "joint.bin")
+    server = SessionServer(native, picture)
+
+    def server_line(line, columns):
+        if not os.path.exists(picture):
+            return ""
+        with open(picture, "rb") as f:
+            return binary_line(f.read(), line, columns)
+
+    try:
+        driver.call("POST", f"/session/{driver.session}/url",
+                    {"url": f"{site}?join=127.0.0.1:{server.port}&name=page"})
+        wait_in_page(driver, "the page to join the session", lambda: server.said("page joined"))
+        wait_in_page(driver, "the page to wait for keys", lambda: driver.run(IDLE))
+        for actions in webdriver_actions("text Web"):
+            driver.keys(*actions)
+            wait_in_page(driver, "the program to take a key", lambda: driver.run(IDLE))
+        wait_in_page(driver, "the page's keys in the server's picture", lambda: server_line(0, 3) == "Web")
+
+        native.play(["key down", "text Nat"], ["/JOIN:127.0.0.1:" + str(server.port), "/NAME:native"])
+        assert server_line(1, 3) == "Nat", "the native editor's change is not in the server's picture"
+        wait_in_page(driver, "the native editor to leave", lambda: server.said("native left"))
+
+        # The page's copy, saved as binary: the server sent it the change
+        # before the word that the native editor left; a save that comes
+        # before the page took it is tried again (a bounded number of times).
+        for attempt in range(1, 6):
+            name = f"SEEN{attempt}.BIN"
+            for step in ["key alt-s", "text b", "text " + name[:-4], "key enter"]:
+                for actions in webdriver_actions(step):
+                    driver.keys(*actions)
+                    wait_in_page(driver, "the program to take " + repr(step), lambda: driver.run(IDLE))
+            saved = wait_in_page(driver, "the download of " + name, lambda: downloaded(downloads, name))
+            if binary_line(saved, 1, 3) == "Nat":
+                break
+        assert (binary_line(saved, 0, 3), binary_line(saved, 1, 3)) == ("Web", "Nat"), \
+            "the page's picture lacks the session's changes"
+
+        # A session that cannot be reached: the page says why and stays an editor.
+        server.stop()
+        driver.call("POST", f"/session/{driver.session}/url",
+                    {"url": f"{site}?join=127.0.0.1:{server.port}"})
+        wait_in_page(driver, "the page to say it cannot join", lambda: driver.run(
+            "return document.getElementById('status').textContent.startsWith('Tessary cannot join the session: ')"))
+        wait_in_page(driver, "the editor to wait for keys", lambda: driver.run(IDLE))
+    finally:
+        server.stop()
+        native.remove()
+
+
 def main(argv):
     site = argv[1]
     picture = argv[2] if len(argv) > 2 else None
@@ -314,8 +401,8 @@ def main(argv):
     try:
         wait_for("chromedriver", lambda: _answers(driver))
         driver.start(chromium, downloads)
-        driver.call("POST", f"/session/{driver.session}/url",
-                    {"url": f"http://127.0.0.1:{server.server_address[1]}/index.html"})
+        site_url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+        driver.call("POST", f"/session/{driver.session}/url", {"url": site_url})
         wait_for("the first frame", lambda: driver.run("return window.Module && Module.tessary.frames"))
         first_frame_ms = driver.run("return Module.tessary.firstFrameMs")
         width, height, pixels = driver.run(CANVAS_PIXELS)
@@ -343,6 +430,8 @@ def main(argv):
             assert size == os.path.getsize(picture), (size, os.path.getsize(picture))
             if tessary:
                 compare_with_native(driver, downloads, tessary, picture)
+        if tessary:
+            draw_together(driver, site_url, downloads, tessary)
 
         print(f"first frame {first_frame_ms:.0f} ms after opening the page; key to frame {key_to_frame_ms:.0f} ms")
         return 0
