@@ -170,6 +170,11 @@ function sessionArguments() {
   const query = new URLSearchParams(location.search);
   const join = query.get("join");
   if (!join) return [];
+  const shape = /^[A-Za-z0-9.-]+(:([0-9]{1,5}))?$/.exec(join);
+  if (!shape || (shape[2] !== undefined && !(+shape[2] >= 1 && +shape[2] <= 65535))) {
+    statusLine.textContent = "join=" + join + " is no HOST:PORT; the page goes on without the session.";
+    return [];
+  }
   const given = ["/JOIN:" + join];
   if (query.get("name")) given.push("/NAME:" + query.get("name"));
   if (query.get("picture")) given.push("/PICTURE:" + query.get("picture"));

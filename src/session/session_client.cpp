@@ -177,18 +177,7 @@ std::string SessionClient::connect(const std::string& host, unsigned short port,
     }
     if (error) return "cannot reach " + host + ":" + std::to_string(port) + ": " + error.message();
     t.start();
-    send(Hello{kProtocolVersion, handle, password});
-    for (;;) {
-        std::optional<Message> message = receive();
-        if (!message) {
-            std::string why = closeReason();
-            return why.empty() ? "the server closed the connection" : why;
-        }
-        if (auto* welcome = std::get_if<Welcome>(&*message)) {
-            welcome_ = *welcome;
-            return {};
-        }
-    }
+    return greet(handle, password);
 }
 
 void SessionClient::setArrivalSignal(std::function<void()> signal) {

@@ -56,6 +56,10 @@ public:
     void close();
 
 private:
+    // Once connected: sends Hello and waits for Welcome (the same whichever
+    // transport carries it, session/client_greeting.cpp).
+    std::string greet(const std::string& handle, const std::string& password);
+
     struct Transport;
     std::unique_ptr<Transport> transport_;
     Welcome welcome_;

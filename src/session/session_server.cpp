@@ -342,7 +342,7 @@ void Connection::upgrade() {
 void Connection::refuseOrigin(const std::string& origin) {
     std::string shown;
     for (const char c : origin.substr(0, 100)) shown += c >= ' ' && c <= '~' ? c : '?';
-    say("refused a connection from a page of " + shown + " (allow it with /ORIGIN:" + shown + ")");
+    say("refused a connection from a page of " + shown);
     refusal_ = std::make_shared<http::response<http::string_body>>(http::status::forbidden, request_.version());
     refusal_->set(http::field::content_type, "text/plain");
     refusal_->body() = "This page may not join the session.\n";

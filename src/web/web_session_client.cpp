@@ -25,8 +25,12 @@ constexpr auto kCloseWait = std::chrono::seconds(2);
 struct SessionClient::Transport {
     ~Transport() { release(); }
 
+    // Closes the socket (deleting it only forgets it) and lets it go.
     void release() {
-        if (socket > 0) emscripten_websocket_delete(socket);
+        if (socket > 0) {
+            emscripten_websocket_close(socket, 1000, "");
+            emscripten_websocket_delete(socket);
+        }
         socket = 0;
         open = false;
     }
@@ -139,18 +143,7 @@ std::string SessionClient::connect(const std::string& host, unsigned short port,
         t.closeReason.clear();
         return "cannot reach " + where;
     }
-    send(Hello{kProtocolVersion, handle, password});
-    for (;;) {
-        std::optional<Message> message = receive();
-        if (!message) {
-            std::string why = closeReason();
-            return why.empty() ? "the server closed the connection" : why;
-        }
-        if (auto* welcome = std::get_if<Welcome>(&*message)) {
-            welcome_ = *welcome;
-            return {};
-        }
-    }
+    return greet(handle, password);
 }
 
 void SessionClient::setArrivalSignal(std::function<void()> signal) { transport_->arrivalSignal = std::move(signal); }

@@ -66,13 +66,14 @@ const char* const kHelp =
     " Exit codes: 0 all converted, 2 some failed, 3 bad command line\n"
     "\n"
     "Syntax TESSARY.EXE /SERVE[:PORT] [/LISTEN:ADDRESS /PASSWORD:FILE] [/SAVE:MIN] [/BACKUP:MIN]\n"
-    "                   [/KEEP:N] FILE...\n"
+    "                   [/KEEP:N] [/ORIGIN:URL]... FILE...\n"
     " /SERVE:PORT ....... Serve the files to artists drawing together (port 7437)\n"
     " /LISTEN:ADDRESS ... Listen there, not on 127.0.0.1 (needs /PASSWORD)\n"
     " /PASSWORD:FILE .... The session password: the first line of FILE\n"
     " /SAVE:MIN ......... Save every MIN minutes (5; 0 after every change)\n"
     " /BACKUP:MIN ....... Back up every MIN minutes (60; 0 after every save)\n"
-    " /KEEP:N ........... Keep the last N backups of each picture (24)\n";
+    " /KEEP:N ........... Keep the last N backups of each picture (24)\n"
+    " /ORIGIN:URL ....... Let pages from URL join in a browser (besides localhost)\n";
 
 TEST(CommandLineTest, HelpEndsTheProgramWithCodeZero) {
     TempDir dir;
