@@ -2,17 +2,17 @@
 """Runs the browser page (web/build.sh's site) in headless Chromium through
 chromedriver's WebDriver HTTP API, on loopback only: the page draws the
 editor's screen, takes keys, and takes a picture from the file picker into the
-editor's file system. With the native program it also joins a session the
-native program serves (?join=127.0.0.1:PORT): keys typed in the page reach the
-server's picture, and a native editor's change reaches the page. With a picture
-it also plays a
+editor's file system. With the native program and a picture it also plays a
 script in the page (load the picture with the file browser, type, save it as
 ANSI and binary with the save dialog, "Save PNG") and the same script in the
 native program's headless display, then compares: the downloaded files byte
 for byte with the headless run's, the canvas dot for dot with the window's
 raster of the same screen, and the page's PNG with the native program's PNG
-conversion of the saved ANSI file, pixel for pixel. Prints the figures it
-measured (first frame, key to frame).
+conversion of the saved ANSI file, pixel for pixel; and it joins a session the
+native program serves (?join=127.0.0.1:PORT): keys typed in the page reach the
+server's picture, a native editor's change reaches the page, and a page whose
+server is gone says why. Prints the figures it measured (first frame, key
+to frame).
 
 Usage: browser_test.py SITE_DIR [PICTURE [TESSARY]]
 Exit code 0 passed, 1 failed, 77 skipped (no Chromium or chromedriver).
