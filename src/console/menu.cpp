@@ -30,6 +30,7 @@ public:
     }
     void redraw() override {
         redrawCanvas();
+        drawStatusBar();
         draw();
     }
     Turn handleKey(KeyEvent key) override {
