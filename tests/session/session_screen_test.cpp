@@ -208,12 +208,12 @@ TEST_F(SessionScreen, CursorsWhoIsInAndChatFollowWhileADialogHoldsTheScreen) {
         },
         "idle\nidle\nidle\nkey y\n",
         [&answer] {
-            answer = askOnPromptRow([] { writeAt(1, 23, 7, "Really?"); }, [](const KeyEvent& key) {
-                return key.keyChar == 'y' ? std::optional(1) : std::nullopt;
-            });
+            writePrompt("Really (y/n)?", 1, layout.bottomRow, true);
+            answer = waitForAnswer("YN");
         });
-    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(answer, 'Y');
     ASSERT_FALSE(asking.empty());
+    EXPECT_EQ(textIn(asking, 1, layout.bottomRow, 13), "Really (y/n)?") << "the question stays";
     EXPECT_EQ(attrIn(asking, 11, 5), blankCell.attr) << "bob's cursor left its place";
     EXPECT_EQ(attrIn(asking, 21, 9), artistColour(7) << 4 | 15) << "bob's cursor at its new place";
     EXPECT_EQ(textIn(asking, 32, 25, 22), " 3 in: you, bob, carol");
