@@ -1,4 +1,5 @@
 #include "session/serve_command.h"
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,9 @@ void runServeCommand(const std::vector<std::string>& parameters) {
         std::fprintf(stderr, "tessary: the settings block of the program is missing or damaged.\n");
         std::exit(12);
     }
+    // A server whose output nobody reads any more (its `| tee` stopped with
+    // it by Ctrl+C) serves on and saves at its end rather than dying.
+    std::signal(SIGPIPE, SIG_IGN);
     resetAll();
     currentPage = 1;
     platform::heap::reset(std::size_t{1} << 30);

@@ -54,10 +54,16 @@ public:
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
-        for (std::string line; readLine(line);) lines_.push_back(line);
+        for (std::string line; output_ && readLine(line);) lines_.push_back(line);
         return status;
     }
     const std::vector<std::string>& lines() const { return lines_; }
+    // Nobody reads what the server says from now on (a pipe whose reader
+    // went away, as `| tee` stopped with the server).
+    void closeOutput() {
+        std::fclose(output_);
+        output_ = nullptr;
+    }
 
 private:
     template <typename Child>
@@ -70,6 +76,7 @@ private:
             // Nothing of the test's own: a pipe end of an editor's held here
             // would keep that pipe from ever ending.
             for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+            ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
             child();
         }
         ::close(out[1]);

@@ -173,6 +173,22 @@ TEST(SessionServer, KillNineLeavesTheFileAndBackupsWhole) {
     EXPECT_LE(count, 3);
 }
 
+// A server whose output nobody reads any more (its `| tee` stopped with it)
+// goes on serving and still saves when told to stop.
+TEST(SessionServer, AServerWhoseOutputIsGoneServesOnAndSavesOnStop) {
+    TemporaryDirectory dir;
+    const fs::path file = dir.path / "kept.xb";
+    ServerProcess server({file.string()});
+    server.closeOutput();
+    Artist artist(dir.path / "copy.xb");
+    artist.join(server.port(), "artist");  // a line said to nobody
+    for (int column = 0; column < 5; ++column) artist.client.send(cellsAt(column, 0, 1, 1, '#', 0x1E));
+    artist.waitForSequence(5);
+    const int status = server.stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(drawnPrefix(file), 5);
+}
+
 // Takes messages until the artist's copy stands at sequence; notes whether
 // a Leave came for client.
 void takeUntil(Artist& artist, std::uint32_t sequence, std::uint16_t client, bool& left) {
