@@ -25,6 +25,7 @@ void openChosenPicture() {
     } else {
         std::uint16_t none = 0;
         why = choosePicture(*list, {}, none);
+        dropJoinedSession();
     }
     if (!why.empty()) endRefusedJoin(why);
 }

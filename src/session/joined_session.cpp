@@ -464,6 +464,11 @@ std::string joinSession(const std::string& host, unsigned short port, const std:
     return refused();
 }
 
+void dropJoinedSession() {
+    if (joined) joined->client->close();
+    joined.reset();
+}
+
 const PictureList* sessionPicturesToChoose() { return joined && joined->toChoose ? &*joined->toChoose : nullptr; }
 
 std::string openSessionPicture(std::uint16_t index) {

@@ -30,6 +30,9 @@ std::string joinSession(const std::string& host, unsigned short port, const std:
                         const std::string& password = {}, const std::string& picture = {});
 // The server's pictures while the one to open is still to be chosen, else null.
 const session::PictureList* sessionPicturesToChoose();
+// Closes the connection and forgets the session, its network thread ended
+// (a start that ends before the picture opens).
+void dropJoinedSession();
 // Opens the index-th (0-based) of them and takes its contents. Empty on
 // success, else why not (the session left).
 std::string openSessionPicture(std::uint16_t index);

@@ -162,11 +162,19 @@ TEST_F(DrawingTogether, CursorsChatWhoIsInAndSauceReachTheOthersAndNeverThePictu
     EXPECT_EQ(pageOf(saved), after.page);
 }
 
-// No /PICTURE: the editor lists the server's pictures. Down and Enter open
-// the second (the joint), what is drawn reaches it; Esc ends the start,
-// the list printed.
+// No /PICTURE: the editor lists the server's pictures. Esc ends the start,
+// the list printed (first, while this process holds no connection of its
+// own that the ending child would count as a leak); Down and Enter open the
+// second (the joint), and what is drawn reaches it.
 TEST_F(DrawingTogether, ThePictureIsChosenFromTheListWhenNoneIsAsked) {
     const std::string password = "/PASSWORD:" + (dir.path / "password.txt").string();
+    EditorProcess carol(server->port(), "carol", "key esc\n", {password});
+    EXPECT_EQ(carol.exitCode(), 3);
+    std::ifstream out(carol.dir.path / "out.txt");
+    const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("cannot join the session: the server holds 2 pictures:\n  1  other.xb"), std::string::npos)
+        << said;
+
     EditorProcess ann(server->port(), "ann", "key down\nkey enter\ntext Z\n", {password});
     ASSERT_TRUE(ann.done());
     Artist bob(dir.path / "bob.xb");
@@ -174,13 +182,6 @@ TEST_F(DrawingTogether, ThePictureIsChosenFromTheListWhenNoneIsAsked) {
     takeSnapshot(bob);
     EXPECT_EQ(bob.copy.document().cells.line[1][0].ch, 'Z');
     EXPECT_EQ(ann.exitCode(), 0);
-
-    EditorProcess carol(server->port(), "carol", "key esc\n", {password});
-    EXPECT_EQ(carol.exitCode(), 3);
-    std::ifstream out(carol.dir.path / "out.txt");
-    const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
-    EXPECT_NE(said.find("cannot join the session: the server holds 2 pictures:\n  1  other.xb"), std::string::npos)
-        << said;
 }
 
 TEST_F(DrawingTogether, JoiningIsRefusedWithTheWrongPasswordOrAPictureNotThere) {
