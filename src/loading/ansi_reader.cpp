@@ -98,7 +98,9 @@ constexpr auto kColourSteps = [] {
 // The step of an SGR parameter of at most two digits, by its first two
 // bytes, each as its distance from '0' in 4 bits: digit and digit, digit and
 // the end of the parameter (';' or 'm'), or ';' first (an empty parameter,
-// read as 0). A letter first changes nothing.
+// read as 0). A letter first changes nothing. (For the quick loop, which
+// needs SSE2.)
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr auto kShortParameterSteps = [] {
     std::array<ColourStep, 256> steps{};
     for (ColourStep& step : steps) step = kColourSteps[kNoColourStep];
@@ -111,6 +113,7 @@ constexpr auto kShortParameterSteps = [] {
     for (int second = 0; second < 16; ++second) steps[kSemicolon << 4 | second] = kColourSteps[0];
     return steps;
 }();
+#endif
 
 std::uint8_t colourStep(std::uint8_t attribute, int p) {
     const ColourStep& step = kColourSteps[static_cast<unsigned>(p) < kNoColourStep ? p : kNoColourStep];
@@ -438,6 +441,7 @@ private:
 
 // 32 bytes set, then 32 clear: the 32 bytes from kFirstBytesSet + 32 - n have
 // their first n set (n = 0..32), a mask of the first n / 2 of 16 cells.
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr auto kFirstBytes = [] {
     std::array<std::uint8_t, 64> bytes{};
     for (int i = 0; i < 32; ++i) bytes[i] = 0xFF;
@@ -445,7 +449,6 @@ constexpr auto kFirstBytes = [] {
 }();
 const std::uint8_t* const kFirstBytesSet = kFirstBytes.data();
 
-#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 // Cells from..to-1 of the 16 at cells take the 16 bytes of text in the
 // attribute; the others keep what they hold.
 [[gnu::always_inline]] inline void drawSixteen(Cell* cells, __m128i text, std::uint8_t attribute, int from, int to) {
