@@ -14,8 +14,7 @@ namespace {
 // applied and sent from the main loop.
 void joinSessionIfAsked() {
     if (commandLine.joinHost.empty()) return;
-    if (const std::string why = joinFromCommandLine(); !why.empty())
-        exitProgram(3, "Tessary cannot join the session: " + why + ".\n");
+    if (const std::string why = joinFromCommandLine(); !why.empty()) endRefusedJoin(why);
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ struct LineInput : Dialog {
         placeCursor(column + static_cast<int>(pos) - 1, row);
         writeAt(column, row, request.attr, fitText(text, request.maxLength));
     }
+    void redraw() override {
+        if (request.drawBehind) request.drawBehind();
+        draw();
+    }
     Turn handleKey(KeyEvent key) override;
     void extendedKey(std::uint8_t scan);
     void typed(std::uint8_t ch);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // What typing does to the case of a letter.
@@ -29,6 +30,10 @@ struct LineInputRequest {
     std::uint8_t row = 0;           // screen row; 0: the cursor's row
     std::string escapeText;         // the result when the user presses Esc
     std::string initialText;        // the text the field starts with
+    // Draws what stands behind the field (the canvas window, the rows of a
+    // prompt) when the screen is drawn again from outside while the field is
+    // open; the field is drawn over it. Empty: only the field is drawn.
+    std::function<void()> drawBehind;
 };
 
 // Edits a text in the field until Enter (the text) or Esc (escapeText).

@@ -1,14 +1,17 @@
 #include "console/menu.h"
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 #include "console/canvas_view.h"
 #include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
 #include "core/canvas.h"
+#include "platform/video.h"
 
 std::string menuText(std::span<const MenuChoice> choices) {
     std::string text;
@@ -30,6 +33,7 @@ public:
     }
     void redraw() override {
         redrawCanvas();
+        drawStatusBar();
         draw();
     }
     Turn handleKey(KeyEvent key) override {
@@ -74,7 +78,16 @@ char askMenu(std::string_view question, std::span<const MenuChoice> choices, int
 }
 
 std::uint8_t waitForAnswer(std::string_view answers) {
-    return static_cast<std::uint8_t>(askOnPromptRow({}, [&](const KeyEvent& event) -> std::optional<int> {
+    // The question stands on the prompt rows already: as it is now, it is put
+    // back over the canvas window should that be drawn again meanwhile.
+    Cell* const rows = platform::video::textMemory() + (firstPromptRow() - 1) * platform::video::kColumns;
+    const std::vector<Cell> question(rows, rows + 2 * platform::video::kColumns);
+    const int column = platform::video::cursorColumn() + 1, row = platform::video::cursorRow() + 1;
+    const auto putBack = [&] {
+        std::ranges::copy(question, rows);
+        placeCursor(column, row);
+    };
+    return static_cast<std::uint8_t>(askOnPromptRow(putBack, [&](const KeyEvent& event) -> std::optional<int> {
         const char ch = upperChar(static_cast<char>(event.keyChar));
         if (ch != 0 && answers.find(ch) != std::string_view::npos) return static_cast<unsigned char>(ch);
         return std::nullopt;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // What a drawing session shows over the editor's own screen, drawn as the
@@ -19,5 +20,9 @@ extern ScreenOverlay screenOverlay;
 // its next look (the overlay changed, not the picture); taken once.
 void requestOverlayRedraw();
 bool takeOverlayRedraw();
+// How many times the overlay changed (requestOverlayRedraw) so far: a
+// dialog's step tells by it whether to draw again, leaving the main loop's
+// request in place.
+std::uint64_t overlayChangeCount();
 // Nothing asked. Part of resetAll (the hooks are installed, not state).
 void resetScreenOverlay();

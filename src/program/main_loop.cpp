@@ -218,9 +218,10 @@ void (*sessionStep)() = nullptr;
 
 bool sessionStepInDialog() {
     if (!sessionStep) return false;
-    const std::uint64_t marked = shownPageChangeCount();
+    const std::uint64_t marked = shownPageChangeCount(), overlayMarked = overlayChangeCount();
     sessionStep();
-    if (shownPageChangeCount() == marked) return false;
+    const bool overlayChanged = overlayChangeCount() != overlayMarked;  // the cursors, chat or who is in
+    if (shownPageChangeCount() == marked) return overlayChanged;
     // The look goes to the screen at once; the mark stays for the main loop.
     if (editorState.artworxMode) {
         loadPalette(activePalette);

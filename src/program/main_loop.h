@@ -11,9 +11,10 @@
 // without a session.
 extern void (*sessionStep)();
 // The step from inside a dialog (the dialog loop's outside-events source):
-// true when it changed the page shown, so the open dialogs are drawn again
-// (those that show the canvas draw it); the main loop draws the page once
-// more when the dialog closes.
+// true when it changed the page shown or what is drawn over it (the others'
+// cursors, the chat line, who is in), so the open dialogs are drawn again
+// (those that show the canvas or the status bar draw them); the main loop
+// draws both once more when the dialog closes.
 bool sessionStepInDialog();
 
 // Runs passes until quitRequested is set (runEditor then ends the program

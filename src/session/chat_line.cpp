@@ -60,10 +60,17 @@ void expireChat(std::chrono::steady_clock::time_point now) {
 std::string askChatLine() {
     latestShown = false;
     const int promptRow = layout.bottomRow;
-    const int shown = std::min<int>(static_cast<int>(kept.size()), promptRow - layout.canvasTop);
-    for (int i = 0; i < shown; ++i)
-        writePrompt(pipeLine(kept[kept.size() - static_cast<std::size_t>(shown - i)]), 1, promptRow - shown + i, false);
-    writePrompt(kSayPrompt, 1, promptRow, false);
+    // The kept lines above the prompt row, "Say:" on it: again over the
+    // canvas window whenever it is drawn again (a line arriving meanwhile
+    // among them).
+    const auto drawRows = [promptRow] {
+        const int shown = std::min<int>(static_cast<int>(kept.size()), promptRow - layout.canvasTop);
+        for (int i = 0; i < shown; ++i)
+            writePrompt(pipeLine(kept[kept.size() - static_cast<std::size_t>(shown - i)]), 1, promptRow - shown + i,
+                        false);
+        writePrompt(kSayPrompt, 1, promptRow, false);
+    };
+    drawRows();
 
     LineInputRequest request;
     request.allowed = allChars;
@@ -71,6 +78,12 @@ std::string askChatLine() {
     request.attr = 15;
     request.column = kSayColumn;
     request.row = static_cast<std::uint8_t>(promptRow);
+    request.drawBehind = [&drawRows] {
+        latestShown = false;  // among the kept lines already
+        redrawCanvas();
+        drawStatusBar();
+        drawRows();
+    };
     const std::string typed = lineInput(request);
     redrawRequest = CanvasRedraw;
     showPosition();

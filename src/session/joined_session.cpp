@@ -66,6 +66,8 @@ struct Joined {
     // Rejoining: the server's picture as it arrives again.
     std::unique_ptr<SessionPicture> fresh;
     bool freshStarted = false;
+    // The server's pictures while the one to open is still to be chosen.
+    std::optional<PictureList> toChoose;
 };
 std::unique_ptr<Joined> joined;
 
@@ -409,6 +411,21 @@ bool receiveUntil(Done done, Clock::time_point deadline) {
     return true;
 }
 
+// Before the picture is whole: another artist already in the session.
+bool takeJoin(const Message& message) {
+    const auto* join = std::get_if<Join>(&message);
+    if (!join) return false;
+    if (join->client != joined->client->welcome().client) joined->artists[join->client] = join->handle;
+    return true;
+}
+
+// The connection ended before the picture was whole: why, the session left.
+std::string refused() {
+    std::string why = joined->client->closeReason();
+    joined.reset();
+    return why.empty() ? "the server has no picture" : why;
+}
+
 }  // namespace
 
 std::string sessionHandle(const std::string& asked) {
@@ -433,27 +450,43 @@ std::string joinSession(const std::string& host, unsigned short port, const std:
     }
     // Arrivals wake the editor's wait (the network thread touches nothing else).
     joined->client->setArrivalSignal(platform::wakeHost);
-    // The picture list (the one to open chosen from it), the others already
-    // there, then the picture whole.
-    bool started = false;
+    // The picture list: the one asked for (or the only one) opens at once;
+    // among several, with nothing asked, the choice waits for the display.
     while (std::optional<Message> message = joined->client->receive()) {
-        if (const auto* list = std::get_if<PictureList>(&*message)) {
-            std::uint16_t index = 0;
-            if (std::string why = choosePicture(*list, picture, index); !why.empty()) {
-                joined.reset();
-                return why;
-            }
-            joined->client->send(Open{index});
-        } else if (const auto* join = std::get_if<Join>(&*message);
-                   join && join->client != joined->client->welcome().client) {
-            joined->artists[join->client] = join->handle;
-        } else if (takePicturePart(*joined->agreed, started, *message)) {
+        if (takeJoin(*message)) continue;
+        const auto* list = std::get_if<PictureList>(&*message);
+        if (!list) continue;
+        if (picture.empty() && list->pictures.size() > 1) {
+            joined->toChoose = *list;
             return {};
         }
+        std::uint16_t index = 0;
+        if (std::string why = choosePicture(*list, picture, index); !why.empty()) {
+            joined.reset();
+            return why;
+        }
+        return openSessionPicture(index);
     }
-    std::string why = joined->client->closeReason();
+    return refused();
+}
+
+void dropJoinedSession() {
+    if (joined) joined->client->close();
     joined.reset();
-    return why.empty() ? "the server has no picture" : why;
+}
+
+const PictureList* sessionPicturesToChoose() { return joined && joined->toChoose ? &*joined->toChoose : nullptr; }
+
+std::string openSessionPicture(std::uint16_t index) {
+    if (!joined) return "not joined";
+    joined->toChoose.reset();
+    joined->client->send(Open{index});
+    // The others already there, then the picture whole.
+    bool started = false;
+    while (std::optional<Message> message = joined->client->receive()) {
+        if (!takeJoin(*message) && takePicturePart(*joined->agreed, started, *message)) return {};
+    }
+    return refused();
 }
 
 void showJoinedPicture() {
@@ -533,7 +566,13 @@ void sendSessionChat(const std::string& text) {
 }
 
 bool sessionJoined() { return usable(); }
-int sessionPictureWidth() { return joined ? joined->agreed->width() : 0; }
+int sessionPictureWidth() {
+    if (!joined) return 0;
+    if (!joined->toChoose) return joined->agreed->width();
+    int widest = 0;
+    for (const PictureEntry& entry : joined->toChoose->pictures) widest = std::max<int>(widest, entry.width);
+    return widest;
+}
 std::uint32_t sessionSequence() { return joined ? joined->agreed->sequence() : 0; }
 std::vector<std::string> sessionArtists() {
     std::vector<std::string> names;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "session/messages.h"
 
 // The editor joined to a session (`tessary /JOIN:HOST[:PORT] [/NAME:handle]`):
 // page 1 is the session's first picture. Every change the server sends is
@@ -22,9 +23,19 @@
 // Connects (with the session password, when there is one), opens the
 // picture asked for (choosePicture: the only one when nothing is asked) and
 // takes its contents (before the editor starts: the canvas's width follows
-// the picture's). Empty on success, else why not.
+// the picture's). With several pictures and nothing asked it opens none:
+// sessionPicturesToChoose then holds them until openSessionPicture. Empty
+// on success, else why not (the session left).
 std::string joinSession(const std::string& host, unsigned short port, const std::string& handle,
                         const std::string& password = {}, const std::string& picture = {});
+// The server's pictures while the one to open is still to be chosen, else null.
+const session::PictureList* sessionPicturesToChoose();
+// Closes the connection and forgets the session, its network thread ended
+// (a start that ends before the picture opens).
+void dropJoinedSession();
+// Opens the index-th (0-based) of them and takes its contents. Empty on
+// success, else why not (the session left).
+std::string openSessionPicture(std::uint16_t index);
 
 // The picture onto page 1, in place of the title screen (startupSession).
 void showJoinedPicture();
@@ -46,6 +57,7 @@ void catchUpJoinedSession(std::uint32_t sequence);
 // Whether a session is joined, the sequence number of the last change
 // applied and the handles of the others in it.
 bool sessionJoined();
+// The picture's width; while it is still to be chosen, the widest of them.
 int sessionPictureWidth();
 std::uint32_t sessionSequence();
 std::vector<std::string> sessionArtists();

@@ -162,7 +162,29 @@ TEST_F(DrawingTogether, CursorsChatWhoIsInAndSauceReachTheOthersAndNeverThePictu
     EXPECT_EQ(pageOf(saved), after.page);
 }
 
-TEST_F(DrawingTogether, JoiningIsRefusedWithTheWrongPasswordOrNoPictureChosen) {
+// No /PICTURE: the editor lists the server's pictures. Esc ends the start,
+// the list printed (first, while this process holds no connection of its
+// own that the ending child would count as a leak); Down and Enter open the
+// second (the joint), and what is drawn reaches it.
+TEST_F(DrawingTogether, ThePictureIsChosenFromTheListWhenNoneIsAsked) {
+    const std::string password = "/PASSWORD:" + (dir.path / "password.txt").string();
+    EditorProcess carol(server->port(), "carol", "key esc\n", {password});
+    EXPECT_EQ(carol.exitCode(), 3);
+    std::ifstream out(carol.dir.path / "out.txt");
+    const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("cannot join the session: the server holds 2 pictures:\n  1  other.xb"), std::string::npos)
+        << said;
+
+    EditorProcess ann(server->port(), "ann", "key down\nkey enter\ntext Z\n", {password});
+    ASSERT_TRUE(ann.done());
+    Artist bob(dir.path / "bob.xb");
+    bob.join(server->port(), "bob", "open sesame", 1);
+    takeSnapshot(bob);
+    EXPECT_EQ(bob.copy.document().cells.line[1][0].ch, 'Z');
+    EXPECT_EQ(ann.exitCode(), 0);
+}
+
+TEST_F(DrawingTogether, JoiningIsRefusedWithTheWrongPasswordOrAPictureNotThere) {
     const std::string port = std::to_string(server->port());
     struct Case {
         std::vector<std::string> options;
@@ -172,7 +194,7 @@ TEST_F(DrawingTogether, JoiningIsRefusedWithTheWrongPasswordOrNoPictureChosen) {
         {{"/PASSWORD:" + (dir.path / "wrong.txt").string(), "/PICTURE:2"}, "wrong session password"},
         {{"/PICTURE:2"}, "wrong session password"},
         {{"/PASSWORD:" + (dir.path / "missing.txt").string()}, "cannot read the password file"},
-        {{"/PASSWORD:" + (dir.path / "password.txt").string()}, "the server holds 2 pictures:\n  1  other.xb"},
+        {{"/PASSWORD:" + (dir.path / "password.txt").string(), "/PICTURE:3"}, "the server holds no picture 3:\n  1  other.xb"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"/JOIN:127.0.0.1:" + port};

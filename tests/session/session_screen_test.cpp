@@ -3,10 +3,17 @@
 // goes out, and which picture is opened.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
+#include <sstream>
 #include "console/canvas_view.h"
 #include "console/console_fixture.h"
+#include "console/dialog_loop.h"
+#include "console/menu.h"
+#include "console/pipe_text.h"
 #include "console/screen_overlay.h"
 #include "core/page_store.h"
+#include "platform/hosts/headless_host.h"
+#include "program/main_loop.h"
 #include "session/chat_line.h"
 #include "session/picture_choice.h"
 #include "session/session_artists.h"
@@ -141,6 +148,87 @@ TEST_F(SessionScreen, ChatLineStandsOnTheBottomRowUntilItHasBeenShownLongEnough)
     ASSERT_EQ(kept.size(), kChatKept);
     EXPECT_EQ(kept.front(), "ann: line 2");
     EXPECT_EQ(kept.back(), "ann: line 7");
+}
+
+// The screen as a dialog shows it after the session's step inside it
+// brought news (its first step): taken at the step after, the dialog still
+// open. The dialog runs on script.
+std::vector<Cell> screenInDialog(void (*news)(), const char* script, const std::function<void()>& dialog) {
+    static void (*bringing)();
+    static int steps;
+    static std::vector<Cell> seen;
+    bringing = news;
+    steps = 0;
+    seen.clear();
+    sessionStep = [] {
+        if (++steps == 1) bringing();
+    };
+    setOutsideEvents([] {
+        const bool changed = sessionStepInDialog();
+        if (steps == 2) seen.assign(platform::video::textMemory(), platform::video::textMemory() + 80 * 25);
+        return changed;
+    });
+    std::istringstream in(script);
+    platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
+    dialog();
+    platform::setHost(nullptr);
+    sessionStep = nullptr;
+    setOutsideEvents({});
+    return seen;
+}
+
+// A question on the prompt rows or the chat line open: an artist who moves,
+// one who comes and a chat line that arrives show at once, before the
+// dialog closes.
+TEST_F(SessionScreen, CursorsWhoIsInAndChatFollowWhileADialogHoldsTheScreen) {
+    allocateCanvas(80, 100);
+    screenOverlay.drawOverCanvas = [] {
+        drawOtherCursors();
+        drawLatestChat();
+    };
+    screenOverlay.statusField = whoIsInField;
+    artistJoined(7, "bob");
+    artistMoved(7, 10, 4);
+    redrawCanvas();
+    drawStatusBar();
+    const auto attrIn = [](const std::vector<Cell>& screen, int x, int y) {
+        return screen.at(static_cast<std::size_t>((y - 1) * 80 + x - 1)).attr;
+    };
+    const auto textIn = [](const std::vector<Cell>& screen, int x, int y, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += static_cast<char>(screen.at(static_cast<std::size_t>((y - 1) * 80 + x - 1 + i)).ch);
+        return text;
+    };
+
+    int answer = 0;
+    const std::vector<Cell> asking = screenInDialog(
+        [] {
+            artistMoved(7, 20, 8);
+            artistJoined(9, "carol");
+        },
+        "idle\nidle\nidle\nkey y\n",
+        [&answer] {
+            writePrompt("Really (y/n)?", 1, layout.bottomRow, true);
+            answer = waitForAnswer("YN");
+        });
+    EXPECT_EQ(answer, 'Y');
+    ASSERT_FALSE(asking.empty());
+    EXPECT_EQ(textIn(asking, 1, layout.bottomRow, 13), "Really (y/n)?") << "the question stays";
+    EXPECT_EQ(attrIn(asking, 11, 5), blankCell.attr) << "bob's cursor left its place";
+    EXPECT_EQ(attrIn(asking, 21, 9), artistColour(7) << 4 | 15) << "bob's cursor at its new place";
+    EXPECT_EQ(textIn(asking, 32, 25, 22), " 3 in: you, bob, carol");
+
+    chatArrived("bob", "earlier", std::chrono::steady_clock::now());
+    std::string said;
+    const std::vector<Cell> chatting = screenInDialog(
+        [] { chatArrived("carol", "hello", std::chrono::steady_clock::now()); }, "idle\nidle\nidle\ntext ok\nkey enter\n",
+        [&said] { said = askChatLine(); });
+    EXPECT_EQ(said, "ok");
+    ASSERT_FALSE(chatting.empty());
+    const int sayRow = layout.bottomRow;
+    EXPECT_EQ(textIn(chatting, 1, sayRow - 2, 12), "bob: earlier");
+    EXPECT_EQ(textIn(chatting, 1, sayRow - 1, 12), "carol: hello");
+    EXPECT_EQ(textIn(chatting, 1, sayRow, 4), "Say:");
 }
 
 TEST_F(SessionScreen, EditedSauceFieldsGoOutOnceAndArriveIntoTheRecordsFields) {
