@@ -84,7 +84,7 @@ std::uint8_t waitForAnswer(std::string_view answers) {
     const std::vector<Cell> question(rows, rows + 2 * platform::video::kColumns);
     const int column = platform::video::cursorColumn() + 1, row = platform::video::cursorRow() + 1;
     const auto putBack = [&] {
-        std::ranges::copy(question, rows);
+        std::copy(question.begin(), question.end(), rows);
         placeCursor(column, row);
     };
     return static_cast<std::uint8_t>(askOnPromptRow(putBack, [&](const KeyEvent& event) -> std::optional<int> {
