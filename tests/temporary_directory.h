@@ -46,9 +46,16 @@ protected:
         std::filesystem::create_directories(path.parent_path().empty() ? "." : path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
+    // Whole, in one read (a program copy is a hundred megabytes in the
+    // sanitizer build).
     static std::string readFile(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in.tellg();
+        if (!in || size < 0) return {};
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
     }
 
 private:

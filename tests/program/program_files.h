@@ -18,9 +18,16 @@ namespace fs = std::filesystem;
 
 using TempDir = TemporaryDirectory;
 
+// Whole, in one read (the program copies run to a hundred megabytes in the
+// sanitizer build; byte by byte they took a minute).
 inline std::vector<char> readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    if (!in || size < 0) return {};
+    std::vector<char> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 inline void writeBytes(const fs::path& file, const std::vector<char>& bytes) {
