@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "program/program_files.h"
 #include "session/session_client.h"
 #include "session/session_picture.h"
 #include "session/session_server.h"
@@ -102,15 +103,7 @@ private:
     std::vector<std::string> lines_;
 };
 
-inline std::vector<char> bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in.tellg();
-    if (!in || size < 0) return {};
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
+inline std::vector<char> bytesOf(const fs::path& file) { return test_files::readBytes(file); }
 
 // A client that opened a picture (the first unless told) and holds its copy.
 struct Artist {

@@ -174,6 +174,49 @@ TEST(SessionServer, KillNineLeavesTheFileAndBackupsWhole) {
     EXPECT_LE(count, 3);
 }
 
+// An artist's editor killed in the middle of drawing: the server drops it,
+// serves on, and its file holds what was taken, whole.
+TEST(SessionServer, AClientKilledMidChangeLeavesTheServerServingAndItsFileWhole) {
+    TemporaryDirectory dir;
+    const fs::path file = dir.path / "kept.xb";
+    ServerProcess server({"/SAVE:0", file.string()});
+    const pid_t doomed = ::fork();
+    if (doomed == 0) {
+        Artist artist(dir.path / "doomed.xb");
+        artist.join(server.port(), "doomed");
+        if (::testing::Test::HasFailure()) ::_exit(1);
+        for (;;)  // the first line drawn over and over, until killed
+            for (int column = 0; column < 80; ++column) {
+                artist.client.send(cellsAt(column, 0, 1, 1, '#', 0x1E));
+                artist.client.poll();
+            }
+    }
+    Artist other(dir.path / "other.xb");
+    other.join(server.port(), "other");
+    other.waitForSequence(100);
+    ::kill(doomed, SIGKILL);
+    ::waitpid(doomed, nullptr, 0);
+    other.client.send(cellsAt(0, 1, 3, 1, 'o', 0x07));
+    bool echoed = false, dropped = false;
+    while (!echoed || !dropped) {
+        std::optional<Message> message = other.client.receive();
+        ASSERT_TRUE(message) << other.client.closeReason();
+        if (const auto* cells = std::get_if<Cells>(&*message)) echoed = echoed || cells->top == 1;
+        dropped = dropped || std::holds_alternative<Leave>(*message);
+        other.take(std::move(*message));
+    }
+    const int status = server.stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(drawnPrefix(file), 80);
+    Document saved;
+    PictureFileShape shape;
+    ASSERT_EQ(readPictureFile(file.string(), saved, shape), "");
+    EXPECT_EQ(saved.cells[2][0], (Cell{'o', 0x07}));
+    int left = 0;
+    for (const std::string& line : server.lines()) left += line.starts_with("doomed left");
+    EXPECT_EQ(left, 1);
+}
+
 // A server whose output nobody reads any more (its `| tee` stopped with it)
 // goes on serving and still saves when told to stop.
 TEST(SessionServer, AServerWhoseOutputIsGoneServesOnAndSavesOnStop) {
