@@ -9,7 +9,7 @@
 #include "core/canvas.h"
 #include "core/settings_block.h"
 #include "loading/ansi_reader.h"
-#include "loading/load_file.h"
+#include "loading/load_context.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 
@@ -42,10 +42,11 @@ void setUp() {
 void load(benchmark::State& state, const std::string& file) {
     setUp();
     for (auto _ : state) {
-        loadHandle = platform::dos::open(file, platform::dos::Access::Read);
+        LoadContext load;
+        load.handle = platform::dos::open(file, platform::dos::Access::Read);
         clearCanvas();
-        readAnsi();
-        platform::dos::close(loadHandle);
+        readAnsi(load);
+        platform::dos::close(load.handle);
     }
     state.SetBytesProcessed(static_cast<long>(state.iterations() * kFileBytes));
 }

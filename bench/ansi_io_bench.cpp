@@ -15,7 +15,7 @@
 #include "console/text_helpers.h"
 #include "core/settings_block.h"
 #include "loading/ansi_reader.h"
-#include "loading/load_file.h"
+#include "loading/load_context.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "saving/save_format.h"
@@ -94,11 +94,12 @@ BENCHMARK(BM_WriteAnsi)->Unit(benchmark::kMillisecond);
 
 // Reads the file onto the cleared canvas, as a load does: its size in bytes.
 long loadAnsi(const std::string& file) {
-    loadHandle = platform::dos::open(file, platform::dos::Access::Read);
+    LoadContext load;
+    load.handle = platform::dos::open(file, platform::dos::Access::Read);
     clearCanvas();
-    readAnsi();
-    const long bytes = platform::dos::size(loadHandle);
-    platform::dos::close(loadHandle);
+    readAnsi(load);
+    const long bytes = platform::dos::size(load.handle);
+    platform::dos::close(load.handle);
     return bytes;
 }
 
@@ -152,10 +153,10 @@ void BM_ReadDenseAnsi(benchmark::State& state) {
     long bytes = 0;
     for (auto _ : state) bytes += loadAnsi(file);
     state.SetBytesProcessed(bytes);
-    loadHandle = platform::dos::open(file, platform::dos::Access::Read);
-    std::string text(static_cast<std::size_t>(platform::dos::size(loadHandle)), '\0');
-    platform::dos::read(loadHandle, text.data(), static_cast<int>(text.size()));
-    platform::dos::close(loadHandle);
+    const int handle = platform::dos::open(file, platform::dos::Access::Read);
+    std::string text(static_cast<std::size_t>(platform::dos::size(handle)), '\0');
+    platform::dos::read(handle, text.data(), static_cast<int>(text.size()));
+    platform::dos::close(handle);
     state.counters["bytes_per_sequence"] =
         static_cast<double>(text.size()) / static_cast<double>(std::count(text.begin(), text.end(), '\x1b'));
 }

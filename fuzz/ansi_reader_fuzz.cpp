@@ -5,17 +5,16 @@
 #include "fuzz_canvas.h"
 #include "fuzz_input_file.h"
 #include "loading/ansi_reader.h"
-#include "loading/load_file.h"
-#include "loading/stream_reader.h"
+#include "loading/load_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    prepareFuzzCanvas(data, size);
+    LoadContext load;
+    prepareFuzzCanvas(load, data, size);
     std::string name;
-    loadHandle = openFuzzInput(data, size, name);
-    if (loadHandle < 0) std::abort();
-    readAnsi();
-    platform::dos::close(loadHandle);
-    loadHandle = -1;
-    if (!streamReaderEndedInside()) std::abort();
+    load.handle = openFuzzInput(data, size, name);
+    if (load.handle < 0) std::abort();
+    readAnsi(load);
+    platform::dos::close(load.handle);
+    if (!streamReaderEndedInside(load)) std::abort();
     return 0;
 }

@@ -7,26 +7,26 @@
 #include "fuzz_canvas.h"
 #include "fuzz_input_file.h"
 #include "loading/cell_readers.h"
-#include "loading/load_file.h"
+#include "loading/load_context.h"
 #include "loading/sauce.h"
 #include "core/page_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    prepareFuzzCanvas(data, size);
+    LoadContext load;
+    prepareFuzzCanvas(load, data, size);
     std::string name;
-    loadHandle = openFuzzInput(data, size, name);
-    if (loadHandle < 0) std::abort();
-    readSauce(editorPage.file.sauce, editorPage.file.dataSize);
+    load.handle = openFuzzInput(data, size, name);
+    if (load.handle < 0) std::abort();
+    readSauce(load, editorPage.file.sauce, editorPage.file.dataSize);
     // Bits 6 of the first byte and 7 of the second pick the format.
     const bool icedraw = size > 1 && (data[1] & 0x80);
     const bool artworx = size > 0 && (data[0] & 0x40);
     if (icedraw) {
-        readIcedraw();
+        readIcedraw(load);
     } else {
-        readBinary(artworx);
+        readBinary(load, artworx);
     }
-    platform::dos::close(loadHandle);
-    loadHandle = -1;
+    platform::dos::close(load.handle);
     if (!canvasCleanedUp()) std::abort();
     return 0;
 }

@@ -6,19 +6,19 @@
 #include <string>
 #include "fuzz_canvas.h"
 #include "fuzz_input_file.h"
-#include "loading/load_file.h"
+#include "loading/load_context.h"
 #include "loading/palette_font_readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    prepareFuzzCanvas(data, size);
+    LoadContext load;
+    prepareFuzzCanvas(load, data, size);
     std::string name;
-    loadHandle = openFuzzInput(data, size, name);
-    if (loadHandle < 0) std::abort();
-    readPaletteFile();
-    platform::dos::seek(loadHandle, 0, platform::dos::FromStart);
-    readFontFile();
-    platform::dos::close(loadHandle);
-    loadHandle = -1;
+    load.handle = openFuzzInput(data, size, name);
+    if (load.handle < 0) std::abort();
+    readPaletteFile(load);
+    platform::dos::seek(load.handle, 0, platform::dos::FromStart);
+    readFontFile(load);
+    platform::dos::close(load.handle);
     if (canvasCell(canvasWidth, canvasLines) != blankCell) std::abort();
     return 0;
 }

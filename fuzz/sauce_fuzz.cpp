@@ -6,23 +6,22 @@
 #include <string>
 #include "core/canvas.h"
 #include "fuzz_input_file.h"
-#include "loading/load_file.h"
+#include "loading/load_context.h"
 #include "loading/sauce.h"
 #include "core/page_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string name;
-    loadHandle = openFuzzInput(data, size, name);
-    if (loadHandle < 0) std::abort();
+    LoadContext load;
+    load.handle = openFuzzInput(data, size, name);
+    if (load.handle < 0) std::abort();
     SauceRecord record;
-    const bool found = readSauce(record, editorPage.file.dataSize);
+    const bool found = readSauce(load, record, editorPage.file.dataSize);
     if (pageFile(currentPage).dataSize > size) std::abort();
     if (found && pageFile(currentPage).dataSize > size - 128) std::abort();
-    if (platform::dos::seek(loadHandle, 0, platform::dos::FromCurrent) != 0) std::abort();
-    platform::dos::close(loadHandle);
-    loadHandle = -1;
+    if (platform::dos::seek(load.handle, 0, platform::dos::FromCurrent) != 0) std::abort();
+    platform::dos::close(load.handle);
 
-    probeSauce(name);
-    if (browserSauceValid != (found && size > 128)) std::abort();
+    if (probeSauce(name).has_value() != (found && size > 128)) std::abort();
     return 0;
 }

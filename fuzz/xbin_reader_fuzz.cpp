@@ -6,23 +6,23 @@
 #include <string>
 #include "fuzz_canvas.h"
 #include "fuzz_input_file.h"
-#include "loading/load_handle.h"
+#include "loading/load_context.h"
 #include "loading/sauce.h"
 #include "loading/xbin_reader.h"
 #include "core/page_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    prepareFuzzCanvas(data, size);
+    LoadContext load;
+    prepareFuzzCanvas(load, data, size);
     std::string name;
-    loadHandle = openFuzzInput(data, size, name);
-    if (loadHandle < 0) std::abort();
+    load.handle = openFuzzInput(data, size, name);
+    if (load.handle < 0) std::abort();
     // Bit 6 of the first byte: a conversion, which takes any font.
-    xbinAcceptsAnyFont = size > 0 && (data[0] & 0x40);
-    if (xbinRefusal().empty()) {
-        readSauce(editorPage.file.sauce, editorPage.file.dataSize);
-        readXbin();
+    load.xbinAcceptsAnyFont = size > 0 && (data[0] & 0x40);
+    if (xbinRefusal(load).empty()) {
+        readSauce(load, editorPage.file.sauce, editorPage.file.dataSize);
+        readXbin(load);
     }
-    platform::dos::close(loadHandle);
-    loadHandle = -1;
+    platform::dos::close(load.handle);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 #include "core/canvas.h"
+#include "loading/load_context.h"
 #include "loading/sauce.h"
 #include "loading/stream_reader.h"
 #include "loading/true_colour.h"
@@ -19,10 +20,6 @@ namespace {
 // the whole stretch is consumed.
 constexpr int kMaxParameterText = 254;
 constexpr int kMaxParameters = 6;
-
-// A true-colour background may be any of the 16 colours (the page shows
-// bright backgrounds), else one of the 8; set for each load.
-thread_local bool trueColourBrightBackgrounds = false;
 
 // ANSI colour number -> PC colour number.
 constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -187,7 +184,9 @@ void runCommand(StreamReader& r, std::uint8_t command, const Parameters& p) {
         for (int k = 0; k < p.count; ++k) attribute = colourStep(attribute, p.values[k]);
         r.attribute = attribute;
     } else if (command == 't') {
-        r.attribute = applyTrueColour(r.attribute, p.values, p.count, trueColourBrightBackgrounds, r.doc->look.palette);
+        LoadContext& load = *r.load;
+        r.attribute = applyTrueColour(r.attribute, p.values, p.count, load.trueColourBrightBackgrounds,
+                                      load.trueColours, r.doc->look.palette);
     } else if (p.count == 0) {
         execute(r, command, 0, 0);
     } else {
@@ -510,7 +509,7 @@ QuickEnd quickSequences(StreamReader& r) {
         to.y = atY;
         to.attribute = atAttribute;
         const int last = std::min(atX - 1, columns);
-        if (from <= last) streamMarkDrawn(from, last, atY);
+        if (from <= last) streamMarkDrawn(to, from, last, atY);
     };
     // After the general way took a step: on a canvas line, where this loop goes on.
     const auto onCanvas = [](const StreamReader& at) {
@@ -701,7 +700,9 @@ void ansiEscape(StreamReader& r) {
 
 }  // namespace
 
-void readAnsi(Document& doc) {
-    trueColourBrightBackgrounds = editorState.iceColors || loadedSauceAsksIceColours(doc.file);
-    runStreamLoop<ansiEscape, nullptr>(doc);
+void readAnsi(LoadContext& load, Document& doc) {
+    // A true-colour background may be any of the 16 colours when the page
+    // shows bright backgrounds, else one of the 8.
+    load.trueColourBrightBackgrounds = editorState.iceColors || loadedSauceAsksIceColours(load, doc.file);
+    runStreamLoop<ansiEscape, nullptr>(load, doc);
 }

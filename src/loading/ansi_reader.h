@@ -1,7 +1,9 @@
 #pragma once
 #include "core/canvas.h"
 
-// Draws the open load file, text with ANSI escape sequences, onto doc (the
+struct LoadContext;
+
+// Draws the load's open file, text with ANSI escape sequences, onto doc (the
 // current page unless another is given; cleared by the caller), starting at
 // the top-left corner.
-void readAnsi(Document& doc = editorPage);
+void readAnsi(LoadContext& load, Document& doc = editorPage);

@@ -6,6 +6,7 @@
 #include <vector>
 #include "console/vga_look.h"
 #include "core/canvas.h"
+#include "loading/load_context.h"
 #include "loading/load_handle.h"
 #include "loading/sauce.h"
 #include "platform/dos.h"
@@ -30,6 +31,7 @@ bool isUnshownCharacter(std::uint8_t ch) {
 // The load file read through a block buffer, for the iCEDraw stream.
 class LoadFileBytes {
 public:
+    explicit LoadFileBytes(const LoadContext& load) : load_(load) {}
     // Copies up to count bytes; answers how many there were.
     int take(std::uint8_t* out, int count) {
         int copied = 0;
@@ -52,11 +54,12 @@ public:
 
 private:
     bool refill() {
-        available_ = readLoadBytes(buffer_, sizeof buffer_);
+        available_ = readLoadBytes(load_, buffer_, sizeof buffer_);
         position_ = 0;
         return available_ > 0;
     }
 
+    const LoadContext& load_;
     std::uint8_t buffer_[16384];
     int available_ = 0;
     int position_ = 0;
@@ -71,22 +74,22 @@ void cleanUpCharacters(int firstLine, int lastLine, Document& doc) {
             if (isUnshownCharacter(doc.cell(c, l).ch)) doc.cell(c, l).ch = 32;
 }
 
-void readBinary(bool artworxHeader, Document& doc) {
+void readBinary(LoadContext& load, bool artworxHeader, Document& doc) {
     long dataSize = static_cast<long>(doc.file.dataSize);
     if (artworxHeader) {
         std::uint8_t header[kArtworxHeaderSize];
         // A header that cannot be read whole loads nothing.
-        if (platform::dos::read(loadHandle, header, kArtworxHeaderSize) != kArtworxHeaderSize) return;
+        if (platform::dos::read(load.handle, header, kArtworxHeaderSize) != kArtworxHeaderSize) return;
         std::memcpy(doc.look.palette, header + 1, 192);
         std::memcpy(doc.look.font, header + 1 + 192, 4096);
         dataSize -= kArtworxHeaderSize;
     }
     // A picture wider than the canvas (its SAUCE width) keeps its lines: the
     // canvas gets their first columns.
-    const int pictureWidth = std::max<int>(doc.width, loadPictureColumns);
+    const int pictureWidth = std::max<int>(doc.width, load.pictureColumns);
     const long lineBytes = pictureWidth * 2L;
     const long fileLines = dataSize > 0 ? dataSize / lineBytes : 0;
-    loadPictureLines = static_cast<int>(std::min<long>(fileLines, std::numeric_limits<int>::max()));
+    load.pictureLines = static_cast<int>(std::min<long>(fileLines, std::numeric_limits<int>::max()));
     const long lines = std::min<long>(fileLines, doc.lines);
 
     // Blocks of whole lines: 100 lines of 80 columns, or one line of a wider picture.
@@ -95,7 +98,7 @@ void readBinary(bool artworxHeader, Document& doc) {
     int loaded = 0;
     while (loaded < lines) {
         const long wanted = std::min<long>(linesPerBlock, lines - loaded);
-        const int got = readLoadBytes(block.data(), static_cast<int>(wanted * lineBytes));
+        const int got = readLoadBytes(load, block.data(), static_cast<int>(wanted * lineBytes));
         const int whole = static_cast<int>(got / lineBytes);
         for (int i = 0; i < whole; ++i) {
             Cell* line = doc.cells[loaded + 1 + i];
@@ -108,8 +111,8 @@ void readBinary(bool artworxHeader, Document& doc) {
     cleanUpCharacters(1, loaded, doc);
 }
 
-void readIcedraw(Document& doc) {
-    LoadFileBytes file;
+void readIcedraw(LoadContext& load, Document& doc) {
+    LoadFileBytes file(load);
     std::uint8_t header[kIcedrawHeaderSize];
     if (file.take(header, kIcedrawHeaderSize) < kIcedrawHeaderSize) return;
 
@@ -132,7 +135,7 @@ void readIcedraw(Document& doc) {
         if (cell.attr != blankCell.attr || !(cell.ch == 32 || isUnshownCharacter(cell.ch))) shownEnd = n;
     }
     // A last run may reach past the canvas's last line.
-    loadPictureLines = static_cast<int>((shownEnd + kIcedrawGridColumns - 1) / kIcedrawGridColumns);
+    load.pictureLines = static_cast<int>((shownEnd + kIcedrawGridColumns - 1) / kIcedrawGridColumns);
 
     if (streamComplete) {
         file.take(doc.look.font, 4096);

@@ -1,7 +1,9 @@
 #pragma once
 #include "core/canvas.h"
 
-// Readers of the cell formats. Each finds the load file open at offset 0 and
+struct LoadContext;
+
+// Readers of the cell formats. Each finds the load's file open at offset 0 and
 // the page prepared by loadFile (doc cleared, its file's data size set), and draw onto
 // doc (the current page unless another is given).
 
@@ -10,14 +12,14 @@
 // front. The number of lines comes from the file's data size, so an end-of-file mark
 // and SAUCE record after the picture are not drawn. Lines beyond the canvas
 // are not read.
-void readBinary(bool artworxHeader, Document& doc = editorPage);
+void readBinary(LoadContext& load, bool artworxHeader, Document& doc = editorPage);
 
 // An iCEDraw file: a 12-byte header, a run-length cell stream filling an
 // 80-column grid up to 15,919 cells, the font and the 16-colour palette (into
 // the DAC registers the text colours show). A stream that ends early leaves the
 // rest of the grid blank and the font and palette as they were; cells beyond
 // the last canvas line are not drawn.
-void readIcedraw(Document& doc = editorPage);
+void readIcedraw(LoadContext& load, Document& doc = editorPage);
 
 // Characters a cell format cannot show as such (0, 7, 8, 9, 10, 13, 26)
 // become spaces in lines firstLine..lastLine; attributes stay.

@@ -52,5 +52,5 @@ bool pipeCode(StreamReader& r) {
 
 }  // namespace
 
-void readPcboard(Document& doc) { runStreamLoop<nullptr, pcboardCode>(doc); }
-void readPipeCode(Document& doc) { runStreamLoop<nullptr, pipeCode>(doc); }
+void readPcboard(LoadContext& load, Document& doc) { runStreamLoop<nullptr, pcboardCode>(load, doc); }
+void readPipeCode(LoadContext& load, Document& doc) { runStreamLoop<nullptr, pipeCode>(load, doc); }

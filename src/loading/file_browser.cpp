@@ -1,5 +1,6 @@
 #include "loading/file_browser.h"
 #include <algorithm>
+#include <optional>
 #include "console/canvas_view.h"
 #include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
@@ -34,6 +35,8 @@ constexpr std::uint8_t kStandIn = 168;  // "¿": a character code page 437 lacks
 std::string directory;  // drive, current directory and "\"
 std::string typedName;  // as the file system names it (UTF-8)
 bool nameFromList = false;
+// The SAUCE record of the highlighted file, shown in the panel.
+std::optional<SauceRecord> selectedSauce;
 
 enum class Outcome { Stay, Chosen, Left };
 
@@ -75,9 +78,9 @@ std::string withSeparator(std::string path) {
 std::string dosDirectory() { return std::string(1, dos::currentDrive()) + ":" + withSeparator(dos::currentDirectory()); }
 
 void probeSelected() {
-    browserSauceValid = false;
+    selectedSauce.reset();
     const BrowserEntry* entry = selectedBrowserEntry();
-    if (settings.showSauceDescriptions && entry) probeSauce(std::string(entry->nameText()));
+    if (settings.showSauceDescriptions && entry) selectedSauce = probeSauce(std::string(entry->nameText()));
 }
 
 void scan() {
@@ -141,15 +144,15 @@ void drawPanel() {
     const BrowserEntry* entry = selectedBrowserEntry();
     std::string title, size, author, group;
     if (entry) {
-        const bool sauceShown = settings.showSauceDescriptions && browserSauceValid;
+        const bool sauceShown = settings.showSauceDescriptions && selectedSauce;
         if (entry->attributes & dos::Directory) title = "Directory";
         else if (!settings.showSauceDescriptions) title = "Disabled";
-        else if (browserSauceValid) title = sauceFieldText(browserSauce.title);
+        else if (selectedSauce) title = sauceFieldText(selectedSauce->title);
         else title = "Untitled";
         if (settings.showFileInfo) size = numberText(static_cast<std::int32_t>(entry->size));
         if (sauceShown) {
-            author = sauceFieldText(browserSauce.author);
-            group = sauceFieldText(browserSauce.group);
+            author = sauceFieldText(selectedSauce->author);
+            group = sauceFieldText(selectedSauce->group);
         }
     }
     drawField(10, 22, 35, title);
@@ -366,7 +369,7 @@ std::string runBrowser(const std::string* mask) {
     directory = dosDirectory();
     if (mask) currentFileMask = *mask;
     else if (settings.alwaysResetMask) currentFileMask = settings.defaultFileMask.str();
-    browserSauceValid = false;
+    selectedSauce.reset();
     scan();
     openScreen();
 
@@ -403,3 +406,5 @@ std::string browseFilesFrom(const std::string& wildcardName) {
     mask = maskCase(mask);
     return runBrowser(&mask);
 }
+
+void resetFileBrowser() { selectedSauce.reset(); }

@@ -30,3 +30,6 @@ std::string browseFilesFrom(const std::string& wildcardName);
 // False, and nothing changed, when the name's last part holds no "*" or "?"
 // or is longer than a mask (12 characters). "/" and "\" both separate.
 bool splitFileMask(std::string& name, std::string& mask);
+
+// No file's SAUCE record shown.
+void resetFileBrowser();

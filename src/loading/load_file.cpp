@@ -11,6 +11,7 @@
 #include "loading/ansi_reader.h"
 #include "loading/cell_readers.h"
 #include "loading/colour_code_readers.h"
+#include "loading/load_context.h"
 #include "loading/load_handle.h"
 #include "loading/palette_font_readers.h"
 #include "loading/sauce.h"
@@ -19,7 +20,6 @@
 #include "platform/host.h"
 #include "platform/video.h"
 
-thread_local std::string loadRefusal;
 std::string (*loadFileBrowser)() = nullptr;
 
 namespace {
@@ -27,28 +27,33 @@ namespace {
 // A reader and what it does besides drawing.
 struct ReaderEntry {
     PascalString<3> Settings::*extension;
-    void (*read)(Document&);
+    void (*read)(LoadContext&, Document&);
     bool picture;      // the page is cleared first, and its SAUCE record and name follow the file
     bool fontLoaded;   // the file brings its own font: the interface glyphs go back in
-    std::string (*refusal)() = nullptr;  // why the open file is not read (empty: it is)
+    std::string (*refusal)(const LoadContext&) = nullptr;  // why the open file is not read (empty: it is)
     bool sauceWidth = false;  // lines as wide as the SAUCE record says (text streams, binary cells)
 };
 
 // The readers in the order the key is compared; a key not in the table is
 // read as ANSI text.
 const ReaderEntry kReaders[] = {
-    {&Settings::extAnsi, [](Document& doc) { readAnsi(doc); }, true, false, nullptr, true},
-    {&Settings::extBinary, [](Document& doc) { readBinary(false, doc); }, true, false, nullptr, true},
-    {&Settings::extArtworx, [](Document& doc) { readBinary(true, doc); }, true, true},
-    {&Settings::extFont, [](Document& doc) { readFontFile(doc); }, false, true},
-    {&Settings::extPalette, [](Document& doc) { readPaletteFile(doc); }, false, false},
-    {&Settings::extIcedraw, [](Document& doc) { readIcedraw(doc); }, true, true},
-    {&Settings::extPcboard, [](Document& doc) { readPcboard(doc); }, true, false, nullptr, true},
-    {&Settings::extPipecode, [](Document& doc) { readPipeCode(doc); }, true, false, nullptr, true},
+    {&Settings::extAnsi, [](LoadContext& load, Document& doc) { readAnsi(load, doc); }, true, false, nullptr, true},
+    {&Settings::extBinary, [](LoadContext& load, Document& doc) { readBinary(load, false, doc); }, true, false,
+     nullptr, true},
+    {&Settings::extArtworx, [](LoadContext& load, Document& doc) { readBinary(load, true, doc); }, true, true},
+    {&Settings::extFont, [](LoadContext& load, Document& doc) { readFontFile(load, doc); }, false, true},
+    {&Settings::extPalette, [](LoadContext& load, Document& doc) { readPaletteFile(load, doc); }, false, false},
+    {&Settings::extIcedraw, [](LoadContext& load, Document& doc) { readIcedraw(load, doc); }, true, true},
+    {&Settings::extPcboard, [](LoadContext& load, Document& doc) { readPcboard(load, doc); }, true, false, nullptr,
+     true},
+    {&Settings::extPipecode, [](LoadContext& load, Document& doc) { readPipeCode(load, doc); }, true, false,
+     nullptr, true},
 };
-const ReaderEntry kDefaultReader{nullptr, [](Document& doc) { readAnsi(doc); }, true, false, nullptr, true};
+const ReaderEntry kDefaultReader{nullptr, [](LoadContext& load, Document& doc) { readAnsi(load, doc); }, true, false,
+                                 nullptr, true};
 // XBin has no extension field in the settings: its key is fixed.
-const ReaderEntry kXbinReader{nullptr, [](Document& doc) { readXbin(doc); }, true, true, xbinRefusal};
+const ReaderEntry kXbinReader{nullptr, [](LoadContext& load, Document& doc) { readXbin(load, doc); }, true, true,
+                              xbinRefusal};
 
 const ReaderEntry& readerFor(const std::string& key) {
     for (const ReaderEntry& entry : kReaders)
@@ -61,7 +66,7 @@ bool opensBrowser(const std::string& name) {
            name.find_first_of("\\/:") == std::string::npos && name.size() <= 12;
 }
 
-void preparePage(Document& doc) {
+void preparePage(const LoadContext& load, Document& doc) {
     doc.clear();
     if (&doc == &editorPage) {
         viewport.scrollX = 0;
@@ -69,20 +74,20 @@ void preparePage(Document& doc) {
         viewport.cursorX = 1;
         viewport.cursorY = 1;
     }
-    if (!readSauce(doc.file.sauce, doc.file.dataSize)) defaultSauce(doc.file.sauce);
+    if (!readSauce(load, doc.file.sauce, doc.file.dataSize)) defaultSauce(doc.file.sauce);
 }
 
 // Name, columns, lines and room for more of a picture cut at the canvas's
 // last column or line, the name shortened (ending in the cut mark) so the
 // line fits the screen.
-std::string cutPictureNotice(const std::string& name) {
+std::string cutPictureNotice(const LoadContext& load, const std::string& name) {
     const CutPicture& cut = editorPage.file.cut;
     std::string tail = "|08:";
     if (cut.columnsCut())
         tail += " |15" + numberText(cut.fileColumns) + " |07columns|08, |15" + numberText(cut.keptColumns) +
                 " |07loaded|08" + (cut.linesCut() ? ";" : ".");
     if (cut.linesCut()) {
-        tail += " |07" + std::string(loadCountStopped ? "at least |15" : "|15") + numberText(cut.fileLines) +
+        tail += " |07" + std::string(load.countStopped ? "at least |15" : "|15") + numberText(cut.fileLines) +
                 " |07lines|08, |15" + numberText(cut.keptLines) + " |07loaded|08.";
         const std::string more = " |07/MAX gives room for more|08.";
         if (!canvasSizedByMemory && canvasLines < kMaxCanvasLines &&
@@ -107,8 +112,13 @@ void reportLoadRefusal(const std::string& name, const std::string& reason) {
     redrawRequest = FullRedraw;
 }
 
-bool loadFile(const std::string& requestedName, std::string_view formatKey, bool tellCut) {
-    loadRefusal.clear();
+bool loadFile(const std::string& name, std::string_view formatKey, bool tellCut) {
+    LoadContext load;
+    return loadFile(load, name, formatKey, tellCut);
+}
+
+bool loadFile(LoadContext& load, const std::string& requestedName, std::string_view formatKey, bool tellCut) {
+    load.refusal.clear();
     if (requestedName.empty()) return false;
     redrawRequest = FullRedraw;
     showCursor(false);
@@ -135,62 +145,63 @@ bool loadFile(const std::string& requestedName, std::string_view formatKey, bool
         reportLoadRefusal(name, "not a file");
         return false;
     }
-    if (readIntoPage(editorPage, name, formatKey, true)) {
+    if (readIntoPage(load, editorPage, name, formatKey, true)) {
         if (tellCut && editorPage.file.cut.cut())
-            noticeAfterRedraw(cutPictureNotice(name));
+            noticeAfterRedraw(cutPictureNotice(load, name));
         return true;
     }
-    reportLoadRefusal(name, loadRefusal.empty() ? "cannot be read" : loadRefusal);
+    reportLoadRefusal(name, load.refusal.empty() ? "cannot be read" : load.refusal);
     return false;
 }
 
-bool readIntoPage(Document& doc, const std::string& name, std::string_view formatKey, bool interfaceGlyphs) {
+bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std::string_view formatKey,
+                  bool interfaceGlyphs) {
     namespace dos = platform::dos;
-    loadRefusal.clear();
-    loadPictureLines = 0;
-    loadPictureColumns = 0;
-    loadCountStopped = false;
-    loadHandle = dos::open(name, dos::Access::Read);
-    if (loadHandle < 0) return false;
+    load.refusal.clear();
+    load.pictureLines = 0;
+    load.pictureColumns = 0;
+    load.countStopped = false;
+    load.handle = dos::open(name, dos::Access::Read);
+    if (load.handle < 0) return false;
 
     const std::string key = formatKey.empty() ? extensionKey(name) : upperCase(formatKey);
     const ReaderEntry& reader = readerFor(key);
     try {
-        if (reader.refusal) loadRefusal = reader.refusal();
-        if (!loadRefusal.empty()) {
-            dos::close(loadHandle);
-            loadHandle = -1;
+        if (reader.refusal) load.refusal = reader.refusal(load);
+        if (!load.refusal.empty()) {
+            dos::close(load.handle);
+            load.handle = -1;
             return false;
         }
-        if (reader.picture) preparePage(doc);
-        if (reader.sauceWidth) loadPictureColumns = sauceColumns(doc.file.sauce);
-        reader.read(doc);
+        if (reader.picture) preparePage(load, doc);
+        if (reader.sauceWidth) load.pictureColumns = sauceColumns(doc.file.sauce);
+        reader.read(load, doc);
     } catch (const LoadFileError& error) {
         // What was read stays on the page (the load is one undo step); the
         // name does not, as the page does not hold the file.
-        loadRefusal = error.what();
+        load.refusal = error.what();
         if (reader.picture) doc.file.fileName.clear();
-        dos::close(loadHandle);
-        loadHandle = -1;
+        dos::close(load.handle);
+        load.handle = -1;
         return false;
     }
     // The font as an XBin file stored it goes with the page's font; an XBin
     // file without a font leaves the page's font, and so its record.
     const bool xbin = &reader == &kXbinReader;
-    if (reader.fontLoaded && (!xbin || !xbinStoredFont.empty()))
-        doc.file.xbinFont = xbin ? xbinStoredFont : StoredFont{};
+    if (reader.fontLoaded && (!xbin || !load.xbinFont.empty()))
+        doc.file.xbinFont = xbin ? load.xbinFont : StoredFont{};
     if (reader.fontLoaded && interfaceGlyphs) stampInterfaceGlyphs(doc.look.font);
     if (reader.picture) {
         doc.file.fileName = upperCase(baseName(name)).substr(0, 8);
         CutPicture& cut = doc.file.cut;
-        cut = loadPictureLines > doc.lines ? CutPicture{loadPictureLines, doc.lines} : CutPicture{};
-        if (loadPictureColumns > doc.width) {
-            cut.fileColumns = loadPictureColumns;
+        cut = load.pictureLines > doc.lines ? CutPicture{load.pictureLines, doc.lines} : CutPicture{};
+        if (load.pictureColumns > doc.width) {
+            cut.fileColumns = load.pictureColumns;
             cut.keptColumns = doc.width;
         }
     }
 
-    dos::close(loadHandle);
-    loadHandle = -1;
+    dos::close(load.handle);
+    load.handle = -1;
     return true;
 }

@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 #include "core/canvas.h"
-#include "loading/load_handle.h"
 
+struct LoadContext;
 
 // Loads a picture, palette or font file into the current page. A name with
 // wildcards (and no directory) opens the file browser. The reader is chosen
@@ -15,8 +15,10 @@
 // A picture taller than the canvas is cut at its last line; the page is
 // marked (its file's cut mark) and, with tellCut, a line after the next redraw
 // says how many lines the file has, how many were loaded and that "MAX"
-// gives room for more.
+// gives room for more. The load is one of its own, or the one given, which
+// then holds what the load found (why a file was refused, its picture's size).
 bool loadFile(const std::string& name, std::string_view formatKey = {}, bool tellCut = true);
+bool loadFile(LoadContext& load, const std::string& name, std::string_view formatKey = {}, bool tellCut = true);
 
 // The reason a directory given as a file to load is refused.
 inline constexpr const char* kDirectoryRefusal = "is a directory";
@@ -24,16 +26,15 @@ inline constexpr const char* kDirectoryRefusal = "is a directory";
 // until a key is pressed.
 void reportLoadRefusal(const std::string& name, const std::string& reason);
 
-// The part of loadFile after its checks of the name: opens the file, runs the
-// reader into doc (preparing it for a picture, and marking the page when the
-// picture was cut) and closes it. interfaceGlyphs puts the program's glyphs 7,
-// 8 and 9 into a font the file brought. doc is the editor's page or a
-// conversion's document; the file's name, record and cut mark go to doc's file.
-bool readIntoPage(Document& doc, const std::string& name, std::string_view formatKey, bool interfaceGlyphs);
-
-// Why the last load refused a file it opened, in words (empty when it did
-// not): a reader that checks the file first (XBin) gives its reason.
-extern thread_local std::string loadRefusal;
+// The part of loadFile after its checks of the name, as the load given: opens
+// the file, runs the reader into doc (preparing it for a picture, and marking
+// the page when the picture was cut) and closes it. interfaceGlyphs puts the
+// program's glyphs 7, 8 and 9 into a font the file brought. doc is the
+// editor's page or a conversion's document; the file's name, record, cut mark
+// and XBin font go to doc's file. False when the file was not read (the
+// load's refusal says why, when it was opened).
+bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std::string_view formatKey,
+                  bool interfaceGlyphs);
 
 // The file browser as the loader calls it: answers the chosen file name, or
 // an empty text when the user left it without a choice. Set by the browser;

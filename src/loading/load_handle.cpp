@@ -1,19 +1,14 @@
 #include "loading/load_handle.h"
 #include <cstring>
+#include "loading/load_context.h"
 #include "platform/dos.h"
-
-thread_local int loadHandle = -1;
-thread_local int loadPictureLines = 0;
-thread_local int loadPictureColumns = 0;
-thread_local bool loadCountStopped = false;
-thread_local bool loadShowsProgress = true;
 
 void loadFileError(const std::string& what) {
     throw LoadFileError(what + ": " + std::strerror(platform::dos::lastHostError()));
 }
 
-int readLoadBytes(void* buffer, int count) {
-    const int got = platform::dos::read(loadHandle, buffer, count);
+int readLoadBytes(const LoadContext& load, void* buffer, int count) {
+    const int got = platform::dos::read(load.handle, buffer, count);
     if (got < 0) loadFileError("read error");
     return got;
 }
@@ -24,16 +19,8 @@ long openFileSize(int handle) {
     return length;
 }
 
-long loadFileSize() { return openFileSize(loadHandle); }
+long loadFileSize(const LoadContext& load) { return openFileSize(load.handle); }
 
-void seekLoadFile(long offset) {
-    if (platform::dos::seek(loadHandle, offset, platform::dos::FromStart) < 0) loadFileError("seek error");
-}
-
-void resetLoadFile() {
-    loadHandle = -1;
-    loadPictureLines = 0;
-    loadPictureColumns = 0;
-    loadCountStopped = false;
-    loadShowsProgress = true;
+void seekLoadFile(const LoadContext& load, long offset) {
+    if (platform::dos::seek(load.handle, offset, platform::dos::FromStart) < 0) loadFileError("seek error");
 }

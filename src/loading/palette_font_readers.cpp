@@ -5,12 +5,12 @@
 namespace {
 
 // Reads a table of size bytes; a file of size + 1 bytes carries a version byte first.
-void readTable(std::uint8_t* table, int size) {
-    if (loadFileSize() == size + 1) seekLoadFile(1);
-    readLoadBytes(table, size);
+void readTable(const LoadContext& load, std::uint8_t* table, int size) {
+    if (loadFileSize(load) == size + 1) seekLoadFile(load, 1);
+    readLoadBytes(load, table, size);
 }
 
 }  // namespace
 
-void readPaletteFile(Document& doc) { readTable(doc.look.palette, 192); }
-void readFontFile(Document& doc) { readTable(doc.look.font, 4096); }
+void readPaletteFile(LoadContext& load, Document& doc) { readTable(load, doc.look.palette, 192); }
+void readFontFile(LoadContext& load, Document& doc) { readTable(load, doc.look.font, 4096); }

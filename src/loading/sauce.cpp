@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include "core/settings_block.h"
+#include "loading/load_context.h"
 #include "loading/load_handle.h"
 #include "platform/dos.h"
-
-thread_local SauceRecord browserSauce;
-thread_local bool browserSauceValid = false;
 
 namespace {
 
@@ -19,13 +17,13 @@ bool hasSauceId(const SauceRecord& record) {
 
 }  // namespace
 
-bool readSauce(SauceRecord& record, std::uint64_t& dataSize) {
-    const long length = loadFileSize();
+bool readSauce(const LoadContext& load, SauceRecord& record, std::uint64_t& dataSize) {
+    const long length = loadFileSize(load);
     dataSize = static_cast<std::uint64_t>(length);
     if (length <= kRecordSize) return false;
 
-    seekLoadFile(length - kRecordSize);
-    const int got = platform::dos::read(loadHandle, &record, kRecordSize);
+    seekLoadFile(load, length - kRecordSize);
+    const int got = platform::dos::read(load.handle, &record, kRecordSize);
     if (got < 0) loadFileError("read error");
     const bool found = got == kRecordSize && hasSauceId(record);
     if (found) {
@@ -36,7 +34,7 @@ bool readSauce(SauceRecord& record, std::uint64_t& dataSize) {
         const long commentBytes = record.comments > 0 ? record.comments * 64L + 5 : 0;
         if (commentBytes <= length - kRecordSize) dataSize -= static_cast<std::uint64_t>(commentBytes);
     }
-    seekLoadFile(0);
+    seekLoadFile(load, 0);
     return found;
 }
 
@@ -47,9 +45,9 @@ int sauceColumns(const SauceRecord& record) {
     return 0;
 }
 
-bool loadedSauceAsksIceColours(const PageFileInfo& file) {
+bool loadedSauceAsksIceColours(const LoadContext& load, const PageFileInfo& file) {
     const SauceRecord& record = file.sauce;
-    return file.dataSize < static_cast<std::uint64_t>(loadFileSize()) && hasSauceId(record) &&
+    return file.dataSize < static_cast<std::uint64_t>(loadFileSize(load)) && hasSauceId(record) &&
            (record.flags & 1);
 }
 
@@ -70,21 +68,17 @@ std::string sauceFieldText(std::span<const char> field) {
     return text;
 }
 
-void probeSauce(const std::string& fileName) {
-    browserSauceValid = false;
+std::optional<SauceRecord> probeSauce(const std::string& fileName) {
     const auto attributes = platform::dos::attributes(fileName);
-    if (!attributes || !(*attributes & platform::dos::Archive)) return;
+    if (!attributes || !(*attributes & platform::dos::Archive)) return std::nullopt;
     const int handle = platform::dos::open(fileName, platform::dos::Access::Read);
-    if (handle < 0) return;
+    if (handle < 0) return std::nullopt;
+    std::optional<SauceRecord> found;
+    SauceRecord record{};
     const long length = platform::dos::size(handle);
     if (length > kRecordSize && platform::dos::seek(handle, length - kRecordSize, platform::dos::FromStart) >= 0 &&
-        platform::dos::read(handle, &browserSauce, kRecordSize) == kRecordSize) {
-        browserSauceValid = hasSauceId(browserSauce);
-    }
+        platform::dos::read(handle, &record, kRecordSize) == kRecordSize && hasSauceId(record))
+        found = record;
     platform::dos::close(handle);
-}
-
-void resetSauce() {
-    browserSauce = SauceRecord{};
-    browserSauceValid = false;
+    return found;
 }

@@ -1,25 +1,21 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include "core/page_file.h"
 #include "core/sauce_record.h"
 
-// The record of the file highlighted in the file browser.
-extern thread_local SauceRecord browserSauce;
-extern thread_local bool browserSauceValid;
+struct LoadContext;
 
-// No browser record.
-void resetSauce();
-
-// Reads the record at the end of the open load file into record, sets
+// Reads the record at the end of the load's open file into record, sets
 // dataSize to the file's picture bytes and leaves the file at offset 0. True
 // when the file ends with a record.
-bool readSauce(SauceRecord& record, std::uint64_t& dataSize);
+bool readSauce(const LoadContext& load, SauceRecord& record, std::uint64_t& dataSize);
 
 // The file being loaded into the page whose file this is ends with a SAUCE
 // record (read by readSauce) whose flags ask for bright backgrounds (iCE colours).
-bool loadedSauceAsksIceColours(const PageFileInfo& file);
+bool loadedSauceAsksIceColours(const LoadContext& load, const PageFileInfo& file);
 
 // A text field of a record without the trailing spaces, zero and 255 bytes that pad it.
 std::string sauceFieldText(std::span<const char> field);
@@ -35,6 +31,6 @@ int sauceColumns(const SauceRecord& record);
 // byte: even widths of 2 to 510 columns.
 inline bool binarySauceWidthFits(int columns) { return columns % 2 == 0 && columns >= 2 && columns <= 510; }
 
-// Reads the last 128 bytes of the named file into browserSauce;
-// browserSauceValid tells whether they are a record.
-void probeSauce(const std::string& fileName);
+// The record in the last 128 bytes of the named file, if they are one (the
+// file browser's panel, a conversion's look at a file before it reads it).
+std::optional<SauceRecord> probeSauce(const std::string& fileName);

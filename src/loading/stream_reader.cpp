@@ -10,12 +10,11 @@
 #include "console/pipe_text.h"
 #include "core/canvas.h"
 #include "core/settings_block.h"
+#include "loading/load_context.h"
 #include "loading/load_handle.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
-
-thread_local StreamReader streamReader;
 
 namespace {
 
@@ -25,9 +24,9 @@ namespace {
 constexpr int kCountedLines = 1'000'000'000;
 
 void readBlock(StreamReader& r) {
-    if (platform::dos::seek(loadHandle, r.blockStart, platform::dos::FromStart) < 0)
-        loadFileError("seek error");
-    const int got = platform::dos::read(loadHandle, r.buffer, kStreamBlockSize);
+    const int handle = r.load->handle;
+    if (platform::dos::seek(handle, r.blockStart, platform::dos::FromStart) < 0) loadFileError("seek error");
+    const int got = platform::dos::read(handle, r.buffer, kStreamBlockSize);
     if (got < 0) loadFileError("read error");
     r.bytesInBuffer = got;
     r.position = 0;
@@ -67,18 +66,7 @@ void tab(StreamReader& r) {
     }
 }
 
-// Per canvas line, the columns that may hold something other than blank
-// cells (none when from > to), and the lines where that range is not empty,
-// so that a clear costs only the cells the file drew on. At the start of a
-// load every cell counts, as the reader does not know what the canvas holds.
-struct DirtyCells {
-    std::vector<std::int32_t> from, to;
-    std::vector<char> listed;
-    std::vector<int> lines;
-};
-thread_local DirtyCells dirty;
-
-void startDirtyCells(const Document& doc) {
+void startDirtyCells(DirtyCells& dirty, const Document& doc) {
     const auto n = static_cast<std::size_t>(std::max(doc.lines, 0) + 1);
     dirty.from.assign(n, 1);
     dirty.to.assign(n, doc.width);
@@ -88,7 +76,7 @@ void startDirtyCells(const Document& doc) {
 }
 
 // A growing canvas (a conversion) gets the lines down to y, blank.
-[[gnu::noinline]] void growCanvasTo(Document& doc, int y) {
+[[gnu::noinline]] void growCanvasTo(DirtyCells& dirty, Document& doc, int y) {
     doc.grow(y);
     const auto n = static_cast<std::size_t>(doc.lines) + 1;
     dirty.from.resize(n, 1);
@@ -98,7 +86,8 @@ void startDirtyCells(const Document& doc) {
 
 }  // namespace
 
-void streamMarkDrawn(int first, int last, int y) {
+void streamMarkDrawn(StreamReader& r, int first, int last, int y) {
+    DirtyCells& dirty = r.dirty;
     const auto line = static_cast<std::size_t>(y);
     if (dirty.from[line] > dirty.to[line]) {
         dirty.from[line] = first;
@@ -146,7 +135,7 @@ void drawPlainRun(StreamReader& r) {
         countPlainRun(r);
         return;
     }
-    if (r.y > doc.lines) growCanvasTo(doc, r.y);
+    if (r.y > doc.lines) growCanvasTo(r.dirty, doc, r.y);
     const int firstX = r.x;
     const int count = std::min(doc.width - firstX + 1, std::min(r.bytesInBuffer, kStreamRefillIndex) - r.position);
     const std::uint8_t* const source = r.buffer + r.position;
@@ -184,7 +173,7 @@ void drawPlainRun(StreamReader& r) {
         target[drawn] = Cell{shown, attribute};
         ++drawn;
     }
-    streamMarkDrawn(firstX, firstX + drawn - 1, r.y);
+    streamMarkDrawn(r, firstX, firstX + drawn - 1, r.y);
     r.position += drawn;
     r.x = firstX + drawn;
     if (r.x > r.width) {
@@ -202,8 +191,8 @@ constexpr auto kQuietLoad = std::chrono::milliseconds(500);
 
 // Between blocks: false when the user stopped the load.
 bool progressGoesOn(const StreamReader& r, std::chrono::steady_clock::time_point started) {
-    if (!loadShowsProgress || std::chrono::steady_clock::now() - started < kQuietLoad) return true;
-    const long total = std::max(1L, platform::dos::size(loadHandle));
+    if (!r.load->showsProgress || std::chrono::steady_clock::now() - started < kQuietLoad) return true;
+    const long total = std::max(1L, platform::dos::size(r.load->handle));
     const long percent = std::min(100L, (r.blockStart + r.position) * 100 / total);
     writePrompt("|07Loading |15" + std::to_string(percent) + "% |08(|07Esc stops|08) ", 1, layout.bottomRow,
                 false);
@@ -219,6 +208,7 @@ bool progressGoesOn(const StreamReader& r, std::chrono::steady_clock::time_point
 
 void streamBlankLineFrom(StreamReader& r, int line, int column) {
     if (!r.drawing || line < 1 || line > r.doc->lines) return;
+    DirtyCells& dirty = r.dirty;
     const auto l = static_cast<std::size_t>(line);
     const int first = std::max(column, static_cast<int>(dirty.from[l]));
     for (int c = first; c <= dirty.to[l]; ++c) r.doc->cell(c, line) = blankCell;
@@ -227,6 +217,7 @@ void streamBlankLineFrom(StreamReader& r, int line, int column) {
 
 void streamClearCanvas(StreamReader& r) {
     if (!r.drawing) return;
+    DirtyCells& dirty = r.dirty;
     for (int line : dirty.lines) {
         const auto l = static_cast<std::size_t>(line);
         for (int c = dirty.from[l]; c <= dirty.to[l]; ++c) r.doc->cell(c, line) = blankCell;
@@ -241,9 +232,9 @@ void streamPut(StreamReader& r, std::uint8_t ch) {
     if (!r.drawing) {
         if (Cell{ch, r.attribute} != blankCell) r.lastCountedLine = std::max(r.lastCountedLine, r.y);
     } else if (r.x >= 1 && r.x <= r.doc->width && r.y >= 1 && r.y <= r.lines) {
-        if (r.y > r.doc->lines) growCanvasTo(*r.doc, r.y);
+        if (r.y > r.doc->lines) growCanvasTo(r.dirty, *r.doc, r.y);
         r.doc->cell(r.x, r.y) = Cell{ch, r.attribute};
-        streamMarkDrawn(r.x, r.x, r.y);
+        streamMarkDrawn(r, r.x, r.x, r.y);
     }
     if (++r.x > r.width) {
         r.x = 1;
@@ -251,12 +242,14 @@ void streamPut(StreamReader& r, std::uint8_t ch) {
     }
 }
 
-void startStreamLoop(StreamReader& r, Document& doc) {
+StreamReader& startStreamLoop(LoadContext& load, Document& doc) {
+    StreamReader& r = load.stream;
+    r.load = &load;
     r.doc = &doc;
     r.drawing = true;
     // A growing document takes the picture whole: lines as far as a picture can reach.
     r.lines = doc.grows ? kCountedLines : doc.lines;
-    r.width = std::max<int>(doc.width, loadPictureColumns);
+    r.width = std::max<int>(doc.width, load.pictureColumns);
     r.lastCountedLine = 0;
     r.x = r.y = r.savedX = r.savedY = 1;
     r.attribute = 7;
@@ -264,7 +257,8 @@ void startStreamLoop(StreamReader& r, Document& doc) {
     r.endMark = false;
     r.blockStart = 0;
     readBlock(r);
-    startDirtyCells(doc);
+    startDirtyCells(r.dirty, doc);
+    return r;
 }
 
 bool streamCountsOn(StreamReader& r, bool stopped) {
@@ -276,9 +270,10 @@ bool streamCountsOn(StreamReader& r, bool stopped) {
 }
 
 void endStreamLoop(StreamReader& r, bool stopped) {
-    loadPictureLines = r.lastCountedLine;
-    loadCountStopped = stopped && !r.drawing;
-    if (loadCountStopped) loadPictureLines = std::max(loadPictureLines, r.doc->lines + 1);
+    LoadContext& load = *r.load;
+    load.pictureLines = r.lastCountedLine;
+    load.countStopped = stopped && !r.drawing;
+    if (load.countStopped) load.pictureLines = std::max(load.pictureLines, r.doc->lines + 1);
 }
 
 bool streamRefill(StreamReader& r, std::chrono::steady_clock::time_point started) {
@@ -312,4 +307,3 @@ void streamControl(StreamReader& r, std::uint8_t b) {
     }
 }
 
-void resetStreamReader() { streamReader = StreamReader{}; }

@@ -3,43 +3,15 @@
 #include <chrono>
 #include <cstdint>
 #include "core/document.h"
+#include "loading/stream_state.h"
+
+struct LoadContext;
 
 // The byte loop shared by the text-stream readers (ANSI, PCBoard, pipe codes):
 // it reads the load file in blocks, draws characters onto the canvas of the
 // current page, follows CR, LF, tab, backspace and the end-of-file mark, wraps
 // at canvasWidth and stops after the last canvas line. A format plugs in how
 // it treats ESC and which drawable bytes start a colour code.
-
-inline constexpr int kStreamBlockSize = 16896;
-// When the read position reaches this 0-based index, the file is read again
-// from the current byte, so an escape sequence or colour code always lies
-// whole in the buffer unless the file ends.
-inline constexpr int kStreamRefillIndex = 16383;
-
-struct StreamReader {
-    // While drawing, the reader works on the canvas's lines (on a growing
-    // canvas, as many as a picture can reach). Past the last one it reads on
-    // without drawing, in as many lines, to learn how tall the picture is.
-    Document* doc = nullptr;            // the picture being read into
-    bool drawing = true;
-    int lines = 0;                      // the document's lines while drawing
-    int width = 0;                      // of the picture's lines: the document's, or a wider picture's width
-    int lastCountedLine = 0;            // while counting: the lowest line a non-blank cell went to
-    int x = 1, y = 1;                   // where the next character goes (1-based)
-    int savedX = 1, savedY = 1;         // position stored by ESC[s
-    std::uint8_t attribute = 7;         // what is drawn in; also the whole colour state of ANSI
-    std::uint8_t lastLineEnd = 0;       // 0, 13 or 10: the line end that last moved down
-    bool endMark = false;               // the load ended at the end-of-file mark 26
-    long blockStart = 0;                // file offset of buffer[0]
-    int bytesInBuffer = 0;
-    int position = 0;                   // 0-based index of the current byte
-    std::uint8_t buffer[kStreamBlockSize];
-};
-
-// The reader state of a load, one per thread (conversions read several
-// files at once), alive for one load.
-extern thread_local StreamReader streamReader;
-void resetStreamReader();
 
 // A format's hooks:
 // - escape is called with the position on an ESC byte and may move the
@@ -52,17 +24,18 @@ void resetStreamReader();
 using StreamEscape = void (*)(StreamReader&);
 using StreamColourCode = bool (*)(StreamReader&);
 
-// Runs the loop over the open load file from its current offset (0) onto doc. A load
+// Runs the loop over the load's open file from its current offset (0) onto
+// doc, in the load's stream reader, which holds where it ended after. A load
 // that takes longer than half a second shows its progress on the bottom row
 // and stops at Esc, keeping what it drew. A picture that runs past the last
 // canvas line is read on without drawing, by the same rules (a SAUCE record
 // without an end-of-file mark before it is text, as it is on the canvas),
-// and its height goes to loadPictureLines; a growing canvas (a conversion)
+// and its height goes to the load's pictureLines; a growing canvas (a conversion)
 // grows with the picture instead. Each format's
 // reader compiles the loop with its own hooks, so that they are called
 // directly, not through a pointer for every sequence.
 template <StreamEscape escape, StreamColourCode colourCode>
-void runStreamLoop(Document& doc);
+void runStreamLoop(LoadContext& load, Document& doc);
 
 // Byte at the given 0-based buffer index, or -1 when the buffer ends before it.
 inline int streamByte(const StreamReader& r, int index) {
@@ -82,10 +55,11 @@ void streamBlankLineFrom(StreamReader& r, int line, int column);
 // Columns first..last of line y of the document being read (first <= last)
 // were drawn on: what a format that draws cells itself, not through streamPut
 // or drawPlainRun, notes for the clear commands.
-void streamMarkDrawn(int first, int last, int y);
+void streamMarkDrawn(StreamReader& r, int first, int last, int y);
 
-// Pieces of the loop.
-void startStreamLoop(StreamReader& r, Document& doc);
+// Pieces of the loop. startStreamLoop answers the load's stream reader, set
+// at the start of the file and of doc.
+StreamReader& startStreamLoop(LoadContext& load, Document& doc);
 // Draws the run of plain bytes from the current position onto the current
 // line, up to the line's end or the refill point: the common case of the
 // loop, without its dispatch per byte (counting, it only notes whether the
@@ -100,7 +74,7 @@ void streamControl(StreamReader& r, std::uint8_t b);
 // counting the lines past the canvas (the pass was not stopped, ended past
 // the last canvas line, and picture data is left).
 bool streamCountsOn(StreamReader& r, bool stopped);
-// The picture's height (loadPictureLines, loadCountStopped) once the loop ends.
+// The picture's height (the load's pictureLines, countStopped) once the loop ends.
 void endStreamLoop(StreamReader& r, bool stopped);
 // Reads on from the current byte once the position reaches the refill point,
 // and shows the progress of a long load: false when the user stopped it.
@@ -148,9 +122,8 @@ bool streamPass(StreamReader& r, std::chrono::steady_clock::time_point started) 
 }
 
 template <StreamEscape escape, StreamColourCode colourCode>
-void runStreamLoop(Document& doc) {
-    StreamReader& r = streamReader;
-    startStreamLoop(r, doc);
+void runStreamLoop(LoadContext& load, Document& doc) {
+    StreamReader& r = startStreamLoop(load, doc);
     const auto started = std::chrono::steady_clock::now();
     bool stopped;
     do stopped = !streamPass<escape, colourCode>(r, started);

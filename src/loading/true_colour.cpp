@@ -7,12 +7,6 @@
 
 namespace {
 
-// A colour in CIE L*a*b* (D65 white), where the straight distance (CIE76)
-// follows how far apart colours look far better than in RGB.
-struct Lab {
-    double l = 0, a = 0, b = 0;
-};
-
 // An sRGB level 0-255 as linear light.
 double linearLevel(int level) {
     static const std::array<double, 256> table = [] {
@@ -44,36 +38,26 @@ double squaredDistance(const Lab& p, const Lab& q) {
     return (p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b);
 }
 
-// The 16 text colours in Lab, worked out again only when the palette changed
-// (a picture's codes all meet the same palette); one cache per thread, as
-// conversions read several pictures at once.
-const std::array<Lab, 16>& textColoursLab(const std::uint8_t* palette) {
-    thread_local std::array<std::uint32_t, 16> rgb{};
-    thread_local std::array<Lab, 16> lab{};
-    thread_local bool known = false;
-    std::array<std::uint32_t, 16> now{};
-    for (int c = 0; c < 16; ++c) now[static_cast<std::size_t>(c)] = textColourRgb(c, palette);
-    if (!known || now != rgb) {
-        rgb = now;
-        for (std::size_t c = 0; c < 16; ++c)
-            lab[c] = toLab(static_cast<int>(rgb[c] >> 16 & 0xFF), static_cast<int>(rgb[c] >> 8 & 0xFF),
-                           static_cast<int>(rgb[c] & 0xFF));
-        known = true;
-    }
-    return lab;
-}
-
 bool isLevel(int v) { return v >= 0 && v <= 255; }
 
 }  // namespace
 
-int nearestTextColour(int red, int green, int blue, int count, const std::uint8_t* palette) {
+int TextColourMatcher::nearest(int red, int green, int blue, int count, const std::uint8_t* palette) {
+    // The 16 text colours in Lab, worked out again only when the palette changed.
+    std::array<std::uint32_t, 16> now{};
+    for (int c = 0; c < 16; ++c) now[static_cast<std::size_t>(c)] = textColourRgb(c, palette);
+    if (!known_ || now != rgb_) {
+        rgb_ = now;
+        for (std::size_t c = 0; c < 16; ++c)
+            lab_[c] = toLab(static_cast<int>(rgb_[c] >> 16 & 0xFF), static_cast<int>(rgb_[c] >> 8 & 0xFF),
+                            static_cast<int>(rgb_[c] & 0xFF));
+        known_ = true;
+    }
     const Lab wanted = toLab(red, green, blue);
-    const std::array<Lab, 16>& colours = textColoursLab(palette);
     int best = 0;
     double bestDistance = std::numeric_limits<double>::infinity();
     for (int c = 0; c < count && c < 16; ++c) {
-        const double d = squaredDistance(wanted, colours[static_cast<std::size_t>(c)]);
+        const double d = squaredDistance(wanted, lab_[static_cast<std::size_t>(c)]);
         if (d < bestDistance) {
             best = c;
             bestDistance = d;
@@ -82,14 +66,18 @@ int nearestTextColour(int red, int green, int blue, int count, const std::uint8_
     return best;
 }
 
+int nearestTextColour(int red, int green, int blue, int count, const std::uint8_t* palette) {
+    return TextColourMatcher().nearest(red, green, blue, count, palette);
+}
+
 std::uint8_t applyTrueColour(std::uint8_t attribute, const int* values, int count, bool brightBackgrounds,
-                             const std::uint8_t* palette) {
+                             TextColourMatcher& colours, const std::uint8_t* palette) {
     if (count != 4 || (values[0] != 0 && values[0] != 1) || !isLevel(values[1]) || !isLevel(values[2]) ||
         !isLevel(values[3]))
         return attribute;
     const int red = values[1], green = values[2], blue = values[3];
-    if (values[0] == 1) return static_cast<std::uint8_t>((attribute & 0xF0) | nearestTextColour(red, green, blue, 16, palette));
+    if (values[0] == 1) return static_cast<std::uint8_t>((attribute & 0xF0) | colours.nearest(red, green, blue, 16, palette));
     if (brightBackgrounds)
-        return static_cast<std::uint8_t>((attribute & 0x0F) | nearestTextColour(red, green, blue, 16, palette) << 4);
-    return static_cast<std::uint8_t>((attribute & 0x8F) | nearestTextColour(red, green, blue, 8, palette) << 4);
+        return static_cast<std::uint8_t>((attribute & 0x0F) | colours.nearest(red, green, blue, 16, palette) << 4);
+    return static_cast<std::uint8_t>((attribute & 0x8F) | colours.nearest(red, green, blue, 8, palette) << 4);
 }

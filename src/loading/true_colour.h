@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include "core/canvas.h"
 
@@ -7,10 +8,31 @@
 // colour of 8-bit levels R, G, B. The canvas holds colour numbers, so each
 // is read as the nearest of the page's 16 text colours (textColourRgb).
 
-// The number among colours 0..count-1 (count 8 or 16) whose text colour is
-// nearest to red, green, blue (0-255) by the CIE76 distance (the straight
-// distance in CIE L*a*b*, D65 white); the lowest number of equally near ones.
-// The colours are those of palette (the current page's unless another is given).
+// A colour in CIE L*a*b* (D65 white), where the straight distance (CIE76)
+// follows how far apart colours look far better than in RGB.
+struct Lab {
+    double l = 0, a = 0, b = 0;
+};
+
+// Finds the nearest text colours, keeping the 16 in Lab from one call to
+// the next while the palette stays the same (a picture's codes all meet the
+// same palette): one per load.
+class TextColourMatcher {
+public:
+    // The number among colours 0..count-1 (count 8 or 16) whose text colour
+    // is nearest to red, green, blue (0-255) by the CIE76 distance (the
+    // straight distance in CIE L*a*b*, D65 white); the lowest number of
+    // equally near ones. The colours are those of palette.
+    int nearest(int red, int green, int blue, int count, const std::uint8_t* palette);
+
+private:
+    std::array<std::uint32_t, 16> rgb_{};
+    std::array<Lab, 16> lab_{};
+    bool known_ = false;
+};
+
+// The same, once: among the colours of palette (the current page's unless
+// another is given).
 int nearestTextColour(int red, int green, int blue, int count, const std::uint8_t* palette = activePalette);
 
 // The attribute after a true-colour code with the given parameters: the
@@ -19,5 +41,6 @@ int nearestTextColour(int red, int green, int blue, int count, const std::uint8_
 // (bits 4-6, the blink bit kept). Any other parameter list (not four
 // values, a first value other than 0 or 1, a level outside 0-255) leaves
 // the attribute as it is.
+// The colours are those of palette, matched by colours.
 std::uint8_t applyTrueColour(std::uint8_t attribute, const int* values, int count, bool brightBackgrounds,
-                             const std::uint8_t* palette = activePalette);
+                             TextColourMatcher& colours, const std::uint8_t* palette);

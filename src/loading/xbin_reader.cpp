@@ -4,12 +4,9 @@
 #include <memory>
 #include "console/vga_look.h"
 #include "core/canvas.h"
+#include "loading/load_context.h"
 #include "loading/load_handle.h"
 #include "loading/sauce.h"
-
-thread_local StoredFont xbinStoredFont;
-thread_local XbinHeader xbinLoadedHeader;
-thread_local bool xbinAcceptsAnyFont = false;
 
 namespace {
 
@@ -26,7 +23,7 @@ bool showableFont(const XbinHeader& header) {
 // record), read in blocks.
 class PictureBytes {
 public:
-    explicit PictureBytes(std::uint64_t size) : left_(size) {}
+    PictureBytes(const LoadContext& load, std::uint64_t size) : load_(load), left_(size) {}
     int next() {
         if (position_ == available_ && !refill()) return -1;
         return buffer_[position_++];
@@ -44,12 +41,13 @@ public:
 private:
     bool refill() {
         const int wanted = static_cast<int>(std::min<std::uint64_t>(left_, sizeof buffer_));
-        available_ = wanted > 0 ? readLoadBytes(buffer_, wanted) : 0;
+        available_ = wanted > 0 ? readLoadBytes(load_, buffer_, wanted) : 0;
         position_ = 0;
         left_ -= static_cast<std::uint64_t>(available_);
         return available_ > 0;
     }
 
+    const LoadContext& load_;
     std::uint8_t buffer_[65536];
     std::uint64_t left_;
     int available_ = 0;
@@ -83,15 +81,15 @@ std::string parseXbinHeader(const std::uint8_t* data, std::size_t size, XbinHead
     return checkHeader(data, size, size, header);
 }
 
-std::string xbinRefusal() {
+std::string xbinRefusal(const LoadContext& load) {
     std::uint8_t start[kXbinHeaderSize] = {};
-    seekLoadFile(0);
-    const int got = readLoadBytes(start, kXbinHeaderSize);
-    seekLoadFile(0);
+    seekLoadFile(load, 0);
+    const int got = readLoadBytes(load, start, kXbinHeaderSize);
+    seekLoadFile(load, 0);
     XbinHeader header;
     std::string problem = checkHeader(start, static_cast<std::size_t>(got),
-                                      static_cast<std::size_t>(loadFileSize()), header);
-    if (problem.empty() && !xbinAcceptsAnyFont && !showableFont(header))
+                                      static_cast<std::size_t>(loadFileSize(load)), header);
+    if (problem.empty() && !load.xbinAcceptsAnyFont && !showableFont(header))
         problem = header.glyphs() == 512
                       ? "its font has 512 characters, which text mode cannot show"
                       : "its font is " + std::to_string(header.fontHeight) +
@@ -99,22 +97,16 @@ std::string xbinRefusal() {
     return problem;
 }
 
-void resetXbinReader() {
-    xbinStoredFont = StoredFont{};
-    xbinLoadedHeader = XbinHeader{};
-    xbinAcceptsAnyFont = false;
-}
-
-void readXbin(Document& doc) {
-    xbinStoredFont = StoredFont{};
-    xbinLoadedHeader = XbinHeader{};
+void readXbin(LoadContext& load, Document& doc) {
+    load.xbinFont = StoredFont{};
+    load.xbinHeader = XbinHeader{};
     const std::uint64_t size = doc.file.dataSize;
-    auto bytes = std::make_unique<PictureBytes>(size);
+    auto bytes = std::make_unique<PictureBytes>(load, size);
     std::uint8_t start[kXbinHeaderSize];
     if (!bytes->take(start, sizeof start)) return;
     XbinHeader header;
     if (!checkHeader(start, sizeof start, size, header).empty()) return;
-    xbinLoadedHeader = header;
+    load.xbinHeader = header;
 
     if (header.flags & XbinHasPalette) {
         std::uint8_t palette[48];
@@ -122,11 +114,12 @@ void readXbin(Document& doc) {
         for (int i = 0; i < 48; ++i) doc.look.palette[colourDacIndex[i / 3] * 3 + i % 3] = palette[i] & 0x3F;
     }
     if (header.flags & XbinHasFont) {
-        xbinStoredFont.height = header.fontHeight;
-        xbinStoredFont.glyphs = header.glyphs();
-        xbinStoredFont.bits.resize(header.fontBytes());
-        if (!bytes->take(xbinStoredFont.bits.data(), xbinStoredFont.bits.size())) return;
-        const std::uint8_t* at = xbinStoredFont.bits.data();
+        StoredFont& stored = load.xbinFont;
+        stored.height = header.fontHeight;
+        stored.glyphs = header.glyphs();
+        stored.bits.resize(header.fontBytes());
+        if (!bytes->take(stored.bits.data(), stored.bits.size())) return;
+        const std::uint8_t* at = stored.bits.data();
         const int lines = std::min<int>(header.fontHeight, kFontLines);
         for (int g = 0; g < 256; ++g) {
             std::uint8_t* glyph = doc.look.font + g * kFontLines;
@@ -135,8 +128,8 @@ void readXbin(Document& doc) {
         }
     }
 
-    loadPictureLines = header.height;
-    loadPictureColumns = header.width;
+    load.pictureLines = header.height;
+    load.pictureColumns = header.width;
     const std::uint64_t width = header.width;
     const std::uint64_t drawable = std::min<std::uint64_t>(width, static_cast<std::uint64_t>(doc.width));
     // A growing document (a conversion) gets its lines as the cells come, so

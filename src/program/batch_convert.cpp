@@ -19,10 +19,10 @@
 #include "console/vga_look.h"
 #include "core/canvas.h"
 #include "core/settings_block.h"
+#include "loading/load_context.h"
 #include "loading/load_file.h"
 #include "loading/page_file_info.h"
 #include "loading/sauce.h"
-#include "loading/load_handle.h"
 #include "loading/xbin_reader.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -186,17 +186,17 @@ bool xbinSize(const std::string& input, int& width, int& height) {
 // settings' with the true shapes of glyphs 7, 8 and 9 (not the editor's
 // interface glyphs): the picture's own glyphs.
 FileResult loadPicture(const Request& request, const std::string& input, long size, Picture& picture,
-                       Document& doc) {
+                       LoadContext& load, Document& doc) {
     std::copy_n(paletteTable, sizeof doc.look.palette, doc.look.palette);
     std::copy_n(fontTable, sizeof doc.look.font, doc.look.font);
     std::copy_n(vgaFont8x16 + 7 * 16, 3 * 16, doc.look.font + 7 * 16);
-    resetXbinReader();
-    xbinAcceptsAnyFont = true;
+    // The worker's document held the file before: its XBin font is this file's, or none.
+    doc.file.xbinFont = StoredFont{};
 
     const std::string key = extensionKey(input);
-    probeSauce(input);
-    const bool sauce = browserSauceValid;
-    const SauceRecord record = browserSauce;
+    const std::optional<SauceRecord> probed = probeSauce(input);
+    const bool sauce = probed.has_value();
+    const SauceRecord record = probed.value_or(SauceRecord{});
 
     int width = request.columns ? request.columns : settings.screenColumns == 160 ? 160 : 80;
     if (sauce && sauceColumns(record) > 0) width = sauceColumns(record);
@@ -222,11 +222,12 @@ FileResult loadPicture(const Request& request, const std::string& input, long si
         throw std::bad_alloc();
     doc.release();
     doc.allocateGrowing(width, static_cast<int>(std::max(lines, 1L)));
-    if (!readIntoPage(doc, input, {}, false)) return failed(loadRefusal.empty() ? "cannot be opened" : loadRefusal);
+    if (!readIntoPage(load, doc, input, {}, false))
+        return failed(load.refusal.empty() ? "cannot be opened" : load.refusal);
 
     const long data = static_cast<long>(doc.file.dataSize);
     picture.width = doc.width;
-    if (xbin) picture.rows = std::min<int>(xbinLoadedHeader.height, doc.lines);
+    if (xbin) picture.rows = std::min<int>(load.xbinHeader.height, doc.lines);
     else if (cells) {
         const long bytes = keyIs(key, &Settings::extArtworx) ? data - kArtworxHeader : data;
         picture.rows = static_cast<int>(std::clamp<long>(bytes / (2L * doc.width), 0, doc.lines));
@@ -234,7 +235,7 @@ FileResult loadPicture(const Request& request, const std::string& input, long si
 
     picture.brightBackgrounds = editorState.iceColors || (sauce && (record.flags & 1)) || icedraw ||
                                 keyIs(key, &Settings::extArtworx) ||
-                                (xbin && (xbinLoadedHeader.flags & XbinNonBlink));
+                                (xbin && (load.xbinHeader.flags & XbinNonBlink));
     picture.eightDots = request.eightDots || (sauce && ((record.flags >> 1) & 3) == 1);
     return {};
 }
@@ -244,7 +245,8 @@ std::string outputLimit(const Request& request, const Picture& picture, const Do
     const std::string size = numberText(picture.width) + " columns by " + numberText(picture.rows) + " lines";
     switch (request.target) {
         case Target::Png: {
-            const long cellHeight = xbinStoredFont.empty() ? 16 : xbinStoredFont.height;
+            const StoredFont& stored = doc.file.xbinFont;
+            const long cellHeight = stored.empty() ? 16 : stored.height;
             const long cellWidth = picture.eightDots ? 8 : 9;
             if (picture.width * cellWidth > kPngMaxDots || std::max(picture.rows, 1) * cellHeight > kPngMaxDots)
                 return "a PNG is at most 2,147,483,647 pixels wide and high; this picture is " + size;
@@ -276,7 +278,8 @@ void writePicture(const Request& request, const Picture& picture, Document& doc)
             writeUtf8Ansi(picture.width, shownRows, picture.brightBackgrounds, doc);
             return;
         case Target::Xbin:
-            writeXbin(picture.width, picture.rows, picture.brightBackgrounds, true, doc.cells, xbinStoredFont, doc.look);
+            writeXbin(picture.width, picture.rows, picture.brightBackgrounds, true, doc.cells, doc.file.xbinFont,
+                      doc.look);
             return;
         case Target::SaveFormat:
             break;
@@ -335,18 +338,19 @@ FileResult convertFile(const Request& request, const std::string& input, const s
     if (exists && !request.force) return {Outcome::Kept, {}};
 
     Picture picture;
+    LoadContext load;
+    load.showsProgress = false;  // no screen
+    load.xbinAcceptsAnyFont = true;
     try {
-        FileResult loaded = loadPicture(request, input, static_cast<long>(in.st_size), picture, doc);
+        FileResult loaded = loadPicture(request, input, static_cast<long>(in.st_size), picture, load, doc);
         if (loaded.outcome == Outcome::Failed) return loaded;
     } catch (const std::bad_alloc&) {
-        if (loadHandle >= 0) platform::dos::close(loadHandle);
-        loadHandle = -1;
+        if (load.handle >= 0) platform::dos::close(load.handle);
         doc.release();
         return failed("the picture does not fit in the memory of the conversion (" +
                       numberText(static_cast<std::int32_t>(workerMemory >> 20)) + " MB)");
     } catch (const std::exception& e) {
-        if (loadHandle >= 0) platform::dos::close(loadHandle);
-        loadHandle = -1;
+        if (load.handle >= 0) platform::dos::close(load.handle);
         return failed(std::string("cannot be read: ") + e.what());
     }
     if (const std::string limit = outputLimit(request, picture, doc); !limit.empty()) return failed(limit);
@@ -406,7 +410,6 @@ private:
 void worker(const Request& request, const std::vector<std::string>& outputs, const std::vector<std::string>& refusals,
             std::atomic<int>& next, ResultQueue& results) {
     platform::heap::reset(workerMemory);
-    loadShowsProgress = false;
     {
         Document doc;
         doc.file = blankPageFileInfo(settings.addSauceByDefault != 0);
@@ -568,12 +571,13 @@ std::string readPictureFile(const std::string& path, Document& doc, PictureFileS
     if (::stat(path.c_str(), &in) != 0) return std::strerror(errno);
     if (!S_ISREG(in.st_mode)) return "not a file";
     Picture picture;
+    LoadContext load;
+    load.xbinAcceptsAnyFont = true;
     try {
-        FileResult loaded = loadPicture(Request{}, path, static_cast<long>(in.st_size), picture, doc);
+        FileResult loaded = loadPicture(Request{}, path, static_cast<long>(in.st_size), picture, load, doc);
         if (loaded.outcome == Outcome::Failed) return loaded.reason;
     } catch (const std::exception& e) {
-        if (loadHandle >= 0) platform::dos::close(loadHandle);
-        loadHandle = -1;
+        if (load.handle >= 0) platform::dos::close(load.handle);
         return std::string("cannot be read: ") + e.what();
     }
     shape.rows = picture.rows;

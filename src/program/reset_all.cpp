@@ -16,11 +16,8 @@
 #include "editing/page_operations.h"
 #include "editing/paint_input.h"
 #include "loading/browser_list.h"
-#include "loading/load_handle.h"
+#include "loading/file_browser.h"
 #include "loading/page_file_info.h"
-#include "loading/sauce.h"
-#include "loading/stream_reader.h"
-#include "loading/xbin_reader.h"
 #include "saving/save_format.h"
 #include "saving/text_stream_writer.h"
 
@@ -48,12 +45,9 @@ void resetAll() {
     resetPaintInput();
     resetFontEditor();
     resetBlockState();
-    resetLoadFile();
     resetBrowserList();
-    resetStreamReader();
-    resetXbinReader();
+    resetFileBrowser();
     resetPageFiles();
-    resetSauce();
     resetSaveFormat();
     resetTextStream();
 }

@@ -1,6 +1,5 @@
 #include "saving/png_lines.h"
 #include "console/text_colours.h"
-#include "loading/xbin_reader.h"
 
 namespace {
 constexpr int kFontLines = 16;
@@ -9,11 +8,12 @@ constexpr int kFontLines = 16;
 PngPicture pngPicture(int columns, int rows, const PngLook& look, const Document& doc) {
     PngPicture picture;
     platform::raster::TextLook& text = picture.text;
-    if (!xbinStoredFont.empty()) {
-        text.font = xbinStoredFont.bits.data();
-        text.glyphStride = xbinStoredFont.height;
-        text.cellHeight = xbinStoredFont.height;
-        text.characters512 = xbinStoredFont.glyphs == 512;
+    const StoredFont& stored = doc.file.xbinFont;
+    if (!stored.empty()) {
+        text.font = stored.bits.data();
+        text.glyphStride = stored.height;
+        text.cellHeight = stored.height;
+        text.characters512 = stored.glyphs == 512;
     } else {
         text.font = doc.look.font;
         text.glyphStride = kFontLines;

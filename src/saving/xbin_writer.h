@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include "core/canvas.h"
-#include "loading/xbin_reader.h"
 
 // Writes the first columns cells of lines 1..rows of cells (the canvas, or
 // the save dialog's scratch canvas, or a conversion's document) to the open
@@ -13,7 +12,7 @@
 // backgrounds, and the cells run-length compressed row by row (runs never
 // cross a line end) or raw. A short write sets writeFailed.
 void writeXbin(int columns, int rows, bool brightBackgrounds, bool compressed = true,
-               const LineTable& cells = canvas, const StoredFont& stored = xbinStoredFont,
+               const LineTable& cells = canvas, const StoredFont& stored = editorPage.file.xbinFont,
                const PaletteAndFont& look = activeLook);
 
 // The bytes the cells take compressed (raw they take 2 x columns x rows).

@@ -5,9 +5,8 @@
 #include <vector>
 #include "art_fixture.h"
 #include "loading/ansi_reader.h"
+#include "loading/load_context.h"
 #include "loading/load_file.h"
-#include "loading/load_handle.h"
-#include "loading/stream_reader.h"
 #include "platform/dos.h"
 #include "core/page_store.h"
 
@@ -99,13 +98,14 @@ class AnsiReaderCases : public ArtFixture, public ::testing::WithParamInterface<
 
 TEST_P(AnsiReaderCases, DrawsCellsAndEndsAtPosition) {
     const ReaderCase& c = GetParam();
-    ASSERT_TRUE(loadFile(writeFile("case.ans", c.bytes)));
+    LoadContext load;
+    ASSERT_TRUE(loadFile(load, writeFile("case.ans", c.bytes)));
     for (const CellAt& cell : c.cells) {
         EXPECT_EQ(canvasCell(cell.column, cell.line).ch, cell.ch) << "column " << cell.column << " line " << cell.line;
         EXPECT_EQ(canvasCell(cell.column, cell.line).attr, cell.attr) << "column " << cell.column << " line " << cell.line;
     }
-    EXPECT_EQ(streamReader.x, c.endX);
-    EXPECT_EQ(streamReader.y, c.endY);
+    EXPECT_EQ(load.stream.x, c.endX);
+    EXPECT_EQ(load.stream.y, c.endY);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, AnsiReaderCases, ::testing::ValuesIn(kCases),
@@ -153,10 +153,11 @@ TEST_F(AnsiReader, LinesPastTheCanvasAreCountedNotDrawn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(loadFile(writeFile(c.file, c.bytes)));
+        LoadContext load;
+        ASSERT_TRUE(loadFile(load, writeFile(c.file, c.bytes)));
         EXPECT_EQ(lineText(1), "line 1");
         EXPECT_EQ(lineText(24), "line 24");
-        EXPECT_EQ(loadPictureLines, c.pictureLines);
+        EXPECT_EQ(load.pictureLines, c.pictureLines);
         EXPECT_EQ(pageFile(currentPage).cut.fileLines, c.pictureLines);
         EXPECT_EQ(pageFile(currentPage).cut.keptLines, c.pictureLines ? 25 : 0);
     }
@@ -164,13 +165,14 @@ TEST_F(AnsiReader, LinesPastTheCanvasAreCountedNotDrawn) {
 
 TEST_F(AnsiReader, WritesNothingOutsideA160ColumnCanvas) {
     useCanvas(160, 3);
-    ASSERT_TRUE(loadFile(writeFile("wide.ans", std::string(170, 'w') + esc("999;999H") + esc("1;31m") +
-                                                   std::string(500, 'x'))));
+    LoadContext load;
+    ASSERT_TRUE(loadFile(load, writeFile("wide.ans", std::string(170, 'w') + esc("999;999H") + esc("1;31m") +
+                                                         std::string(500, 'x'))));
     EXPECT_EQ(canvasCell(160, 1).ch, 'w');
     EXPECT_EQ(canvasCell(10, 2).ch, 'w');
     EXPECT_EQ(canvasCell(11, 2).attr, 12);
     EXPECT_EQ(canvasCell(160, 3).ch, 'x');
-    EXPECT_EQ(loadPictureLines, 5) << "190 more x past the last line";
+    EXPECT_EQ(load.pictureLines, 5) << "190 more x past the last line";
 }
 
 // A canvas wider than the 160 columns of tab stops (a conversion's): a tab
@@ -257,22 +259,23 @@ TEST_F(AnsiReader, ZeroPaddedParametersReadAsThePlainOnes) {
     int x = 0, y = 0;
     std::uint8_t attribute = 0;
     for (const std::string* file : {&plain, &padded}) {
-        ASSERT_TRUE(loadFile(writeFile("mix.ans", *file)));
+        LoadContext load;
+        ASSERT_TRUE(loadFile(load, writeFile("mix.ans", *file)));
         std::vector<Cell> now;
         for (int l = 1; l <= canvasLines; ++l) now.insert(now.end(), canvas[l], canvas[l] + canvasWidth);
         if (file == &plain) {
             cells = now;
-            x = streamReader.x, y = streamReader.y, attribute = streamReader.attribute;
+            x = load.stream.x, y = load.stream.y, attribute = load.stream.attribute;
             continue;
         }
         std::set<std::uint8_t> attributes;
         for (Cell c : now) attributes.insert(c.attr);
         EXPECT_GT(attributes.size(), 50u) << "the mix draws in many colours";
-        EXPECT_LE(streamReader.y, canvasLines) << "the whole mix is read";
+        EXPECT_LE(load.stream.y, canvasLines) << "the whole mix is read";
         EXPECT_TRUE(now == cells);
-        EXPECT_EQ(streamReader.x, x);
-        EXPECT_EQ(streamReader.y, y);
-        EXPECT_EQ(streamReader.attribute, attribute);
+        EXPECT_EQ(load.stream.x, x);
+        EXPECT_EQ(load.stream.y, y);
+        EXPECT_EQ(load.stream.attribute, attribute);
     }
 }
 
@@ -329,12 +332,12 @@ TEST_F(AnsiReader, ColourArtReadsAsWithPaddedParameters) {
             freeCanvas();
             if (shape.grows) allocateGrowingCanvas(shape.width, shape.lines);
             else allocateCanvas(shape.width, shape.lines);
-            loadHandle = platform::dos::open(writeFile("art.ans", bytes), platform::dos::Access::Read);
-            loadPictureColumns = shape.pictureWidth;
-            readAnsi();
-            platform::dos::close(loadHandle);
-            loadHandle = -1;
-            Read result{{}, streamReader.x, streamReader.y, loadPictureLines, streamReader.attribute};
+            LoadContext load;
+            load.handle = platform::dos::open(writeFile("art.ans", bytes), platform::dos::Access::Read);
+            load.pictureColumns = shape.pictureWidth;
+            readAnsi(load);
+            platform::dos::close(load.handle);
+            Read result{{}, load.stream.x, load.stream.y, load.pictureLines, load.stream.attribute};
             for (int l = 1; l <= canvasLines; ++l)
                 result.cells.insert(result.cells.end(), canvas[l], canvas[l] + canvasWidth);
             return result;
@@ -354,14 +357,15 @@ TEST_F(AnsiReader, SequencesAcrossBlockBoundaries) {
     for (int offset : {16376, 16380, 16381, 16382, 16383, 16384, 16390, 32760, 32764, 32765, 32766, 32767}) {
         SCOPED_TRACE(offset);
         const std::string file = std::string(offset, '.') + esc("1;31m") + "Q" + esc("0m") + "R" + std::string(200, '.');
-        ASSERT_TRUE(loadFile(writeFile("blocks.ans", file)));
+        LoadContext load;
+        ASSERT_TRUE(loadFile(load, writeFile("blocks.ans", file)));
         const Cell q = canvasCell(offset % 80 + 1, offset / 80 + 1);
         EXPECT_EQ(q, (Cell{'Q', 12}));
         const int r = offset + 1;
         EXPECT_EQ(canvasCell(r % 80 + 1, r / 80 + 1), (Cell{'R', 7}));
         const int end = offset + 2 + 200;
-        EXPECT_EQ(streamReader.x, end % 80 + 1);
-        EXPECT_EQ(streamReader.y, end / 80 + 1);
+        EXPECT_EQ(load.stream.x, end % 80 + 1);
+        EXPECT_EQ(load.stream.y, end / 80 + 1);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <vector>
 #include "art_fixture.h"
 #include "loading/load_file.h"
-#include "loading/stream_reader.h"
+#include "loading/load_context.h"
 
 namespace {
 
@@ -74,9 +74,10 @@ TEST_F(ColourCodeReader, CodesAcrossBlockBoundaries) {
 
 TEST_F(ColourCodeReader, StopsAfterTheLastCanvasLine) {
     useCanvas(160, 2);
-    ASSERT_TRUE(loadFile(writeFile("tall.pcb", "@X1F" + std::string(400, 'x'))));
+    LoadContext load;
+    ASSERT_TRUE(loadFile(load, writeFile("tall.pcb", "@X1F" + std::string(400, 'x'))));
     EXPECT_EQ(canvasCell(160, 2), (Cell{'x', 0x1F}));
-    EXPECT_EQ(streamReader.y, 3);
+    EXPECT_EQ(load.stream.y, 3);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 #include "art_fixture.h"
+#include "loading/load_context.h"
 #include "loading/load_file.h"
 #include "loading/page_file_info.h"
 #include "platform/heap.h"
@@ -38,7 +39,8 @@ struct Loaded {
 
 Loaded loadIntoPage(const char* name, std::uint8_t start) {
     std::memset(&activeLook, start, sizeof activeLook);
-    EXPECT_TRUE(readIntoPage(editorPage, corpusFile(name), {}, false)) << loadRefusal;
+    LoadContext load;
+    EXPECT_TRUE(readIntoPage(load, editorPage, corpusFile(name), {}, false)) << load.refusal;
     return {cellsOf(editorPage), activeLook};
 }
 
@@ -58,7 +60,8 @@ TEST_F(DocumentLoad, AReaderDrawsIntoTheDocumentItIsGivenAndLeavesThePageAlone) 
         Document other;
         other.allocate(80, 200);
         std::memset(&other.look, 0x11, sizeof other.look);
-        ASSERT_TRUE(readIntoPage(other, corpusFile(name), {}, false)) << loadRefusal;
+        LoadContext load;
+        ASSERT_TRUE(readIntoPage(load, other, corpusFile(name), {}, false)) << load.refusal;
         EXPECT_EQ(cellsOf(other), expected.cells);
         EXPECT_TRUE(sameLook(other.look, expected.look));
         EXPECT_EQ(cellsOf(editorPage), pageBefore);
@@ -80,15 +83,16 @@ TEST_F(DocumentLoad, ThreadsReadIntoDocumentsOfTheirOwnAtOnce) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             platform::heap::reset(1 << 20);
-            loadShowsProgress = false;
             Document doc;
             doc.allocate(80, 200);
             // Each thread takes the files in another order, so different readers run side by side.
             for (int k = 0; k < kRounds * files && faults[t].empty(); ++k) {
                 const int f = (k + t * 3) % files;
                 std::memset(&doc.look, 0x11, sizeof doc.look);
-                if (!readIntoPage(doc, corpusFile(kFiles[f]), {}, false))
-                    faults[t] = std::string(kFiles[f]) + " not read: " + loadRefusal;
+                LoadContext load;
+                load.showsProgress = false;
+                if (!readIntoPage(load, doc, corpusFile(kFiles[f]), {}, false))
+                    faults[t] = std::string(kFiles[f]) + " not read: " + load.refusal;
                 else if (cellsOf(doc) != expected[f].cells || !sameLook(doc.look, expected[f].look))
                     faults[t] = std::string(kFiles[f]) + " read otherwise than alone";
             }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "art_fixture.h"
+#include "loading/load_context.h"
 #include "loading/load_file.h"
 #include "loading/sauce.h"
 #include "platform/dos.h"
@@ -34,22 +35,22 @@ class ReadSauceCases : public ArtFixture, public ::testing::WithParamInterface<S
 TEST_P(ReadSauceCases, FindsTheRecordAndThePictureLength) {
     const SauceCase& c = GetParam();
     const std::string p = writeFile("pic.bin", c.file);
-    loadHandle = platform::dos::open(p, platform::dos::Access::Read);
-    ASSERT_GE(loadHandle, 0);
+    LoadContext load;
+    load.handle = platform::dos::open(p, platform::dos::Access::Read);
+    ASSERT_GE(load.handle, 0);
     SauceRecord r;
     std::uint64_t dataSize = 0;
-    EXPECT_EQ(readSauce(r, dataSize), c.found);
+    EXPECT_EQ(readSauce(load, r, dataSize), c.found);
     EXPECT_EQ(dataSize, c.dataSize);
     char first = 0;
-    ASSERT_EQ(platform::dos::read(loadHandle, &first, 1), c.file.empty() ? 0 : 1);
+    ASSERT_EQ(platform::dos::read(load.handle, &first, 1), c.file.empty() ? 0 : 1);
     if (!c.file.empty()) {
         EXPECT_EQ(first, c.file[0]) << "the file is left at offset 0";
     }
     if (c.found) {
         EXPECT_EQ(std::string(r.title, 5), "Title");
     }
-    platform::dos::close(loadHandle);
-    loadHandle = -1;
+    platform::dos::close(load.handle);
 }
 
 const std::string kData(200, 'd');
@@ -161,12 +162,11 @@ TEST_F(Sauce, ProbeReadsTheLastRecordOfAFile) {
     const std::string bare = writeFile("bare.ans", record(makeRecord("Title")));
     const std::string plain = writeFile("plain.ans", std::string(300, 'p'));
 
-    probeSauce(good);
-    EXPECT_TRUE(browserSauceValid);
-    EXPECT_EQ(std::string(browserSauce.title, 5), "Title");
+    const std::optional<SauceRecord> found = probeSauce(good);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(std::string(found->title, 5), "Title");
     for (const std::string& p : {bare, plain, path("missing.ans"), dir.string()}) {
-        probeSauce(p);
-        EXPECT_FALSE(browserSauceValid) << p;
+        EXPECT_FALSE(probeSauce(p).has_value()) << p;
     }
 }
 

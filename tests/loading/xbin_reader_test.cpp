@@ -5,6 +5,7 @@
 #include <string>
 #include "art_fixture.h"
 #include "console/vga_look.h"
+#include "loading/load_context.h"
 #include "loading/load_file.h"
 #include "loading/xbin_reader.h"
 #include "core/page_store.h"
@@ -18,15 +19,12 @@ std::string header(int width, int height, int fontHeight, int flags) {
 
 class XbinReader : public ArtFixture {
 protected:
-    void TearDown() override {
-        xbinAcceptsAnyFont = false;
-        ArtFixture::TearDown();
-    }
     // Loads bytes as NAME.XB; a marker cell shows whether the page was touched.
     bool load(const std::string& bytes) {
         canvasCell(5, 5) = Cell{'M', 0x1F};
-        return loadFile(writeFile("PIC.XB", bytes));
+        return loadFile(last, writeFile("PIC.XB", bytes));
     }
+    LoadContext last;  // the last load
 };
 
 TEST_F(XbinReader, CompressedRunsOfEveryKindFillLinesAcrossTheirEnds) {
@@ -57,7 +55,7 @@ TEST_F(XbinReader, PaletteGoesToTheTextColoursAndFontIntoTheActiveFont) {
     EXPECT_EQ(activeFont[16 * 'A'], 0x81);
     EXPECT_EQ(activeFont[16 * 'A' + 7], 0xFF);
     EXPECT_EQ(activeFont[16 * 'A' + 8], 0);
-    EXPECT_EQ(xbinStoredFont.height, 8);
+    EXPECT_EQ(last.xbinFont.height, 8);
     EXPECT_EQ(canvasCell(1, 1), (Cell{'A', 7}));
 }
 
@@ -77,16 +75,16 @@ TEST_F(XbinReader, DamagedFilesAreRefusedWithAReasonAndThePageUntouched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(load(c.bytes));
-        EXPECT_NE(loadRefusal.find(c.reason), std::string::npos) << loadRefusal;
+        EXPECT_NE(last.refusal.find(c.reason), std::string::npos) << last.refusal;
         EXPECT_EQ(canvasCell(5, 5), (Cell{'M', 0x1F}));
     }
     // A conversion takes any font as stored.
-    xbinAcceptsAnyFont = true;
+    last.xbinAcceptsAnyFont = true;
     std::string font(512 * 10, '\0');
     font[10 * (256 + 'A')] = 0x3C;
     ASSERT_TRUE(load(header(80, 1, 10, XbinHasFont | XbinFont512) + font + "A\x0F"));
-    EXPECT_EQ(xbinStoredFont.glyphs, 512);
-    EXPECT_EQ(xbinStoredFont.bits[10 * (256 + 'A')], 0x3C);
+    EXPECT_EQ(last.xbinFont.glyphs, 512);
+    EXPECT_EQ(last.xbinFont.bits[10 * (256 + 'A')], 0x3C);
 }
 
 TEST_F(XbinReader, PicturesBeyondTheCanvasAndShortDataStayInside) {
@@ -126,8 +124,9 @@ TEST_F(XbinReader, TheCorpusXbinHoldsItsOwnCellsBesideItsBinaryTwin) {
     SKIP_WITHOUT_CORPUS();
     useCanvas(80, 100);
     const std::string binary = readFile(std::string(TESSARY_CORPUS_DIR) + "/bs-alove.bin");
-    ASSERT_TRUE(readIntoPage(editorPage, std::string(TESSARY_CORPUS_DIR) + "/bs-alove.xb", {}, true));
-    EXPECT_EQ(xbinLoadedHeader.height, 59);
+    LoadContext load;
+    ASSERT_TRUE(readIntoPage(load, editorPage, std::string(TESSARY_CORPUS_DIR) + "/bs-alove.xb", {}, true));
+    EXPECT_EQ(load.xbinHeader.height, 59);
     int zeros = 0;
     for (int l = 1; l <= 59; ++l)
         for (int c = 1; c <= 80; ++c) {

@@ -10,8 +10,8 @@
 #include "art_fixture.h"
 #include "console/text_colours.h"
 #include "console/vga_look.h"
+#include "loading/load_context.h"
 #include "loading/load_file.h"
-#include "loading/xbin_reader.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -131,17 +131,19 @@ TEST_F(PictureWriters, PngEqualsTheWindowDisplayDotForDot) {
 TEST_F(PictureWriters, PngOfAnArtworxFileUsesItsOwnFontAndPalette) {
     SKIP_WITHOUT_CORPUS();
     useCanvas(80, 100);
-    ASSERT_TRUE(readIntoPage(editorPage, std::string(TESSARY_CORPUS_DIR) + "/bs-alove.adf", {}, false));
+    LoadContext load;
+    ASSERT_TRUE(readIntoPage(load, editorPage, std::string(TESSARY_CORPUS_DIR) + "/bs-alove.adf", {}, false));
     expectSameAsWindow(true, false);
 }
 
 TEST_F(PictureWriters, PngOfAnXbinFontDrawsItAsStored) {
     // A 512-glyph font of 10 lines: attribute bit 3 picks the second half and
     // the foreground keeps 8 colours.
-    xbinStoredFont.height = 10;
-    xbinStoredFont.glyphs = 512;
-    xbinStoredFont.bits.assign(512 * 10, 0);
-    xbinStoredFont.bits[10 * (256 + 'A')] = 0x80;
+    StoredFont& stored = editorPage.file.xbinFont;
+    stored.height = 10;
+    stored.glyphs = 512;
+    stored.bits.assign(512 * 10, 0);
+    stored.bits[10 * (256 + 'A')] = 0x80;
     useCanvas(80, 2);
     canvasCell(1, 1) = Cell{'A', 0x1F};
     canvasCell(2, 1) = Cell{'A', 0x17};
@@ -176,11 +178,12 @@ TEST_F(PictureWriters, PngThroughAnotherDeflateIsTheSamePicture) {
         SCOPED_TRACE(c.what);
         useCanvas(c.width, c.rows);
         fillCanvas();
-        xbinStoredFont = {};
+        StoredFont& stored = editorPage.file.xbinFont;
+        stored = {};
         if (c.xbinFont) {
-            xbinStoredFont.height = 10;
-            xbinStoredFont.glyphs = 512;
-            for (int i = 0; i < 512 * 10; ++i) xbinStoredFont.bits.push_back(static_cast<std::uint8_t>(i * 37));
+            stored.height = 10;
+            stored.glyphs = 512;
+            for (int i = 0; i < 512 * 10; ++i) stored.bits.push_back(static_cast<std::uint8_t>(i * 37));
         }
         const PngLook look{c.eightDots, c.ice};
         const Rgb expected = decodePng(writeWith([&] { writePng(c.columns, c.rows, look); }));
@@ -189,7 +192,6 @@ TEST_F(PictureWriters, PngThroughAnotherDeflateIsTheSamePicture) {
         ASSERT_EQ(made.height, expected.height);
         EXPECT_TRUE(made.bytes == expected.bytes);
     }
-    xbinStoredFont = {};
 }
 
 TEST_F(PictureWriters, PngThroughAFailedDeflateFailsTheSave) {

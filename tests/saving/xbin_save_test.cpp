@@ -7,6 +7,7 @@
 #include <vector>
 #include "console/text_helpers.h"
 #include "console/vga_look.h"
+#include "loading/load_context.h"
 #include "loading/load_file.h"
 #include "loading/page_file_info.h"
 #include "loading/xbin_reader.h"
@@ -72,7 +73,8 @@ protected:
     void loadBack(const std::string& name) {
         clearCanvas();
         standardLook();
-        ASSERT_TRUE(loadFile(path(name + ".XB"))) << loadRefusal;
+        LoadContext load;
+        ASSERT_TRUE(loadFile(load, path(name + ".XB"))) << load.refusal;
     }
 };
 
@@ -88,15 +90,15 @@ TEST_F(XbinSave, CorpusPicturesComeBackAsTheSamePage) {
         if (!entry.is_regular_file() || extension == ".TSV") continue;
         SCOPED_TRACE(name);
         const std::string original = readFile(entry.path().string());
-        probeSauce(entry.path().string());
-        const bool wide = browserSauceValid && browserSauce.tInfo1 > 80 && browserSauce.dataType == 1;
+        const std::optional<SauceRecord> sauce = probeSauce(entry.path().string());
+        const bool wide = sauce && sauce->tInfo1 > 80 && sauce->dataType == 1;
         useCanvas(wide ? 160 : 80, 1000);
         standardLook();
-        editorState.iceColors = (browserSauceValid && (browserSauce.flags & 1)) || extension == ".IDF" ||
-                                extension == ".ADF";
+        editorState.iceColors = (sauce && (sauce->flags & 1)) || extension == ".IDF" || extension == ".ADF";
         const std::string copy = writeFile("in" + extension, original);
-        if (!loadFile(copy)) {
-            EXPECT_EQ(extension, ".XB") << "only an XBin font text mode cannot show is refused: " << loadRefusal;
+        LoadContext load;
+        if (!loadFile(load, copy)) {
+            EXPECT_EQ(extension, ".XB") << "only an XBin font text mode cannot show is refused: " << load.refusal;
             continue;
         }
         ++pictures;
@@ -154,7 +156,8 @@ TEST_F(XbinSave, AFontOfAnotherHeightGoesBackAsStored) {
         const std::string cells = "H\x1fi\x1f";
         writeFile("FONT.XB", header(2, 1, height, XbinHasFont) + font + cells);
         standardLook();
-        ASSERT_TRUE(loadFile(path("FONT.XB"))) << loadRefusal;
+        LoadContext load;
+        ASSERT_TRUE(loadFile(load, path("FONT.XB"))) << load.refusal;
 
         std::string saved = saveWholePage("SAME");
         EXPECT_EQ(saved.substr(9, 2), (std::string{static_cast<char>(height), XbinHasFont | XbinCompressed}));

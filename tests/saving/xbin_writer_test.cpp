@@ -3,6 +3,7 @@
 #include <vector>
 #include "art_fixture.h"
 #include "console/vga_look.h"
+#include "loading/load_context.h"
 #include "loading/load_file.h"
 #include "loading/xbin_reader.h"
 #include "platform/dos.h"
@@ -17,7 +18,6 @@ protected:
         ArtFixture::SetUp();
         std::memcpy(activePalette, vgaPalette, sizeof activeLook.palette);
         std::memcpy(activeFont, vgaFont8x16, sizeof activeLook.font);
-        xbinAcceptsAnyFont = true;
     }
 
     // Cells with runs of every kind and every character the readers keep.
@@ -51,7 +51,9 @@ protected:
         clearCanvas();
         std::memset(activePalette, 0, sizeof activeLook.palette);
         std::memset(activeFont, 0, sizeof activeLook.font);
-        EXPECT_TRUE(readIntoPage(editorPage, file, {}, false)) << loadRefusal;
+        LoadContext load;
+        load.xbinAcceptsAnyFont = true;
+        EXPECT_TRUE(readIntoPage(load, editorPage, file, {}, false)) << load.refusal;
         return bytes;
     }
 };
@@ -88,15 +90,16 @@ TEST_F(XbinWriter, StandardLookIsLeftOutAndAStoredFontGoesBackAsStored) {
     EXPECT_EQ(bytes[10], XbinCompressed | XbinNonBlink);
     EXPECT_EQ(bytes.substr(5, 4), std::string("\x50\x00\x02\x00", 4));
 
-    xbinStoredFont.height = 10;
-    xbinStoredFont.glyphs = 512;
-    xbinStoredFont.bits.assign(5120, 0);
-    for (std::size_t i = 0; i < xbinStoredFont.bits.size(); ++i) xbinStoredFont.bits[i] = static_cast<std::uint8_t>(i * 13);
-    const std::vector<std::uint8_t> stored = xbinStoredFont.bits;
+    StoredFont& font = editorPage.file.xbinFont;
+    font.height = 10;
+    font.glyphs = 512;
+    font.bits.assign(5120, 0);
+    for (std::size_t i = 0; i < font.bits.size(); ++i) font.bits[i] = static_cast<std::uint8_t>(i * 13);
+    const std::vector<std::uint8_t> stored = font.bits;
     bytes = writeAndReadBack(true, 2);
     EXPECT_EQ(bytes[9], 10);
-    EXPECT_EQ(xbinStoredFont.glyphs, 512);
-    EXPECT_EQ(xbinStoredFont.bits, stored);
+    EXPECT_EQ(font.glyphs, 512);
+    EXPECT_EQ(font.bits, stored);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "art_fixture.h"
 #include "console/vga_look.h"
+#include "loading/load_context.h"
 #include "loading/load_file.h"
 #include "pixels/terminal_picture.h"
 #include "platform/hosts/terminal_pixel_renderer.h"
@@ -100,7 +101,8 @@ TEST_F(PixelRendererTest, CorpusPicturesShowAsTheWindowDoes) {
         for (const GraphicsProtocol protocol : {GraphicsProtocol::Sixel, GraphicsProtocol::Kitty}) {
             SCOPED_TRACE(std::string(file) + " " + name(protocol));
             useCanvas(80, 200);
-            ASSERT_TRUE(readIntoPage(editorPage, std::string(TESSARY_CORPUS_DIR) + "/" + file, {}, false));
+            LoadContext load;
+            ASSERT_TRUE(readIntoPage(load, editorPage, std::string(TESSARY_CORPUS_DIR) + "/" + file, {}, false));
             ASSERT_NE(std::memcmp(activeFont, vgaFont8x16, sizeof activeLook.font), 0) << "a font of its own";
             showCanvas(0);
             auto r = renderer(protocol);
