@@ -294,6 +294,32 @@ TEST_F(BatchConvert, XbinFontsHoldThePicturesGlyphsAndAdfTheEditorsOwn) {
     EXPECT_EQ(readFile(at("own.adf")).substr(193, 4096), std::string(reinterpret_cast<const char*>(editors), 4096));
 }
 
+// A worker converts file after file into one document: an XBin font goes
+// with its own file only, not with the pictures the worker reads after it.
+TEST_F(BatchConvert, AnXbinFontStaysWithItsFile) {
+    std::string font(256 * 10, '\0');
+    for (std::size_t i = 0; i < font.size(); ++i) font[i] = static_cast<char>(i * 7);
+    std::string files;
+    for (int i = 0; i < 8; ++i) {
+        const std::string n = std::to_string(i);
+        writeFile(at("font" + n + ".xb"), xbinHeader(2, 1, 10, kXbinFont) + font + "A\x1f" "B\x1f");
+        writeFile(at("plain" + n + ".ans"), "plain");
+        files += " font" + n + ".xb plain" + n + ".ans";
+    }
+    for (const char* target : {"PNG", "XB"}) {
+        const Outcome run = convert(std::string("/CONVERT:") + target + " /OUT:out" + files);
+        ASSERT_EQ(run.exitCode, 0) << target << ": " << run.output;
+    }
+    for (int i = 0; i < 8; ++i) {
+        const std::string n = std::to_string(i);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(pngSize(readFile(at("out/font" + n + ".png"))).height, 10u);
+        EXPECT_EQ(pngSize(readFile(at("out/plain" + n + ".png"))).height, 16u) << "the standard font";
+        EXPECT_TRUE(xbinFields(readFile(at("out/font" + n + ".xb"))).flags & kXbinFont);
+        EXPECT_FALSE(xbinFields(readFile(at("out/plain" + n + ".xb"))).flags & kXbinFont);
+    }
+}
+
 TEST_F(BatchConvert, CorpusPicturesKeepTheirLastLinesAndTheirCells) {
     SKIP_WITHOUT_CORPUS();
     copyFromCorpus("fil-farm.ans");
