@@ -37,23 +37,19 @@ struct ReaderEntry {
 // The readers in the order the key is compared; a key not in the table is
 // read as ANSI text.
 const ReaderEntry kReaders[] = {
-    {&Settings::extAnsi, [](LoadContext& load, Document& doc) { readAnsi(load, doc); }, true, false, nullptr, true},
+    {&Settings::extAnsi, readAnsi, true, false, nullptr, true},
     {&Settings::extBinary, [](LoadContext& load, Document& doc) { readBinary(load, false, doc); }, true, false,
      nullptr, true},
     {&Settings::extArtworx, [](LoadContext& load, Document& doc) { readBinary(load, true, doc); }, true, true},
-    {&Settings::extFont, [](LoadContext& load, Document& doc) { readFontFile(load, doc); }, false, true},
-    {&Settings::extPalette, [](LoadContext& load, Document& doc) { readPaletteFile(load, doc); }, false, false},
-    {&Settings::extIcedraw, [](LoadContext& load, Document& doc) { readIcedraw(load, doc); }, true, true},
-    {&Settings::extPcboard, [](LoadContext& load, Document& doc) { readPcboard(load, doc); }, true, false, nullptr,
-     true},
-    {&Settings::extPipecode, [](LoadContext& load, Document& doc) { readPipeCode(load, doc); }, true, false,
-     nullptr, true},
+    {&Settings::extFont, readFontFile, false, true},
+    {&Settings::extPalette, readPaletteFile, false, false},
+    {&Settings::extIcedraw, readIcedraw, true, true},
+    {&Settings::extPcboard, readPcboard, true, false, nullptr, true},
+    {&Settings::extPipecode, readPipeCode, true, false, nullptr, true},
 };
-const ReaderEntry kDefaultReader{nullptr, [](LoadContext& load, Document& doc) { readAnsi(load, doc); }, true, false,
-                                 nullptr, true};
+const ReaderEntry kDefaultReader{nullptr, readAnsi, true, false, nullptr, true};
 // XBin has no extension field in the settings: its key is fixed.
-const ReaderEntry kXbinReader{nullptr, [](LoadContext& load, Document& doc) { readXbin(load, doc); }, true, true,
-                              xbinRefusal};
+const ReaderEntry kXbinReader{nullptr, readXbin, true, true, xbinRefusal};
 
 const ReaderEntry& readerFor(const std::string& key) {
     for (const ReaderEntry& entry : kReaders)

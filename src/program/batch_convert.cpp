@@ -192,6 +192,7 @@ FileResult loadPicture(const Request& request, const std::string& input, long si
     std::copy_n(vgaFont8x16 + 7 * 16, 3 * 16, doc.look.font + 7 * 16);
     // The worker's document held the file before: its XBin font is this file's, or none.
     doc.file.xbinFont = StoredFont{};
+    load.xbinAcceptsAnyFont = true;  // the picture is drawn with its font as stored
 
     const std::string key = extensionKey(input);
     const std::optional<SauceRecord> probed = probeSauce(input);
@@ -340,7 +341,6 @@ FileResult convertFile(const Request& request, const std::string& input, const s
     Picture picture;
     LoadContext load;
     load.showsProgress = false;  // no screen
-    load.xbinAcceptsAnyFont = true;
     try {
         FileResult loaded = loadPicture(request, input, static_cast<long>(in.st_size), picture, load, doc);
         if (loaded.outcome == Outcome::Failed) return loaded;
@@ -572,7 +572,6 @@ std::string readPictureFile(const std::string& path, Document& doc, PictureFileS
     if (!S_ISREG(in.st_mode)) return "not a file";
     Picture picture;
     LoadContext load;
-    load.xbinAcceptsAnyFont = true;
     try {
         FileResult loaded = loadPicture(Request{}, path, static_cast<long>(in.st_size), picture, load, doc);
         if (loaded.outcome == Outcome::Failed) return loaded.reason;
