@@ -25,15 +25,14 @@ namespace {
 class PromptRowQuestion : public Dialog {
 public:
     PromptRowQuestion(std::function<void()> drawRow, PromptPick pick)
-        : drawRow_(std::move(drawRow)), pick_(std::move(pick)) {}
+        : drawRow_(std::move(drawRow)), pick_(std::move(pick)), behind_(promptRowsBehind()) {}
     std::optional<int> answer;
 
     void draw() override {
         if (drawRow_) drawRow_();
     }
     void redraw() override {
-        redrawCanvas();
-        drawStatusBar();
+        behind_();
         draw();
     }
     Turn handleKey(KeyEvent key) override {
@@ -44,9 +43,24 @@ public:
 private:
     std::function<void()> drawRow_;
     PromptPick pick_;
+    std::function<void()> behind_;
 };
 
 }  // namespace
+
+std::function<void()> promptRowsBehind() {
+    const auto rowsStart = [] {
+        return platform::video::textMemory() + (firstPromptRow() - 1) * platform::video::kColumns;
+    };
+    std::vector<Cell> rows(rowsStart(), rowsStart() + 2 * platform::video::kColumns);
+    const int column = platform::video::cursorColumn() + 1, row = platform::video::cursorRow() + 1;
+    return [rows = std::move(rows), column, row, rowsStart] {
+        redrawCanvas();
+        drawStatusBar();
+        std::copy(rows.begin(), rows.end(), rowsStart());
+        placeCursor(column, row);
+    };
+}
 
 int askOnPromptRow(std::function<void()> drawRows, PromptPick pick) {
     PromptRowQuestion question(std::move(drawRows), std::move(pick));
@@ -78,16 +92,8 @@ char askMenu(std::string_view question, std::span<const MenuChoice> choices, int
 }
 
 std::uint8_t waitForAnswer(std::string_view answers) {
-    // The question stands on the prompt rows already: as it is now, it is put
-    // back over the canvas window should that be drawn again meanwhile.
-    Cell* const rows = platform::video::textMemory() + (firstPromptRow() - 1) * platform::video::kColumns;
-    const std::vector<Cell> question(rows, rows + 2 * platform::video::kColumns);
-    const int column = platform::video::cursorColumn() + 1, row = platform::video::cursorRow() + 1;
-    const auto putBack = [&] {
-        std::copy(question.begin(), question.end(), rows);
-        placeCursor(column, row);
-    };
-    return static_cast<std::uint8_t>(askOnPromptRow(putBack, [&](const KeyEvent& event) -> std::optional<int> {
+    // The question stands on the prompt rows already: kept by the wait.
+    return static_cast<std::uint8_t>(askOnPromptRow({}, [&](const KeyEvent& event) -> std::optional<int> {
         const char ch = upperChar(static_cast<char>(event.keyChar));
         if (ch != 0 && answers.find(ch) != std::string_view::npos) return static_cast<unsigned char>(ch);
         return std::nullopt;
