@@ -22,17 +22,29 @@ std::string menuText(std::span<const MenuChoice> choices) {
 
 namespace {
 
+// A question on the prompt rows, whose cursor may stand in the picture
+// above: a display one row short of the screen leaves out the canvas
+// window's first row while it is asked (unless the screen has a spare row
+// already, as while a block is marked), so that the question, its choices
+// and the status bar all show.
 class PromptRowQuestion : public Dialog {
 public:
     PromptRowQuestion(std::function<void()> drawRow, PromptPick pick)
-        : drawRow_(std::move(drawRow)), pick_(std::move(pick)), behind_(promptRowsBehind()) {}
+        : drawRow_(std::move(drawRow)), pick_(std::move(pick)), behind_(promptRowsBehind()),
+          spareBefore_(platform::video::spareRow()) {
+        leaveOutFirstCanvasRow();
+    }
+    ~PromptRowQuestion() override { platform::video::setSpareRow(spareBefore_); }
+    PromptRowQuestion(const PromptRowQuestion&) = delete;
+    PromptRowQuestion& operator=(const PromptRowQuestion&) = delete;
     std::optional<int> answer;
 
     void draw() override {
         if (drawRow_) drawRow_();
     }
     void redraw() override {
-        behind_();
+        behind_();  // the canvas window drawn again sets its own spare row
+        leaveOutFirstCanvasRow();
         draw();
     }
     Turn handleKey(KeyEvent key) override {
@@ -41,9 +53,14 @@ public:
     }
 
 private:
+    void leaveOutFirstCanvasRow() const {
+        if (spareBefore_ < 0) platform::video::setSpareRow(layout.canvasTop - 1);
+    }
+
     std::function<void()> drawRow_;
     PromptPick pick_;
     std::function<void()> behind_;
+    int spareBefore_;
 };
 
 }  // namespace
