@@ -154,6 +154,19 @@ TEST_F(PictureWriters, PngOfAnXbinFontDrawsItAsStored) {
     EXPECT_EQ(png.at(9, 0), textColourRgb(1));   // first half: glyph 'A' is empty here
 }
 
+// The PNG draws the page's own font: an XBin font loaded before goes once
+// another file brings its font.
+TEST_F(PictureWriters, PngOfAPageDrawsTheFontItsLastFileBrought) {
+    useCanvas(80, 2);
+    const std::string xbin = std::string("XBIN\x1A\x02\x00\x01\x00\x08\x02", 11) + std::string(256 * 8, '\x55') +
+                             "A\x07" "B\x07";
+    ASSERT_TRUE(loadFile(writeFile("EIGHT.XB", xbin)));
+    EXPECT_EQ(decodePng(writeWith([] { writePng(2, 2, {false, false}); })).height, 16) << "8-line glyphs";
+    const std::string artworx = std::string(1 + 192 + 4096, '\0') + "A\x07" "B\x07";
+    ASSERT_TRUE(loadFile(writeFile("OWN.ADF", artworx)));
+    EXPECT_EQ(decodePng(writeWith([] { writePng(2, 2, {false, false}); })).height, 32) << "the ArtWorx font";
+}
+
 template <int Level>
 std::vector<std::uint8_t> zlibDeflate(const std::vector<std::uint8_t>& raw) {
     uLongf size = compressBound(raw.size());
