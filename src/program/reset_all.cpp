@@ -21,7 +21,6 @@
 #include "loading/sauce.h"
 #include "loading/stream_reader.h"
 #include "loading/xbin_reader.h"
-#include "saving/text_stream_writer.h"
 
 void (*resetSessionState)() = nullptr;
 
