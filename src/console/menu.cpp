@@ -22,18 +22,29 @@ std::string menuText(std::span<const MenuChoice> choices) {
 
 namespace {
 
+// A question on the prompt rows, whose cursor may stand in the picture
+// above: a display one row short of the screen leaves out the canvas
+// window's first row while it is asked (unless the screen has a spare row
+// already, as while a block is marked), so that the question, its choices
+// and the status bar all show.
 class PromptRowQuestion : public Dialog {
 public:
     PromptRowQuestion(std::function<void()> drawRow, PromptPick pick)
-        : drawRow_(std::move(drawRow)), pick_(std::move(pick)) {}
+        : drawRow_(std::move(drawRow)), pick_(std::move(pick)), behind_(promptRowsBehind()),
+          spareBefore_(platform::video::spareRow()) {
+        leaveOutFirstCanvasRow();
+    }
+    ~PromptRowQuestion() override { platform::video::setSpareRow(spareBefore_); }
+    PromptRowQuestion(const PromptRowQuestion&) = delete;
+    PromptRowQuestion& operator=(const PromptRowQuestion&) = delete;
     std::optional<int> answer;
 
     void draw() override {
         if (drawRow_) drawRow_();
     }
     void redraw() override {
-        redrawCanvas();
-        drawStatusBar();
+        behind_();  // the canvas window drawn again sets its own spare row
+        leaveOutFirstCanvasRow();
         draw();
     }
     Turn handleKey(KeyEvent key) override {
@@ -42,11 +53,31 @@ public:
     }
 
 private:
+    void leaveOutFirstCanvasRow() const {
+        if (spareBefore_ < 0) platform::video::setSpareRow(layout.canvasTop - 1);
+    }
+
     std::function<void()> drawRow_;
     PromptPick pick_;
+    std::function<void()> behind_;
+    int spareBefore_;
 };
 
 }  // namespace
+
+std::function<void()> promptRowsBehind() {
+    const auto rowsStart = [] {
+        return platform::video::textMemory() + (firstPromptRow() - 1) * platform::video::kColumns;
+    };
+    std::vector<Cell> rows(rowsStart(), rowsStart() + 2 * platform::video::kColumns);
+    const int column = platform::video::cursorColumn() + 1, row = platform::video::cursorRow() + 1;
+    return [rows = std::move(rows), column, row, rowsStart] {
+        redrawCanvas();
+        drawStatusBar();
+        std::copy(rows.begin(), rows.end(), rowsStart());
+        placeCursor(column, row);
+    };
+}
 
 int askOnPromptRow(std::function<void()> drawRows, PromptPick pick) {
     PromptRowQuestion question(std::move(drawRows), std::move(pick));
@@ -78,16 +109,8 @@ char askMenu(std::string_view question, std::span<const MenuChoice> choices, int
 }
 
 std::uint8_t waitForAnswer(std::string_view answers) {
-    // The question stands on the prompt rows already: as it is now, it is put
-    // back over the canvas window should that be drawn again meanwhile.
-    Cell* const rows = platform::video::textMemory() + (firstPromptRow() - 1) * platform::video::kColumns;
-    const std::vector<Cell> question(rows, rows + 2 * platform::video::kColumns);
-    const int column = platform::video::cursorColumn() + 1, row = platform::video::cursorRow() + 1;
-    const auto putBack = [&] {
-        std::copy(question.begin(), question.end(), rows);
-        placeCursor(column, row);
-    };
-    return static_cast<std::uint8_t>(askOnPromptRow(putBack, [&](const KeyEvent& event) -> std::optional<int> {
+    // The question stands on the prompt rows already: kept by the wait.
+    return static_cast<std::uint8_t>(askOnPromptRow({}, [&](const KeyEvent& event) -> std::optional<int> {
         const char ch = upperChar(static_cast<char>(event.keyChar));
         if (ch != 0 && answers.find(ch) != std::string_view::npos) return static_cast<unsigned char>(ch);
         return std::nullopt;

@@ -37,11 +37,19 @@ char menuKey(std::span<const MenuChoice> choices, int row, int enterChoice = kEn
 // on the second; answers the key of the choice picked, or Esc (27).
 char askMenu(std::string_view question, std::span<const MenuChoice> choices, int enterChoice = kEnterIgnored);
 
+// What stands behind a question on the prompt rows, kept as it is now: the
+// answer draws the canvas window and the status bar again (the page as it is
+// then), and over them the two prompt rows and the cursor as they were when
+// it was kept. A line typed on the prompt rows takes it as its drawBehind, so
+// a change to the page made elsewhere shows while the user types.
+std::function<void()> promptRowsBehind();
+
 // The one wait of every question on the prompt rows: draws them with
 // drawRows (when given), then waits for a key that pick answers a value for
 // (keyEvent holds it) and returns that value; after a key it answers nothing
 // for, the rows are drawn again. Should the screen be drawn again from
-// outside meanwhile, the canvas window is drawn again and drawRows over it.
+// outside meanwhile, the canvas window is drawn again, the prompt rows as
+// they stood when the question was asked, and drawRows over them.
 using PromptPick = std::function<std::optional<int>(const KeyEvent&)>;
 int askOnPromptRow(std::function<void()> drawRows, PromptPick pick);
 

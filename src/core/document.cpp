@@ -7,10 +7,19 @@ namespace {
 
 std::size_t lineBytes(int width) { return static_cast<std::size_t>(width) * sizeof(Cell); }
 
-Cell* blankLine(int width) {
-    Cell* line = static_cast<Cell*>(platform::heap::allocate(lineBytes(width)));
+Cell* blankLine(int width, Document::LineMemory memory) {
+    Cell* line = memory == Document::LineMemory::Machine
+                     ? static_cast<Cell*>(platform::heap::allocate(lineBytes(width)))
+                     : new Cell[static_cast<std::size_t>(width)];
     std::fill_n(line, width, blankCell);
     return line;
+}
+
+void releaseLine(Cell* line, int width, Document::LineMemory memory) {
+    if (memory == Document::LineMemory::Machine)
+        platform::heap::release(line, lineBytes(width));
+    else
+        delete[] line;
 }
 
 }  // namespace
@@ -36,8 +45,8 @@ void Document::allocate(int newWidth, int newLines) {
     sizedByMemory = newLines <= 0;
     grows = false;
     auto allocateLinePair = [this](int l) {
-        cells.line[l] = blankLine(width);
-        scratch.line[l] = blankLine(width);
+        cells.line[l] = blankLine(width, lineMemory);
+        scratch.line[l] = blankLine(width, lineMemory);
     };
     if (newLines > 0) {
         if (cells.size < static_cast<std::size_t>(newLines) + 1) {
@@ -65,7 +74,8 @@ void Document::allocateGrowing(int newWidth, int newLines) {
 void Document::grow(int newLines) {
     if (newLines <= lines) return;
     // Past the heap's budget before the table grows for it.
-    if (static_cast<std::size_t>(newLines - lines) * lineBytes(width) > platform::heap::largestFree())
+    if (lineMemory == LineMemory::Machine &&
+        static_cast<std::size_t>(newLines - lines) * lineBytes(width) > platform::heap::largestFree())
         throw std::bad_alloc();
     const auto size = static_cast<std::size_t>(newLines) + 1;
     if (cells.size < size) {
@@ -76,7 +86,7 @@ void Document::grow(int newLines) {
     }
     while (lines < newLines) {
         const int l = lines + 1;
-        cells.line[l] = blankLine(width);
+        cells.line[l] = blankLine(width, lineMemory);
         scratch.line[l] = cells.line[l];
         lines = l;
     }
@@ -85,8 +95,8 @@ void Document::grow(int newLines) {
 void Document::release() {
     const int count = std::min<int>(lines, static_cast<int>(cells.size) - 1);
     for (int l = 1; l <= count; ++l) {
-        if (scratch.line[l] != cells.line[l]) platform::heap::release(scratch.line[l], lineBytes(width));
-        platform::heap::release(cells.line[l], lineBytes(width));
+        if (scratch.line[l] != cells.line[l]) releaseLine(scratch.line[l], width, lineMemory);
+        releaseLine(cells.line[l], width, lineMemory);
         cells.line[l] = nullptr;
         scratch.line[l] = nullptr;
     }

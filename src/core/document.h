@@ -46,6 +46,14 @@ struct Document {
     PageHistory history;
     HistoryShadow shadow;
 
+    // Where the lines come from: the emulated machine's heap, whose budget
+    // limits them (the editor's pages, a conversion's documents), or the
+    // program's own memory, which the machine does not see (a drawing
+    // session's copies of its pictures, as large as the session's pictures
+    // are, beside the editor's page). Set before the first line is taken.
+    enum class LineMemory { Machine, Program };
+    LineMemory lineMemory = LineMemory::Machine;
+
     // Kept for the whole run: the editor's page, whose lines stay reachable
     // however the run ends (its destructor leaves them).
     enum class Lifetime { Scoped, WholeRun };

@@ -248,6 +248,7 @@ void searchText() {
     request.column = static_cast<std::uint8_t>(column);
     request.row = static_cast<std::uint8_t>(row);
     request.escapeText = std::string(1, '\0');
+    request.drawBehind = promptRowsBehind();
     const std::string result = lineInput(request);
     if (result == request.escapeText) {
         restoreEditCursor();

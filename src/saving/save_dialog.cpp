@@ -77,6 +77,7 @@ std::string askImageId() {
     request.maxLength = kMaxImageId;
     request.attr = 7;
     request.escapeText = kEscapeMarker;
+    request.drawBehind = promptRowsBehind();
     const std::string answer = lineInput(request);
     if (answer == kEscapeMarker) return "";
     return answer.empty() ? "IMAGE" : answer;
@@ -95,6 +96,7 @@ std::string askFileName(const std::string& extension) {
     request.column = static_cast<std::uint8_t>(platform::video::cursorColumn() + 1);
     request.row = static_cast<std::uint8_t>(platform::video::cursorRow() + 1);
     request.escapeText = kEscapeMarker;
+    request.drawBehind = promptRowsBehind();
     std::string answer = lineInput(request);
     while (answer.empty()) {
         request.initialText = editorPage.file.fileName;

@@ -13,7 +13,11 @@ namespace session {
 // and the file it is kept in.
 class SessionPicture {
 public:
-    explicit SessionPicture(std::string path) : path_(std::move(path)) {}
+    // Its lines are the program's, not the emulated machine's: a joined
+    // editor holds its copy beside its own page, whatever the picture's size.
+    explicit SessionPicture(std::string path) : path_(std::move(path)) {
+        doc_.lineMemory = Document::LineMemory::Program;
+    }
 
     // Reads the file with the editor's readers; a missing file starts a blank
     // picture. At least minimumLines lines, however few the file has. Empty

@@ -3,6 +3,7 @@
 #include <string>
 #include "console/dialog_loop.h"
 #include "editing/dialog_fixture.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -58,6 +59,26 @@ TEST_F(MenuTest, AnOpenMenuDrawsThePageAgainBeneathItWhenAskedFromOutside) {
     EXPECT_EQ(savedText(feeder->screens[1], 2, layout.canvasTop, 1), "Z");
     EXPECT_EQ(savedAttr(feeder->screens[1], 2, layout.canvasTop), 0x4F);
     EXPECT_EQ(savedText(feeder->screens[1], 1, secondPromptRow(), 16), "[A]Alpha [B]Beta");
+}
+
+// A display one row short of the screen leaves out the canvas window's first
+// row while a question waits on the prompt rows (its cursor may be up in the
+// picture), so the question, its choices and the status bar show; a spare row
+// the screen has already (a block being marked) stays; both as before after.
+TEST_F(MenuTest, AQuestionLeavesOutTheCanvasWindowsFirstRowOnAShortDisplay) {
+    makeCanvas(80, 50);
+    for (const int spareBefore : {-1, 20}) {
+        platform::video::setSpareRow(spareBefore);
+        int spareWhileAsked = -2;
+        feedText("b");
+        EXPECT_EQ(askOnPromptRow({}, [&](const KeyEvent&) -> std::optional<int> {
+                      spareWhileAsked = platform::video::spareRow();
+                      return 1;
+                  }),
+                  1);
+        EXPECT_EQ(spareWhileAsked, spareBefore < 0 ? layout.canvasTop - 1 : spareBefore);
+        EXPECT_EQ(platform::video::spareRow(), spareBefore);
+    }
 }
 
 }  // namespace

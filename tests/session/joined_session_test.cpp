@@ -2,6 +2,7 @@
 // process of its own with a scripted headless display, drawing over the same
 // cells at once.
 #include <gtest/gtest.h>
+#include <fstream>
 #include "program/batch_convert.h"
 #include "session/editor_process.h"
 
@@ -76,6 +77,30 @@ TEST(JoinedSession, TwoEditorsDrawingOverTheSameCellsEndWithTheServersPicture) {
     ASSERT_EQ(readPictureFile(file.string(), saved, shape), "");
     EXPECT_EQ(pageOf(saved), serverPage);
     EXPECT_NE(serverPage[0], blankCell) << "nothing was drawn";
+}
+
+// A picture as large as sessions hold (130 columns, 1,000 lines): the
+// joined editor keeps its copy beside its page, outside the emulated
+// machine's memory, so it opens and draws like any other.
+TEST(JoinedSession, ALargePictureOpensAndIsDrawnOn) {
+    TemporaryDirectory dir;
+    const fs::path file = dir.path / "wide.xb";
+    {
+        constexpr int kWidth = 130, kLines = 1000;
+        std::string xbin = "XBIN\x1a";
+        xbin += {static_cast<char>(kWidth & 0xFF), static_cast<char>(kWidth >> 8), static_cast<char>(kLines & 0xFF),
+                 static_cast<char>(kLines >> 8), 16, 0};
+        for (int cell = 0; cell < kWidth * kLines; ++cell) xbin += {'.', 0x07};
+        std::ofstream(file, std::ios::binary) << xbin;
+    }
+    ServerProcess server({"/SAVE:0", file.string()});
+    ASSERT_NE(server.port(), 0);
+    EditorProcess ann(server.port(), "ann", "text Ann\n");
+    ASSERT_TRUE(ann.done()) << "the editor did not open the picture";
+    std::uint32_t sequence = 0;
+    pageOfServer(dir.path, server.port(), sequence);
+    EXPECT_EQ(textOf(ann.pageAt(sequence), 1).substr(0, 5), "Ann..");
+    EXPECT_EQ(ann.exitCode(), 0);
 }
 
 // Phase by phase, each editor plays its next script, then both catch up to

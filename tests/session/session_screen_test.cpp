@@ -12,8 +12,11 @@
 #include "console/pipe_text.h"
 #include "console/screen_overlay.h"
 #include "core/page_store.h"
+#include "editing/page_operations.h"
+#include "editing/prompts.h"
 #include "platform/hosts/headless_host.h"
 #include "program/main_loop.h"
+#include "saving/save_dialog.h"
 #include "session/chat_line.h"
 #include "session/picture_choice.h"
 #include "session/session_artists.h"
@@ -151,16 +154,26 @@ TEST_F(SessionScreen, ChatLineStandsOnTheBottomRowUntilItHasBeenShownLongEnough)
 }
 
 // The screen as a dialog shows it after the session's step inside it
-// brought news (its first step): taken at the step after, the dialog still
-// open. The dialog runs on script.
-std::vector<Cell> screenInDialog(void (*news)(), const char* script, const std::function<void()>& dialog) {
+// brought news (its first step once `after` stands on the screen, at once
+// when empty): taken at the step after, the dialog still open. The dialog
+// runs on script.
+std::vector<Cell> screenInDialog(void (*news)(), const char* script, const std::function<void()>& dialog,
+                                 const std::string& after = {}) {
     static void (*bringing)();
+    static std::string awaited;
     static int steps;
     static std::vector<Cell> seen;
     bringing = news;
+    awaited = after;
     steps = 0;
     seen.clear();
     sessionStep = [] {
+        if (steps == 0) {
+            const Cell* screen = platform::video::textMemory();
+            std::string shown;
+            for (int i = 0; i < 80 * 25; ++i) shown += static_cast<char>(screen[i].ch);
+            if (shown.find(awaited) == std::string::npos) return;
+        }
         if (++steps == 1) bringing();
     };
     setOutsideEvents([] {
@@ -229,6 +242,53 @@ TEST_F(SessionScreen, CursorsWhoIsInAndChatFollowWhileADialogHoldsTheScreen) {
     EXPECT_EQ(textIn(chatting, 1, sayRow - 2, 12), "bob: earlier");
     EXPECT_EQ(textIn(chatting, 1, sayRow - 1, 12), "carol: hello");
     EXPECT_EQ(textIn(chatting, 1, sayRow, 4), "Say:");
+}
+
+// A line typed or a question asked on the prompt rows: another artist's
+// change shows on the canvas window above at once, the prompt rows stay.
+TEST_F(SessionScreen, PageChangesShowAboveAQuestionOrALineTypedOnThePromptRows) {
+    allocateCanvas(80, 100);
+    redrawCanvas();
+    drawStatusBar();
+    struct Case {
+        const char* what;
+        const char* script;
+        void (*dialog)();
+        const char* shownFirst;                // the news comes once this stands on the screen
+        const char* firstRow;                  // the prompt rows as they stand meanwhile
+        const char* secondRow;
+    };
+    const Case cases[] = {
+        {"save format", "idle\nidle\nidle\nkey esc\n", [] { saveWholePage(); }, "Save In Which Format",
+         "Save In Which Format: ", "[A]Ansi [I]Ascii"},
+        {"file name", "key b\nidle\nidle\nidle\nkey esc\n", [] { saveWholePage(); }, "Enter Filename",
+         "Enter Filename [.BIN]: ", "Press enter to save using previous filename."},
+        {"search", "idle\nidle\nidle\nkey esc\n", [] { searchText(); }, "Search For", "Search For: ",
+         "Enter new search or press enter to search next."},
+    };
+    const auto rowText = [](const std::vector<Cell>& screen, int row, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += static_cast<char>(screen.at(static_cast<std::size_t>((row - 1) * 80) + i).ch);
+        return text;
+    };
+    static int drawn = 0;  // each case's change draws the next letter
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePrompt("", 1, firstPromptRow(), false);
+        writePrompt("", 1, secondPromptRow(), false);
+        const std::vector<Cell> seen = screenInDialog(
+            [] {
+                const std::vector<Cell> cells(3, Cell{static_cast<std::uint8_t>('a' + drawn++), 0x1E});
+                ASSERT_TRUE(applyCells(1, CellRect{1, 1, 3, 1}, cells));
+            },
+            c.script, [&c] { c.dialog(); }, c.shownFirst);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(rowText(seen, layout.canvasTop, 3), std::string(3, static_cast<char>('a' + drawn - 1)))
+            << "the change shows above";
+        EXPECT_EQ(rowText(seen, firstPromptRow(), std::strlen(c.firstRow)), c.firstRow);
+        EXPECT_EQ(rowText(seen, secondPromptRow(), std::strlen(c.secondRow)), c.secondRow);
+    }
 }
 
 TEST_F(SessionScreen, EditedSauceFieldsGoOutOnceAndArriveIntoTheRecordsFields) {
