@@ -2,7 +2,8 @@
 #include <cstdint>
 
 // What a save writes: the region of the current page, the formats and the
-// screen preparations of an ANSI file (saving/save_context.h holds a save's choice of them).
+// screen preparations of an ANSI file. A save's choice of them is in its
+// SaveContext (saving/save_context.h).
 
 // The rectangle of the current page to save (1-based left column and top line).
 struct SaveRegionRect {
