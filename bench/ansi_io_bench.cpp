@@ -18,7 +18,7 @@
 #include "loading/load_context.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
-#include "saving/save_format.h"
+#include "saving/save_context.h"
 #include "saving/text_stream_writer.h"
 
 namespace {
@@ -44,6 +44,19 @@ const std::string& pictureFile() {
     static const bool removedAtExit = [] { return std::atexit([] { ::unlink(pictureFile().c_str()); }) == 0; }();
     (void)removedAtExit;
     return name;
+}
+
+// Writes the canvas as the picture file, in ANSI without screen preparation,
+// as a save does: its size in bytes.
+long writeAnsi() {
+    SaveContext save;
+    save.choice.region = {1, 1, 80, kLines};
+    save.choice.videoPreparation = VideoPreparation::None;
+    save.handle = platform::dos::create(pictureFile());
+    writeTextStream(save, SaveFormat::Ansi);
+    const long bytes = platform::dos::size(save.handle);
+    platform::dos::close(save.handle);
+    return bytes;
 }
 
 // A canvas of 5,000 full lines: runs of shaded blocks and letters in
@@ -72,22 +85,13 @@ void preparePicture() {
             }
         }
     }
-    SaveRegion = {1, 1, 80, kLines};
-    videoPreparation = VideoPreparation::None;
-    saveHandle = platform::dos::create(pictureFile());
-    writeTextStream(SaveFormat::Ansi);
-    platform::dos::close(saveHandle);
+    writeAnsi();
 }
 
 void BM_WriteAnsi(benchmark::State& state) {
     preparePicture();
     long bytes = 0;
-    for (auto _ : state) {
-        saveHandle = platform::dos::create(pictureFile());
-        writeTextStream(SaveFormat::Ansi);
-        bytes += platform::dos::size(saveHandle);
-        platform::dos::close(saveHandle);
-    }
+    for (auto _ : state) bytes += writeAnsi();
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_WriteAnsi)->Unit(benchmark::kMillisecond);

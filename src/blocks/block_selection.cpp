@@ -18,7 +18,6 @@
 #include "editing/movement.h"
 #include "platform/video.h"
 #include "saving/save_dialog.h"
-#include "saving/save_format.h"
 
 namespace {
 
@@ -46,13 +45,11 @@ void takeUndoCopy() {
 }
 
 void saveBlock() {
-    SaveRegion = SaveRegionRect{static_cast<std::uint16_t>(blockRect.left), static_cast<std::uint16_t>(blockRect.top),
-                                static_cast<std::uint16_t>(blockRect.width),
-                                static_cast<std::uint16_t>(blockRect.height)};
+    const SaveRegionRect block{static_cast<std::uint16_t>(blockRect.left), static_cast<std::uint16_t>(blockRect.top),
+                               static_cast<std::uint16_t>(blockRect.width),
+                               static_cast<std::uint16_t>(blockRect.height)};
     undoAvailable[currentPage] = false;
-    saveFormat = SaveFormat::Ask;
-    videoPreparation = VideoPreparation::Ask;
-    saveDialog();
+    saveDialog(blockSaveRequest(block));
 }
 
 // Copy and Move: the block is lifted (a moved block's source erased); it then

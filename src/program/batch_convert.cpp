@@ -32,7 +32,7 @@
 #include "program/reset_all.h"
 #include "saving/png_writer.h"
 #include "saving/sauce_writer.h"
-#include "saving/save_format.h"
+#include "saving/save_context.h"
 #include "saving/save_writers.h"
 #include "saving/utf8_ansi_writer.h"
 #include "saving/xbin_writer.h"
@@ -269,17 +269,17 @@ std::string outputLimit(const Request& request, const Picture& picture, const Do
     return {};
 }
 
-void writePicture(const Request& request, const Picture& picture, Document& doc) {
+void writePicture(SaveContext& save, const Request& request, const Picture& picture, Document& doc) {
     const int shownRows = std::max(picture.rows, 1);
     switch (request.target) {
         case Target::Png:
-            writePng(picture.width, shownRows, {picture.eightDots, picture.brightBackgrounds}, doc);
+            writePng(save, picture.width, shownRows, {picture.eightDots, picture.brightBackgrounds}, doc);
             return;
         case Target::Utf8:
-            writeUtf8Ansi(picture.width, shownRows, picture.brightBackgrounds, doc);
+            writeUtf8Ansi(save, picture.width, shownRows, picture.brightBackgrounds, doc);
             return;
         case Target::Xbin:
-            writeXbin(picture.width, picture.rows, picture.brightBackgrounds, true, doc.cells, doc.file.xbinFont,
+            writeXbin(save, picture.width, picture.rows, picture.brightBackgrounds, true, doc.cells, doc.file.xbinFont,
                       doc.look);
             return;
         case Target::SaveFormat:
@@ -288,35 +288,32 @@ void writePicture(const Request& request, const Picture& picture, Document& doc)
     // The editor's writers read the document's scratch lines, which are the
     // growing document's own; they write the font as the editor saves it,
     // glyphs 7, 8 and 9 the interface glyphs.
-    SaveRegion = {1, 1, picture.width, picture.rows};
+    save.choice = {{1, 1, picture.width, picture.rows}, request.format, VideoPreparation::None, "IMAGE"};
     stampInterfaceGlyphs(doc.look.font);
-    saveFormat = request.format;
-    videoPreparation = VideoPreparation::None;
-    imageId = "IMAGE";
-    writeSaveFormat(request.format, doc);
-    if (doc.file.addSauce && !writeFailed && request.format != SaveFormat::ArtworxPalette &&
+    writeSaveFormat(save, doc);
+    if (doc.file.addSauce && !save.writeFailed && request.format != SaveFormat::ArtworxPalette &&
         request.format != SaveFormat::ArtworxFont)
-        writeSauce(doc);
+        writeSauce(save, doc);
 }
 
 // Writes under a temporary name beside the output, which takes the output's
 // place only when complete.
-FileResult writeOutput(const Request& request, const Picture& picture, Document& doc, const std::string& output) {
+FileResult writeOutput(SaveContext& save, const Request& request, const Picture& picture, Document& doc,
+                       const std::string& output) {
     std::string temporary;
-    writeFailed = false;
-    saveHandle = platform::dos::createTemporary(output, temporary);
-    if (saveHandle < 0) return failed("cannot create " + output + ": " + std::strerror(platform::dos::lastHostError()));
+    save.handle = platform::dos::createTemporary(output, temporary);
+    if (save.handle < 0) return failed("cannot create " + output + ": " + std::strerror(platform::dos::lastHostError()));
     std::string error;
     try {
-        writePicture(request, picture, doc);
+        writePicture(save, request, picture, doc);
     } catch (const std::exception& e) {
         error = e.what();
     }
-    if (error.empty() && !writeFailed && !platform::dos::commit(saveHandle))
+    if (error.empty() && !save.writeFailed && !platform::dos::commit(save.handle))
         error = "cannot write " + output + ": " + std::strerror(platform::dos::lastHostError());
-    platform::dos::close(saveHandle);
-    saveHandle = -1;
-    if (error.empty() && writeFailed) error = "cannot write " + output + ": " + std::strerror(platform::dos::lastHostError());
+    platform::dos::close(save.handle);
+    save.handle = -1;
+    if (error.empty() && save.writeFailed) error = "cannot write " + output + ": " + std::strerror(platform::dos::lastHostError());
     if (error.empty() && !platform::dos::replace(temporary, output))
         error = "cannot write " + output + ": " + std::strerror(platform::dos::lastHostError());
     if (!error.empty()) {
@@ -326,7 +323,8 @@ FileResult writeOutput(const Request& request, const Picture& picture, Document&
     return {};
 }
 
-FileResult convertFile(const Request& request, const std::string& input, const std::string& output, Document& doc) {
+FileResult convertFile(SaveContext& save, const Request& request, const std::string& input, const std::string& output,
+                       Document& doc) {
     struct stat in {};
     if (::stat(input.c_str(), &in) != 0) return failed(std::strerror(errno));
     if (!S_ISREG(in.st_mode)) return failed("not a file");
@@ -354,7 +352,7 @@ FileResult convertFile(const Request& request, const std::string& input, const s
         return failed(std::string("cannot be read: ") + e.what());
     }
     if (const std::string limit = outputLimit(request, picture, doc); !limit.empty()) return failed(limit);
-    return writeOutput(request, picture, doc, output);
+    return writeOutput(save, request, picture, doc, output);
 }
 
 // ---------------------------------------------------------------------------
@@ -405,8 +403,8 @@ private:
 };
 
 // A worker's state is its thread's own: its document (with the file records
-// of the picture it converts), its heap budget, the reader and writer state
-// and its files.
+// of the picture it converts), its heap budget, the reader state, its files
+// and the save (saving/save_context.h) that writes each of them.
 void worker(const Request& request, const std::vector<std::string>& outputs, const std::vector<std::string>& refusals,
             std::atomic<int>& next, ResultQueue& results) {
     platform::heap::reset(workerMemory);
@@ -420,12 +418,12 @@ void worker(const Request& request, const std::vector<std::string>& outputs, con
             if (!refusals[index].empty()) {
                 result = failed(refusals[index]);
             } else {
+                SaveContext save;
                 try {
-                    result = convertFile(request, request.files[index], outputs[index], doc);
+                    result = convertFile(save, request, request.files[index], outputs[index], doc);
                 } catch (...) {
                     // Its half-written output goes; the other files go on.
-                    if (saveHandle >= 0) platform::dos::close(saveHandle);
-                    saveHandle = -1;
+                    if (save.handle >= 0) platform::dos::close(save.handle);
                     platform::file_replace::removeStaleTemporaries(outputs[index]);
                     result = failed("the conversion stopped unexpectedly");
                 }
@@ -604,7 +602,8 @@ std::string writePictureFile(const std::string& path, int rows, bool brightBackg
     picture.rows = rows;
     picture.brightBackgrounds = brightBackgrounds;
     const PaletteAndFont look = doc.look;  // a save stamps the interface glyphs into the font
-    FileResult written = writeOutput(request, picture, doc, path);
+    SaveContext save;
+    FileResult written = writeOutput(save, request, picture, doc, path);
     doc.look = look;
     return written.reason;
 }

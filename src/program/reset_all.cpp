@@ -18,8 +18,6 @@
 #include "loading/browser_list.h"
 #include "loading/file_browser.h"
 #include "loading/page_file_info.h"
-#include "saving/save_format.h"
-#include "saving/text_stream_writer.h"
 
 void (*resetSessionState)() = nullptr;
 
@@ -48,6 +46,4 @@ void resetAll() {
     resetBrowserList();
     resetFileBrowser();
     resetPageFiles();
-    resetSaveFormat();
-    resetTextStream();
 }

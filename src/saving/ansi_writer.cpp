@@ -90,8 +90,7 @@ std::uint8_t* appendBlankRun(std::uint8_t* out, int run) {
 // when a character or another colour follows). Where eight cells can be read
 // at once, the cells with the attribute of the first are taken together:
 // when they are all blanks or hold none, without a branch per cell.
-void ansiCells(const Cell* row, int count) {
-    TextStream& s = textStream;
+void ansiCells(TextStream& s, const Cell* row, int count) {
     std::uint8_t* out = s.buffer + s.used;
     std::uint8_t previous = s.previousAttribute;
     int blankRun = s.blankRun;
@@ -141,26 +140,25 @@ void ansiCells(const Cell* row, int count) {
     s.blankRun = static_cast<std::uint16_t>(blankRun);
 }
 
-void ansiCell(Cell cell) { ansiCells(&cell, 1); }
+void ansiCell(TextStream& s, Cell cell) { ansiCells(s, &cell, 1); }
 
-void ansiHeader() {
-    appendText("\x1b[0m");
-    if (videoPreparation == VideoPreparation::HomeCursor) appendText("\x1b[0H");
-    if (videoPreparation == VideoPreparation::ClearScreen) appendText("\x1b[2J");
+void ansiHeader(SaveContext& save) {
+    TextStream& s = save.text;
+    s.appendText("\x1b[0m");
+    if (save.choice.videoPreparation == VideoPreparation::HomeCursor) s.appendText("\x1b[0H");
+    if (save.choice.videoPreparation == VideoPreparation::ClearScreen) s.appendText("\x1b[2J");
 }
 
 }  // namespace
 
 const TextStreamMode ansiTextMode{ansiHeader, ansiCell, "\x1b[0m", ansiCells};
 
-void flushBlankRun() {
-    TextStream& s = textStream;
+void flushBlankRun(TextStream& s) {
     s.used = static_cast<int>(appendBlankRun(s.buffer + s.used, s.blankRun) - s.buffer);
     s.blankRun = 0;
 }
 
-void emitAnsiAttribute(std::uint8_t a) {
-    TextStream& s = textStream;
+void emitAnsiAttribute(TextStream& s, std::uint8_t a) {
     s.used = static_cast<int>(appendColourChange(s.buffer + s.used, s.previousAttribute, a) - s.buffer);
     s.previousAttribute = a;
 }

@@ -14,7 +14,7 @@ constexpr int kCellBufferSize = 10240;
 
 }  // namespace
 
-void writeCellFile(SaveFormat kind, const Document& doc) {
+void writeCellFile(SaveContext& save, SaveFormat kind, const Document& doc) {
     std::uint8_t header[1 + 192 + 4096];
     int headerSize = 0;
     const auto appendHeader = [&](const std::uint8_t* bytes, int count) {
@@ -34,16 +34,16 @@ void writeCellFile(SaveFormat kind, const Document& doc) {
         default:
             throw std::logic_error("writeCellFile: not a cell file format");
     }
-    if (headerSize > 0 && !writeSaveBytes(header, headerSize)) return;
+    if (headerSize > 0 && !writeSaveBytes(save, header, headerSize)) return;
     if (kind == SaveFormat::ArtworxPalette || kind == SaveFormat::ArtworxFont) return;
 
     std::uint8_t buffer[kCellBufferSize];
     int used = 0;
-    const int rows = std::min<int>(SaveRegion.rows, doc.lines);
+    const int rows = std::min<int>(save.choice.region.rows, doc.lines);
     const int rowBytes = 2 * doc.width;
     for (int r = 1; r <= rows; ++r) {
         if (used + rowBytes > kCellBufferSize) {
-            if (!writeSaveBytes(buffer, used)) return;
+            if (!writeSaveBytes(save, buffer, used)) return;
             used = 0;
         }
         for (int c = 0; c < doc.width; ++c) {
@@ -52,5 +52,5 @@ void writeCellFile(SaveFormat kind, const Document& doc) {
             buffer[used++] = cell.attr;
         }
     }
-    if (used > 0) writeSaveBytes(buffer, used);
+    if (used > 0) writeSaveBytes(save, buffer, used);
 }

@@ -8,35 +8,33 @@
 
 namespace {
 
-void pcBoardHeader() { appendText("@X07"); }
+void pcBoardHeader(SaveContext& save) { save.text.appendText("@X07"); }
 
-void pcBoardCell(Cell cell) {
-    TextStream& s = textStream;
+void pcBoardCell(TextStream& s, Cell cell) {
     if (cell.attr != s.previousAttribute) {
-        appendText("@X");
-        appendText(hexByte(cell.attr));
+        s.appendText("@X");
+        s.appendText(hexByte(cell.attr));
         s.previousAttribute = cell.attr;
     }
-    appendByte(cell.ch);
+    s.appendByte(cell.ch);
 }
 
-void pipeCodeHeader() { appendText("|16|07"); }
+void pipeCodeHeader(SaveContext& save) { save.text.appendText("|16|07"); }
 
 // "|" and a number 0 to 31 as two decimal digits.
-void appendPipeCode(int value) {
-    appendByte('|');
-    appendByte(static_cast<std::uint8_t>('0' + value / 10));
-    appendByte(static_cast<std::uint8_t>('0' + value % 10));
+void appendPipeCode(TextStream& s, int value) {
+    s.appendByte('|');
+    s.appendByte(static_cast<std::uint8_t>('0' + value / 10));
+    s.appendByte(static_cast<std::uint8_t>('0' + value % 10));
 }
 
-void pipeCodeCell(Cell cell) {
-    TextStream& s = textStream;
+void pipeCodeCell(TextStream& s, Cell cell) {
     if (cell.attr != s.previousAttribute) {
-        if ((cell.attr >> 4) != (s.previousAttribute >> 4)) appendPipeCode(16 + (cell.attr >> 4));
-        if ((cell.attr & 15) != (s.previousAttribute & 15)) appendPipeCode(cell.attr & 15);
+        if ((cell.attr >> 4) != (s.previousAttribute >> 4)) appendPipeCode(s, 16 + (cell.attr >> 4));
+        if ((cell.attr & 15) != (s.previousAttribute & 15)) appendPipeCode(s, cell.attr & 15);
         s.previousAttribute = cell.attr;
     }
-    appendByte(cell.ch);
+    s.appendByte(cell.ch);
 }
 
 }  // namespace

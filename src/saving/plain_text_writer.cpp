@@ -5,8 +5,8 @@
 
 namespace {
 
-void asciiHeader() {}
-void asciiCell(Cell cell) { appendByte(cell.ch); }
+void asciiHeader(SaveContext&) {}
+void asciiCell(TextStream& s, Cell cell) { s.appendByte(cell.ch); }
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <array>
 #include "saving/png_lines.h"
-#include "saving/save_format.h"
+#include "saving/save_context.h"
 
 namespace {
 
@@ -13,14 +13,14 @@ void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 // Writes one chunk: length, type, data, CRC of type and data.
-bool writeChunk(const char (&type)[5], const std::uint8_t* data, std::size_t size) {
+bool writeChunk(SaveContext& save, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> chunk;
     chunk.reserve(size + 12);
     putBigEndian(chunk, static_cast<std::uint32_t>(size));
     chunk.insert(chunk.end(), type, type + 4);
     chunk.insert(chunk.end(), data, data + size);
     putBigEndian(chunk, pngCrc32(chunk.data() + 4, size + 4));
-    return writeSaveBytes(chunk.data(), static_cast<int>(chunk.size()));
+    return writeSaveBytes(save, chunk.data(), static_cast<int>(chunk.size()));
 }
 
 }  // namespace
@@ -40,7 +40,8 @@ std::uint32_t pngCrc32(const std::uint8_t* data, std::size_t size, std::uint32_t
     return ~crc;
 }
 
-void writePngThrough(ZlibDeflate deflate, int columns, int rows, const PngLook& look, const Document& doc) {
+void writePngThrough(SaveContext& save, ZlibDeflate deflate, int columns, int rows, const PngLook& look,
+                     const Document& doc) {
     const PngPicture picture = pngPicture(columns, rows, look, doc);
     const std::size_t bytes = static_cast<std::size_t>(pngLineBytes(picture));
     std::vector<std::uint8_t> raw;
@@ -52,23 +53,23 @@ void writePngThrough(ZlibDeflate deflate, int columns, int rows, const PngLook& 
     });
     const std::vector<std::uint8_t> zlib = deflate(raw);
     if (zlib.empty()) {
-        writeFailed = true;
+        save.writeFailed = true;
         return;
     }
 
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!writeSaveBytes(kSignature, sizeof kSignature)) return;
+    if (!writeSaveBytes(save, kSignature, sizeof kSignature)) return;
     std::vector<std::uint8_t> header;
     putBigEndian(header, static_cast<std::uint32_t>(picture.width));
     putBigEndian(header, static_cast<std::uint32_t>(picture.height));
     header.insert(header.end(), {4, 3, 0, 0, 0});  // 4 bits, indexed colour, deflate, filter method 0, not interlaced
-    if (!writeChunk("IHDR", header.data(), header.size())) return;
+    if (!writeChunk(save, "IHDR", header.data(), header.size())) return;
     std::vector<std::uint8_t> palette;
     for (const std::uint32_t rgb : picture.palette)
         palette.insert(palette.end(), {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                                        static_cast<std::uint8_t>(rgb)});
-    if (!writeChunk("PLTE", palette.data(), palette.size())) return;
+    if (!writeChunk(save, "PLTE", palette.data(), palette.size())) return;
     for (std::size_t at = 0; at < zlib.size(); at += kIdatBytes)
-        if (!writeChunk("IDAT", zlib.data() + at, std::min(kIdatBytes, zlib.size() - at))) return;
-    writeChunk("IEND", nullptr, 0);
+        if (!writeChunk(save, "IDAT", zlib.data() + at, std::min(kIdatBytes, zlib.size() - at))) return;
+    writeChunk(save, "IEND", nullptr, 0);
 }

@@ -10,7 +10,8 @@
 // bytes may differ.
 using ZlibDeflate = std::vector<std::uint8_t> (*)(const std::vector<std::uint8_t>& raw);
 
-void writePngThrough(ZlibDeflate deflate, int columns, int rows, const PngLook& look, const Document& doc);
+void writePngThrough(SaveContext& save, ZlibDeflate deflate, int columns, int rows, const PngLook& look,
+                     const Document& doc);
 
 // The CRC-32 of PNG chunks (and of zip and gzip), continuing from crc.
 std::uint32_t pngCrc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/canvas.h"
+#include "saving/save_context.h"
 #include "saving/png_lines.h"
 
 // Pictures as PNG files, drawn dot for dot as the VGA text mode shows them
@@ -12,6 +13,6 @@
 // else activeFont (8x16).
 
 // Writes the first columns cells of lines 1..rows of doc (the current page
-// unless another is given) to the open save file (saveHandle): columns x 9 (or 8) dots by rows x the font's height.
+// unless another is given) to the save's open file: columns x 9 (or 8) dots by rows x the font's height.
 // A short write sets writeFailed, as every writer does.
-void writePng(int columns, int rows, const PngLook& look, const Document& doc = editorPage);
+void writePng(SaveContext& save, int columns, int rows, const PngLook& look, const Document& doc = editorPage);

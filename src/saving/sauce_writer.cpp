@@ -7,7 +7,7 @@
 #include "loading/load_handle.h"
 #include "loading/sauce.h"
 #include "platform/dos.h"
-#include "saving/save_format.h"
+#include "saving/save_context.h"
 
 namespace {
 
@@ -19,11 +19,12 @@ struct SauceType {
     std::uint8_t flags;
 };
 
-SauceType sauceTypeOf(SaveFormat format, int pictureWidth) {
+SauceType sauceTypeOf(const SaveChoice& choice, int pictureWidth) {
     // A count the 16-bit field cannot hold is left out (0).
     const auto field = [](int value) { return static_cast<std::uint16_t>(value <= 0xFFFF ? value : 0); };
     const std::uint16_t width = field(pictureWidth);
-    const std::uint16_t rows = field(SaveRegion.rows);
+    const std::uint16_t rows = field(choice.region.rows);
+    const SaveFormat format = choice.format;
     switch (format) {
         case SaveFormat::Ansi: return {1, 1, width, rows, 1};
         case SaveFormat::Ascii: return {1, 0, width, rows, 1};
@@ -38,7 +39,7 @@ SauceType sauceTypeOf(SaveFormat format, int pictureWidth) {
 
 }  // namespace
 
-void writeSauce(Document& doc) {
+void writeSauce(SaveContext& save, Document& doc) {
     SauceRecord& record = doc.file.sauce;
     std::memcpy(record.id, "SAUCE", 5);
     std::memcpy(record.version, "00", 2);
@@ -48,11 +49,11 @@ void writeSauce(Document& doc) {
     std::snprintf(date, sizeof date, "%04d%02d%02d", today.year, today.month, today.day);
     std::memcpy(record.date, date, sizeof record.date);
 
-    record.fileSize = static_cast<std::uint32_t>(openFileSize(saveHandle));
+    record.fileSize = static_cast<std::uint32_t>(openFileSize(save.handle));
     // Everything from TInfo1 to the end of the filler starts as zero.
     std::memset(reinterpret_cast<char*>(&record) + offsetof(SauceRecord, tInfo1), 0,
                 kRecordSize - offsetof(SauceRecord, tInfo1));
-    const SauceType type = sauceTypeOf(saveFormat, doc.width);
+    const SauceType type = sauceTypeOf(save.choice, doc.width);
     record.dataType = type.dataType;
     record.fileType = type.fileType;
     record.tInfo1 = type.tInfo1;
@@ -62,5 +63,5 @@ void writeSauce(Document& doc) {
     std::uint8_t bytes[1 + kRecordSize];
     bytes[0] = 26;
     std::memcpy(bytes + 1, &record, kRecordSize);
-    writeSaveBytes(bytes, sizeof bytes);
+    writeSaveBytes(save, bytes, sizeof bytes);
 }

@@ -17,7 +17,6 @@
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "saving/sauce_writer.h"
-#include "saving/save_format.h"
 #include "saving/save_writers.h"
 
 void (*fileSaved)(const std::string& fileName) = nullptr;
@@ -112,12 +111,12 @@ std::string askFileName(const std::string& extension) {
 bool hasPicture(SaveFormat format) { return !isPaletteOnlyFormat(format) && !isFontOnlyFormat(format); }
 
 // The work canvas: the region at the top left of blank lines.
-void fillScratchCanvas() {
+void fillScratchCanvas(const SaveRegionRect& region) {
     for (int l = 1; l <= canvasLines; ++l) std::fill_n(scratchCanvas[l], canvasWidth, kBlank);
-    const int left = std::clamp<int>(SaveRegion.left, 1, canvasWidth);
-    const int width = saveRegionColumns(canvasWidth);
-    for (int k = 0; k < SaveRegion.rows && SaveRegion.top + k <= canvasLines && k < canvasLines; ++k)
-        std::copy_n(canvas[SaveRegion.top + k] + (left - 1), width, scratchCanvas[k + 1]);
+    const int left = std::clamp<int>(region.left, 1, canvasWidth);
+    const int width = saveRegionColumns(region, canvasWidth);
+    for (int k = 0; k < region.rows && region.top + k <= canvasLines && k < canvasLines; ++k)
+        std::copy_n(canvas[region.top + k] + (left - 1), width, scratchCanvas[k + 1]);
 }
 
 bool isSameFile(const std::string& a, const std::string& b) {
@@ -148,9 +147,6 @@ bool makeBackup(const std::string& fileName) {
     return platform::dos::duplicate(fileName, candidate);
 }
 
-// Why the last save failed, for the result line.
-std::string failureReason;
-
 // The reason a step of the save failed, from the system's error.
 std::string reasonFor(int error) {
     switch (error) {
@@ -175,62 +171,66 @@ std::string refusalOf(const std::string& fileName) {
     return {};
 }
 
-// Writes the file; answers its size in bytes (valid when writeFailed is clear).
-// A failure of any step (an I/O error too) leaves the previous file, removes
-// the temporary one and sets failureReason.
-long writeFile(const std::string& fileName) {
-    writeFailed = false;
-    failureReason.clear();
+// A written file: its size in bytes (valid when the save's writeFailed is
+// clear), or why the save failed.
+struct WrittenFile {
     long size = 0;
+    std::string failureReason;
+};
+
+// Writes the file. A failure of any step (an I/O error too) sets writeFailed,
+// leaves the previous file and removes the temporary one.
+WrittenFile writeFile(SaveContext& save, const std::string& fileName) {
+    WrittenFile written;
     std::string temporary;
-    failureReason = refusalOf(fileName);
-    saveHandle = -1;
-    if (failureReason.empty()) {
-        saveHandle = platform::dos::createTemporary(fileName, temporary);
-        if (saveHandle < 0) failureReason = reasonFor(platform::dos::lastHostError());
+    written.failureReason = refusalOf(fileName);
+    if (written.failureReason.empty()) {
+        save.handle = platform::dos::createTemporary(fileName, temporary);
+        if (save.handle < 0) written.failureReason = reasonFor(platform::dos::lastHostError());
     }
-    if (saveHandle < 0) {
-        writeFailed = true;
-        return 0;
+    if (save.handle < 0) {
+        save.writeFailed = true;
+        return written;
     }
-    writeSaveFormat(saveFormat);
-    if (editorPage.file.addSauce && !writeFailed && saveFormat != F::ArtworxPalette &&
-        saveFormat != F::ArtworxFont)
-        writeSauce();
-    if (!writeFailed) size = platform::dos::size(saveHandle);
-    if (!writeFailed && !platform::dos::commit(saveHandle)) writeFailed = true;
-    if (writeFailed) failureReason = reasonFor(platform::dos::lastHostError());
-    platform::dos::close(saveHandle);
-    saveHandle = -1;
-    if (!writeFailed && !makeBackup(fileName)) {
-        writeFailed = true;
-        failureReason = "no backup made";
+    const SaveFormat format = save.choice.format;
+    writeSaveFormat(save);
+    if (editorPage.file.addSauce && !save.writeFailed && format != F::ArtworxPalette && format != F::ArtworxFont)
+        writeSauce(save);
+    if (!save.writeFailed) written.size = platform::dos::size(save.handle);
+    if (!save.writeFailed && !platform::dos::commit(save.handle)) save.writeFailed = true;
+    if (save.writeFailed) written.failureReason = reasonFor(platform::dos::lastHostError());
+    platform::dos::close(save.handle);
+    save.handle = -1;
+    if (!save.writeFailed && !makeBackup(fileName)) {
+        save.writeFailed = true;
+        written.failureReason = "no backup made";
     }
-    if (!writeFailed && !platform::dos::replace(temporary, fileName)) {
-        writeFailed = true;
-        failureReason = reasonFor(platform::dos::lastHostError());
+    if (!save.writeFailed && !platform::dos::replace(temporary, fileName)) {
+        save.writeFailed = true;
+        written.failureReason = reasonFor(platform::dos::lastHostError());
     }
-    if (writeFailed) platform::dos::remove(temporary);
-    return size;
+    if (save.writeFailed) platform::dos::remove(temporary);
+    return written;
 }
 
-std::string resultText(const std::string& fileName, long size) {
-    if (writeFailed) {
+std::string resultText(const SaveContext& save, const std::string& fileName, const WrittenFile& written) {
+    if (save.writeFailed) {
         std::string text = "Couldn't create that file |08(|07out of disk space?|08)";
-        return text + (failureReason.empty() ? " " : "|08: |07" + pipeLiteral(failureReason) + " ");
+        const std::string& reason = written.failureReason;
+        return text + (reason.empty() ? " " : "|08: |07" + pipeLiteral(reason) + " ");
     }
     std::string text = "|15" + upperCase(fileNamePart(fileName)) + " |07saved ";
-    if (hasPicture(saveFormat)) text += "using |15" + numberText(SaveRegion.rows) + " |07lines ";
-    return text + "|08(|15" + numberText(static_cast<std::int32_t>(size)) + " |07bytes|08) ";
+    if (hasPicture(save.choice.format)) text += "using |15" + numberText(save.choice.region.rows) + " |07lines ";
+    return text + "|08(|15" + numberText(static_cast<std::int32_t>(written.size)) + " |07bytes|08) ";
 }
 
 // A whole page that holds a picture cut at loading: what the save meant for
 // the lines past the canvas, on the first prompt row. Saved under the page's
 // name, the file now lacks them; under a new name the page is no longer
 // marked, as the new file holds just what the page holds.
-void tellCutPictureSave(const std::string& newName) {
+void tellCutPictureSave(const SaveContext& save, const std::string& newName) {
     CutPicture& cut = editorPage.file.cut;
-    if (writeFailed || !hasPicture(saveFormat) || !cut.cut()) return;
+    if (save.writeFailed || !hasPicture(save.choice.format) || !cut.cut()) return;
     const auto span = [](const char* what, int first, int last) {
         return std::string(" |07") + what + " |15" + numberText(first) + "|08-|15" + numberText(last);
     };
@@ -268,7 +268,7 @@ bool confirmOtherSpelling(const std::string& fileName) {
 
 }  // namespace
 
-void prepareWholePageSave() {
+SaveRequest prepareWholePageSave() {
     showCursor(false);
     int rows = canvasLines;
     auto used = [](int l) {
@@ -276,54 +276,59 @@ void prepareWholePageSave() {
         return std::any_of(line, line + canvasWidth, [](Cell c) { return c.ch != 32 || c.attr != 7; });
     };
     while (rows > 0 && !used(rows)) --rows;
-    SaveRegion = {1, 1, static_cast<std::uint16_t>(canvasWidth), static_cast<std::uint16_t>(rows)};
-    saveRegionIsWholePage = true;
-    saveFormat = F::Ask;
-    videoPreparation = VideoPreparation::Ask;
-    imageId.clear();
+    SaveRequest request;
+    request.choice.region = {1, 1, static_cast<std::uint16_t>(canvasWidth), static_cast<std::uint16_t>(rows)};
+    request.wholePage = true;
+    return request;
 }
 
-bool saveDialog() {
-    const bool wholePage = std::exchange(saveRegionIsWholePage, false);
+SaveRequest blockSaveRequest(const SaveRegionRect& block) {
+    SaveRequest request;
+    request.choice.region = block;
+    return request;
+}
+
+SaveOutcome saveDialog(SaveRequest request) {
     redrawRequest = FullRedraw;
     showCursor(true);
     setCursorShape(10, 11);
 
-    if (saveFormat == F::Ask) saveFormat = formatMenu();
-    if (saveFormat == F::Ask) return false;
-    if (saveFormat == F::Ansi && videoPreparation == VideoPreparation::Ask) videoPreparation = preparationMenu();
-    if (saveFormat == F::Ansi && videoPreparation == VideoPreparation::Ask) return false;
+    SaveContext save;
+    save.choice = std::move(request.choice);
+    SaveChoice& choice = save.choice;
+    if (choice.format == F::Ask) choice.format = formatMenu();
+    if (choice.format == F::Ask) return SaveOutcome::Cancelled;
+    if (choice.format == F::Ansi && choice.videoPreparation == VideoPreparation::Ask)
+        choice.videoPreparation = preparationMenu();
+    if (choice.format == F::Ansi && choice.videoPreparation == VideoPreparation::Ask) return SaveOutcome::Cancelled;
     writePrompt("", 1, firstPromptRow(), false);
 
-    if (isSourceFormat(saveFormat)) {
-        imageId = askImageId();
-        if (imageId.empty()) return false;
+    if (isSourceFormat(choice.format)) {
+        choice.imageId = askImageId();
+        if (choice.imageId.empty()) return SaveOutcome::Cancelled;
     } else {
-        imageId = "IMAGE";
+        choice.imageId = "IMAGE";
     }
 
-    const std::string fileName = askFileName(saveExtension(saveFormat));
-    if (fileName == kEscapeMarker) return false;
-    if (!confirmOtherSpelling(fileName)) return false;
+    const std::string fileName = askFileName(saveExtension(choice.format));
+    if (fileName == kEscapeMarker) return SaveOutcome::Cancelled;
+    if (!confirmOtherSpelling(fileName)) return SaveOutcome::Cancelled;
     showCursor(false);
 
-    if (hasPicture(saveFormat)) fillScratchCanvas();
+    if (hasPicture(choice.format)) fillScratchCanvas(choice.region);
 
-    const long size = writeFile(fileName);
-    if (!writeFailed && fileSaved) fileSaved(fileName);
-    std::string name = writeFailed ? std::string() : upperCase(baseName(fileName));
+    const WrittenFile written = writeFile(save, fileName);
+    if (!save.writeFailed && fileSaved) fileSaved(fileName);
+    std::string name = save.writeFailed ? std::string() : upperCase(baseName(fileName));
     if (name.size() > kMaxPageFileName) name.resize(kMaxPageFileName);
-    if (wholePage) tellCutPictureSave(name);
-    writePrompt(resultText(fileName, size), 1, secondPromptRow(), false);
+    if (request.wholePage) tellCutPictureSave(save, name);
+    writePrompt(resultText(save, fileName, written), 1, secondPromptRow(), false);
     waitForAnyKey();
 
     editorPage.file.fileName = name;
-    return true;
+    return save.writeFailed ? SaveOutcome::Failed : SaveOutcome::Written;
 }
 
-bool saveWholePage() {
-    prepareWholePageSave();
-    return saveDialog();
-}
+SaveOutcome saveWholePage() { return saveDialog(prepareWholePageSave()); }
 
-bool saveWholePageBeforeQuit() { return saveWholePage() && !writeFailed; }
+bool saveWholePageBeforeQuit() { return saveWholePage() == SaveOutcome::Written; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include "saving/save_context.h"
 
 // The save dialog on the two prompt rows: format, screen preparation (ANSI),
 // image ID (source code), file name; then the backup of the previous file,
@@ -15,18 +16,32 @@
 // page offers it as a download); nullptr: nothing.
 extern void (*fileSaved)(const std::string& fileName);
 
-// Save the whole current page: SaveRegion becomes every column and the lines
+// What the dialog is to save: the choices made so far (a format or screen
+// preparation of Ask is asked for, the image ID of a source format always is)
+// and whether the region is the whole current page rather than a block.
+struct SaveRequest {
+    SaveChoice choice;
+    bool wholePage = false;
+};
+
+// Cancelled: the user cancelled before a file name was accepted (nothing
+// written); else a name was accepted and the writing failed or succeeded.
+enum class SaveOutcome { Cancelled, Failed, Written };
+
+// Save the whole current page: the region is every column and the lines
 // down to the last one that holds anything but blank cells; format, screen
 // preparation and image ID are to be asked. Hides the cursor.
-void prepareWholePageSave();
+SaveRequest prepareWholePageSave();
 
-// Runs the dialog. False when the user cancelled before a file name was
-// accepted (nothing written); true once a name was accepted, whether or not
-// the writing then succeeded.
-bool saveDialog();
+// Save a block of the current page: format, screen preparation and image ID
+// are to be asked.
+SaveRequest blockSaveRequest(const SaveRegionRect& block);
+
+// Runs the dialog on the request.
+SaveOutcome saveDialog(SaveRequest request);
 
 // Alt+S: prepareWholePageSave, then saveDialog.
-bool saveWholePage();
+SaveOutcome saveWholePage();
 // The quit prompt's "S": the same, answering true only when the page was
 // written. A cancelled or failed save (full disk, unwritable target) keeps
 // the editor open with the picture; its failure line has been shown.

@@ -10,18 +10,19 @@
 namespace {
 
 template <SaveFormat F>
-void textStream(const Document& doc) { writeTextStream(F, doc); }
+void textStream(SaveContext& save, const Document& doc) { writeTextStream(save, F, doc); }
 
 template <SaveFormat F>
-void cellFile(const Document& doc) { writeCellFile(F, doc); }
+void cellFile(SaveContext& save, const Document& doc) { writeCellFile(save, F, doc); }
 
 template <SourceDialect D, bool Picture, bool Palette, bool Font>
-void sourceFile(const Document& doc) { writeSourceFile(D, Picture, Palette, Font, doc); }
+void sourceFile(SaveContext& save, const Document& doc) { writeSourceFile(save, D, Picture, Palette, Font, doc); }
 
 template <SourceDialect D, bool Picture, bool Palette, bool Font>
-void pascalPicture(const Document& doc) {
-    SaveRegion.rows = std::min<std::int32_t>(SaveRegion.rows, kPascalMaxRows);
-    writeSourceFile(D, Picture, Palette, Font, doc);
+void pascalPicture(SaveContext& save, const Document& doc) {
+    std::int32_t& rows = save.choice.region.rows;
+    rows = std::min<std::int32_t>(rows, kPascalMaxRows);
+    writeSourceFile(save, D, Picture, Palette, Font, doc);
 }
 
 using enum SaveFormat;
@@ -67,8 +68,8 @@ std::string saveExtension(SaveFormat format) {
     return writer->extension ? (settings.*(writer->extension)).str() : std::string(writer->fixedExtension);
 }
 
-void writeSaveFormat(SaveFormat format, const Document& doc) {
-    const SaveWriter* writer = saveWriterFor(format);
+void writeSaveFormat(SaveContext& save, const Document& doc) {
+    const SaveWriter* writer = saveWriterFor(save.choice.format);
     if (!writer) throw std::logic_error("writeSaveFormat: no writer for this format");
-    writer->write(doc);
+    writer->write(save, doc);
 }

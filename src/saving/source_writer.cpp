@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 #include "core/canvas.h"
-#include "saving/save_format.h"
+#include "saving/save_context.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ constexpr int kSourceFlushAt = 7936;
 
 class SourceText {
 public:
-    explicit SourceText(const Dialect& d) : d_(d) {}
+    SourceText(SaveContext& save, const Dialect& d) : save_(save), d_(d) {}
 
     void put(std::string_view text) {
         if (used_ + static_cast<int>(text.size()) > static_cast<int>(sizeof buffer_)) flush();
@@ -94,13 +94,15 @@ public:
     // Answers false (and stops writing) after a short write.
     bool flush() {
         if (failed_ || used_ == 0) return !failed_;
-        failed_ = !writeSaveBytes(buffer_, used_);
+        failed_ = !writeSaveBytes(save_, buffer_, used_);
         used_ = 0;
         return !failed_;
     }
     int used() const { return used_; }
+    const SaveChoice& choice() const { return save_.choice; }
 
 private:
+    SaveContext& save_;
     const Dialect& d_;
     std::uint8_t buffer_[8192];
     int used_ = 0;
@@ -110,7 +112,7 @@ private:
 bool writePalette(const Dialect& d, SourceText& out, const std::uint8_t* palette) {
     constexpr int kValues = 192, kPerLine = 12;
     out.put(d.paletteOpenPrefix);
-    out.put(imageId);
+    out.put(out.choice().imageId);
     out.put(d.paletteOpenSuffix);
     for (int i = 0; i < kValues; ++i) {
         if (i % kPerLine == 0) out.put(d.lineStart);
@@ -124,7 +126,7 @@ bool writePalette(const Dialect& d, SourceText& out, const std::uint8_t* palette
 bool writeFont(const Dialect& d, SourceText& out, const std::uint8_t* font) {
     constexpr int kGlyphs = 256, kRows = 16;
     out.put(d.fontOpenPrefix);
-    out.put(imageId);
+    out.put(out.choice().imageId);
     out.put(d.fontOpenSuffix);
     for (int g = 0; g < kGlyphs; ++g) {
         for (int k = 0; k < kRows; ++k) {
@@ -140,7 +142,7 @@ bool writeFont(const Dialect& d, SourceText& out, const std::uint8_t* font) {
 
 void writeConstant(const Dialect& d, SourceText& out, std::string_view name, long value) {
     out.put(d.constant.prefix);
-    out.put(imageId);
+    out.put(out.choice().imageId);
     out.put(name);
     out.put(d.constant.separator);
     out.put(std::to_string(value));
@@ -151,13 +153,13 @@ bool writePicture(const Dialect& d, SourceText& out, const Document& doc) {
     constexpr int kCellsPerLine = 8;
     constexpr std::uint8_t kApostrophe = 39;
     const int width = doc.width;
-    const int depth = std::min<int>(SaveRegion.rows, doc.lines);
+    const int depth = std::min<int>(out.choice().region.rows, doc.lines);
     const long length = static_cast<long>(depth) * width * 2;
     writeConstant(d, out, "_WIDTH", width);
     writeConstant(d, out, "_DEPTH", depth);
     writeConstant(d, out, "_LENGTH", length);
     out.put(d.pictureOpenPrefix);
-    out.put(imageId);
+    out.put(out.choice().imageId);
     out.put(d.pictureOpenMiddle);
     if (d.pictureOpenHasLength) out.put(std::to_string(length));
     out.put(d.pictureOpenSuffix);
@@ -184,11 +186,12 @@ bool writePicture(const Dialect& d, SourceText& out, const Document& doc) {
 
 }  // namespace
 
-void writeSourceFile(SourceDialect dialect, bool picture, bool palette, bool font, const Document& doc) {
+void writeSourceFile(SaveContext& save, SourceDialect dialect, bool picture, bool palette, bool font,
+                     const Document& doc) {
     const Dialect& d = dialect == SourceDialect::Assembler      ? kAssembler
                        : dialect == SourceDialect::PascalSource ? kPascal
                                                                 : kC;
-    SourceText out(d);
+    SourceText out(save, d);
     out.put(d.commentOpen);
     out.put(kHeaderText);
     out.put(d.commentClose);

@@ -5,8 +5,6 @@
 #include "core/settings_block.h"
 #include "loading/sauce.h"
 
-thread_local TextStream textStream;
-
 namespace {
 
 const TextStreamMode& modeOf(SaveFormat mode) {
@@ -28,37 +26,35 @@ int lastColumn(const Cell* row, int width) {
     return column;
 }
 
-bool flushBuffer() {
-    TextStream& s = textStream;
-    const bool written = writeSaveBytes(s.buffer, s.used);
+bool flushBuffer(SaveContext& save) {
+    TextStream& s = save.text;
+    const bool written = writeSaveBytes(save, s.buffer, s.used);
     s.used = 0;
     return written;
 }
 
 }  // namespace
 
-void writeTextStream(SaveFormat mode, const Document& doc) {
+void writeTextStream(SaveContext& save, SaveFormat mode, const Document& doc) {
     const TextStreamMode& m = modeOf(mode);
-    TextStream& s = textStream;
+    TextStream& s = save.text;
     s.used = 0;
     s.previousAttribute = 7;
     s.blankRun = 0;
-    m.header();
+    m.header(save);
 
-    const int rows = std::min<int>(SaveRegion.rows, doc.lines);
+    const int rows = std::min<int>(save.choice.region.rows, doc.lines);
     for (int r = 1; r <= rows; ++r) {
         const Cell* row = doc.scratch[r];
         const int last = lastColumn(row, doc.width);
-        if (m.cells) m.cells(row, last);
+        if (m.cells) m.cells(s, row, last);
         else
-            for (int c = 0; c < last; ++c) m.cell(row[c]);
-        if (last < doc.width) appendText("\r\n");
-        if (s.used >= kTextStreamFlushAt && !flushBuffer()) return;
+            for (int c = 0; c < last; ++c) m.cell(s, row[c]);
+        if (last < doc.width) s.appendText("\r\n");
+        if (s.used >= kTextStreamFlushAt && !flushBuffer(save)) return;
     }
 
-    appendText(m.trailer);
-    if (settings.addEofChar && !doc.file.addSauce) appendByte(26);
-    if (s.used > 0) flushBuffer();
+    s.appendText(m.trailer);
+    if (settings.addEofChar && !doc.file.addSauce) s.appendByte(26);
+    if (s.used > 0) flushBuffer(save);
 }
-
-void resetTextStream() { textStream = TextStream{}; }

@@ -4,7 +4,7 @@
 #include "console/text_colours.h"
 #include "core/canvas.h"
 #include "platform/cp437.h"
-#include "saving/save_format.h"
+#include "saving/save_context.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ std::string sequenceFor(std::uint8_t attr, bool brightBackgrounds, bool trueColo
 
 }  // namespace
 
-void writeUtf8Ansi(int columns, int rows, bool brightBackgrounds, const Document& doc) {
+void writeUtf8Ansi(SaveContext& save, int columns, int rows, bool brightBackgrounds, const Document& doc) {
     const std::uint8_t* palette = doc.look.palette;
     const bool trueColour = !standardTextColours(palette);
     std::string sequences[256];
@@ -69,9 +69,9 @@ void writeUtf8Ansi(int columns, int rows, bool brightBackgrounds, const Document
         }
         out += "\x1b[0m\n";
         if (out.size() >= kFlushAt) {
-            if (!writeSaveBytes(out.data(), static_cast<int>(out.size()))) return;
+            if (!writeSaveBytes(save, out.data(), static_cast<int>(out.size()))) return;
             out.clear();
         }
     }
-    if (!out.empty()) writeSaveBytes(out.data(), static_cast<int>(out.size()));
+    if (!out.empty()) writeSaveBytes(save, out.data(), static_cast<int>(out.size()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/canvas.h"
+#include "saving/save_context.h"
 
 // ANSI for today's terminals: every cell of doc's lines 1..rows (the current
 // page's unless another document is given), columns
@@ -9,4 +10,5 @@
 // when the picture's 16 colours are not the standard VGA ones, 24-bit colours
 // (38;2 and 48;2). Every line ends with a reset (ESC [0m) and a newline, so
 // `cat` shows the picture in any terminal at least as wide as it.
-void writeUtf8Ansi(int columns, int rows, bool brightBackgrounds, const Document& doc = editorPage);
+void writeUtf8Ansi(SaveContext& save, int columns, int rows, bool brightBackgrounds,
+                   const Document& doc = editorPage);

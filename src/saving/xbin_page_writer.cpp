@@ -4,7 +4,7 @@
 #include "core/canvas.h"
 #include "core/page_file.h"
 #include "platform/standard_data.h"
-#include "saving/save_format.h"
+#include "saving/save_context.h"
 #include "saving/xbin_writer.h"
 
 namespace {
@@ -31,11 +31,11 @@ StoredFont fontToSave(const StoredFont& stored, const std::uint8_t* shownFont) {
     return font;
 }
 
-void writeXbinPage(const Document& doc) {
-    const int columns = saveRegionColumns(doc.width);
-    const int rows = std::min<int>(SaveRegion.rows, doc.lines);
+void writeXbinPage(SaveContext& save, const Document& doc) {
+    const int columns = saveRegionColumns(save.choice.region, doc.width);
+    const int rows = std::min<int>(save.choice.region.rows, doc.lines);
     const std::size_t raw = 2 * static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
     const bool compressed = xbinCompressedCellBytes(columns, rows, doc.scratch) < raw;
-    writeXbin(columns, rows, editorState.iceColors != 0, compressed, doc.scratch,
+    writeXbin(save, columns, rows, editorState.iceColors != 0, compressed, doc.scratch,
               fontToSave(doc.file.xbinFont, doc.look.font), doc.look);
 }

@@ -1,14 +1,15 @@
 #pragma once
 #include "core/canvas.h"
 #include "loading/xbin_reader.h"
+#include "saving/save_context.h"
 
-// The save dialog's XBin: the columns of SaveRegion that lie on the canvas
-// (the whole width for a whole page) by SaveRegion.rows, from the scratch
+// The save dialog's XBin: the columns of the save's region that lie on the
+// canvas (the whole width for a whole page) by its rows, from the scratch
 // canvas; the page's palette and font when they are not the standard ones;
 // compressed when that makes the file smaller; the non-blink flag while iCE
 // colours are on. A font the page got from an XBin file goes back as that
 // file stored it (fontToSave). From doc, the current page unless another is given.
-void writeXbinPage(const Document& doc = editorPage);
+void writeXbinPage(SaveContext& save, const Document& doc = editorPage);
 
 // The font to write for the page whose font came from an XBin file that
 // stored it as stored (empty: the page's font did not). The editor shows a

@@ -7,7 +7,7 @@
 #include "core/canvas.h"
 #include "loading/xbin_reader.h"
 #include "platform/standard_data.h"
-#include "saving/save_format.h"
+#include "saving/save_context.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ bool standardFont(const std::uint8_t* font) {
            (same(vgaFont8x16, kFirstOwn, kAfterOwn) || same(stamped.data(), kFirstOwn, kAfterOwn));
 }
 
-bool flush(std::vector<std::uint8_t>& out) {
-    const bool written = writeSaveBytes(out.data(), static_cast<int>(out.size()));
+bool flush(SaveContext& save, std::vector<std::uint8_t>& out) {
+    const bool written = writeSaveBytes(save, out.data(), static_cast<int>(out.size()));
     out.clear();
     return written;
 }
@@ -88,8 +88,8 @@ std::size_t xbinCompressedCellBytes(int columns, int rows, const LineTable& cell
     return bytes;
 }
 
-void writeXbin(int columns, int rows, bool brightBackgrounds, bool compressed, const LineTable& cells,
-               const StoredFont& stored, const PaletteAndFont& look) {
+void writeXbin(SaveContext& save, int columns, int rows, bool brightBackgrounds, bool compressed,
+               const LineTable& cells, const StoredFont& stored, const PaletteAndFont& look) {
     constexpr int kLines = 16;
     const bool storedFont = !stored.empty();
     const bool font = storedFont || !standardFont(look.font);
@@ -117,7 +117,7 @@ void writeXbin(int columns, int rows, bool brightBackgrounds, bool compressed, c
         if (compressed) compressRow(line, columns, out);
         else
             for (int c = 0; c < columns; ++c) out.insert(out.end(), {line[c].ch, line[c].attr});
-        if (out.size() >= kFlushAt && !flush(out)) return;
+        if (out.size() >= kFlushAt && !flush(save, out)) return;
     }
-    if (!out.empty()) flush(out);
+    if (!out.empty()) flush(save, out);
 }

@@ -39,6 +39,6 @@ std::vector<std::uint8_t> browserDeflate(const std::vector<std::uint8_t>& raw) {
 
 }  // namespace
 
-void writePng(int columns, int rows, const PngLook& look, const Document& doc) {
-    writePngThrough(browserDeflate, columns, rows, look, doc);
+void writePng(SaveContext& save, int columns, int rows, const PngLook& look, const Document& doc) {
+    writePngThrough(save, browserDeflate, columns, rows, look, doc);
 }

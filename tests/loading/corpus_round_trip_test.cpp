@@ -43,7 +43,6 @@ using CorpusRoundTrip = ArtFixture;
 TEST_F(CorpusRoundTrip, EveryAnsiFileLoadsAndSurvivesSaveAndLoad) {
     SKIP_WITHOUT_CORPUS();
     useCanvas(80, 1000);
-    videoPreparation = VideoPreparation::None;
     settings.addEofChar = 1;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(TESSARY_CORPUS_DIR)) {
@@ -55,14 +54,16 @@ TEST_F(CorpusRoundTrip, EveryAnsiFileLoadsAndSurvivesSaveAndLoad) {
         ASSERT_TRUE(loadFile(copy));
         const std::vector<Cell> loaded = canvasCells();
 
-        SaveRegion = {1, 1, static_cast<std::uint16_t>(canvasWidth), static_cast<std::uint16_t>(usedRows())};
+        SaveContext save;
+        save.choice.videoPreparation = VideoPreparation::None;
+        save.choice.region = {1, 1, static_cast<std::uint16_t>(canvasWidth), static_cast<std::uint16_t>(usedRows())};
         for (int l = 1; l <= canvasLines; ++l) std::copy_n(canvas[l], canvasWidth, scratchCanvas[l]);
         const std::string saved = path("saved.ans");
-        saveHandle = platform::dos::create(saved);
-        ASSERT_GE(saveHandle, 0);
-        writeTextStream(SaveFormat::Ansi);
-        platform::dos::close(saveHandle);
-        ASSERT_FALSE(writeFailed);
+        save.handle = platform::dos::create(saved);
+        ASSERT_GE(save.handle, 0);
+        writeTextStream(save, SaveFormat::Ansi);
+        platform::dos::close(save.handle);
+        ASSERT_FALSE(save.writeFailed);
 
         ASSERT_TRUE(loadFile(saved));
         const std::vector<Cell> reloaded = canvasCells();

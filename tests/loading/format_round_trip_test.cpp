@@ -61,14 +61,14 @@ protected:
     // Saves the whole canvas (rows lines) in format as name, then loads it back.
     void saveAndLoad(SaveFormat format, int rows, const std::string& name) {
         for (int l = 1; l <= canvasLines; ++l) std::copy_n(canvas[l], canvasWidth, scratchCanvas[l]);
-        SaveRegion = {1, 1, static_cast<std::uint16_t>(canvasWidth), static_cast<std::uint16_t>(rows)};
-        saveFormat = format;
-        saveHandle = platform::dos::create(path(name));
-        ASSERT_GE(saveHandle, 0);
-        writeSaveFormat(format);
-        platform::dos::close(saveHandle);
-        saveHandle = -1;
-        ASSERT_FALSE(writeFailed);
+        SaveContext save;
+        save.choice.region = {1, 1, static_cast<std::uint16_t>(canvasWidth), static_cast<std::uint16_t>(rows)};
+        save.choice.format = format;
+        save.handle = platform::dos::create(path(name));
+        ASSERT_GE(save.handle, 0);
+        writeSaveFormat(save);
+        platform::dos::close(save.handle);
+        ASSERT_FALSE(save.writeFailed);
         clearCanvas();
         ASSERT_TRUE(loadFile(path(name)));
     }

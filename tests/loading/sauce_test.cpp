@@ -107,18 +107,19 @@ class WriteSauceTypes : public ArtFixture, public ::testing::WithParamInterface<
 TEST_P(WriteSauceTypes, CompletesTheRecordForTheFormat) {
     const TypeCase& c = GetParam();
     useCanvas(c.width, 30);
-    saveFormat = c.format;
-    SaveRegion.rows = 25;
+    SaveContext save;
+    save.choice.format = c.format;
+    save.choice.region.rows = 25;
     pageFile(1).sauce = makeRecord("Kept title", 3);
     std::memset(pageFile(1).sauce.filler, 'f', sizeof pageFile(1).sauce.filler);
     pageFile(1).sauce.tInfo3 = 9;
 
     const std::string p = path("out.dat");
-    saveHandle = platform::dos::create(p);
-    ASSERT_GE(saveHandle, 0);
-    ASSERT_TRUE(writeSaveBytes("picture", 7));
-    writeSauce();
-    platform::dos::close(saveHandle);
+    save.handle = platform::dos::create(p);
+    ASSERT_GE(save.handle, 0);
+    ASSERT_TRUE(writeSaveBytes(save, "picture", 7));
+    writeSauce(save);
+    platform::dos::close(save.handle);
 
     const std::string file = readFile(p);
     ASSERT_EQ(file.size(), 7u + 1 + 128);

@@ -104,12 +104,12 @@ protected:
     }
 
     // The save dialog on a script: ANSI, no screen preparation, the name, a key after the result.
-    static bool saveDialogFailed(const std::string& typedName) {
+    static bool saveDialogFailed(const SaveRequest& request, const std::string& typedName) {
         std::istringstream in("key enter\nkey enter\ntext " + typedName + "\nkey enter\nkey space\n");
         platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
-        saveDialog();
+        const SaveOutcome outcome = saveDialog(request);
         platform::setHost(nullptr);
-        return writeFailed;
+        return outcome == SaveOutcome::Failed;
     }
 
     // The settings read, changed and written: true when the write failed.
@@ -156,24 +156,19 @@ protected:
             {"editor save", "PIC.ANS", "old picture", whole, faults,
              [] {
                  settings.fileExistsAction = 0;
-                 prepareWholePageSave();
-                 return saveDialogFailed("PIC");
+                 return saveDialogFailed(prepareWholePageSave(), "PIC");
              }},
             {"block save", "BLOCK.ANS", "old block", whole, faults,
              [] {
                  settings.fileExistsAction = 0;
-                 SaveRegion = {1, 1, 10, 3};
-                 saveFormat = SaveFormat::Ask;
-                 videoPreparation = VideoPreparation::Ask;
-                 return saveDialogFailed("BLOCK");
+                 return saveDialogFailed(blockSaveRequest({1, 1, 10, 3}), "BLOCK");
              }},
             {"backup", "PIC.BAK", "older picture", {Step::Create, Step::Link, Step::Rename, Step::SyncDirectory},
              {Step::Create, Step::Rename},
              [this] {
                  settings.fileExistsAction = 1;
                  writeFile("PIC.ANS", "old picture");
-                 prepareWholePageSave();
-                 return saveDialogFailed("PIC");
+                 return saveDialogFailed(prepareWholePageSave(), "PIC");
              }},
             {"settings in the program", "tessary", nullptr, whole, faults, changedSettingsFailed},
             {"settings in the user's file", "settings", nullptr, whole, faults,

@@ -13,7 +13,7 @@ namespace {
 
 const std::string E = "\x1b";
 
-std::string buffered() { return std::string(reinterpret_cast<char*>(textStream.buffer), textStream.used); }
+std::string buffered(const TextStream& s) { return std::string(reinterpret_cast<const char*>(s.buffer), s.used); }
 
 TEST(EmitAnsiAttribute, WritesTheShortestChange) {
     struct Case {
@@ -29,30 +29,33 @@ TEST(EmitAnsiAttribute, WritesTheShortestChange) {
         {0x8F, 0x0F, "[0;1;37m"},    {0x9F, 0x97, "[0;5;44m"},
         {0x07, 0xF7, "[5;47m"},      {0x70, 0x07, "[40;37m"},
     };
+    TextStream s;
     for (const Case& c : cases) {
-        textStream.used = 0;
-        textStream.previousAttribute = c.previous;
-        emitAnsiAttribute(c.next);
-        EXPECT_EQ(buffered(), E + c.written) << int(c.previous) << " -> " << int(c.next);
-        EXPECT_EQ(textStream.previousAttribute, c.next);
+        s.used = 0;
+        s.previousAttribute = c.previous;
+        emitAnsiAttribute(s, c.next);
+        EXPECT_EQ(buffered(s), E + c.written) << int(c.previous) << " -> " << int(c.next);
+        EXPECT_EQ(s.previousAttribute, c.next);
     }
 }
 
 TEST(FlushBlankRun, SpacesUpToThreeThenCursorForward) {
     const std::vector<std::pair<int, std::string>> cases = {
         {1, " "}, {3, "   "}, {4, E + "[4C"}, {75, E + "[75C"}, {159, E + "[159C"}};
+    TextStream s;
     for (const auto& [run, written] : cases) {
-        textStream.used = 0;
-        textStream.blankRun = static_cast<std::uint16_t>(run);
-        flushBlankRun();
-        EXPECT_EQ(buffered(), written) << run;
-        EXPECT_EQ(textStream.blankRun, 0);
+        s.used = 0;
+        s.blankRun = static_cast<std::uint16_t>(run);
+        flushBlankRun(s);
+        EXPECT_EQ(buffered(s), written) << run;
+        EXPECT_EQ(s.blankRun, 0);
     }
 }
 
 // A row is written several cells at a time where it can be; cell by cell
 // it must come out the same, from any colour in force before it.
 TEST(AnsiCells, ARowAtOnceWritesWhatItsCellsWriteOneByOne) {
+    TextStream s;
     std::uint32_t seed = 77;
     const auto next = [&seed](std::uint32_t n) { return ((seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFFFF) % n; };
     for (int rowNumber = 0; rowNumber < 400; ++rowNumber) {
@@ -69,25 +72,27 @@ TEST(AnsiCells, ARowAtOnceWritesWhatItsCellsWriteOneByOne) {
         std::string atOnce, oneByOne;
         std::uint16_t blanksAtOnce = 0;
         for (const bool whole : {true, false}) {
-            textStream.used = 0;
-            textStream.blankRun = 0;
-            textStream.previousAttribute = start;
-            if (whole) ansiTextMode.cells(row.data(), count);
+            s.used = 0;
+            s.blankRun = 0;
+            s.previousAttribute = start;
+            if (whole) ansiTextMode.cells(s, row.data(), count);
             else
-                for (int c = 0; c < count; ++c) ansiTextMode.cell(row[static_cast<std::size_t>(c)]);
-            (whole ? atOnce : oneByOne) = buffered();
-            if (whole) blanksAtOnce = textStream.blankRun;
+                for (int c = 0; c < count; ++c) ansiTextMode.cell(s, row[static_cast<std::size_t>(c)]);
+            (whole ? atOnce : oneByOne) = buffered(s);
+            if (whole) blanksAtOnce = s.blankRun;
         }
         ASSERT_EQ(atOnce, oneByOne) << "row " << rowNumber;
-        EXPECT_EQ(blanksAtOnce, textStream.blankRun) << "row " << rowNumber;
+        EXPECT_EQ(blanksAtOnce, s.blankRun) << "row " << rowNumber;
     }
 }
 
 class AnsiWriter : public ArtFixture {
 protected:
+    SaveContext context;
+
     void SetUp() override {
         ArtFixture::SetUp();
-        videoPreparation = VideoPreparation::None;
+        context.choice.videoPreparation = VideoPreparation::None;
         settings.addEofChar = 0;
     }
 
@@ -97,13 +102,13 @@ protected:
     }
 
     std::string save(int rows) {
-        SaveRegion.rows = static_cast<std::uint16_t>(rows);
+        context.choice.region.rows = static_cast<std::uint16_t>(rows);
         const std::string p = path("out.ans");
-        saveHandle = platform::dos::create(p);
-        EXPECT_GE(saveHandle, 0);
-        writeTextStream(SaveFormat::Ansi);
-        platform::dos::close(saveHandle);
-        saveHandle = -1;
+        context.handle = platform::dos::create(p);
+        EXPECT_GE(context.handle, 0);
+        writeTextStream(context, SaveFormat::Ansi);
+        platform::dos::close(context.handle);
+        context.handle = -1;
         return readFile(p);
     }
 
@@ -173,7 +178,7 @@ TEST_F(AnsiWriter, HeaderTrailerAndEndOfFileByte) {
         {VideoPreparation::ClearScreen, true, false, E + "[0m" + E + "[2J" + E + "[0m\x1a"},
     };
     for (const Case& c : cases) {
-        videoPreparation = c.preparation;
+        context.choice.videoPreparation = c.preparation;
         settings.addEofChar = c.eofSetting;
         pageFile(currentPage).addSauce = c.addSauce;
         EXPECT_EQ(save(0), c.file);
@@ -183,14 +188,14 @@ TEST_F(AnsiWriter, HeaderTrailerAndEndOfFileByte) {
 TEST_F(AnsiWriter, SauceFollowsWithItsOwnSingleEndOfFileByte) {
     settings.addEofChar = 1;
     pageFile(currentPage).addSauce = true;
-    saveFormat = SaveFormat::Ansi;
+    context.choice.format = SaveFormat::Ansi;
     put(1, 1, "A", 7);
-    SaveRegion.rows = 1;
+    context.choice.region.rows = 1;
     const std::string p = path("sauced.ans");
-    saveHandle = platform::dos::create(p);
-    writeTextStream(SaveFormat::Ansi);
-    writeSauce();
-    platform::dos::close(saveHandle);
+    context.handle = platform::dos::create(p);
+    writeTextStream(context, SaveFormat::Ansi);
+    writeSauce(context);
+    platform::dos::close(context.handle);
     const std::string file = readFile(p);
     EXPECT_EQ(file.substr(0, 17), E + "[0mA\r\n" + E + "[0m\x1aSAUCE");
     EXPECT_EQ(file.size(), 11u + 1 + 128);
@@ -229,7 +234,7 @@ TEST_F(AnsiWriter, ShortWriteSetsWriteFailed) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     const std::string file = save(300);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
-    EXPECT_TRUE(writeFailed);
+    EXPECT_TRUE(context.writeFailed);
     EXPECT_EQ(file.size(), 10000u);
     EXPECT_EQ(file.substr(0, 4), E + "[0m");
 }

@@ -42,7 +42,7 @@ TEST_F(CellFileWriter, FilesGolden) {
         EXPECT_EQ(save(SaveFormat::Artworx, 0), header);
         EXPECT_EQ(save(SaveFormat::ArtworxPalette, 2), "\x01" + paletteBytes());
         EXPECT_EQ(save(SaveFormat::ArtworxFont, 2), "\x01" + fontBytes());
-        EXPECT_FALSE(writeFailed);
+        EXPECT_FALSE(context.writeFailed);
     }
 }
 
@@ -59,7 +59,7 @@ TEST_F(CellFileWriter, RowsOfAnyWidthGoOutWhole) {
             picture += row(text, static_cast<char>(l));
         }
         EXPECT_EQ(save(SaveFormat::Binary, 100), picture);
-        EXPECT_FALSE(writeFailed);
+        EXPECT_FALSE(context.writeFailed);
     }
 }
 
@@ -69,13 +69,13 @@ TEST_F(CellFileWriter, ShortWritesSetWriteFailed) {
     useCanvas(80, 200);
     for (int l = 1; l <= 200; ++l) put(l, 1, "row", static_cast<char>(l));
     const std::string binary = save(SaveFormat::Binary, 200, 15000);
-    EXPECT_TRUE(writeFailed);
+    EXPECT_TRUE(context.writeFailed);
     EXPECT_EQ(binary.size(), 15000u);
     EXPECT_EQ(binary.substr(160 * 64, 4), "r\x41o\x41");  // line 65 in attribute 65
 
-    writeFailed = false;
+    context.writeFailed = false;
     EXPECT_EQ(save(SaveFormat::Artworx, 200, 4000).size(), 4000u);
-    EXPECT_TRUE(writeFailed);
+    EXPECT_TRUE(context.writeFailed);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string buffered() { return std::string(reinterpret_cast<char*>(textStream.buffer), textStream.used); }
+std::string buffered(const TextStream& s) { return std::string(reinterpret_cast<const char*>(s.buffer), s.used); }
 
 TEST(ColourCodeModes, CodesForAChangeOfAttribute) {
     struct Case {
@@ -27,12 +27,13 @@ TEST(ColourCodeModes, CodesForAChangeOfAttribute) {
         {&pcBoardTextMode, 0x1F, 0x0F, "@X0F"},
         {&pcBoardTextMode, 0x4E, 0x4E, ""},
     };
+    TextStream s;
     for (const Case& c : cases) {
-        textStream.used = 0;
-        textStream.previousAttribute = c.previous;
-        c.mode->cell(Cell{'x', c.next});
-        EXPECT_EQ(buffered(), c.written + "x") << int(c.previous) << " -> " << int(c.next);
-        EXPECT_EQ(textStream.previousAttribute, c.next);
+        s.used = 0;
+        s.previousAttribute = c.previous;
+        c.mode->cell(s, Cell{'x', c.next});
+        EXPECT_EQ(buffered(s), c.written + "x") << int(c.previous) << " -> " << int(c.next);
+        EXPECT_EQ(s.previousAttribute, c.next);
     }
 }
 
@@ -99,7 +100,7 @@ TEST_F(TextModes, ShortWriteSetsWriteFailed) {
     useCanvas(80, 300);
     for (int l = 1; l <= 300; ++l) put(l, 1, std::string(79, 'a'), l % 2 ? 0x1F : 0x07);
     const std::string file = save(SaveFormat::PcBoard, 300, 10000);
-    EXPECT_TRUE(writeFailed);
+    EXPECT_TRUE(context.writeFailed);
     EXPECT_EQ(file.size(), 10000u);
 }
 

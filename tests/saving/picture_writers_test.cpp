@@ -58,12 +58,11 @@ protected:
     template <class Write>
     std::string writeWith(Write write) {
         const std::string file = path("out.bin");
-        saveHandle = platform::dos::create(file);
-        writeFailed = false;
-        write();
-        platform::dos::close(saveHandle);
-        saveHandle = -1;
-        EXPECT_FALSE(writeFailed);
+        SaveContext save;
+        save.handle = platform::dos::create(file);
+        write(save);
+        platform::dos::close(save.handle);
+        EXPECT_FALSE(save.writeFailed);
         return readFile(file);
     }
 
@@ -102,7 +101,7 @@ protected:
     }
 
     void expectSameAsWindow(bool ice, bool eightDots) {
-        const Rgb png = decodePng(writeWith([&] { writePng(canvasWidth, 25, {eightDots, ice}); }));
+        const Rgb png = decodePng(writeWith([&](SaveContext& save) { writePng(save, canvasWidth, 25, {eightDots, ice}); }));
         const int dots = eightDots ? 8 : 9;
         ASSERT_EQ(png.width, canvasWidth * dots);
         ASSERT_EQ(png.height, 25 * 16);
@@ -147,7 +146,7 @@ TEST_F(PictureWriters, PngOfAnXbinFontDrawsItAsStored) {
     useCanvas(80, 2);
     canvasCell(1, 1) = Cell{'A', 0x1F};
     canvasCell(2, 1) = Cell{'A', 0x17};
-    const Rgb png = decodePng(writeWith([] { writePng(2, 2, {false, false}); }));
+    const Rgb png = decodePng(writeWith([](SaveContext& save) { writePng(save, 2, 2, {false, false}); }));
     ASSERT_EQ(png.width, 18);
     ASSERT_EQ(png.height, 20);
     EXPECT_EQ(png.at(0, 0), textColourRgb(7));   // bright bit: second glyph half, colour 15 & 7
@@ -199,8 +198,10 @@ TEST_F(PictureWriters, PngThroughAnotherDeflateIsTheSamePicture) {
             for (int i = 0; i < 512 * 10; ++i) stored.bits.push_back(static_cast<std::uint8_t>(i * 37));
         }
         const PngLook look{c.eightDots, c.ice};
-        const Rgb expected = decodePng(writeWith([&] { writePng(c.columns, c.rows, look); }));
-        const Rgb made = decodePng(writeWith([&] { writePngThrough(c.deflate, c.columns, c.rows, look, editorPage); }));
+        const Rgb expected = decodePng(writeWith([&](SaveContext& save) { writePng(save, c.columns, c.rows, look); }));
+        const Rgb made = decodePng(writeWith([&](SaveContext& save) {
+            writePngThrough(save, c.deflate, c.columns, c.rows, look, editorPage);
+        }));
         ASSERT_EQ(made.width, expected.width);
         ASSERT_EQ(made.height, expected.height);
         EXPECT_TRUE(made.bytes == expected.bytes);
@@ -210,12 +211,11 @@ TEST_F(PictureWriters, PngThroughAnotherDeflateIsTheSamePicture) {
 TEST_F(PictureWriters, PngThroughAFailedDeflateFailsTheSave) {
     useCanvas(80, 2);
     const std::string file = path("out.png");
-    saveHandle = platform::dos::create(file);
-    writeFailed = false;
-    writePngThrough(failingDeflate, 80, 2, {}, editorPage);
-    platform::dos::close(saveHandle);
-    saveHandle = -1;
-    EXPECT_TRUE(writeFailed);
+    SaveContext save;
+    save.handle = platform::dos::create(file);
+    writePngThrough(save, failingDeflate, 80, 2, {}, editorPage);
+    platform::dos::close(save.handle);
+    EXPECT_TRUE(save.writeFailed);
 }
 
 class Utf8Ansi : public PictureWriters {
@@ -252,7 +252,7 @@ protected:
     }
 
     void expectShownExactly(bool ice) {
-        const std::string text = writeWith([&] { writeUtf8Ansi(canvasWidth, canvasLines, ice); });
+        const std::string text = writeWith([&](SaveContext& save) { writeUtf8Ansi(save, canvasWidth, canvasLines, ice); });
         showInTerminal(text, canvasWidth, canvasLines + 1);
         for (int l = 1; l <= canvasLines; ++l)
             for (int c = 1; c <= canvasWidth; ++c) {
@@ -286,7 +286,7 @@ TEST_F(Utf8Ansi, AnOwnPaletteIsWrittenInTwentyFourBitColour) {
     useCanvas(160, 4);
     fillCanvas();
     activePalette[3 * 1 + 2] = 20;  // blue, darker
-    const std::string text = writeWith([] { writeUtf8Ansi(160, 4, true); });
+    const std::string text = writeWith([](SaveContext& save) { writeUtf8Ansi(save, 160, 4, true); });
     EXPECT_NE(text.find("48;2;"), std::string::npos);
     expectShownExactly(true);
 }

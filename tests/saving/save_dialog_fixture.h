@@ -33,21 +33,24 @@ protected:
         ArtFixture::TearDown();
     }
 
-    // Runs the dialog on the script; every event of the script must be used.
-    bool dialog(const std::string& script) {
+    // How the last dialog ended.
+    SaveOutcome outcome = SaveOutcome::Cancelled;
+
+    // Runs the dialog on the request and the script; every event of the
+    // script must be used. True once a file name was accepted.
+    bool dialog(const SaveRequest& request, const std::string& script) {
         std::istringstream in(script);
         platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
-        const bool result = saveDialog();
+        outcome = saveDialog(request);
         auto* host = dynamic_cast<platform::HeadlessHost*>(platform::host());
         EXPECT_EQ(host->remaining() + static_cast<std::size_t>(platform::keyboard::buffered()), 0u)
             << "keys left over: " << script;
-        return result;
+        return outcome != SaveOutcome::Cancelled;
     }
 
     // Saves the whole page as ANSI without screen preparation under the typed name.
     bool saveAnsi(const std::string& typedName) {
-        prepareWholePageSave();
-        return dialog("key enter\nkey enter\ntext " + typedName + "\nkey enter\nkey space\n");
+        return dialog(prepareWholePageSave(), "key enter\nkey enter\ntext " + typedName + "\nkey enter\nkey space\n");
     }
 
     static void put(int column, int line, const std::string& text, std::uint8_t attr = 7) {

@@ -46,17 +46,14 @@ TEST_F(SaveDialogTest, WholePageRowsEndAtTheLastLineWithAnythingButBlankCells) {
     for (const Case& c : cases) {
         clearCanvas();
         if (c.line > 0) canvasCell(c.column, c.line) = c.cell;
-        saveFormat = SaveFormat::Ansi;
-        videoPreparation = VideoPreparation::None;
-        imageId = "X";
-        prepareWholePageSave();
-        EXPECT_EQ(SaveRegion.rows, c.rows) << c.line;
-        EXPECT_EQ(SaveRegion.left, 1);
-        EXPECT_EQ(SaveRegion.top, 1);
-        EXPECT_EQ(SaveRegion.width, 80);
-        EXPECT_EQ(saveFormat, SaveFormat::Ask);
-        EXPECT_EQ(videoPreparation, VideoPreparation::Ask);
-        EXPECT_EQ(imageId, "");
+        const SaveChoice choice = prepareWholePageSave().choice;
+        EXPECT_EQ(choice.region.rows, c.rows) << c.line;
+        EXPECT_EQ(choice.region.left, 1);
+        EXPECT_EQ(choice.region.top, 1);
+        EXPECT_EQ(choice.region.width, 80);
+        EXPECT_EQ(choice.format, SaveFormat::Ask);
+        EXPECT_EQ(choice.videoPreparation, VideoPreparation::Ask);
+        EXPECT_EQ(choice.imageId, "");
     }
 }
 
@@ -97,12 +94,10 @@ TEST_F(SaveDialogTest, FileNamesGetTheDefaultExtensionWhenTheirNamePartHasNoFull
 TEST_F(SaveDialogTest, EnterOnAnEmptyFieldBringsUpThePreviousNameInTheCurrentDirectory) {
     fs::create_directory(dir / "sub");
     pageFile(1).fileName = "OLD";
-    prepareWholePageSave();
-    EXPECT_TRUE(dialog("key enter\nkey enter\nkey enter\nkey enter\nkey space\n"));
+    EXPECT_TRUE(dialog(prepareWholePageSave(), "key enter\nkey enter\nkey enter\nkey enter\nkey space\n"));
     EXPECT_TRUE(fs::exists(dir / "OLD.ANS"));
     // The previous name can be edited before it is accepted.
-    prepareWholePageSave();
-    EXPECT_TRUE(dialog("key enter\nkey enter\nkey enter\ntext X\nkey enter\nkey space\n"));
+    EXPECT_TRUE(dialog(prepareWholePageSave(), "key enter\nkey enter\nkey enter\ntext X\nkey enter\nkey space\n"));
     EXPECT_TRUE(fs::exists(dir / "OLDX.ANS"));
     EXPECT_EQ(pageFile(1).fileName, "OLDX");
 }
@@ -136,8 +131,7 @@ TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
     pageFile(1).fileName = "PIC";
     put(1, 1, "new");
     for (const Case& c : cases) {
-        prepareWholePageSave();
-        EXPECT_FALSE(dialog(c.script)) << c.script;
+        EXPECT_FALSE(dialog(prepareWholePageSave(), c.script)) << c.script;
         EXPECT_EQ(firstPromptText(), c.firstRow) << c.script;
         EXPECT_EQ(resultText(), c.secondRow) << c.script;
         EXPECT_EQ(filesIn(dir), std::vector<std::string>{"PIC.ANS"}) << c.script;
@@ -145,8 +139,7 @@ TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
         EXPECT_EQ(pageFile(1).fileName, "PIC");
     }
     // The colours of a menu entry: grey brackets, white key, light grey name.
-    prepareWholePageSave();
-    EXPECT_FALSE(dialog("key esc"));
+    EXPECT_FALSE(dialog(prepareWholePageSave(), "key esc"));
     EXPECT_EQ(platform::video::cellAt(0, layout.bottomRow - 1).attr, 8);
     EXPECT_EQ(platform::video::cellAt(1, layout.bottomRow - 1).attr, 15);
     EXPECT_EQ(platform::video::cellAt(3, layout.bottomRow - 1).attr, 7);
@@ -190,8 +183,7 @@ TEST_F(SaveDialogTest, EachFormatIsWrittenUnderItsDefaultExtension) {
     pageFile(1).addSauce = true;
     put(1, 1, "Hi");
     for (const Case& c : cases) {
-        prepareWholePageSave();
-        EXPECT_TRUE(dialog(std::string(c.keys) + "\ntext PIC\nkey enter\nkey space\n")) << c.keys;
+        EXPECT_TRUE(dialog(prepareWholePageSave(), std::string(c.keys) + "\ntext PIC\nkey enter\nkey space\n")) << c.keys;
         const std::string file = readFile(path(c.file));
         EXPECT_NE(file.find(c.contains), std::string::npos) << c.keys;
         EXPECT_EQ(file.size() > 128 && file.compare(file.size() - 128, 5, "SAUCE") == 0, c.sauce) << c.keys;
@@ -207,9 +199,9 @@ TEST_F(SaveDialogTest, PascalPicturesStopAt400Rows) {
     put(1, 450, "end");
     settings.extPascal.set("PAS");
     for (const char* contents : {"i", "c"}) {
-        prepareWholePageSave();
-        EXPECT_EQ(SaveRegion.rows, 450);
-        EXPECT_TRUE(dialog(std::string("text r\ntext p\ntext ") + contents + "\nkey enter\ntext P\nkey enter\nkey space\n"));
+        const SaveRequest request = prepareWholePageSave();
+        EXPECT_EQ(request.choice.region.rows, 450);
+        EXPECT_TRUE(dialog(request, std::string("text r\ntext p\ntext ") + contents + "\nkey enter\ntext P\nkey enter\nkey space\n"));
         const std::string file = readFile(path("P.PAS"));
         EXPECT_NE(file.find("IMAGE_DEPTH=400;"), std::string::npos);
         EXPECT_EQ(resultText(), "P.PAS saved using 400 lines (" + std::to_string(file.size()) + " bytes)");
@@ -221,8 +213,7 @@ TEST_F(SaveDialogTest, VideoPreparationChoosesTheHeader) {
         {"key enter", "\x1b[0m"}, {"text n", "\x1b[0m"},
         {"text H", "\x1b[0m\x1b[0H"}, {"text c", "\x1b[0m\x1b[2J"}};
     for (const auto& [key, header] : cases) {
-        prepareWholePageSave();
-        EXPECT_TRUE(dialog(std::string("text a\n") + key + "\ntext pic\nkey enter\nkey space\n"));
+        EXPECT_TRUE(dialog(prepareWholePageSave(), std::string("text a\n") + key + "\ntext pic\nkey enter\nkey space\n"));
         EXPECT_EQ(readFile(path("pic.ANS")), header + "\x1b[0m") << key;
         EXPECT_EQ(resultText(), "PIC.ANS saved using 0 lines (" + std::to_string(header.size() + 4) + " bytes)");
     }
@@ -232,10 +223,7 @@ TEST_F(SaveDialogTest, ABlockIsSavedAtTheTopLeftOfACanvasWidePicture) {
     put(1, 1, "outside");
     put(3, 2, "ABCDEF");
     put(3, 3, "GHIJKL");
-    SaveRegion = {3, 2, 4, 2};
-    saveFormat = SaveFormat::Ask;
-    videoPreparation = VideoPreparation::Ask;
-    EXPECT_TRUE(dialog("key enter\nkey enter\ntext blk\nkey enter\nkey space\n"));
+    EXPECT_TRUE(dialog(blockSaveRequest({3, 2, 4, 2}), "key enter\nkey enter\ntext blk\nkey enter\nkey space\n"));
     EXPECT_EQ(readFile(path("blk.ANS")), "\x1b[0mABCD\r\nGHIJ\r\n\x1b[0m");
     EXPECT_EQ(resultText(), "BLK.ANS saved using 2 lines (20 bytes)");
 }
@@ -350,12 +338,11 @@ TEST_F(SaveDialogTest, AShortWriteLeavesThePreviousFileAndBackupIntact) {
     if (child == 0) {
         rlimit limit{1000, RLIM_INFINITY};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
-        prepareWholePageSave();
         std::istringstream in("key enter\nkey enter\ntext PIC\nkey enter\nkey space\n");
         platform::setHost(platform::makeHeadlessHost(platform::parseScript(in)));
-        const bool accepted = saveDialog();
-        if (!accepted) ::_exit(11);
-        if (!writeFailed) ::_exit(12);
+        const SaveOutcome outcome = saveDialog(prepareWholePageSave());
+        if (outcome == SaveOutcome::Cancelled) ::_exit(11);
+        if (outcome != SaveOutcome::Failed) ::_exit(12);
         if (resultText() != kFailureText + ": file size limit reached") ::_exit(13);
         if (!pageFile(1).fileName.empty()) ::_exit(14);
         ::_exit(0);
@@ -501,7 +488,7 @@ TEST_F(SaveDialogTest, AFailedSaveSaysWhy) {
         failing = c.step;
         failure = c.error;
         EXPECT_TRUE(saveAnsi("PIC"));
-        EXPECT_TRUE(writeFailed);
+        EXPECT_EQ(outcome, SaveOutcome::Failed);
         EXPECT_EQ(resultText(), kFailureText + ": " + c.reason);
         EXPECT_EQ(readFile(path("PIC.ANS")), "old");
         EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"PIC.ANS"})) << "the temporary file is removed";
@@ -515,21 +502,18 @@ TEST_F(SaveDialogTest, AFailedSaveSaysWhy) {
 TEST_F(SaveDialogTest, ReplacingAFileOfAnotherSpellingIsAsked) {
     put(1, 1, "new");
     writeFile("notes.txt", "old");
-    prepareWholePageSave();
-    EXPECT_FALSE(dialog("key enter\nkey enter\ntext NOTES.TXT\nkey enter\ntext n\n"));
+    EXPECT_FALSE(dialog(prepareWholePageSave(), "key enter\nkey enter\ntext NOTES.TXT\nkey enter\ntext n\n"));
     EXPECT_EQ(firstPromptText(), "NOTES.TXT would replace notes.txt: Replace it?");
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"notes.txt"}));
     EXPECT_EQ(readFile(path("notes.txt")), "old");
 
-    prepareWholePageSave();
-    EXPECT_TRUE(dialog("key enter\nkey enter\ntext NOTES.TXT\nkey enter\ntext y\nkey space\n"));
+    EXPECT_TRUE(dialog(prepareWholePageSave(), "key enter\nkey enter\ntext NOTES.TXT\nkey enter\ntext y\nkey space\n"));
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"notes.txt"}));
     EXPECT_TRUE(readFile(path("notes.txt")).starts_with("\x1b[0mnew"));
 
     // The exact name is that file, asked nothing.
     writeFile("NOTES.TXT", "upper");
-    prepareWholePageSave();
-    EXPECT_TRUE(dialog("key enter\nkey enter\ntext NOTES.TXT\nkey enter\nkey space\n"));
+    EXPECT_TRUE(dialog(prepareWholePageSave(), "key enter\nkey enter\ntext NOTES.TXT\nkey enter\nkey space\n"));
     EXPECT_TRUE(readFile(path("NOTES.TXT")).starts_with("\x1b[0mnew"));
     EXPECT_TRUE(readFile(path("notes.txt")).starts_with("\x1b[0mnew"));
 }
@@ -543,7 +527,7 @@ TEST_F(SaveDialogTest, ASaveThroughALinkWritesItsTarget) {
     writeFile("real/art.ans", "old");
     fs::create_symlink("real/art.ans", dir / "LINK.ANS");
     EXPECT_TRUE(saveAnsi("LINK"));
-    EXPECT_FALSE(writeFailed) << resultText();
+    EXPECT_EQ(outcome, SaveOutcome::Written) << resultText();
     EXPECT_TRUE(fs::is_symlink(dir / "LINK.ANS"));
     EXPECT_TRUE(readFile(path("real/art.ans")).starts_with("\x1b[0mnew"));
     EXPECT_FALSE(fs::is_symlink(dir / "LINK.BAK"));

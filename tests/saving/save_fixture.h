@@ -8,10 +8,14 @@
 // Writes formats from scratchCanvas into files of the fixture's directory.
 class SaveFixture : public ArtFixture {
 protected:
+    // The save the writers write for: image ID "PIC"; after save, what the
+    // last writer left in it.
+    SaveContext context;
+
     void SetUp() override {
         ArtFixture::SetUp();
         settings.addEofChar = 0;
-        imageId = "PIC";
+        context.choice.imageId = "PIC";
     }
 
     // Puts cells into scratch line l from column c.
@@ -22,20 +26,20 @@ protected:
     // The file that the writer of format makes of rows 1..rows; with a size
     // limit, writes beyond it come up short.
     std::string save(SaveFormat format, int rows, rlim_t sizeLimit = RLIM_INFINITY) {
-        SaveRegion = {1, 1, static_cast<std::uint16_t>(canvasWidth), static_cast<std::uint16_t>(rows)};
-        saveFormat = format;
+        context.choice.region = {1, 1, static_cast<std::uint16_t>(canvasWidth), static_cast<std::uint16_t>(rows)};
+        context.choice.format = format;
         const std::string p = path("out");
-        saveHandle = platform::dos::create(p);
-        EXPECT_GE(saveHandle, 0);
+        context.handle = platform::dos::create(p);
+        EXPECT_GE(context.handle, 0);
         rlimit old{};
         getrlimit(RLIMIT_FSIZE, &old);
         rlimit limited = old;
         limited.rlim_cur = sizeLimit;
         EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        writeSaveFormat(format);
+        writeSaveFormat(context);
         EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
-        platform::dos::close(saveHandle);
-        saveHandle = -1;
+        platform::dos::close(context.handle);
+        context.handle = -1;
         return readFile(p);
     }
 };

@@ -150,18 +150,18 @@ TEST_F(SourceWriter, FullScreenImageAndThePascalRowLimit) {
     EXPECT_EQ(image.size(), 7u + 250);
 
     const std::string pascal = save(SaveFormat::PascalImage, 500);
-    EXPECT_EQ(SaveRegion.rows, 400);
+    EXPECT_EQ(context.choice.region.rows, 400);
     EXPECT_NE(pascal.find("  PIC_DEPTH=400;\n  PIC_LENGTH=64000;\n  PIC: array[1..64000] of Char = ("), std::string::npos);
     save(SaveFormat::PascalComplete, 500);
-    EXPECT_EQ(SaveRegion.rows, 400);
+    EXPECT_EQ(context.choice.region.rows, 400);
     EXPECT_NE(save(SaveFormat::AsmImage, 500).find("PIC_DEPTH EQU 500\n"), std::string::npos);
-    EXPECT_FALSE(writeFailed);
+    EXPECT_FALSE(context.writeFailed);
 }
 
 TEST_F(SourceWriter, ShortWriteSetsWriteFailed) {
     useCanvas(80, 100);
     const std::string file = save(SaveFormat::PascalComplete, 100, 20000);
-    EXPECT_TRUE(writeFailed);
+    EXPECT_TRUE(context.writeFailed);
     EXPECT_EQ(file.size(), 20000u);
 }
 

@@ -64,8 +64,7 @@ protected:
 
     // The whole page through the dialog's XBin entry as NAME.XB; the file.
     std::string saveWholePage(const std::string& name) {
-        prepareWholePageSave();
-        EXPECT_TRUE(dialog("text x\ntext " + name + "\nkey enter\nkey space\n"));
+        EXPECT_TRUE(dialog(prepareWholePageSave(), "text x\ntext " + name + "\nkey enter\nkey space\n"));
         return readFile(path(name + ".XB"));
     }
 
@@ -201,9 +200,7 @@ TEST_F(XbinSave, ABlockIsSavedAtItsOwnSizeCompressedWhenSmaller) {
     const Case cases[] = {{{3, 2, 40, 3}, false}, {{1, 20, 80, 1}, true}, {{70, 5, 20, 2}, false}};
     pageFile(1).addSauce = true;
     for (const Case& c : cases) {
-        SaveRegion = c.region;
-        saveFormat = SaveFormat::Ask;
-        ASSERT_TRUE(dialog("text x\ntext BLK\nkey enter\nkey space\n"));
+        ASSERT_TRUE(dialog(blockSaveRequest(c.region), "text x\ntext BLK\nkey enter\nkey space\n"));
         const std::string saved = readFile(path("BLK.XB"));
         const int width = std::min(80 - c.region.left + 1, static_cast<int>(c.region.width));
         EXPECT_EQ(saved.substr(0, 11), header(width, c.region.rows, 16, c.compressed ? XbinCompressed : 0));

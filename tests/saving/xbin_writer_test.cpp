@@ -41,12 +41,11 @@ protected:
 
     std::string writeAndReadBack(bool compressed, int rows) {
         const std::string file = path("PIC.XB");
-        saveHandle = platform::dos::create(file);
-        writeFailed = false;
-        writeXbin(canvasWidth, rows, true, compressed);
-        platform::dos::close(saveHandle);
-        saveHandle = -1;
-        EXPECT_FALSE(writeFailed);
+        SaveContext save;
+        save.handle = platform::dos::create(file);
+        writeXbin(save, canvasWidth, rows, true, compressed);
+        platform::dos::close(save.handle);
+        EXPECT_FALSE(save.writeFailed);
         const std::string bytes = readFile(file);
         clearCanvas();
         std::memset(activePalette, 0, sizeof activeLook.palette);

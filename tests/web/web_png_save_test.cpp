@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <string>
 #include "art_fixture.h"
+#include "console/dialog_loop.h"
 #include "core/canvas.h"
-#include "saving/save_format.h"
+#include "saving/save_dialog_fixture.h"
 #include "web/web_png_save.h"
 
 namespace {
@@ -30,13 +31,7 @@ TEST_F(WebPngSave, WritesThePageToItsLastUsedLineUnderItsName) {
         useCanvas(80, 25);
         editorPage.file.fileName = c.pageName;
         if (c.lastLine) canvasCell(3, c.lastLine) = Cell{'x', 0x1E};
-        // A save dialog waiting for its file name keeps its file and state.
-        saveHandle = 42;
-        writeFailed = false;
         EXPECT_EQ(web::savePagePng(std::filesystem::path(path(c.file)).parent_path().string()), path(c.file));
-        EXPECT_EQ(saveHandle, 42);
-        EXPECT_FALSE(writeFailed);
-        saveHandle = -1;
         EXPECT_EQ(pngSize(readFile(path(c.file))), std::make_pair(80 * 9, c.height));
     }
 }
@@ -44,5 +39,32 @@ TEST_F(WebPngSave, WritesThePageToItsLastUsedLineUnderItsName) {
 TEST_F(WebPngSave, AnswersNothingWhenTheFileCannotBeMade) {
     useCanvas(80, 25);
     EXPECT_EQ(web::savePagePng(path("no/such/folder")), "");
-    EXPECT_FALSE(writeFailed);
+}
+
+// The page's button is pressed, on every turn, while the save dialog asks
+// and after it wrote: each save writes its own file, and the dialog's file
+// and outcome are what they are without the PNG, whether the PNG was
+// written or could not be.
+using WebPngSaveBesideADialog = SaveDialogTest;
+
+TEST_F(WebPngSaveBesideADialog, EachSaveKeepsItsOwnFileAndOutcome) {
+    put(1, 1, "Hi", 0x1E);
+    for (const bool pngWritten : {true, false}) {
+        SCOPED_TRACE(pngWritten);
+        const std::string folder = pngWritten ? dir.string() : path("no/such/folder");
+        int pngSaves = 0;
+        setOutsideEvents([&] {
+            EXPECT_EQ(web::savePagePng(folder), pngWritten ? path("PICTURE.PNG") : "");
+            ++pngSaves;
+            return false;
+        });
+        EXPECT_TRUE(saveAnsi("PIC"));
+        setOutsideEvents(nullptr);
+        EXPECT_GT(pngSaves, 3);
+        EXPECT_EQ(outcome, SaveOutcome::Written) << resultText();
+        EXPECT_EQ(readFile(path("PIC.ANS")), "\x1b[0m\x1b[44;1;33mHi\r\n\x1b[0m");
+        EXPECT_EQ(std::filesystem::exists(dir / "PICTURE.PNG"), pngWritten);
+        std::filesystem::remove(dir / "PICTURE.PNG");
+        editorPage.file.fileName.clear();
+    }
 }

@@ -1,0 +1,13 @@
+#include "saving/save_context.h"
+#include "platform/dos.h"
+
+bool writeSaveBytes(SaveContext& save, const void* bytes, int count) {
+    // A failed write (an I/O error too) fails the save, never the editor:
+    // the file being written is a temporary one that the save then removes.
+    const int written = platform::dos::write(save.handle, bytes, count);
+    if (written < count) {
+        save.writeFailed = true;
+        return false;
+    }
+    return true;
+}
