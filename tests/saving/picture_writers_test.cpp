@@ -160,10 +160,11 @@ TEST_F(PictureWriters, PngOfAPageDrawsTheFontItsLastFileBrought) {
     const std::string xbin = std::string("XBIN\x1A\x02\x00\x01\x00\x08\x02", 11) + std::string(256 * 8, '\x55') +
                              "A\x07" "B\x07";
     ASSERT_TRUE(loadFile(writeFile("EIGHT.XB", xbin)));
-    EXPECT_EQ(decodePng(writeWith([] { writePng(2, 2, {false, false}); })).height, 16) << "8-line glyphs";
+    const auto twoRows = [](SaveContext& save) { writePng(save, 2, 2, {false, false}); };
+    EXPECT_EQ(decodePng(writeWith(twoRows)).height, 16) << "8-line glyphs";
     const std::string artworx = std::string(1 + 192 + 4096, '\0') + "A\x07" "B\x07";
     ASSERT_TRUE(loadFile(writeFile("OWN.ADF", artworx)));
-    EXPECT_EQ(decodePng(writeWith([] { writePng(2, 2, {false, false}); })).height, 32) << "the ArtWorx font";
+    EXPECT_EQ(decodePng(writeWith(twoRows)).height, 32) << "the ArtWorx font";
 }
 
 template <int Level>
