@@ -403,8 +403,9 @@ private:
 };
 
 // A worker's state is its thread's own: its document (with the file records
-// of the picture it converts), its heap budget, the reader state, its files
-// and the save (saving/save_context.h) that writes each of them.
+// of the picture it converts), its heap budget and its files (the emulated
+// machine's, per thread), and for each file the load and the save
+// (loading/load_context.h, saving/save_context.h) that read and write it.
 void worker(const Request& request, const std::vector<std::string>& outputs, const std::vector<std::string>& refusals,
             std::atomic<int>& next, ResultQueue& results) {
     platform::heap::reset(workerMemory);
@@ -570,6 +571,7 @@ std::string readPictureFile(const std::string& path, Document& doc, PictureFileS
     if (!S_ISREG(in.st_mode)) return "not a file";
     Picture picture;
     LoadContext load;
+    load.showsProgress = false;  // the session server reads it: no screen
     try {
         FileResult loaded = loadPicture(Request{}, path, static_cast<long>(in.st_size), picture, load, doc);
         if (loaded.outcome == Outcome::Failed) return loaded.reason;
