@@ -1,5 +1,6 @@
 #include "program/main_loop.h"
 #include <algorithm>
+#include <vector>
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/mouse_input.h"
@@ -14,6 +15,7 @@
 #include "platform/host.h"
 #include "platform/input_wait.h"
 #include "platform/keyboard.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -191,6 +193,26 @@ bool characterTypedAhead() {
     return (ch >= 0x20 && ch < 0x7F) || ((key >> 8) == 0 && ch >= 0x20);
 }
 
+namespace {
+
+// The canvas window drawn again for a change from outside. A line left for
+// the user on the bottom prompt row stays: only the user's own actions take
+// it away, and in a session the others' changes come all the time.
+void redrawCanvasUnderMessage() {
+    const int row = platform::video::messageRow();
+    if (row < 0) {
+        redrawCanvas();
+        return;
+    }
+    Cell* const shown = platform::video::textMemory() + row * platform::video::kColumns;
+    const std::vector<Cell> message(shown, shown + platform::video::kColumns);
+    redrawCanvas();
+    std::copy(message.begin(), message.end(), shown);
+    platform::video::setMessageRow(row);
+}
+
+}  // namespace
+
 // A change the page operations made to the page shown (a remote one,
 // arriving while the loop waits) is drawn at once, the look loaded first.
 void showOutsideChanges() {
@@ -201,14 +223,14 @@ void showOutsideChanges() {
                 loadPalette(activePalette);
                 loadFont(activeFont);
             }
-            redrawCanvas();
+            redrawCanvasUnderMessage();
             break;
-        case ShownPageChange::Cells: redrawCanvas(); break;
+        case ShownPageChange::Cells: redrawCanvasUnderMessage(); break;
         case ShownPageChange::None: break;
     }
     // The others' cursors moved or who is in changed: drawn over the canvas.
     if (takeOverlayRedraw()) {
-        redrawCanvas();
+        redrawCanvasUnderMessage();
         drawStatusBar();
         placeEditCursor();
     }

@@ -489,6 +489,26 @@ std::string openSessionPicture(std::uint16_t index) {
     return refused();
 }
 
+std::string pastCanvasNotice(const Document& picture) {
+    std::string past;
+    const auto span = [](int first, int last) {
+        return "|15" + std::to_string(first) + "|07-|15" + std::to_string(last);
+    };
+    const int lastLine = picture.lastUsedLine();
+    if (lastLine > canvasLines) past = "|07lines " + span(canvasLines + 1, lastLine);
+    int lastColumn = 0;
+    for (int line = 1; line <= picture.lines && picture.width > canvasWidth; ++line)
+        for (int column = picture.width; column > std::max(canvasWidth, lastColumn); --column)
+            if (picture.cells.line[line][column - 1] != blankCell) {
+                lastColumn = column;
+                break;
+            }
+    if (lastColumn > 0) past += (past.empty() ? "|07" : "|08, |07") + std::string("columns ") + span(canvasWidth + 1, lastColumn);
+    if (past.empty()) return {};
+    return "|07Past this canvas|08: " + past +
+           (lastLine > canvasLines && !canvasSizedByMemory ? " |08(|07/MAX gives more lines|08)" : "");
+}
+
 void showJoinedPicture() {
     if (!joined) return;
     keepOwnChangesOnly(true);
@@ -510,6 +530,7 @@ void showJoinedPicture() {
     std::string who;
     for (const auto& [client, handle] : joined->artists) who += (who.empty() ? "" : ", ") + handle;
     noticeAfterRedraw("|07Drawing together" + (who.empty() ? std::string(" (nobody else here yet)") : " with |15" + who));
+    if (std::string past = pastCanvasNotice(picture); !past.empty()) noticeAfterRedraw(std::move(past));
 }
 
 void stepJoinedSession() {

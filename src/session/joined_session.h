@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "core/document.h"
 #include "session/messages.h"
 
 // The editor joined to a session (`tessary /JOIN:HOST[:PORT] [/NAME:handle]`):
@@ -38,7 +39,13 @@ void dropJoinedSession();
 std::string openSessionPicture(std::uint16_t index);
 
 // The picture onto page 1, in place of the title screen (startupSession).
+// A part of it the canvas cannot hold is told after the greeting
+// (pastCanvasNotice).
 void showJoinedPicture();
+// The line that says which of the picture's lines and columns that hold
+// anything lie past the canvas (as it is now), and how to get more lines;
+// empty when the canvas holds all of it.
+std::string pastCanvasNotice(const Document& picture);
 // Sends what was drawn since the last step, then applies what arrived
 // (the main loop's sessionStep, while the main loop waits).
 void stepJoinedSession();

@@ -9,7 +9,9 @@
 #include <vector>
 #include "editing/change_history.h"
 #include "editing/dialog_fixture.h"
+#include "console/notices.h"
 #include "core/page_store.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -133,6 +135,27 @@ TEST_F(PageOperationsTest, TheShownPageChangesUnderAFloatingBlockAndIsDrawnAtOnc
     run("key ctrl-z");
     EXPECT_EQ(text(5, 10, 12), "   ");
     EXPECT_EQ(text(1, 1, 2), "ab");
+}
+
+// A line left for the user on the bottom prompt row (a load's message, a
+// session's greeting) stays while changes from outside are drawn above it;
+// the user's next change to the picture takes it away, as always.
+TEST_F(PageOperationsTest, AMessageLineStaysWhileOutsideChangesAreDrawn) {
+    std::string shownAfterChange, messageAfterChange;
+    int messageRowAfterChange = -2;
+    then([] { writeMessageLine("|07A message for you"); });
+    then([] { EXPECT_TRUE(putNew(1)); });
+    then([&] {
+        shownAfterChange = screenText(10, 5, 3);
+        messageAfterChange = said();
+        messageRowAfterChange = platform::video::messageRow();
+    });
+    keys("text x");
+    go();
+    EXPECT_EQ(shownAfterChange, "new");
+    EXPECT_EQ(messageAfterChange, "A message for you   ");
+    EXPECT_EQ(messageRowAfterChange, secondPromptRow() - 1) << "a short display keeps showing it";
+    EXPECT_EQ(said(), std::string(20, ' ')) << "typing took it away";
 }
 
 TEST_F(PageOperationsTest, AChangeAmidTypingIsUndoneInTheOrderItCame) {

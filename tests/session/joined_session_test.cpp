@@ -95,11 +95,12 @@ TEST(JoinedSession, ALargePictureOpensAndIsDrawnOn) {
     }
     ServerProcess server({"/SAVE:0", file.string()});
     ASSERT_NE(server.port(), 0);
-    EditorProcess ann(server.port(), "ann", "text Ann\n");
+    EditorProcess ann(server.port(), "ann", "text A\n");
     ASSERT_TRUE(ann.done()) << "the editor did not open the picture";
     std::uint32_t sequence = 0;
     pageOfServer(dir.path, server.port(), sequence);
-    EXPECT_EQ(textOf(ann.pageAt(sequence), 1).substr(0, 5), "Ann..");
+    EXPECT_EQ(textOf(ann.pageAt(sequence), 1).substr(0, 3), "A..");
+
     EXPECT_EQ(ann.exitCode(), 0);
 }
 

@@ -18,6 +18,7 @@
 #include "program/main_loop.h"
 #include "saving/save_dialog.h"
 #include "session/chat_line.h"
+#include "session/joined_session.h"
 #include "session/picture_choice.h"
 #include "session/session_artists.h"
 #include "session/session_sauce.h"
@@ -289,6 +290,38 @@ TEST_F(SessionScreen, PageChangesShowAboveAQuestionOrALineTypedOnThePromptRows) 
         EXPECT_EQ(rowText(seen, firstPromptRow(), std::strlen(c.firstRow)), c.firstRow);
         EXPECT_EQ(rowText(seen, secondPromptRow(), std::strlen(c.secondRow)), c.secondRow);
     }
+}
+
+// A session's picture larger than the canvas: the lines and columns past it
+// that hold anything are told, with the way to more lines where that helps.
+TEST_F(SessionScreen, ThePartOfThePicturePastTheCanvasIsTold) {
+    allocateCanvas(80, 100);
+    struct Case {
+        int width, lines;
+        int drawnColumn, drawnLine;  // one cell drawn; 0: none
+        bool sizedByMemory;
+        const char* told;
+    };
+    const Case cases[] = {
+        {80, 100, 80, 100, false, ""},
+        {80, 300, 0, 0, false, ""},                    // taller, but blank below the canvas
+        {80, 300, 5, 250, false, "Past this canvas: lines 101-250 (/MAX gives more lines)"},
+        {80, 300, 5, 250, true, "Past this canvas: lines 101-250"},
+        {130, 50, 120, 3, false, "Past this canvas: columns 81-120"},
+        {200, 1000, 200, 1000, false, "Past this canvas: lines 101-1000, columns 81-200 (/MAX gives more lines)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        Document picture;
+        picture.lineMemory = Document::LineMemory::Program;
+        picture.allocateGrowing(c.width, c.lines);
+        if (c.drawnLine != 0) picture.cell(c.drawnColumn, c.drawnLine) = Cell{'x', 7};
+        canvasSizedByMemory = c.sizedByMemory;
+        std::string told;
+        for (const Cell cell : pipeToCells(pastCanvasNotice(picture))) told += static_cast<char>(cell.ch);
+        EXPECT_EQ(told, c.told);
+    }
+    canvasSizedByMemory = false;
 }
 
 TEST_F(SessionScreen, EditedSauceFieldsGoOutOnceAndArriveIntoTheRecordsFields) {
