@@ -159,16 +159,20 @@ bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std
     load.countStopped = false;
     load.handle = dos::open(name, dos::Access::Read);
     if (load.handle < 0) return false;
+    // Closed however the read ends, a reader's exception too.
+    struct CloseAtEnd {
+        LoadContext& load;
+        ~CloseAtEnd() {
+            platform::dos::close(load.handle);
+            load.handle = -1;
+        }
+    } closeAtEnd{load};
 
     const std::string key = formatKey.empty() ? extensionKey(name) : upperCase(formatKey);
     const ReaderEntry& reader = readerFor(key);
     try {
         if (reader.refusal) load.refusal = reader.refusal(load);
-        if (!load.refusal.empty()) {
-            dos::close(load.handle);
-            load.handle = -1;
-            return false;
-        }
+        if (!load.refusal.empty()) return false;
         if (reader.picture) preparePage(load, doc);
         if (reader.sauceWidth) load.pictureColumns = sauceColumns(doc.file.sauce);
         reader.read(load, doc);
@@ -177,8 +181,6 @@ bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std
         // name does not, as the page does not hold the file.
         load.refusal = error.what();
         if (reader.picture) doc.file.fileName.clear();
-        dos::close(load.handle);
-        load.handle = -1;
         return false;
     }
     // The font as an XBin file stored it goes with the page's font; an XBin
@@ -197,7 +199,5 @@ bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std
         }
     }
 
-    dos::close(load.handle);
-    load.handle = -1;
     return true;
 }

@@ -184,9 +184,12 @@ bool xbinSize(const std::string& input, int& width, int& height) {
 // tall as it is: the width of its SAUCE record or XBin header, else the /80
 // or /160 option, else the settings' width. The font starts as the
 // settings' with the true shapes of glyphs 7, 8 and 9 (not the editor's
-// interface glyphs): the picture's own glyphs.
+// interface glyphs): the picture's own glyphs. No progress line: a
+// conversion and the session server have no screen.
 FileResult loadPicture(const Request& request, const std::string& input, long size, Picture& picture,
-                       LoadContext& load, Document& doc) {
+                       Document& doc) {
+    LoadContext load;
+    load.showsProgress = false;
     std::copy_n(paletteTable, sizeof doc.look.palette, doc.look.palette);
     std::copy_n(fontTable, sizeof doc.look.font, doc.look.font);
     std::copy_n(vgaFont8x16 + 7 * 16, 3 * 16, doc.look.font + 7 * 16);
@@ -337,18 +340,14 @@ FileResult convertFile(SaveContext& save, const Request& request, const std::str
     if (exists && !request.force) return {Outcome::Kept, {}};
 
     Picture picture;
-    LoadContext load;
-    load.showsProgress = false;  // no screen
     try {
-        FileResult loaded = loadPicture(request, input, static_cast<long>(in.st_size), picture, load, doc);
+        FileResult loaded = loadPicture(request, input, static_cast<long>(in.st_size), picture, doc);
         if (loaded.outcome == Outcome::Failed) return loaded;
     } catch (const std::bad_alloc&) {
-        if (load.handle >= 0) platform::dos::close(load.handle);
         doc.release();
         return failed("the picture does not fit in the memory of the conversion (" +
                       numberText(static_cast<std::int32_t>(workerMemory >> 20)) + " MB)");
     } catch (const std::exception& e) {
-        if (load.handle >= 0) platform::dos::close(load.handle);
         return failed(std::string("cannot be read: ") + e.what());
     }
     if (const std::string limit = outputLimit(request, picture, doc); !limit.empty()) return failed(limit);
@@ -570,13 +569,10 @@ std::string readPictureFile(const std::string& path, Document& doc, PictureFileS
     if (::stat(path.c_str(), &in) != 0) return std::strerror(errno);
     if (!S_ISREG(in.st_mode)) return "not a file";
     Picture picture;
-    LoadContext load;
-    load.showsProgress = false;  // the session server reads it: no screen
     try {
-        FileResult loaded = loadPicture(Request{}, path, static_cast<long>(in.st_size), picture, load, doc);
+        FileResult loaded = loadPicture(Request{}, path, static_cast<long>(in.st_size), picture, doc);
         if (loaded.outcome == Outcome::Failed) return loaded.reason;
     } catch (const std::exception& e) {
-        if (load.handle >= 0) platform::dos::close(load.handle);
         return std::string("cannot be read: ") + e.what();
     }
     shape.rows = picture.rows;
