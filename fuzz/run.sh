@@ -27,6 +27,21 @@ for target in $targets; do
   echo "fuzzing $target for ${seconds}s" >&2
   own="$here/fuzz/seeds/$target"
   [ -d "$own" ] || own=""
+  log="$build/$target.log"
+  status=0
   "$build/fuzz_$target" "$work" "$seeds" ${own:+"$own"} -max_total_time="$seconds" -max_len=65536 \
-      -timeout=10 -print_final_stats=1 -artifact_prefix="$build/$target-" 2>&1 | tail -n 12
+      -timeout=10 -print_final_stats=1 -artifact_prefix="$build/$target-" >"$log" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    tail -n 12 "$log"
+    continue
+  fi
+  # A fault: what the target said about it, its stack, and the input that
+  # found it (base64, to be taken into fuzz/seeds/<target>/ once mended).
+  grep -v -E '^(#[0-9]+\s+(pulse|NEW|REDUCE|INITED|RELOAD)|"|INFO:)' "$log" | head -n 120
+  for artifact in "$build/$target"-crash-* "$build/$target"-timeout-* "$build/$target"-oom-*; do
+    [ -f "$artifact" ] || continue
+    echo "input $(basename "$artifact") ($(stat -c %s "$artifact") bytes), base64:"
+    head -c 16384 "$artifact" | base64 -w 120
+  done
+  exit "$status"
 done

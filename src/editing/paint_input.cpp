@@ -264,6 +264,13 @@ bool paintMouse() {
     PaintAction action(pointerPen(), (buttons & 1) == 0 && (buttons & 2) != 0);
     paintSettings.tool = tool;
     nameChange(action.label());
+    // Keys pressed while a button is held do nothing, but Esc drops the shape
+    // being drawn: answers whether it came.
+    const auto dropKeys = [] {
+        bool escape = false;
+        while (keyAvailable() != 0 && readKey()) escape = escape || keyEvent.keyChar == keys::Escape;
+        return escape;
+    };
     bool cancelled = false;
     while (buttons != 0) {
         redrawCanvas();
@@ -271,16 +278,18 @@ bool paintMouse() {
         const int column = mouseX(), row = mouseY(), half = platform::mouse::pointerHalf();
         while (buttonState() == buttons && mouseX() == column && mouseY() == row &&
                platform::mouse::pointerHalf() == half) {
-            // Keys wait for the release, but Esc drops the shape being drawn.
-            while (keyAvailable() != 0 && readKey())
-                if (keyEvent.keyChar == keys::Escape) cancelled = true;
+            cancelled = dropKeys();
             if (cancelled) break;
             platform::waitForInput(kWaitSliceMs);
         }
         buttons = buttonState();
         if (cancelled) {
             action.cancel();
-            while (buttonState() != 0) platform::waitForInput(kWaitSliceMs);
+            // Until the release, behind whatever keys come meanwhile.
+            while (buttonState() != 0) {
+                dropKeys();
+                platform::waitForRelease(kWaitSliceMs);
+            }
             break;
         }
         action.moveTo(pointerPen());

@@ -87,7 +87,9 @@ TEST_F(PaintSession, SecondColourBesideTheFirstInOneCell) {
 }
 
 // What a shape shows while it is dragged is what lands: the previews on the
-// way leave nothing behind, and Esc while dragging leaves the page as it was.
+// way leave nothing behind, and Esc while dragging leaves the page as it was
+// (keys pressed after it, the button still held, do nothing and hold up
+// nothing: the release behind them ends the drag).
 TEST_F(PaintSession, ShapePreviewIsWhatLands) {
     run(R"(
         key alt-n
@@ -113,6 +115,7 @@ TEST_F(PaintSession, ShapePreviewIsWhatLands) {
         button 1
         mouse 130 115
         key esc
+        text x
         button 0
     )");
     EXPECT_EQ(paintedCells(), 3);
