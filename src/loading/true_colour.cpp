@@ -66,10 +66,6 @@ int TextColourMatcher::nearest(int red, int green, int blue, int count, const st
     return best;
 }
 
-int nearestTextColour(int red, int green, int blue, int count, const std::uint8_t* palette) {
-    return TextColourMatcher().nearest(red, green, blue, count, palette);
-}
-
 std::uint8_t applyTrueColour(std::uint8_t attribute, const int* values, int count, bool brightBackgrounds,
                              TextColourMatcher& colours, const std::uint8_t* palette) {
     if (count != 4 || (values[0] != 0 && values[0] != 1) || !isLevel(values[1]) || !isLevel(values[2]) ||

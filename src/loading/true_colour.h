@@ -31,10 +31,6 @@ private:
     bool known_ = false;
 };
 
-// The same, once: among the colours of palette (the current page's unless
-// another is given).
-int nearestTextColour(int red, int green, int blue, int count, const std::uint8_t* palette = activePalette);
-
 // The attribute after a true-colour code with the given parameters: the
 // foreground (bits 0-3) becomes the nearest of the 16 colours; the background
 // the nearest of the 16 (bits 4-7) when brightBackgrounds, else of the 8

@@ -2,8 +2,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "core/document.h"
 #include "session/messages.h"
+
+struct Document;
 
 // The editor joined to a session (`tessary /JOIN:HOST[:PORT] [/NAME:handle]`):
 // page 1 is the session's first picture. Every change the server sends is

@@ -108,7 +108,7 @@ TEST_F(TrueColour, ThePagesOwnPaletteDecides) {
     activePalette[3 * 62 + 0] = activePalette[3 * 63 + 0];  // colour 14 becomes white, as 15
     activePalette[3 * 62 + 1] = activePalette[3 * 63 + 1];
     activePalette[3 * 62 + 2] = activePalette[3 * 63 + 2];
-    EXPECT_EQ(nearestTextColour(255, 255, 255, 16), 14);
+    EXPECT_EQ(TextColourMatcher().nearest(255, 255, 255, 16, activePalette), 14);
 }
 
 // Every true-colour code of the three pictures a peer editor wrote with
@@ -149,6 +149,7 @@ TEST_F(TrueColour, TheCorpusPicturesReadTheirCodesAsTheNearestColours) {
         // The codes, each replaced by the exact levels of its colour.
         std::string exact, stripped;
         std::size_t from = 0, codes = 0;
+        TextColourMatcher colours;
         for (std::size_t at = original.find("\x1b["); at != std::string::npos; at = original.find("\x1b[", at + 1)) {
             int values[4];
             int used = 0;
@@ -158,7 +159,7 @@ TEST_F(TrueColour, TheCorpusPicturesReadTheirCodesAsTheNearestColours) {
             const Code code{values[0], values[1], values[2], values[3]};
             ASSERT_TRUE(expected.count(code)) << "a code not in the list at byte " << at;
             const int colour = expected.at(code);
-            EXPECT_EQ(nearestTextColour(values[1], values[2], values[3], values[0] == 1 || p.ice ? 16 : 8), colour)
+            EXPECT_EQ(colours.nearest(values[1], values[2], values[3], values[0] == 1 || p.ice ? 16 : 8, activePalette), colour)
                 << values[0] << ";" << values[1] << ";" << values[2] << ";" << values[3];
             const int* rgb = kVga[colour];
             exact += original.substr(from, at - from) + esc(std::to_string(values[0]) + ";" + std::to_string(rgb[0]) +
