@@ -14,7 +14,8 @@ const pageOpened = performance.now();
 let loadingText = statusLine.textContent;   // cleared by the first frame
 
 // Kinds of events, as web_host.cpp reads them.
-const KEY_DOWN = 1, KEY_UP = 2, POINTER = 3, PASTE = 4, BLUR = 5, REDRAW = 6, SAVE_PNG = 7;
+const KEY_DOWN = 1, KEY_UP = 2, POINTER = 3, PASTE = 4, BLUR = 5, REDRAW = 6, SAVE_PNG = 7,
+      KEEP_WORK = 8, RESTORE_WORK = 9;
 
 const tessary = {
   events: [],
@@ -68,8 +69,18 @@ const tessary = {
   },
 
   keepStorage() {
-    FS.syncfs(false, error => { if (error) console.warn("storage not written:", error); });
+    storedFiles.store();
   },
+
+  // The program's work, each time it changed (src/web/work_keeper.h).
+  keepWork(bytes, unsaved, summary) {
+    keptWork.keep(bytes, unsaved, summary);
+  },
+  restoring: null,      // kept work handed to the program (RESTORE_WORK)
+  workRestored(text) {
+    keptWork.restored(text);
+  },
+  unsaved: false,       // some page holds work no file has: leaving asks first
 };
 
 function modifierBits(event) {
@@ -162,6 +173,275 @@ document.getElementById("fullscreen").addEventListener("click", async () => {
   canvas.focus();
 });
 
+// An IndexedDB database opened (made or brought up to `version` by upgrade).
+function openDatabase(name, version, upgrade) {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open(name, version);
+    request.onupgradeneeded = () => upgrade(request.result, request.transaction);
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+// A transaction's requests, answered when it has completed.
+function finished(transaction, requests) {
+  return new Promise((resolve, reject) => {
+    transaction.oncomplete = () => resolve(requests.map(request => request.result));
+    transaction.onerror = transaction.onabort = () => reject(transaction.error);
+  });
+}
+
+// The files under the home folder, one record a file or folder in the
+// browser's storage (the database and records emscripten's IDBFS kept, so
+// that what earlier visits stored stays). Every tab of the page holds its
+// own copy in memory; a tab stores only the files it added, replaced or
+// removed since it last stored or took them, and tells the other tabs
+// (BroadcastChannel), which take them in. So no tab removes or overwrites
+// what another stored.
+const storedFiles = {
+  database: null,
+  channel: null,
+  known: new Map(),     // path -> the version this tab last stored or took
+  storing: null,        // the store under way
+  again: false,         // another store wanted after it
+
+  // What a path holds now (null when nothing): changing it changes its
+  // time, its size or its contents (a file written anew has new contents).
+  versionOf(path) {
+    const found = FS.analyzePath(path);
+    if (!found.exists) return null;
+    const node = found.object;
+    const folder = FS.isDir(node.mode);
+    return { time: FS.stat(path).mtime.getTime(), size: folder ? -1 : node.usedBytes, contents: folder ? null : node.contents };
+  },
+
+  same(a, b) {
+    return !!a && !!b && a.time === b.time && a.size === b.size && a.contents === b.contents;
+  },
+
+  // Every file and folder under the home folder.
+  paths(folder = HOME, into = []) {
+    for (const name of FS.readdir(folder)) {
+      if (name === "." || name === "..") continue;
+      const path = folder + "/" + name;
+      into.push(path);
+      if (FS.isDir(FS.stat(path).mode)) this.paths(path, into);
+    }
+    return into;
+  },
+
+  // A stored record into the file system, as this tab's version of it.
+  put(path, record) {
+    if (FS.isDir(record.mode)) {
+      FS.mkdirTree(path);
+    } else {
+      FS.mkdirTree(path.substring(0, path.lastIndexOf("/")));
+      FS.writeFile(path, record.contents);
+    }
+    const time = new Date(record.timestamp).getTime();
+    FS.chmod(path, record.mode);
+    FS.utime(path, time, time);
+    this.known.set(path, this.versionOf(path));
+  },
+
+  async load() {
+    this.database = await openDatabase(HOME, 21, (database, upgrade) => {
+      const files = database.objectStoreNames.contains("FILE_DATA")
+        ? upgrade.objectStore("FILE_DATA") : database.createObjectStore("FILE_DATA");
+      if (!files.indexNames.contains("timestamp")) files.createIndex("timestamp", "timestamp", { unique: false });
+    });
+    const transaction = this.database.transaction("FILE_DATA", "readonly");
+    const files = transaction.objectStore("FILE_DATA");
+    const [paths, records] = await finished(transaction, [files.getAllKeys(), files.getAll()]);
+    paths.forEach((path, i) => this.put(path, records[i]));   // keys in order: a folder before its files
+    if (typeof BroadcastChannel === "function") {
+      this.channel = new BroadcastChannel("tessary-files");
+      this.channel.onmessage = event => this.take(event.data).catch(error => console.warn("stored files not taken:", error));
+    }
+  },
+
+  // Stores what this tab changed since it last stored; one store at a time.
+  async store() {
+    if (!this.database) return;
+    if (this.storing) {
+      this.again = true;
+      return;
+    }
+    this.storing = this.storeChanges();
+    try {
+      await this.storing;
+    } catch (error) {
+      console.warn("storage not written:", error);
+    } finally {
+      this.storing = null;
+      if (this.again) {
+        this.again = false;
+        this.store();
+      }
+    }
+  },
+
+  async storeChanges() {
+    const now = new Map(this.paths().map(path => [path, this.versionOf(path)]));
+    const changed = [...now.keys()].filter(path => !this.same(now.get(path), this.known.get(path)));
+    const removed = [...this.known.keys()].filter(path => !now.has(path));
+    if (changed.length === 0 && removed.length === 0) return;
+    const transaction = this.database.transaction("FILE_DATA", "readwrite");
+    const files = transaction.objectStore("FILE_DATA");
+    for (const path of changed) {
+      const stat = FS.stat(path);
+      const record = { timestamp: stat.mtime, mode: stat.mode };
+      if (!FS.isDir(stat.mode)) record.contents = FS.readFile(path);
+      files.put(record, path);
+    }
+    removed.forEach(path => files.delete(path));
+    await finished(transaction, []);
+    for (const path of changed) this.known.set(path, now.get(path));
+    removed.forEach(path => this.known.delete(path));
+    if (this.channel) this.channel.postMessage({ changed, removed });
+    // A file written again in the same millisecond as the version stored
+    // would look the same: such a file is looked at once more.
+    if (changed.some(path => now.get(path).time >= Date.now() - 1)) this.again = true;
+  },
+
+  // Another tab's changes: taken in where this tab left the file as it was
+  // (a file this tab changed meanwhile is stored by this tab in turn).
+  async take({ changed, removed }) {
+    const untouched = path => this.same(this.versionOf(path), this.known.get(path));
+    for (const path of removed.slice().reverse()) {   // files before their folders
+      if (untouched(path)) {
+        if (FS.isDir(FS.stat(path).mode)) {
+          if (FS.readdir(path).length <= 2) FS.rmdir(path);
+        } else {
+          FS.unlink(path);
+        }
+      }
+      if (!FS.analyzePath(path).exists) this.known.delete(path);
+    }
+    const transaction = this.database.transaction("FILE_DATA", "readonly");
+    const files = transaction.objectStore("FILE_DATA");
+    const records = await finished(transaction, changed.map(path => files.get(path)));
+    changed.forEach((path, i) => {
+      if (records[i] && (!FS.analyzePath(path).exists || untouched(path))) this.put(path, records[i]);
+    });
+  },
+};
+
+// The work of every page of the editor, kept in the browser's storage as it
+// changes (src/web/work_keeper.h: the program hands it over at most a second
+// after a change) under this tab's name, for as long as some page holds work
+// no file has. Each tab holds a Web Lock under its name while it is open;
+// work kept by a tab that is gone (reloaded, closed, crashed) is offered back
+// when the page opens. A page that joins a session keeps nothing: the
+// session's server keeps the picture.
+const keptWork = {
+  database: null,
+  tab: null,
+  offered: [],          // work of tabs that are gone, newest first
+  question: null,       // the work the page asks about
+  waiting: null,        // work handed over before the storage was open
+
+  get keeps() { return !new URLSearchParams(location.search).get("join"); },
+
+  async start() {
+    if (!this.keeps) return;
+    this.database = await openDatabase("tessary-work", 1, database => database.createObjectStore("work"));
+    const transaction = this.database.transaction("work", "readonly");
+    const [records] = await finished(transaction, [transaction.objectStore("work").getAll()]);
+    // This tab's name, kept over a reload; a name whose work is still
+    // stored, or held by another tab (a copy of this tab), is given up.
+    let tab = sessionStorage.getItem("tessary-tab");
+    while (!tab || records.some(record => record.tab === tab) || !(await this.hold(tab)))
+      tab = Math.random().toString(36).slice(2) + Date.now().toString(36);
+    sessionStorage.setItem("tessary-tab", tab);
+    this.tab = tab;
+    if (this.waiting) this.keep(...this.waiting);
+    const open = await this.openTabs();
+    this.offered = records.filter(record => !open.has(record.tab)).sort((a, b) => b.keptAt - a.keptAt);
+    this.ask();
+  },
+
+  // Holds the tab's lock for as long as the page is open; false when another holds it.
+  hold(tab) {
+    if (!navigator.locks) return Promise.resolve(true);
+    return new Promise(answer => navigator.locks.request("tessary-tab-" + tab, { ifAvailable: true }, lock => {
+      answer(lock !== null);
+      return lock && new Promise(() => {});
+    }));
+  },
+
+  // The names of the tabs open now (without Web Locks, outside a secure
+  // context: none, so all kept work is offered).
+  async openTabs() {
+    if (!navigator.locks) return new Set([this.tab]);
+    const { held } = await navigator.locks.query();
+    return new Set(held.map(lock => lock.name).filter(name => name.startsWith("tessary-tab-")).map(name => name.substring(12)));
+  },
+
+  async keep(bytes, unsaved, summary) {
+    if (!this.keeps) return;
+    tessary.unsaved = unsaved;
+    this.waiting = this.tab ? null : [bytes, unsaved, summary];
+    if (!this.tab) return;
+    const transaction = this.database.transaction("work", "readwrite");
+    const work = transaction.objectStore("work");
+    if (unsaved) work.put({ tab: this.tab, bytes, summary, keptAt: Date.now() }, this.tab);
+    else work.delete(this.tab);
+    await finished(transaction, []);
+  },
+
+  ask() {
+    const bar = document.getElementById("work");
+    this.question = this.offered.shift() || null;
+    bar.hidden = !this.question;
+    if (!this.question) return;
+    const when = new Date(this.question.keptAt);
+    document.getElementById("worktext").textContent = "Unsaved work from " + when.toLocaleString() +
+      " was kept in this browser: " + this.question.summary + ". Restore it into the editor's pages?";
+  },
+
+  answer(restore) {
+    if (!this.question || !tessary.running) return;
+    document.getElementById("work").hidden = true;
+    if (restore) {
+      tessary.restoring = this.question.bytes;
+      tessary.push(RESTORE_WORK);
+    } else {
+      this.forget();
+    }
+    canvas.focus();
+  },
+
+  // The program restored the work (and kept it as this tab's): the old record goes.
+  restored(text) {
+    tessary.restoring = null;
+    statusLine.textContent = text;
+    this.forget();
+  },
+
+  async forget() {
+    const gone = this.question;
+    this.question = null;
+    const transaction = this.database.transaction("work", "readwrite");
+    transaction.objectStore("work").delete(gone.tab);
+    await finished(transaction, []);
+    this.ask();
+  },
+};
+
+document.getElementById("restorework").addEventListener("click", () => keptWork.answer(true));
+document.getElementById("discardwork").addEventListener("click", () => keptWork.answer(false));
+// Leaving the page with unsaved work asks first; a hidden page (another tab
+// chosen, the browser closing) keeps its work at once.
+window.addEventListener("beforeunload", event => {
+  if (!tessary.unsaved) return;
+  event.preventDefault();
+  event.returnValue = "";
+});
+document.addEventListener("visibilitychange", () => {
+  if (document.visibilityState === "hidden" && tessary.running) tessary.push(KEEP_WORK);
+});
+
 // "?join=HOST:PORT&name=HANDLE&picture=N" joins a drawing session as
 // /JOIN:HOST:PORT /NAME:HANDLE /PICTURE:N do on the command line. A password
 // never comes from the address: the page joins password-free servers (on this
@@ -192,16 +472,18 @@ var Module = {
     // The browser's storage (IndexedDB) under the home folder: the settings
     // and the pictures opened here stay from one visit to the next.
     FS.mkdirTree(HOME);
-    FS.mount(IDBFS, {}, HOME);
     addRunDependency("storage");
-    FS.syncfs(true, error => {
-      if (error) console.warn("storage not read:", error);
+    storedFiles.load().catch(error => console.warn("storage not read:", error)).then(() => {
       if (!FS.analyzePath(PICTURES).exists) FS.mkdirTree(PICTURES);
       if (!FS.analyzePath(PROGRAM).exists) FS.writeFile(PROGRAM, new Uint8Array(0));
       removeRunDependency("storage");
     });
   }],
-  onRuntimeInitialized: () => { tessary.running = true; canvas.focus(); },
+  onRuntimeInitialized: () => {
+    tessary.running = true;
+    canvas.focus();
+    keptWork.start().catch(error => console.warn("kept work not read:", error));
+  },
   onExit: () => {
     tessary.running = false;
     tessary.keepStorage();

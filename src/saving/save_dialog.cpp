@@ -20,6 +20,7 @@
 #include "saving/save_writers.h"
 
 void (*fileSaved)(const std::string& fileName) = nullptr;
+void (*pageSaved)() = nullptr;
 
 namespace {
 
@@ -319,6 +320,7 @@ SaveOutcome saveDialog(SaveRequest request) {
 
     const WrittenFile written = writeFile(save, fileName);
     if (!save.writeFailed && fileSaved) fileSaved(fileName);
+    if (!save.writeFailed && pageSaved && request.wholePage && hasPicture(choice.format)) pageSaved();
     std::string name = save.writeFailed ? std::string() : upperCase(baseName(fileName));
     if (name.size() > kMaxPageFileName) name.resize(kMaxPageFileName);
     if (request.wholePage) tellCutPictureSave(save, name);

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "web/web_keys.h"
+#include "web/work_keeper.h"
 
 // The page's side (web/page.js) keeps the events in Module.tessary.events.
 // Each event is a list: kind, then its numbers and texts.
@@ -55,10 +58,26 @@ EM_JS(void, web_keep_storage, (), { Module.tessary.keepStorage(); });
 
 EM_JS(void, web_say, (const char* text), { Module.tessary.say(UTF8ToString(text)); });
 
+// The page's kept work (web/page.js keeps it in the browser's storage).
+EM_JS(void, web_keep_work, (const std::uint8_t* bytes, int size, int unsaved, const char* summary), {
+    Module.tessary.keepWork(HEAPU8.slice(bytes, bytes + size), unsaved !== 0, UTF8ToString(summary));
+});
+
+// The length of the kept work the page hands back (-1 none), and its bytes.
+EM_JS(int, web_offered_work_size, (), {
+    return Module.tessary.restoring ? Module.tessary.restoring.length : -1;
+});
+EM_JS(void, web_take_offered_work, (std::uint8_t* out), { HEAPU8.set(Module.tessary.restoring, out); });
+
+EM_JS(void, web_work_restored, (const char* text), { Module.tessary.workRestored(UTF8ToString(text)); });
+
 namespace web {
 namespace {
 
-enum EventKind { None, KeyDown, KeyUp, Pointer, Paste, Blur, Redraw, SavePng };
+enum EventKind { None, KeyDown, KeyUp, Pointer, Paste, Blur, Redraw, SavePng, KeepWork, RestoreWork };
+
+// How often the program looks whether the page's work changed.
+constexpr double kWorkCheckMs = 1000;
 
 class WebHost final : public platform::Host {
 public:
@@ -82,13 +101,45 @@ public:
     void poll(int timeoutMs) override {
         paste_.feed();
         if (timeoutMs > 0 && !takeEvents())
-            web_wait(screen_.waitLimit(static_cast<std::uint64_t>(emscripten_get_now()), timeoutMs));
+            web_wait(std::min(screen_.waitLimit(static_cast<std::uint64_t>(emscripten_get_now()), timeoutMs),
+                              workWaitLimit()));
         takeEvents();
         paste_.feed();
+        keepWork(false);
         present();
     }
 
 private:
+    // How long a wait may last before the work is looked at again.
+    int workWaitLimit() const {
+        if (!keptWork) return INT_MAX;
+        return static_cast<int>(std::max(1.0, workDue_ - emscripten_get_now()));
+    }
+
+    // Hands the page its work when it changed, and stores the files changed
+    // meanwhile (a settings dialog's, for one): at most a second apart, at
+    // once when asked (now).
+    void keepWork(bool now) {
+        const double at = emscripten_get_now();
+        if (!keptWork || (!now && at < workDue_)) return;
+        workDue_ = at + kWorkCheckMs;
+        web_keep_storage();
+        if (const auto kept = keptWork->check())
+            web_keep_work(kept->bytes.data(), static_cast<int>(kept->bytes.size()), kept->unsaved,
+                          kept->summary.c_str());
+    }
+
+    // The work the page offered back, into the pages, kept at once as this tab's.
+    void restoreWork() {
+        const int size = web_offered_work_size();
+        if (!keptWork || size < 0) return;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        web_take_offered_work(bytes.data());
+        const std::string said = keptWork->restore(bytes);
+        keepWork(true);
+        web_work_restored(said.c_str());
+    }
+
     // Takes every queued event; true when there was one.
     bool takeEvents() {
         bool any = false;
@@ -159,6 +210,12 @@ private:
         case SavePng:
             if (pngRequested) pngRequested();
             break;
+        case KeepWork:
+            keepWork(true);
+            break;
+        case RestoreWork:
+            restoreWork();
+            break;
         default:
             break;
         }
@@ -169,11 +226,13 @@ private:
     DomKeyboard keys_;
     PasteFeed paste_;
     std::vector<std::uint8_t> rgba_;
+    double workDue_ = 0;
 };
 
 }  // namespace
 
 void (*pngRequested)() = nullptr;
+WorkKeeper* keptWork = nullptr;
 
 std::unique_ptr<platform::Host> makeWebHost() { return std::make_unique<WebHost>(); }
 

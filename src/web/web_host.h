@@ -23,8 +23,16 @@ void say(const std::string& text);
 // while the program waits for input.
 extern void (*pngRequested)();
 
-// Writes the browser's storage (settings, recent pictures, the pictures
-// opened in the page) out from the in-memory file system.
+class WorkKeeper;
+// The page's work (web/work_keeper.h), set at start-up: the display looks at
+// it at its waits for input, at most a second apart and at once when the
+// page is hidden, hands it to the page when it changed, and restores into
+// it the work the page offers back.
+extern WorkKeeper* keptWork;
+
+// Stores the files this page added, replaced or removed under its home
+// folder (settings, recent pictures, pictures opened or saved) in the
+// browser's storage.
 void keepStorage();
 
 }  // namespace web

@@ -13,13 +13,15 @@
 #include "session/join_command.h"
 #include "web/web_host.h"
 #include "web/web_png_save.h"
+#include "web/work_keeper.h"
 
-// The editor in the browser page. The page (web/page.js) has mounted the
-// browser's storage at /home/web_user before this runs: the settings live in
+// The editor in the browser page. The page (web/page.js) has read the
+// browser's storage into /home/web_user before this runs: the settings live in
 // the program's stand-in file there, as a native program keeps them appended
 // to itself, and the pictures opened or dropped on the page in its pictures
 // folder, where the file browser starts. The page's address may ask it to
-// join a drawing session (page.js passes /JOIN, /NAME and /PICTURE on).
+// join a drawing session (page.js passes /JOIN, /NAME and /PICTURE on). The
+// pages' unsaved work goes to the page as it changes (web/work_keeper.h).
 namespace {
 
 const std::string kHome = "/home/web_user";
@@ -55,6 +57,9 @@ int main(int argc, char** argv) {
     if (!readSettingsBlock()) createDefaultSettingsBlock();
     ::chdir(kPictures.c_str());
     fileSaved = offerSavedFile;
+    web::WorkKeeper work;
+    web::keptWork = &work;
+    pageSaved = [] { web::keptWork->currentPageSaved(); };
     web::pngRequested = savePng;
     startEditor(std::vector<std::string>(argv + 1, argv + argc), joinOrSayWhyNot);
 }

@@ -228,6 +228,34 @@ TEST_F(SaveDialogTest, ABlockIsSavedAtTheTopLeftOfACanvasWidePicture) {
     EXPECT_EQ(resultText(), "BLK.ANS saved using 2 lines (20 bytes)");
 }
 
+// The browser page counts a page saved only when its whole picture was
+// written: not a block, a palette or a font, nor a save that failed.
+TEST_F(SaveDialogTest, OnlyAWholePagePictureCountsThePageSaved) {
+    struct Case {
+        bool wholePage;
+        const char* keys;
+        bool saved;
+    };
+    const Case cases[] = {
+        {true, "key enter\nkey enter\ntext PIC", true},
+        {true, "text b\ntext PIC", true},
+        {false, "key enter\nkey enter\ntext BLK", false},
+        {true, "text d\ntext p\ntext PIC", false},
+        {true, "text d\ntext F\ntext PIC", false},
+        {true, "text b\ntext no/such/folder/PIC", false},
+    };
+    static int saves = 0;
+    pageSaved = [] { ++saves; };
+    put(1, 1, "Hi");
+    for (const Case& c : cases) {
+        saves = 0;
+        dialog(c.wholePage ? prepareWholePageSave() : blockSaveRequest({1, 1, 2, 1}),
+               std::string(c.keys) + "\nkey enter\nkey space\n");
+        EXPECT_EQ(saves, c.saved ? 1 : 0) << c.keys;
+    }
+    pageSaved = nullptr;
+}
+
 TEST_F(SaveDialogTest, TheSauceRecordIsAppendedAndCounted) {
     put(1, 1, "Hi");
     pageFile(1).addSauce = true;

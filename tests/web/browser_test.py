@@ -77,6 +77,31 @@ class Driver:
     def run(self, script, *args):
         return self.call("POST", f"/session/{self.session}/execute/sync", {"script": script, "args": list(args)})
 
+    def run_async(self, script, *args):
+        """A script that answers through its last argument, a callback."""
+        return self.call("POST", f"/session/{self.session}/execute/async", {"script": script, "args": list(args)})
+
+    def open(self, url):
+        self.call("POST", f"/session/{self.session}/url", {"url": url})
+
+    def tab(self):
+        return self.call("GET", f"/session/{self.session}/window")
+
+    def new_tab(self):
+        return self.call("POST", f"/session/{self.session}/window/new", {"type": "tab"})["handle"]
+
+    def switch_to(self, tab):
+        self.call("POST", f"/session/{self.session}/window", {"handle": tab})
+
+    def close_tab(self):
+        self.call("DELETE", f"/session/{self.session}/window")
+
+    def pick(self, path):
+        """Gives the file to the page's "Open pictures..." picker."""
+        picker = self.call("POST", f"/session/{self.session}/element", {"using": "css selector", "value": "#picker"})
+        self.call("POST", f"/session/{self.session}/element/{next(iter(picker.values()))}/value",
+                  {"text": os.path.abspath(path)})
+
     def keys(self, *actions):
         """Key actions: ("down", key) / ("up", key) pairs, WebDriver key values."""
         steps = [{"type": "key" + kind.capitalize(), "value": key} for kind, key in actions]
@@ -244,6 +269,21 @@ def wait_in_page(driver, what, check):
         raise AssertionError(f"{error}; the page says: {driver.run(PAGE_STATE)}") from None
 
 
+def play(driver, steps):
+    """Types headless script steps in the page, each key once the program took the one before."""
+    for step in steps:
+        for actions in webdriver_actions(step):
+            driver.keys(*actions)
+            wait_in_page(driver, "the program to take " + repr(step), lambda: driver.run(IDLE))
+
+
+def open_page(driver, url):
+    """Opens (or reloads) the page and waits until its program waits for keys."""
+    driver.open(url)
+    wait_in_page(driver, "the program to start", lambda: driver.run(
+        "return window.Module && Module.tessary.frames > 0 && " + IDLE[len("return "):]))
+
+
 def downloaded(downloads, name):
     path = os.path.join(downloads, name)
     if os.path.exists(path) and not os.path.exists(path + ".crdownload"):
@@ -256,10 +296,7 @@ def compare_with_native(driver, downloads, tessary, picture):
     native = NativeRun(tessary, picture)
     try:
         steps = script_steps(os.path.basename(picture))
-        for step in steps:
-            for actions in webdriver_actions(step):
-                driver.keys(*actions)
-                wait_in_page(driver, "the program to take " + repr(step), lambda: driver.run(IDLE))
+        play(driver, steps)
 
         # The saved files, byte for byte.
         rasters = native.rasters(["key esc"] + steps)  # the page's title screen went with the first key
@@ -340,9 +377,7 @@ def draw_together(driver, site, downloads, tessary):
                     {"url": f"{site}?join=127.0.0.1:{server.port}&name=page"})
         wait_in_page(driver, "the page to join the session", lambda: server.said("page joined"))
         wait_in_page(driver, "the page to wait for keys", lambda: driver.run(IDLE))
-        for actions in webdriver_actions("text Web"):
-            driver.keys(*actions)
-            wait_in_page(driver, "the program to take a key", lambda: driver.run(IDLE))
+        play(driver, ["text Web"])
         wait_in_page(driver, "the page's keys in the server's picture", lambda: server_line(0, 3) == "Web")
 
         native.play(["key down", "text Nat"], ["/JOIN:127.0.0.1:" + str(server.port), "/NAME:native"])
@@ -354,10 +389,7 @@ def draw_together(driver, site, downloads, tessary):
         # before the page took it is tried again (a bounded number of times).
         for attempt in range(1, 6):
             name = f"SEEN{attempt}.BIN"
-            for step in ["key alt-s", "text b", "text " + name[:-4], "key enter"]:
-                for actions in webdriver_actions(step):
-                    driver.keys(*actions)
-                    wait_in_page(driver, "the program to take " + repr(step), lambda: driver.run(IDLE))
+            play(driver, ["key alt-s", "text b", "text " + name[:-4], "key enter"])
             saved = wait_in_page(driver, "the download of " + name, lambda: downloaded(downloads, name))
             if binary_line(saved, 1, 3) == "Nat":
                 break
@@ -374,6 +406,103 @@ def draw_together(driver, site, downloads, tessary):
     finally:
         server.stop()
         native.remove()
+
+
+# The names of the pictures in the browser's storage, and the kept work's
+# summaries, read from IndexedDB itself.
+STORED_PICTURES = """
+const done = arguments[arguments.length - 1];
+const open = indexedDB.open('/home/web_user');
+open.onerror = () => done(null);
+open.onsuccess = () => {
+  const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+  keys.onsuccess = () => {
+    open.result.close();
+    done(keys.result.filter(p => p.startsWith('/home/web_user/pictures/')).map(p => p.substring(24)));
+  };
+};
+"""
+KEPT_WORK = """
+const done = arguments[arguments.length - 1];
+const open = indexedDB.open('tessary-work');
+open.onerror = () => done(null);
+open.onsuccess = () => {
+  const all = open.result.transaction('work').objectStore('work').getAll();
+  all.onsuccess = () => { open.result.close(); done(all.result.map(work => work.summary)); };
+};
+"""
+IN_PICTURES = "return FS.analyzePath('/home/web_user/pictures/' + arguments[0]).exists"
+
+
+def two_tabs(driver, site):
+    """Two tabs of the page keep each other's pictures: a picture saved in
+    one and a picture opened in the other both stay in the browser's storage
+    (each tab stores only what it changed), each tab takes in what the other
+    stored, and a picture removed in one goes from the other too."""
+    work = tempfile.mkdtemp(prefix="tessary-tabs-")
+    try:
+        picked = os.path.join(work, "TABTWO.ANS")
+        with open(picked, "wb") as f:
+            f.write(b"\x1b[1;33mTwo\r\n")
+        first = driver.tab()
+        open_page(driver, site)
+        second = driver.new_tab()
+        driver.switch_to(second)
+        open_page(driver, site)
+
+        driver.switch_to(first)
+        play(driver, ["key esc", "text Tab one", "key alt-s", "text a", "key enter", "text TABONE", "key enter",
+                      "key esc"])
+        wait_in_page(driver, "TABONE.ANS stored", lambda: "TABONE.ANS" in driver.run_async(STORED_PICTURES))
+        driver.switch_to(second)
+        wait_in_page(driver, "the second tab to take TABONE.ANS", lambda: driver.run(IN_PICTURES, "TABONE.ANS"))
+        driver.pick(picked)
+        wait_in_page(driver, "TABTWO.ANS stored", lambda: "TABTWO.ANS" in driver.run_async(STORED_PICTURES))
+
+        driver.switch_to(first)
+        wait_in_page(driver, "the first tab to take TABTWO.ANS", lambda: driver.run(IN_PICTURES, "TABTWO.ANS"))
+        open_page(driver, site)
+        assert driver.run(IN_PICTURES, "TABONE.ANS") and driver.run(IN_PICTURES, "TABTWO.ANS"), \
+            "a picture is gone from the first tab after its reload"
+        assert {"TABONE.ANS", "TABTWO.ANS"} <= set(driver.run_async(STORED_PICTURES))
+
+        # A picture removed in the first tab (as the program removes one) goes from the second.
+        driver.run("FS.unlink('/home/web_user/pictures/TABONE.ANS'); Module.tessary.keepStorage()")
+        driver.switch_to(second)
+        wait_in_page(driver, "the second tab to remove TABONE.ANS", lambda: not driver.run(IN_PICTURES, "TABONE.ANS"))
+        stored = driver.run_async(STORED_PICTURES)
+        assert "TABONE.ANS" not in stored and "TABTWO.ANS" in stored, stored
+        driver.close_tab()
+        driver.switch_to(first)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def work_kept(driver, site, downloads):
+    """Unsaved work is kept in the browser's storage as it changes, leaving
+    the page asks first, and a reload offers the work back; restored, it is
+    the editor's again, and once saved nothing is kept."""
+    open_page(driver, site)
+    play(driver, ["key esc", "text Kept"])
+    wait_in_page(driver, "the work kept", lambda: driver.run_async(KEPT_WORK) == ["page 1"])
+    assert driver.run("const e = new Event('beforeunload', {cancelable: true}); window.dispatchEvent(e);"
+                      "return e.defaultPrevented"), "leaving the page does not ask"
+
+    open_page(driver, site)
+    offered = wait_in_page(driver, "the kept work offered", lambda: driver.run(
+        "return !document.getElementById('work').hidden && document.getElementById('worktext').textContent"))
+    assert "page 1. Restore it" in offered, offered
+    driver.run("document.getElementById('restorework').click()")
+    wait_in_page(driver, "the work restored", lambda: driver.run(
+        "return document.getElementById('status').textContent === 'Restored page 1.'"))
+    wait_in_page(driver, "the restored work kept by this tab alone", lambda: driver.run_async(KEPT_WORK) == ["page 1"]
+                 and driver.run("return Module.tessary.restoring === null"))
+
+    play(driver, ["key esc", "key alt-s", "text b", "text KEPT", "key enter"])
+    saved = wait_in_page(driver, "the download of KEPT.BIN", lambda: downloaded(downloads, "KEPT.BIN"))
+    assert binary_line(saved, 0, 4) == "Kept", "the restored page lacks the work"
+    wait_in_page(driver, "the saved work no longer kept", lambda: driver.run_async(KEPT_WORK) == [])
+    assert not driver.run("return Module.tessary.unsaved")
 
 
 def main(argv):
@@ -418,11 +547,7 @@ def main(argv):
         key_to_frame_ms = driver.run("return Module.tessary.lastFrameAt") - started
 
         if picture:
-            picker = driver.call("POST", f"/session/{driver.session}/element",
-                                 {"using": "css selector", "value": "#picker"})
-            element = next(iter(picker.values()))
-            driver.call("POST", f"/session/{driver.session}/element/{element}/value",
-                        {"text": os.path.abspath(picture)})
+            driver.pick(picture)
             name = os.path.basename(picture)
             size = wait_for("the picture in the file system", lambda: driver.run(
                 "const p = '/home/web_user/pictures/' + arguments[0];"
@@ -430,6 +555,8 @@ def main(argv):
             assert size == os.path.getsize(picture), (size, os.path.getsize(picture))
             if tessary:
                 compare_with_native(driver, downloads, tessary, picture)
+        two_tabs(driver, site_url)
+        work_kept(driver, site_url, downloads)
         if tessary:
             draw_together(driver, site_url, downloads, tessary)
 
