@@ -408,29 +408,30 @@ def draw_together(driver, site, downloads, tessary):
         native.remove()
 
 
-# The names of the pictures in the browser's storage, and the kept work's
-# summaries, read from IndexedDB itself.
-STORED_PICTURES = """
-const done = arguments[arguments.length - 1];
-const open = indexedDB.open('/home/web_user');
+# A store of the page's IndexedDB read in the browser: its keys, or one field of each record.
+READ_STORE = """
+const [database, store, field, done] = arguments;
+const open = indexedDB.open(database);
 open.onerror = () => done(null);
 open.onsuccess = () => {
-  const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
-  keys.onsuccess = () => {
-    open.result.close();
-    done(keys.result.filter(p => p.startsWith('/home/web_user/pictures/')).map(p => p.substring(24)));
-  };
+  const objects = open.result.transaction(store).objectStore(store);
+  const read = field ? objects.getAll() : objects.getAllKeys();
+  read.onsuccess = () => { open.result.close(); done(field ? read.result.map(record => record[field]) : read.result); };
 };
 """
-KEPT_WORK = """
-const done = arguments[arguments.length - 1];
-const open = indexedDB.open('tessary-work');
-open.onerror = () => done(null);
-open.onsuccess = () => {
-  const all = open.result.transaction('work').objectStore('work').getAll();
-  all.onsuccess = () => { open.result.close(); done(all.result.map(work => work.summary)); };
-};
-"""
+
+
+def stored_pictures(driver):
+    """The names of the pictures in the browser's storage."""
+    paths = driver.run_async(READ_STORE, "/home/web_user", "FILE_DATA", None)
+    return [path[24:] for path in paths if path.startswith("/home/web_user/pictures/")]
+
+
+def kept_work(driver):
+    """The summaries of the work kept in the browser's storage."""
+    return driver.run_async(READ_STORE, "tessary-work", "work", "summary")
+
+
 IN_PICTURES = "return FS.analyzePath('/home/web_user/pictures/' + arguments[0]).exists"
 
 
@@ -453,24 +454,24 @@ def two_tabs(driver, site):
         driver.switch_to(first)
         play(driver, ["key esc", "text Tab one", "key alt-s", "text a", "key enter", "text TABONE", "key enter",
                       "key esc"])
-        wait_in_page(driver, "TABONE.ANS stored", lambda: "TABONE.ANS" in driver.run_async(STORED_PICTURES))
+        wait_in_page(driver, "TABONE.ANS stored", lambda: "TABONE.ANS" in stored_pictures(driver))
         driver.switch_to(second)
         wait_in_page(driver, "the second tab to take TABONE.ANS", lambda: driver.run(IN_PICTURES, "TABONE.ANS"))
         driver.pick(picked)
-        wait_in_page(driver, "TABTWO.ANS stored", lambda: "TABTWO.ANS" in driver.run_async(STORED_PICTURES))
+        wait_in_page(driver, "TABTWO.ANS stored", lambda: "TABTWO.ANS" in stored_pictures(driver))
 
         driver.switch_to(first)
         wait_in_page(driver, "the first tab to take TABTWO.ANS", lambda: driver.run(IN_PICTURES, "TABTWO.ANS"))
         open_page(driver, site)
         assert driver.run(IN_PICTURES, "TABONE.ANS") and driver.run(IN_PICTURES, "TABTWO.ANS"), \
             "a picture is gone from the first tab after its reload"
-        assert {"TABONE.ANS", "TABTWO.ANS"} <= set(driver.run_async(STORED_PICTURES))
+        assert {"TABONE.ANS", "TABTWO.ANS"} <= set(stored_pictures(driver))
 
         # A picture removed in the first tab (as the program removes one) goes from the second.
         driver.run("FS.unlink('/home/web_user/pictures/TABONE.ANS'); Module.tessary.keepStorage()")
         driver.switch_to(second)
         wait_in_page(driver, "the second tab to remove TABONE.ANS", lambda: not driver.run(IN_PICTURES, "TABONE.ANS"))
-        stored = driver.run_async(STORED_PICTURES)
+        stored = stored_pictures(driver)
         assert "TABONE.ANS" not in stored and "TABTWO.ANS" in stored, stored
         driver.close_tab()
         driver.switch_to(first)
@@ -484,7 +485,7 @@ def work_kept(driver, site, downloads):
     the editor's again, and once saved nothing is kept."""
     open_page(driver, site)
     play(driver, ["key esc", "text Kept"])
-    wait_in_page(driver, "the work kept", lambda: driver.run_async(KEPT_WORK) == ["page 1"])
+    wait_in_page(driver, "the work kept", lambda: kept_work(driver) == ["page 1"])
     assert driver.run("const e = new Event('beforeunload', {cancelable: true}); window.dispatchEvent(e);"
                       "return e.defaultPrevented"), "leaving the page does not ask"
 
@@ -495,13 +496,13 @@ def work_kept(driver, site, downloads):
     driver.run("document.getElementById('restorework').click()")
     wait_in_page(driver, "the work restored", lambda: driver.run(
         "return document.getElementById('status').textContent === 'Restored page 1.'"))
-    wait_in_page(driver, "the restored work kept by this tab alone", lambda: driver.run_async(KEPT_WORK) == ["page 1"]
+    wait_in_page(driver, "the restored work kept by this tab alone", lambda: kept_work(driver) == ["page 1"]
                  and driver.run("return Module.tessary.restoring === null"))
 
     play(driver, ["key esc", "key alt-s", "text b", "text KEPT", "key enter"])
     saved = wait_in_page(driver, "the download of KEPT.BIN", lambda: downloaded(downloads, "KEPT.BIN"))
     assert binary_line(saved, 0, 4) == "Kept", "the restored page lacks the work"
-    wait_in_page(driver, "the saved work no longer kept", lambda: driver.run_async(KEPT_WORK) == [])
+    wait_in_page(driver, "the saved work no longer kept", lambda: kept_work(driver) == [])
     assert not driver.run("return Module.tessary.unsaved")
 
 
