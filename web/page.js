@@ -308,7 +308,7 @@ const storedFiles = {
   // (a file this tab changed meanwhile is stored by this tab in turn).
   async take({ changed, removed }) {
     const untouched = path => this.same(this.versionOf(path), this.known.get(path));
-    for (const path of removed.slice().reverse()) {   // files before their folders
+    for (const path of removed.slice().sort().reverse()) {   // files before their folders
       if (untouched(path)) {
         if (FS.isDir(FS.stat(path).mode)) {
           if (FS.readdir(path).length <= 2) FS.rmdir(path);
