@@ -40,23 +40,22 @@ protected:
         return row.substr(0, row.find_last_not_of(' ') + 1);
     }
 
-    // 300 lines of the text stream: the colour code, then 78 letters.
+    // 500 lines of the text stream: the colour code, then 78 letters.
     static std::string textLines(const std::string& colourCode) {
         std::string text;
-        for (int l = 0; l < 300; ++l) text += colourCode + std::string(78, static_cast<char>('a' + l % 26)) + "\r\n";
+        for (int l = 0; l < 500; ++l) text += colourCode + std::string(78, static_cast<char>('a' + l % 26)) + "\r\n";
         return text;
     }
-    // 300 lines of 80 cells, 'C' in white on blue.
+    // 500 lines of 80 cells, 'C' in white on blue.
     static std::string cells() {
         std::string bytes;
-        for (int i = 0; i < 80 * 300; ++i) bytes += "C\x1F";
+        for (int i = 0; i < 80 * 500; ++i) bytes += "C\x1F";
         return bytes;
     }
 };
 
 // Each reader meets the failing place past its first block (or inside the
-// header, the palette or font table, the SAUCE record, or a first block that
-// holds the whole picture): the load ends with
+// header, the palette or font table, the SAUCE record): the load ends with
 // its line, a picture keeps what came before under the file's name, marked
 // as not read whole.
 TEST_F(ReadFailure, EveryReaderSaysSoAndThePageIsMarked) {
@@ -66,7 +65,7 @@ TEST_F(ReadFailure, EveryReaderSaysSoAndThePageIsMarked) {
     sauce.fileType = 1;
     sauce.tInfo1 = 80;
     const std::string artworxHeader = std::string(1, '\1') + std::string(192, '\x10') + std::string(4096, '\x55');
-    const std::string xbinHeader("XBIN\x1A\x50\x00\x2C\x01\x10\x00", 11);
+    const std::string xbinHeader("XBIN\x1A\x50\x00\xF4\x01\x10\x00", 11);  // 80 by 500
     std::string icedraw = "\x04" "1.4" + std::string(8, '\0');
     for (int i = 0; i < 15919; ++i) icedraw += "I\x1E";
     icedraw += std::string(4096 + 48, '\0');
@@ -74,28 +73,28 @@ TEST_F(ReadFailure, EveryReaderSaysSoAndThePageIsMarked) {
         const char* name;
         std::string bytes;
         off_t failingPlace;
+        bool marked;                // the page holds what was read, marked (else it is as it was)
         std::optional<Cell> first;  // the first cell as the page keeps it (a picture read past its first block)
     };
     const Case cases[] = {
-        {"PIC.ANS", textLines("\x1b[1;31m"), 20000, Cell{'a', 0x0C}},
-        {"PIC.TXT", textLines(""), 20000, Cell{'a', 7}},
-        {"PIC.PCB", textLines("@X1E"), 20000, Cell{'a', 0x1E}},
-        {"PIC.AN1", textLines("|14"), 20000, Cell{'a', 0x0E}},
-        {"SAUCE.ANS", textLines("") + '\x1a' + record(sauce), 24001 + 64, std::nullopt},
-        {"PIC.BIN", cells(), 20000, Cell{'C', 0x1F}},
-        {"PIC.ADF", artworxHeader + cells(), 4289 + 20000, Cell{'C', 0x1F}},
-        {"HEADER.ADF", artworxHeader + cells(), 1000, std::nullopt},
-        {"PIC.IDF", icedraw, 20000, Cell{'I', 0x1E}},
-        {"PIC.XB", xbinHeader + cells(), 20000, std::nullopt},  // its first block holds it all
-        {"PIC.PAL", std::string(192, '\x20'), 100, std::nullopt},
-        {"PIC.FNT", std::string(4096, '\x7E'), 2000, std::nullopt},
+        {"PIC.ANS", textLines("\x1b[1;31m"), 20000, true, Cell{'a', 0x0C}},
+        {"PIC.TXT", textLines(""), 20000, true, Cell{'a', 7}},
+        {"PIC.PCB", textLines("@X1E"), 20000, true, Cell{'a', 0x1E}},
+        {"PIC.AN1", textLines("|14"), 20000, true, Cell{'a', 0x0E}},
+        {"SAUCE.ANS", textLines("") + '\x1a' + record(sauce), 40001 + 64, true, std::nullopt},
+        {"PIC.BIN", cells(), 20000, true, Cell{'C', 0x1F}},
+        {"PIC.ADF", artworxHeader + cells(), 4289 + 20000, true, Cell{'C', 0x1F}},
+        {"HEADER.ADF", artworxHeader + cells(), 1000, true, std::nullopt},
+        {"PIC.IDF", icedraw, 20000, true, Cell{'I', 0x1E}},
+        {"PIC.XB", xbinHeader + cells(), 70000, true, Cell{'C', 0x1F}},
+        {"HEADER.XB", xbinHeader + cells(), 5, false, std::nullopt},  // refused before the page is touched
+        {"PIC.PAL", std::string(192, '\x20'), 100, false, std::nullopt},
+        {"PIC.FNT", std::string(4096, '\x7E'), 2000, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = writeFile(c.name, c.bytes);
-        pageFile(currentPage).fileName = "KEPT";
         ASSERT_TRUE(loadFile(file)) << "whole, the file loads";
-        const bool picture = pageFile(currentPage).fileName == baseName(c.name);
 
         ASSERT_TRUE(platform::failing_reads::failAt(file, c.failingPlace, EIO));
         pageFile(currentPage).fileName = "KEPT";
@@ -106,13 +105,14 @@ TEST_F(ReadFailure, EveryReaderSaysSoAndThePageIsMarked) {
         EXPECT_FALSE(loadFile(file));
         EXPECT_EQ(bottomRow(), std::string(c.name) + " not loaded (read error: Input/output error)");
         EXPECT_EQ(dynamic_cast<platform::HeadlessHost*>(platform::host())->remaining(), 0u);
-        if (picture) {
+        if (c.marked) {
             EXPECT_EQ(pageFile(currentPage).fileName, baseName(c.name));
             EXPECT_EQ(pageFile(currentPage).cut, CutPicture{.readFailed = true});
             EXPECT_EQ(canvasCell(1, 1), c.first.value_or(blankCell));
-            EXPECT_EQ(canvasCell(1, 300), blankCell) << "the lines past the failing place stay blank";
+            EXPECT_EQ(canvasCell(1, 500), blankCell) << "the lines past the failing place stay blank";
         } else {
             EXPECT_EQ(pageFile(currentPage).fileName, "KEPT");
+            EXPECT_EQ(pageFile(currentPage).cut.fileLines, 3000);
         }
         platform::setHost(nullptr);
         platform::failing_reads::reset();
