@@ -17,17 +17,27 @@ struct StoredFont {
 };
 
 // A page whose picture was cut at the canvas's last line when its file was
-// loaded: how many lines the file has and how many the page kept. It goes
-// with the page's name: a load into the page sets it anew, saving the page
-// under a new name and clearing the page drop it.
+// loaded: how many lines the file has and how many the page kept; or whose
+// file could not be read to its end. It goes with the page's name: a load
+// into the page sets it anew, saving the page under a new name and clearing
+// the page drop it.
 struct CutPicture {
     std::int32_t fileLines = 0;   // 0: the page holds every line of its picture
     std::int32_t keptLines = 0;
     std::int32_t fileColumns = 0; // 0: the page holds every column of its picture
     std::int32_t keptColumns = 0;
+    // A read of the file failed part-way (an I/O error): the page holds what
+    // came before the failure.
+    bool readFailed = false;
+    // The page was saved over its file since: the file holds no more than the
+    // page, and a save over it drops nothing.
+    bool savedOver = false;
     bool cut() const { return fileLines > 0 || fileColumns > 0; }
     bool linesCut() const { return fileLines > 0; }
     bool columnsCut() const { return fileColumns > 0; }
+    // A save of the whole page over its file would lose what the file holds
+    // beyond the page.
+    bool fileHoldsMore() const { return (cut() || readFailed) && !savedOver; }
     bool operator==(const CutPicture&) const = default;
 };
 

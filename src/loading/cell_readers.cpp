@@ -9,7 +9,6 @@
 #include "loading/load_context.h"
 #include "loading/load_handle.h"
 #include "loading/sauce.h"
-#include "platform/dos.h"
 
 namespace {
 
@@ -78,8 +77,8 @@ void readBinary(LoadContext& load, bool artworxHeader, Document& doc) {
     long dataSize = static_cast<long>(doc.file.dataSize);
     if (artworxHeader) {
         std::uint8_t header[kArtworxHeaderSize];
-        // A header that cannot be read whole loads nothing.
-        if (platform::dos::read(load.handle, header, kArtworxHeaderSize) != kArtworxHeaderSize) return;
+        // A header cut short loads nothing.
+        if (readLoadBytes(load, header, kArtworxHeaderSize) != kArtworxHeaderSize) return;
         std::memcpy(doc.look.palette, header + 1, 192);
         std::memcpy(doc.look.font, header + 1 + 192, 4096);
         dataSize -= kArtworxHeaderSize;

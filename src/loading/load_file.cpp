@@ -170,23 +170,27 @@ bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std
 
     const std::string key = formatKey.empty() ? extensionKey(name) : upperCase(formatKey);
     const ReaderEntry& reader = readerFor(key);
+    bool pagePrepared = false;
+    bool readWhole = true;
     try {
         if (reader.refusal) load.refusal = reader.refusal(load);
         if (!load.refusal.empty()) return false;
+        pagePrepared = reader.picture;
         if (reader.picture) preparePage(load, doc);
         if (reader.sauceWidth) load.pictureColumns = sauceColumns(doc.file.sauce);
         reader.read(load, doc);
     } catch (const LoadFileError& error) {
-        // What was read stays on the page (the load is one undo step); the
-        // name does not, as the page does not hold the file.
+        // What was read stays on the page (the load is one undo step), under
+        // the file's name and marked as not read whole, so that a save over
+        // the file asks first.
         load.refusal = error.what();
-        if (reader.picture) doc.file.fileName.clear();
-        return false;
+        if (!pagePrepared) return false;
+        readWhole = false;
     }
     // The font as an XBin file stored it goes with the page's font; an XBin
     // file without a font leaves the page's font, and so its record.
     const bool xbin = &reader == &kXbinReader;
-    if (reader.fontLoaded && (!xbin || !load.xbinFont.empty()))
+    if (readWhole && reader.fontLoaded && (!xbin || !load.xbinFont.empty()))
         doc.file.xbinFont = xbin ? load.xbinFont : StoredFont{};
     if (reader.fontLoaded && interfaceGlyphs) stampInterfaceGlyphs(doc.look.font);
     if (reader.picture) {
@@ -197,7 +201,7 @@ bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std
             cut.fileColumns = load.pictureColumns;
             cut.keptColumns = doc.width;
         }
+        if (!readWhole) cut = CutPicture{.readFailed = true};
     }
-
-    return true;
+    return readWhole;
 }

@@ -10,7 +10,9 @@ struct LoadContext;
 // by the name's extension unless formatKey is given. A file that can be read
 // loads whether or not it can be written. False when no file was read; a
 // name that was refused (not found, a directory, unreadable, a reader's own
-// refusal) gets one line saying why, and a cancelled browser none.
+// refusal, a read error) gets one line saying why, and a cancelled browser
+// none; a picture whose read failed part-way stays as far as it was read
+// (see readIntoPage).
 //
 // A picture taller than the canvas is cut at its last line; the page is
 // marked (its file's cut mark) and, with tellCut, a line after the next redraw
@@ -32,7 +34,9 @@ void reportLoadRefusal(const std::string& name, const std::string& reason);
 // program's glyphs 7, 8 and 9 into a font the file brought. doc is the
 // editor's page or a conversion's document; the file's name, record, cut mark
 // and XBin font go to doc's file. False when the file was not read (the
-// load's refusal says why, when it was opened).
+// load's refusal says why, when it was opened); a picture whose read failed
+// part-way keeps what was read, under the file's name, marked as not read
+// whole (its cut mark's readFailed).
 bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std::string_view formatKey,
                   bool interfaceGlyphs);
 

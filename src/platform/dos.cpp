@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/failing_reads.h"
 #include "platform/file_replace.h"
 #include "platform/host.h"
 #include "platform/video.h"
@@ -328,14 +329,19 @@ int read(int handle, void* buffer, int count) {
     }
     int done = 0;
     while (done < count) {
-        ssize_t n = ::read(handle, bytes + done, static_cast<std::size_t>(count - done));
+        std::size_t wanted = static_cast<std::size_t>(count - done);
+        const int injected = failing_reads::limitRead(handle, wanted);
+        if (injected != 0) errno = injected;
+        const ssize_t n = injected != 0 ? -1 : ::read(handle, bytes + done, wanted);
         if (n > 0) {
             done += static_cast<int>(n);
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
+            // A read that fails part-way fails: its bytes so far, a short
+            // count, would pass for the end of the file.
             fail(errno);
-            return done > 0 ? done : -1;
+            return -1;
         }
     }
     return done;

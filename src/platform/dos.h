@@ -26,7 +26,9 @@ int open(std::string_view path, Access access);
 // Creates or truncates, read/write, in place: for test fixtures only; every
 // file the program writes goes through createTemporary, commit and replace.
 int create(std::string_view path);
-int read(int handle, void* buffer, int count);         // bytes read, -1 on error
+// Bytes read (fewer than count only at the end of the file), -1 on error,
+// an error after part of the bytes too.
+int read(int handle, void* buffer, int count);
 int write(int handle, const void* buffer, int count);  // bytes written (short when the disk is full), -1 on error
 long seek(int handle, long offset, Origin origin);     // new position, -1 on error
 long size(int handle);

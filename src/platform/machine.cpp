@@ -1,4 +1,5 @@
 #include "platform/machine.h"
+#include "platform/failing_reads.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -15,6 +16,7 @@ void resetMachine(std::size_t heapCapacity) {
     mouse::reset();
     xms::reset();
     heap::reset(heapCapacity);
+    failing_reads::reset();
 }
 
 }  // namespace platform

@@ -111,6 +111,13 @@ std::string askFileName(const std::string& extension) {
 
 bool hasPicture(SaveFormat format) { return !isPaletteOnlyFormat(format) && !isFontOnlyFormat(format); }
 
+// The name a page takes from the file it is saved to.
+std::string pageNameOf(const std::string& fileName) {
+    std::string name = upperCase(baseName(fileName));
+    if (name.size() > kMaxPageFileName) name.resize(kMaxPageFileName);
+    return name;
+}
+
 // The work canvas: the region at the top left of blank lines.
 void fillScratchCanvas(const SaveRegionRect& region) {
     for (int l = 1; l <= canvasLines; ++l) std::fill_n(scratchCanvas[l], canvasWidth, kBlank);
@@ -267,6 +274,40 @@ bool confirmOtherSpelling(const std::string& fileName) {
     return replace;
 }
 
+// A whole page saved over its own file while that file holds more than the
+// page (lines or columns past the canvas, or a part its load could not read):
+// the user says whether the save may drop that (Enter or Y) or not (N or
+// Esc: nothing is written).
+bool confirmDroppingFileRest(SaveFormat format, const std::string& fileName) {
+    const CutPicture& cut = editorPage.file.cut;
+    if (!hasPicture(format) || !cut.fileHoldsMore() || pageNameOf(fileName) != editorPage.file.fileName ||
+        !fileExists(fileName))
+        return true;
+    std::string lost = " |07was not read whole |08(|07read error|08)";
+    if (!cut.readFailed && cut.linesCut() && cut.columnsCut())
+        lost = " |07has columns and lines past the canvas this save drops";
+    else if (!cut.readFailed)
+        lost = std::string(" |07has ") + (cut.linesCut() ? "lines" : "columns") +
+               " past the canvas that this save would drop";
+    const std::string question = lost + "|08: |04Replace it|08? ";
+    // The cursor stands after the question, in the row.
+    const std::size_t room = platform::video::kColumns - 1 - pipeToCells(question).size();
+    const std::string name = shortenedPath(fileNamePart(platform::dos::hostPath(fileName)), room);
+    constexpr MenuChoice kChoices[] = {{'Y', "Yes"}, {'N', "No"}};
+    const bool replace = askMenu("|15" + pipeLiteral(name) + question, kChoices, 0) == 'Y';
+    if (replace) writePrompt("", 1, firstPromptRow(), false);
+    return replace;
+}
+
+// After a whole page was written: over its own file, the file now holds no
+// more than the page; under a new name, the page holds its file whole.
+void noteFileReplaced(const SaveContext& save, bool ownName) {
+    CutPicture& cut = editorPage.file.cut;
+    if (save.writeFailed || !hasPicture(save.choice.format)) return;
+    if (!ownName) cut = CutPicture{};
+    else if (cut.fileHoldsMore()) cut.savedOver = true;
+}
+
 }  // namespace
 
 SaveRequest prepareWholePageSave() {
@@ -314,6 +355,7 @@ SaveOutcome saveDialog(SaveRequest request) {
     const std::string fileName = askFileName(saveExtension(choice.format));
     if (fileName == kEscapeMarker) return SaveOutcome::Cancelled;
     if (!confirmOtherSpelling(fileName)) return SaveOutcome::Cancelled;
+    if (request.wholePage && !confirmDroppingFileRest(choice.format, fileName)) return SaveOutcome::Cancelled;
     showCursor(false);
 
     if (hasPicture(choice.format)) fillScratchCanvas(choice.region);
@@ -321,9 +363,11 @@ SaveOutcome saveDialog(SaveRequest request) {
     const WrittenFile written = writeFile(save, fileName);
     if (!save.writeFailed && fileSaved) fileSaved(fileName);
     if (!save.writeFailed && pageSaved && request.wholePage && hasPicture(choice.format)) pageSaved();
-    std::string name = save.writeFailed ? std::string() : upperCase(baseName(fileName));
-    if (name.size() > kMaxPageFileName) name.resize(kMaxPageFileName);
-    if (request.wholePage) tellCutPictureSave(save, name);
+    const std::string name = save.writeFailed ? std::string() : pageNameOf(fileName);
+    if (request.wholePage) {
+        tellCutPictureSave(save, name);
+        noteFileReplaced(save, name == editorPage.file.fileName);
+    }
     writePrompt(resultText(save, fileName, written), 1, secondPromptRow(), false);
     waitForAnyKey();
 

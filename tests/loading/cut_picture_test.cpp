@@ -64,12 +64,16 @@ protected:
         browserAnswer = name;
         session({kAltL});
     }
-    // Saves the page as ANSI without preparation under name; answers the two
-    // prompt rows as the result waited for its key.
-    std::string save(const std::string& name) {
+    // Saves the page as ANSI without preparation under name, answering a
+    // question with the answer given; answers the two prompt rows as the
+    // result waited for its key (without an answer to a question: as the
+    // question waited for one, nothing saved).
+    std::string save(const std::string& name, const std::string& answer = "") {
         feed({kAltS, kEnter, kEnter});
         feedText(name);
-        session({kEnter, kSpace});
+        feed({kEnter});
+        feedText(answer);
+        session({kSpace});
         const auto& screen = feeder->screens.back();
         return trimmed(savedText(screen, 1, 23, 80)) + "\n" + trimmed(savedText(screen, 1, 24, 80));
     }
@@ -109,8 +113,11 @@ TEST_F(CutPictureTest, TheLoadSaysItThePageIsMarkedUntilSavedUnderANewNameCleare
     EXPECT_TRUE(pageFile(1).cut.cut());
 
     // Saved back under its own name, the file loses the lines past the canvas:
-    // the result says so and the page stays marked.
-    const std::string sameName = save("TALL");
+    // the save asks first, the result says so and the page stays marked.
+    const auto tallBytes = std::filesystem::file_size("TALL.ANS");
+    EXPECT_EQ(save("TALL"), "TALL.ANS has lines past the canvas that this save would drop: Replace it?\n[Y]Yes [N]No");
+    EXPECT_EQ(std::filesystem::file_size("TALL.ANS"), tallBytes);
+    const std::string sameName = save("TALL", "y");
     EXPECT_EQ(sameName,
               "Cut picture: lines 1001-3000 of the file loaded were not saved\n"
               "TALL.ANS saved using 1000 lines (" +

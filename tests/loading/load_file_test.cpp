@@ -141,11 +141,16 @@ TEST_F(LoadFile, AnIoErrorWhileReadingIsALineNotTheEnd) {
             std::istringstream keys("key space\n");
             platform::setHost(platform::makeHeadlessHost(platform::parseScript(keys)));
             pageFile(currentPage).fileName = "KEPT";
+            pageFile(currentPage).cut = CutPicture{};
             EXPECT_FALSE(loadFile(name));
             std::string row;
             for (int x = 0; x < 80; ++x) row += static_cast<char>(platform::video::cellAt(x, layout.bottomRow - 1).ch);
             EXPECT_NE(row.find("not loaded (read error: Input/output error)"), std::string::npos) << row;
-            EXPECT_EQ(pageFile(currentPage).fileName, "");
+            // A picture keeps its name, marked as not read whole; XBin's check
+            // of its header fails before the page is touched.
+            const bool pageTouched = !(name.ends_with(".xb") && reads == 0);
+            EXPECT_EQ(pageFile(currentPage).fileName, pageTouched ? "PIC" : "KEPT");
+            EXPECT_EQ(pageFile(currentPage).cut.readFailed, pageTouched);
             platform::setHost(nullptr);
         }
     }

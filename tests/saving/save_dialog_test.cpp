@@ -546,6 +546,66 @@ TEST_F(SaveDialogTest, ReplacingAFileOfAnotherSpellingIsAsked) {
     EXPECT_TRUE(readFile(path("notes.txt")).starts_with("\x1b[0mnew"));
 }
 
+// A page whose file holds more than the page (cut at the canvas, or read up
+// to a failure) asks before a save of the whole page replaces that file:
+// Esc or N writes nothing, Enter or Y replaces it; once the file holds the
+// page, a save over it asks nothing more.
+TEST_F(SaveDialogTest, SavingOverAFileThatHoldsMoreThanThePageIsAsked) {
+    struct Case {
+        CutPicture cut;
+        const char* question;
+    };
+    const Case cases[] = {
+        {{.fileLines = 3000, .keptLines = 25}, "TALL.ANS has lines past the canvas that this save would drop: Replace it?"},
+        {{.fileColumns = 202, .keptColumns = 80},
+         "TALL.ANS has columns past the canvas that this save would drop: Replace it?"},
+        {{.fileLines = 3000, .keptLines = 25, .fileColumns = 202, .keptColumns = 80},
+         "TALL.ANS has columns and lines past the canvas this save drops: Replace it?"},
+        {{.readFailed = true}, "TALL.ANS was not read whole (read error): Replace it?"},
+    };
+    const std::string enterTheName = "key enter\nkey enter\nkey enter\nkey enter\n";
+    put(1, 1, "new");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        writeFile("TALL.ANS", "old");
+        pageFile(1).fileName = "TALL";
+        pageFile(1).cut = c.cut;
+        for (const char* no : {"key esc\n", "text n\n"}) {
+            EXPECT_FALSE(dialog(prepareWholePageSave(), enterTheName + no));
+            EXPECT_EQ(firstPromptText(), c.question);
+            EXPECT_EQ(readFile(path("TALL.ANS")), "old");
+            EXPECT_EQ(pageFile(1).cut, c.cut);
+        }
+        EXPECT_TRUE(dialog(prepareWholePageSave(), enterTheName + "key enter\nkey space\n"));
+        EXPECT_TRUE(readFile(path("TALL.ANS")).starts_with("\x1b[0mnew"));
+        EXPECT_TRUE(pageFile(1).cut.savedOver);
+        EXPECT_EQ(pageFile(1).cut.cut(), c.cut.cut()) << "the page still holds a cut picture";
+        writeFile("TALL.ANS", "old");
+        EXPECT_TRUE(dialog(prepareWholePageSave(), enterTheName + "key space\n")) << "asked once";
+        EXPECT_TRUE(readFile(path("TALL.ANS")).starts_with("\x1b[0mnew"));
+
+        // A block, a file that is gone, another name: nothing to ask.
+        pageFile(1).cut = c.cut;
+        EXPECT_TRUE(dialog(blockSaveRequest({1, 1, 3, 1}), "key enter\nkey enter\ntext TALL\nkey enter\nkey space\n"));
+        fs::remove(dir / "TALL.ANS");
+        EXPECT_TRUE(dialog(prepareWholePageSave(), enterTheName + "key space\n"));
+        pageFile(1).cut = c.cut;
+        EXPECT_TRUE(dialog(prepareWholePageSave(), "key enter\nkey enter\ntext OTHER\nkey enter\nkey space\n"));
+        EXPECT_EQ(pageFile(1).cut, CutPicture{}) << "the page holds its new file whole";
+        EXPECT_EQ(pageFile(1).fileName, "OTHER");
+    }
+
+    // Y answers too; a long name gives up its start so that the question shows.
+    const std::string longName = "key enter\nkey enter\ntext longername-of-a-picture.ans\nkey enter\n";
+    pageFile(1).fileName = "LONGERNA";
+    pageFile(1).cut = cases[0].cut;
+    writeFile("longername-of-a-picture.ans", "old");
+    EXPECT_FALSE(dialog(prepareWholePageSave(), longName + "text n\n"));
+    EXPECT_EQ(firstPromptText(), "\xAE-picture.ans has lines past the canvas that this save would drop: Replace it?");
+    EXPECT_TRUE(dialog(prepareWholePageSave(), longName + "text y\nkey space\n"));
+    EXPECT_TRUE(readFile(path("longername-of-a-picture.ans")).starts_with("\x1b[0mnew"));
+}
+
 // Saving through a symbolic link writes the file it names; the link stays,
 // and the backup holds the previous picture, not a second link.
 TEST_F(SaveDialogTest, ASaveThroughALinkWritesItsTarget) {
