@@ -234,14 +234,14 @@ TEST(JoinedSession, AServerKilledAndStartedAgainGetsBackWhatItHadTaken) {
     EXPECT_EQ(pageOf(saved), drawn);
 }
 
-// The server goes away while the editor waits for its change to come
-// back: the loss shows at once, no key pressed, on the prompt row and in
-// the status bar's field, where who is in stood.
+// The server goes away while the editor only waits (its idle sends its
+// cursor, which never comes back): the loss shows at once, no key pressed,
+// on the prompt row and in the status bar's field, where who is in stood.
 TEST(JoinedSession, ALostSessionShowsAtOnceWithoutAKey) {
     TemporaryDirectory dir;
     ServerProcess server({(dir.path / "joint.xb").string()});
     ASSERT_NE(server.port(), 0);
-    EditorProcess ann(server.port(), "ann", {"text A\n", "text B\nidle\n"});
+    EditorProcess ann(server.port(), "ann", {"text A\n", "idle\n"});
     ASSERT_TRUE(ann.done());
     server.stop(SIGKILL);
     ann.goOn();
