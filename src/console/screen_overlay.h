@@ -13,6 +13,10 @@ struct ScreenOverlay {
     // Pipe-code text of width cells for the status bar after the page
     // number, where the function keys stand; empty keeps them.
     std::string (*statusField)(int width) = nullptr;
+    // The latest line the session has for the user (pipe-code text), taken
+    // once; the main loop shows it on the prompt row as soon as it waits,
+    // in place of the one before. Empty: none new.
+    std::string (*takeMessageLine)() = nullptr;
 };
 extern ScreenOverlay screenOverlay;
 

@@ -229,11 +229,16 @@ void showOutsideChanges() {
         case ShownPageChange::None: break;
     }
     // The others' cursors moved or who is in changed: drawn over the canvas.
-    if (takeOverlayRedraw()) {
+    const bool overlayChanged = takeOverlayRedraw();
+    if (overlayChanged) {
         redrawCanvasUnderMessage();
         drawStatusBar();
-        placeEditCursor();
     }
+    // What happened to the session (someone joined, the connection was lost,
+    // a retry): said when it happens, the latest in place of the last.
+    const std::string line = screenOverlay.takeMessageLine ? screenOverlay.takeMessageLine() : std::string();
+    if (!line.empty()) writeMessageLine(line);
+    if (overlayChanged || !line.empty()) placeEditCursor();
 }
 
 void (*sessionStep)() = nullptr;

@@ -2,6 +2,7 @@
 #include <optional>
 #include "console/dialog_loop.h"
 #include "core/command_line.h"
+#include "platform/outside_work.h"
 #include "program/command_dispatch.h"
 #include "program/main_loop.h"
 #include "program/startup.h"
@@ -51,6 +52,7 @@ std::string joinFromCommandLine() {
         setOutsideEvents(sessionStepInDialog);
     };
     sessionStep = stepJoinedSession;
+    platform::setOutsideWork({markSessionArrivals, sessionArrivalsPending});
     leaveSession = leaveJoinedSession;
     sessionChat = chatInSession;
     showSessionOnScreen();

@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include "console/notices.h"
+#include "console/screen_overlay.h"
 #include "core/canvas.h"
 #include "editing/change_history.h"
 #include "editing/page_operations.h"
@@ -56,6 +58,14 @@ struct Joined {
     PaletteAndFont shadowLook{};
     std::uint32_t lastTag = 0;     // of the last change sent
     std::uint32_t echoedTag = 0;   // of the last own change the server sent back
+    // Own cursor messages sent and come back (the server sends them to
+    // everyone): once all are back, everything ordered before them is here.
+    std::uint64_t cursorsSent = 0, cursorsBack = 0;
+    // Back in after the server started again: the older run's version this
+    // editor gave back what it knew of, said to the server after those cells.
+    std::optional<Version> restoring;
+    // The latest line for the user, shown by the main loop when it waits.
+    std::string line;
     std::map<std::uint16_t, std::string> artists;
     Link link = Link::Joined;
     // Lost: the retries so far, when the next starts and the one under way
@@ -97,6 +107,7 @@ void send(Message message) {
 // settles (no tag).
 void sendAside(Message message) {
     stampOf(message)->picture = joined->picture;
+    if (std::holds_alternative<Cursor>(message)) ++joined->cursorsSent;
     joined->client->send(message);
 }
 
@@ -193,7 +204,12 @@ void applyRemote(const Message& message) {
     }
 }
 
-void say(std::string line) { noticeAfterRedraw(std::move(line)); }
+// Said at once (the main loop shows it as it waits), in place of the line
+// before; the status bar's field follows too.
+void say(std::string line) {
+    joined->line = std::move(line);
+    requestOverlayRedraw();
+}
 
 // A connection that opens the session's picture: on a thread of its own, as
 // a connect may take long. The browser page has no threads: there it runs
@@ -204,6 +220,8 @@ constexpr auto kRetryLaunch = std::launch::deferred;
 constexpr auto kRetryLaunch = std::launch::async;
 #endif
 std::future<std::unique_ptr<SessionClient>> connectAgain() {
+    say("|15Session lost:|07 trying again (try " + std::to_string(joined->retries + 1) + " of " +
+        std::to_string(kRetries) + ")...");
     return std::async(kRetryLaunch, [host = joined->host, port = joined->port, handle = joined->handle,
                                             password = joined->password, picture = joined->picture]() -> std::unique_ptr<SessionClient> {
         auto client = std::make_unique<SessionClient>();
@@ -221,8 +239,12 @@ void scheduleRetry() {
             " tries (the picture stays; Alt+S saves it)");
         return;
     }
-    auto delay = kFirstRetry * (1 << std::min(joined->retries, 5));
-    joined->nextRetry = Clock::now() + std::min<Clock::duration>(delay, kLongestRetry);
+    auto delay = std::min<Clock::duration>(kFirstRetry * (1 << std::min(joined->retries, 5)), kLongestRetry);
+    joined->nextRetry = Clock::now() + delay;
+    if (joined->retries > 0)
+        say("|15Session lost:|07 try " + std::to_string(joined->retries) + " of " + std::to_string(kRetries) +
+            " found no server; the next in " +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(delay).count()) + " s");
 }
 
 // Where this editor's cursor stands on the picture, when it moved (at
@@ -241,6 +263,12 @@ void lost(const std::string& why) {
     joined->link = Link::Lost;
     joined->fresh.reset();
     joined->client->close();
+    // Nobody is known to be in while the session is lost.
+    for (const auto& [number, handle] : joined->artists) artistLeft(number);
+    joined->artists.clear();
+    // Nothing sent on the lost connection comes back now.
+    joined->echoedTag = joined->lastTag;
+    joined->cursorsBack = joined->cursorsSent;
     say("|15Session lost: |07" + why + "|15 (the picture stays; trying again)");
     joined->retries = 0;
     scheduleRetry();
@@ -261,16 +289,32 @@ bool takePicturePart(SessionPicture& picture, bool& started, Message& message) {
     return last;
 }
 
+// The sequence number up to which the server's picture holds the run this
+// editor's copy came from, when the server started again since and this
+// editor knows later changes of that run (which the server then lacks).
+std::optional<std::uint32_t> serverHoldsOlder(const SessionPicture& before, const SessionPicture& now) {
+    if (now.run() == before.run()) return std::nullopt;
+    for (const Version& held : now.holds())
+        if (held.run == before.run() && held.sequence < before.sequence()) return held.sequence;
+    return std::nullopt;
+}
+
 // Back in the session: every cell (and byte of the palette and font) the
 // server changed since the loss takes the server's, also where this editor
 // drew too; what only this editor changed goes out at the next step, as the
-// shadow now holds the server's picture.
+// shadow now holds the server's picture. A server that started again from
+// an older save gets back every cell this editor knows a later change of
+// (taken by the server before, so lost only by it): those keep this
+// editor's and go out too.
 void mergeWithServer() {
-    const Document& before = joined->agreed->document();
+    const SessionPicture& agreed = *joined->agreed;
+    const std::optional<std::uint32_t> heldUpTo = serverHoldsOlder(agreed, *joined->fresh);
+    const auto newerHere = [&](std::uint32_t change) { return heldUpTo && change > *heldUpTo; };
+    const Document& before = agreed.document();
     const Document& now = joined->fresh->document();
     const int width = std::min({canvasWidth, now.width, before.width});
     const int lines = std::min({canvasLines, now.lines, before.lines});
-    std::size_t theirs = 0, mine = 0;
+    std::size_t theirs = 0, mine = 0, givenBack = 0;
     std::vector<Cell> row(static_cast<std::size_t>(width));
     for (int line = 1; line <= lines; ++line) {
         const Cell* was = before.cells.line[line];
@@ -279,7 +323,9 @@ void mergeWithServer() {
         bool changed = false;
         for (int k = 0; k < width; ++k) {
             const std::size_t c = static_cast<std::size_t>(k);
-            if (is[c] != was[c]) {
+            if (newerHere(agreed.cellChange(k, line - 1))) {
+                givenBack += row[c] != is[c];
+            } else if (is[c] != was[c]) {
                 if (row[c] != was[c] && row[c] != is[c]) ++theirs;
                 changed = changed || row[c] != is[c];
                 row[c] = is[c];
@@ -295,14 +341,27 @@ void mergeWithServer() {
     const auto* was = reinterpret_cast<const std::uint8_t*>(&before.look);
     const auto* is = reinterpret_cast<const std::uint8_t*>(&now.look);
     auto* page = reinterpret_cast<std::uint8_t*>(&look);
-    for (std::size_t k = 0; k < sizeof look; ++k)
-        if (is[k] != was[k]) page[k] = is[k];
+    constexpr std::size_t kPaletteBytes = sizeof look.palette;
+    for (std::size_t k = 0; k < sizeof look; ++k) {
+        const std::uint32_t change = k < kPaletteBytes ? agreed.colourChange(static_cast<int>(k / 3))
+                                                       : agreed.glyphChange(static_cast<int>((k - kPaletteBytes) / kGlyphBytes));
+        if (is[k] != was[k] && !newerHere(change)) page[k] = is[k];
+    }
     applyPalette(kSessionPage, std::span<const std::uint8_t, 192>(look.palette), kRemote);
     applyFont(kSessionPage, std::span<const std::uint8_t, 4096>(look.font), kRemote);
     joined->shadowLook = now.look;
-    joined->agreed = std::move(joined->fresh);
+    const bool restarted = joined->fresh->run() != agreed.run();
+    if (heldUpTo) joined->restoring = agreed.version();
+    joined->agreed = std::move(joined->fresh);  // agreed and before go with it
     joined->link = Link::Joined;
     std::string line = "|15Back in the session.";
+    if (heldUpTo)
+        line += "|07 The server started again from an older save: " + std::to_string(givenBack) +
+                " cells it had lost go back to it.";
+    else if (restarted)
+        line += "|07 The server started again from its file.";
+    if (const std::string& handle = joined->client->welcome().handle; handle != joined->handle)
+        line += "|07 You are |15" + handle + "|07 (" + joined->handle + " is taken).";
     if (mine > 0) line += "|07 " + std::to_string(mine) + " cells drawn meanwhile go to the others.";
     if (theirs > 0) line += "|07 " + std::to_string(theirs) + " cells others changed too keep theirs.";
     say(line);
@@ -334,7 +393,9 @@ void take(Message message) {
         return;
     }
     if (const auto* cursor = std::get_if<Cursor>(&message)) {
-        if (cursor->stamp.picture == joined->picture && cursor->stamp.author != joined->client->welcome().client)
+        if (cursor->stamp.author == joined->client->welcome().client)
+            ++joined->cursorsBack;
+        else if (cursor->stamp.picture == joined->picture)
             artistMoved(cursor->stamp.author, cursor->column, static_cast<int>(cursor->line));
         return;
     }
@@ -382,12 +443,10 @@ void retryConnection(bool now) {
         if (client) {
             joined->client = std::move(client);
             joined->fresh = std::make_unique<SessionPicture>("");
+            joined->fresh->noteChanges();
             joined->freshStarted = false;
-            for (const auto& [number, handle] : joined->artists) artistLeft(number);
-            joined->artists.clear();
-            // Nothing sent on the lost connection comes back now.
-            joined->echoedTag = joined->lastTag;
             joined->link = Link::Rejoining;
+            say("|15Session lost:|07 reached the server again; its picture is coming");
             return;
         }
         scheduleRetry();
@@ -444,6 +503,7 @@ std::string joinSession(const std::string& host, unsigned short port, const std:
     joined->port = port;
     joined->handle = sessionHandle(handle);
     joined->password = password;
+    joined->agreed->noteChanges();
     if (std::string why = joined->client->connect(host, port, joined->handle, password); !why.empty()) {
         joined.reset();
         return why;
@@ -529,7 +589,10 @@ void showJoinedPicture() {
     for (const auto& [client, handle] : joined->artists) artistJoined(client, handle);
     std::string who;
     for (const auto& [client, handle] : joined->artists) who += (who.empty() ? "" : ", ") + handle;
-    noticeAfterRedraw("|07Drawing together" + (who.empty() ? std::string(" (nobody else here yet)") : " with |15" + who));
+    const std::string& handle = joined->client->welcome().handle;
+    noticeAfterRedraw("|07Drawing together" +
+                      (handle != joined->handle ? " as |15" + handle + "|07 (" + joined->handle + " is taken)" : "") +
+                      (who.empty() ? std::string(" (nobody else here yet)") : " with |15" + who));
     if (std::string past = pastCanvasNotice(picture); !past.empty()) noticeAfterRedraw(std::move(past));
 }
 
@@ -543,6 +606,10 @@ void stepJoinedSession() {
         sendDrawnCells();
         sendDrawnLook();
         if (std::optional<Sauce> sauce = drawnSessionSauce()) send(std::move(*sauce));
+        if (joined->restoring) {
+            joined->client->send(Restored{joined->picture, *joined->restoring});
+            joined->restoring.reset();
+        }
         sendOwnCursor(false);
     }
     expireChat(Clock::now());
@@ -584,6 +651,35 @@ std::string leaveJoinedSession() {
 
 void sendSessionChat(const std::string& text) {
     if (usable() && !text.empty()) sendAside(Chat{{}, text});
+}
+
+std::string takeSessionLine() { return joined ? std::exchange(joined->line, {}) : std::string(); }
+
+std::string sessionStatusField(int width) {
+    if (!joined || joined->toChoose) return {};
+    switch (joined->link) {
+        case Link::Joined: return whoIsInField(width);
+        case Link::Lost: return sessionTroubleField(width, "session lost: trying again");
+        case Link::Rejoining: return sessionTroubleField(width, "session lost: rejoining");
+        case Link::GaveUp: return sessionTroubleField(width, "session lost");
+    }
+    return {};
+}
+
+void markSessionArrivals() {
+    if (!usable() || currentPage != kSessionPage) return;
+    // The own cursor where it stands: once it is back, all the server had
+    // ordered before it is here.
+    Cursor cursor;
+    cursor.column = static_cast<std::uint16_t>(viewport.scrollX + viewport.cursorX - 1);
+    cursor.line = static_cast<std::uint32_t>(viewport.scrollY + viewport.cursorY - 1);
+    sendAside(cursor);
+}
+
+bool sessionArrivalsPending() {
+    if (!joined) return false;
+    if (joined->link == Link::Rejoining) return true;
+    return usable() && (joined->echoedTag != joined->lastTag || joined->cursorsBack < joined->cursorsSent);
 }
 
 bool sessionJoined() { return usable(); }

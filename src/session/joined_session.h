@@ -76,3 +76,16 @@ std::string sessionHandle(const std::string& asked);
 
 // A chat line (UTF-8) to everyone in the session.
 void sendSessionChat(const std::string& text);
+
+// The latest line the session has for the user since the last call (pipe
+// codes; empty: none), for the main loop to show at once.
+std::string takeSessionLine();
+// The status bar's field while joined: who is in, or that the session is
+// lost (and whether it is being tried again); empty without a session.
+std::string sessionStatusField(int width);
+
+// For a scripted display's idle: marks what the server has ordered by now
+// (the own cursor sent, which comes back after it), and whether some of it
+// (or of what was drawn) has not come in yet.
+void markSessionArrivals();
+bool sessionArrivalsPending();

@@ -35,6 +35,10 @@ public:
         u32(stamp.sequence);
         u32(stamp.tag);
     }
+    void version(const Version& version) {
+        u32(version.run);
+        u32(version.sequence);
+    }
 
 private:
     std::string& out_;
@@ -81,6 +85,12 @@ public:
         stamp.sequence = u32();
         stamp.tag = u32();
         return stamp;
+    }
+    Version version() {
+        Version version;
+        version.run = u32();
+        version.sequence = u32();
+        return version;
     }
 
 private:
@@ -149,7 +159,10 @@ struct Check {
         return {};
     }
     std::string operator()(const Open&) const { return {}; }
-    std::string operator()(const PictureStart&) const { return {}; }
+    std::string operator()(const PictureStart& m) const {
+        return m.holds.size() <= kMaxHeldVersions ? std::string() : "too many versions held";
+    }
+    std::string operator()(const Restored&) const { return {}; }
     std::string operator()(const Cells& m) const {
         if (m.width == 0 || m.height == 0) return "empty rectangle";
         if (static_cast<std::size_t>(m.width) * m.height > kMaxRectangleCells) return "rectangle too large";
@@ -217,6 +230,14 @@ struct Encode {
         w.u16(m.width);
         w.u32(m.lines);
         w.u32(m.sequence);
+        w.u32(m.run);
+        w.u8(static_cast<std::uint8_t>(m.holds.size()));
+        for (const Version& held : m.holds) w.version(held);
+    }
+    void operator()(const Restored& m) const {
+        w.u8(static_cast<std::uint8_t>(Type::Restored));
+        w.u16(m.picture);
+        w.version(m.version);
     }
     void operator()(const Cells& m) const {
         w.u8(static_cast<std::uint8_t>(Type::Cells));
@@ -323,6 +344,20 @@ bool decodeBody(Type type, Reader& r, Message& message) {
             m.width = r.u16();
             m.lines = r.u32();
             m.sequence = r.u32();
+            m.run = r.u32();
+            const std::uint8_t held = r.u8();
+            if (held > kMaxHeldVersions) {
+                r.take(r.left() + 1);
+                return true;
+            }
+            for (int i = 0; i < held; ++i) m.holds.push_back(r.version());
+            message = std::move(m);
+            return true;
+        }
+        case Type::Restored: {
+            Restored m;
+            m.picture = r.u16();
+            m.version = r.version();
             message = m;
             return true;
         }

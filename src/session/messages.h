@@ -15,7 +15,9 @@
 // before anything is read or allocated.
 namespace session {
 
-inline constexpr std::uint16_t kProtocolVersion = 1;
+// Version 2: a picture's identity and version (PictureStart's run and what
+// it holds of older runs, Restored).
+inline constexpr std::uint16_t kProtocolVersion = 2;
 
 inline constexpr std::size_t kMaxFrameBytes = 1u << 20;      // one WebSocket frame
 inline constexpr std::size_t kMaxMessagesPerFrame = 4096;
@@ -28,6 +30,7 @@ inline constexpr std::size_t kMaxPictureNameBytes = 255;
 inline constexpr std::size_t kMaxPictures = 64;
 inline constexpr std::size_t kGlyphBytes = 16;               // a glyph: 16 rows of 8 dots
 inline constexpr std::size_t kPaletteColours = 64;           // 6-bit RGB triples
+inline constexpr std::size_t kMaxHeldVersions = 4;           // of older runs, in PictureStart
 
 enum class Type : std::uint8_t {
     Hello = 0x01,
@@ -35,6 +38,7 @@ enum class Type : std::uint8_t {
     PictureList = 0x03,
     Open = 0x04,
     PictureStart = 0x05,
+    Restored = 0x06,
     Cells = 0x10,
     Font = 0x11,
     Palette = 0x12,
@@ -78,15 +82,35 @@ struct Open {
     std::uint16_t picture = 0;
     bool operator==(const Open&) const = default;
 };
-// Server to client, answering Open: the picture's size and the sequence
-// number it stands at. Its whole contents follow (Cells, Palette, Font,
-// Sauce with that sequence number), then every later change.
+// A version of a picture: the server's run (a number chosen at each start,
+// never 0) and the number of changes made in it.
+struct Version {
+    std::uint32_t run = 0;
+    std::uint32_t sequence = 0;
+    bool operator==(const Version&) const = default;
+};
+// Server to client, answering Open: the picture's size, the run of the
+// server that holds it and the sequence number it stands at, and the
+// versions of older runs it holds whole (its file was saved at that version,
+// or an artist gave back what the file lacked; newest first, at most
+// kMaxHeldVersions). Its whole contents follow (Cells, Palette, Font, Sauce
+// with that sequence number), then every later change.
 struct PictureStart {
     std::uint16_t picture = 0;
     std::uint16_t width = 0;
     std::uint32_t lines = 0;
     std::uint32_t sequence = 0;
+    std::uint32_t run = 0;
+    std::vector<Version> holds;
     bool operator==(const PictureStart&) const = default;
+};
+// Client to server, after the changes that gave a restarted server back
+// what an older run of it had taken and its file lacked: the picture now
+// holds that run's version.
+struct Restored {
+    std::uint16_t picture = 0;
+    Version version;
+    bool operator==(const Restored&) const = default;
 };
 
 // What every change to a picture (and cursor and chat) carries. A client
@@ -164,6 +188,9 @@ enum class ErrorCode : std::uint16_t {
     NoPicture = 5,
     Order = 6,      // a message the session's state does not allow (a change before Open)
     Overloaded = 7, // the client did not read what the server sent
+    Full = 8,       // every place of the session is taken
+    Crowded = 9,    // too many connections from the client's address
+    TooSlow = 10,   // no Hello within the time allowed
 };
 struct Error {
     ErrorCode code = ErrorCode::Malformed;
@@ -171,8 +198,8 @@ struct Error {
     bool operator==(const Error&) const = default;
 };
 
-using Message = std::variant<Hello, Welcome, PictureList, Open, PictureStart, Cells, Font, Palette, Sauce, Cursor,
-                             Chat, Join, Leave, Error>;
+using Message = std::variant<Hello, Welcome, PictureList, Open, PictureStart, Restored, Cells, Font, Palette, Sauce,
+                             Cursor, Chat, Join, Leave, Error>;
 
 // Appends the message's binary form to out. A message outside the limits
 // (a handle too long, cells not width x height, ...) throws

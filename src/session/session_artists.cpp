@@ -88,6 +88,12 @@ std::string whoIsInField(int width) {
     return "|B1|15" + pipeLiteral(names);
 }
 
+std::string sessionTroubleField(int width, const std::string& text) {
+    std::string shown = " " + text;
+    shown.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+    return "|B4|15" + pipeLiteral(shown);
+}
+
 bool ownCursorDue(int column, int line, std::chrono::steady_clock::time_point now, bool force) {
     if (column == sent.column && line == sent.line) return false;
     if (!force && sent.column >= 0 && now - sent.at < kCursorInterval) return false;

@@ -35,6 +35,9 @@ void drawOtherCursors();
 // counted as "+N".
 std::string whoIsInField(int width);
 
+// " text" on red, width cells: the field while the session is lost.
+std::string sessionTroubleField(int width, const std::string& text);
+
 // Whether the own cursor (0-based) is to be sent now: it moved since it was
 // last sent and kCursorInterval has passed since then (always, with force).
 // Takes it as sent when so.

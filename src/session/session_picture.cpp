@@ -8,10 +8,11 @@
 #include "loading/sauce.h"
 #include "platform/standard_data.h"
 #include "program/batch_convert.h"
+#include "session/picture_record.h"
 
 namespace session {
 
-std::string SessionPicture::load(int blankWidth, int minimumLines) {
+std::string SessionPicture::load(int blankWidth, int minimumLines, std::uint32_t run) {
     std::string why;
     if (!picturesWriteTo(path_, why)) return why;
     struct stat status {};
@@ -35,7 +36,28 @@ std::string SessionPicture::load(int blankWidth, int minimumLines) {
     addSauce_ = doc_.file.addSauce;
     doc_.grow(std::max({minimumLines, shape.rows, 1}));
     // The lines past the picture a growing document has: blank as the rest.
+
+    // What the file holds of the run that wrote it (and of the runs that
+    // one held), when its record still tells the truth about it.
+    run_ = run;
+    sequence_ = savedSequence_ = 0;
+    holds_.clear();
+    const std::string digest = pictureFileDigest(path_);
+    if (digest.empty()) return "cannot read " + path_;
+    PictureRecord record;
+    if (readPictureRecord(path_, record) && record.digest == digest && record.version.run != run) {
+        holds_.push_back(record.version);
+        for (const Version& held : record.holds)
+            if (holds_.size() < kMaxHeldVersions && held.run != run) holds_.push_back(held);
+    }
+    if (std::string failed = writePictureRecord(path_, {version(), holds_, digest}); !failed.empty())
+        return "cannot write " + pictureRecordPath(path_) + ": " + failed;
     return {};
+}
+
+void SessionPicture::restored(const Version& version) {
+    for (Version& held : holds_)
+        if (held.run == version.run) held.sequence = std::max(held.sequence, version.sequence);
 }
 
 std::string SessionPicture::save() {
@@ -45,8 +67,11 @@ std::string SessionPicture::save() {
     const int rows = std::max({fileRows_, doc_.lastUsedLine(), 1});
     std::string failed = writePictureFile(path_, rows, brightBackgrounds_, doc_);
     sauce_ = doc_.file.sauce;  // the write dates the record
-    if (failed.empty()) savedSequence_ = sequence;
-    return failed;
+    if (!failed.empty()) return failed;
+    savedSequence_ = sequence;
+    const std::string digest = pictureFileDigest(path_);
+    if (digest.empty()) return "cannot read it back";
+    return writePictureRecord(path_, {{run_, sequence}, holds_, digest});
 }
 
 namespace {
@@ -108,6 +133,45 @@ void SessionPicture::start(const PictureStart& start) {
     doc_.release();
     doc_.allocateGrowing(std::max<int>(start.width, 1), std::max<int>(static_cast<int>(start.lines), 1));
     sequence_ = start.sequence;
+    run_ = start.run;
+    holds_ = start.holds;
+    if (noting_) noteChanges();
+}
+
+void SessionPicture::noteChanges() {
+    noting_ = true;
+    cellChanges_.assign(static_cast<std::size_t>(doc_.width) * static_cast<std::size_t>(std::max(doc_.lines, 0)), 0);
+    colourChanges_.assign(kPaletteColours, 0);
+    glyphChanges_.assign(256, 0);
+}
+
+std::uint32_t SessionPicture::cellChange(int column, int line) const {
+    if (!noting_ || column < 0 || column >= doc_.width || line < 0 || line >= doc_.lines) return 0;
+    return cellChanges_[static_cast<std::size_t>(line) * static_cast<std::size_t>(doc_.width) +
+                        static_cast<std::size_t>(column)];
+}
+std::uint32_t SessionPicture::colourChange(int colour) const {
+    return noting_ && colour >= 0 && colour < static_cast<int>(kPaletteColours) ? colourChanges_[static_cast<std::size_t>(colour)] : 0;
+}
+std::uint32_t SessionPicture::glyphChange(int glyph) const {
+    return noting_ && glyph >= 0 && glyph < 256 ? glyphChanges_[static_cast<std::size_t>(glyph)] : 0;
+}
+
+void SessionPicture::note(const Message& change) {
+    const std::uint32_t sequence = sequence_;
+    if (const auto* cells = std::get_if<Cells>(&change)) {
+        const int right = std::min<int>(cells->left + cells->width, doc_.width);
+        const auto bottom = static_cast<int>(std::min<std::uint64_t>(std::uint64_t{cells->top} + cells->height,
+                                                                      static_cast<std::uint64_t>(doc_.lines)));
+        for (int line = static_cast<int>(cells->top); line < bottom; ++line)
+            for (int column = cells->left; column < right; ++column)
+                cellChanges_[static_cast<std::size_t>(line) * static_cast<std::size_t>(doc_.width) +
+                             static_cast<std::size_t>(column)] = sequence;
+    } else if (const auto* palette = std::get_if<Palette>(&change)) {
+        std::fill_n(colourChanges_.begin() + palette->first, palette->rgb.size() / 3, sequence);
+    } else if (const auto* font = std::get_if<Font>(&change)) {
+        std::fill_n(glyphChanges_.begin() + font->first, font->glyphs.size() / kGlyphBytes, sequence);
+    }
 }
 
 bool SessionPicture::follow(Message message) {
@@ -120,12 +184,13 @@ bool SessionPicture::follow(Message message) {
     if (stamp->sequence != sequence_ + 1) return false;
     std::visit(Apply{doc_, sauce_}, message);
     sequence_ = stamp->sequence;
+    if (noting_) note(message);
     return true;
 }
 
 std::vector<Message> SessionPicture::snapshot(std::uint16_t number) const {
     std::vector<Message> messages;
-    messages.push_back(PictureStart{number, width(), lines(), sequence_});
+    messages.push_back(PictureStart{number, width(), lines(), sequence_, run_, holds_});
     const Stamp stamp{number, 0, sequence_, 0};
     const int rowsPerMessage = std::max<int>(1, static_cast<int>(kMaxRectangleCells / std::max(doc_.width, 1)));
     for (int top = 0; top < doc_.lines; top += rowsPerMessage) {

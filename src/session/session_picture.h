@@ -20,12 +20,19 @@ public:
     }
 
     // Reads the file with the editor's readers; a missing file starts a blank
-    // picture. At least minimumLines lines, however few the file has. Empty
-    // on success, else why not.
-    std::string load(int blankWidth, int minimumLines);
+    // picture. At least minimumLines lines, however few the file has. run:
+    // the server's, which numbers the picture's changes from now on; the
+    // versions of older runs the file holds come from its record (when it
+    // still matches the file), which then says the file is this run's at 0.
+    // Empty on success, else why not.
+    std::string load(int blankWidth, int minimumLines, std::uint32_t run = 1);
     // Writes the picture to its file (format by its extension) through the
-    // program's synced replacement. Empty on success, else why not.
+    // program's synced replacement, then its record. Empty on success, else
+    // why not.
     std::string save();
+    // An artist gave back what an older run had taken up to version: the
+    // picture holds it now (when it holds some version of that run).
+    void restored(const Version& version);
 
     // Applies a change from a client, clipped to the picture; stamps it with
     // the next sequence number. False when nothing of it is left (a rectangle
@@ -36,22 +43,36 @@ public:
     std::vector<Message> snapshot(std::uint16_t number) const;
 
     // A client's copy of a picture: blank at the size the server gives, at
-    // its sequence number, filled by the snapshot that follows.
+    // its run and sequence number, filled by the snapshot that follows.
     void start(const PictureStart& start);
     // Applies a change or snapshot part as the server stamped it. False when
     // it does not follow on (a sequence number skipped or repeated).
     bool follow(Message message);
+    // From now on a copy notes the sequence number of the last change of
+    // each cell, colour and glyph (a client's copy: what it knows that a
+    // restarted server may lack).
+    void noteChanges();
+    // The sequence number of the change that last set a cell (0-based),
+    // colour or glyph; 0 for the snapshot's or without noteChanges.
+    std::uint32_t cellChange(int column, int line) const;
+    std::uint32_t colourChange(int colour) const;
+    std::uint32_t glyphChange(int glyph) const;
 
     const std::string& path() const { return path_; }
     std::uint16_t width() const { return static_cast<std::uint16_t>(doc_.width); }
     std::uint32_t lines() const { return static_cast<std::uint32_t>(doc_.lines); }
     std::uint32_t sequence() const { return sequence_; }
+    std::uint32_t run() const { return run_; }
+    Version version() const { return {run_, sequence_}; }
+    // The older runs' versions the picture holds whole, newest first.
+    const std::vector<Version>& holds() const { return holds_; }
     // Changes since the last save.
     bool changed() const { return savedSequence_ != sequence_; }
     const Document& document() const { return doc_; }
     const SauceRecord& sauce() const { return sauce_; }
 
 private:
+    void note(const Message& change);
     std::string path_;
     Document doc_;
     SauceRecord sauce_{};
@@ -60,6 +81,11 @@ private:
     bool brightBackgrounds_ = false;
     std::uint32_t sequence_ = 0;
     std::uint32_t savedSequence_ = 0;
+    std::uint32_t run_ = 0;
+    std::vector<Version> holds_;
+    bool noting_ = false;
+    std::vector<std::uint32_t> cellChanges_;  // width x lines, row by row
+    std::vector<std::uint32_t> colourChanges_, glyphChanges_;
 };
 
 }  // namespace session

@@ -16,7 +16,8 @@ void showSessionOnScreen() {
         drawOtherCursors();
         drawLatestChat();
     };
-    screenOverlay.statusField = [](int width) { return sessionJoined() ? whoIsInField(width) : std::string(); };
+    screenOverlay.statusField = sessionStatusField;
+    screenOverlay.takeMessageLine = takeSessionLine;
 }
 
 void chatInSession() {

@@ -7,11 +7,14 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <set>
 #include "platform/file_replace.h"
 #include "session/messages.h"
@@ -46,28 +49,98 @@ bool sameSecret(const std::string& given, const std::string& expected) {
 std::chrono::milliseconds minutes(double value) {
     return std::chrono::milliseconds(static_cast<long long>(value * 60000.0));
 }
+Clock::duration seconds(double value) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(value));
+}
+// "3 seconds", "5 minutes": a wait, rounded up, for a refused artist.
+std::string waitText(Clock::duration wait) {
+    const long long secondsLeft = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    if (secondsLeft <= 1) return "1 second";
+    if (secondsLeft <= 90) return std::to_string(secondsLeft) + " seconds";
+    return std::to_string((secondsLeft + 59) / 60) + " minutes";
+}
+
+// Lines of one kind, at most one per interval; the next line shown says
+// how many were held back meanwhile.
+class RateLimitedLines {
+public:
+    explicit RateLimitedLines(double intervalSeconds) : interval_(seconds(intervalSeconds)) {}
+    void say(const std::string& line) {
+        const auto now = Clock::now();
+        if (shown_ && now - last_ < interval_) {
+            ++held_;
+            return;
+        }
+        session::say(held_ == 0 ? line : line + " (" + std::to_string(held_) + " more like it not shown)");
+        shown_ = true;
+        last_ = now;
+        held_ = 0;
+    }
+
+private:
+    Clock::duration interval_;
+    Clock::time_point last_{};
+    bool shown_ = false;
+    long long held_ = 0;
+};
+
+// Wrong passwords from one address: how many in a row, when the next try is
+// taken and until when the address is paused.
+struct Guesses {
+    int wrong = 0;
+    Clock::time_point next{}, pausedUntil{};
+};
+constexpr std::size_t kMaxGuessers = 4096;
+constexpr double kLongestPasswordDelay = 16;
+// Refused connections told why at once; past these, more are closed bare.
+constexpr std::size_t kMaxRefusing = 16;
+
+// The number of a server's run: any but 0, different at each start.
+std::uint32_t newRun() {
+    std::random_device random;
+    std::uint32_t run = 0;
+    while (run == 0) run = random();
+    return run;
+}
 
 class Server;
 
+struct Refusal {
+    ErrorCode code;
+    std::string why;
+};
+
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(Server& server, tcp::socket socket, std::uint16_t id);
+    Connection(Server& server, tcp::socket socket, std::uint16_t id, std::string address, bool loopback,
+               std::optional<Refusal> refusal);
     void start();
     // Queues bytes (whole messages) to go out at the next flush; a client
     // that lets too much wait is dropped.
     void queue(const std::string& bytes);
     void flush();
-    // Sends an error, then closes.
+    // Sends an error, then closes (within the closing deadline); the artist
+    // is out of the session at once.
     void fail(ErrorCode code, const std::string& why);
+    // The same after a wait, taking nothing more from it meanwhile.
+    void failAfter(Clock::duration wait, ErrorCode code, const std::string& why);
     void drop();
+    // Hello came: no more deadline while it stays.
+    void greetedNow();
 
-    std::uint16_t id;
+    const std::uint16_t id;
+    const std::string address;
+    const bool loopback;
+    // Turned away once its handshake is done: told why, then closed.
+    const std::optional<Refusal> refusal;
     std::string handle;
     bool greeted = false;
     int picture = -1;
 
 private:
     void upgrade();
+    // Drops the connection when the deadline passes first.
+    void deadline(Clock::duration wait);
     void refuseOrigin(const std::string& origin);
     void read();
     void received(beast::error_code error);
@@ -81,7 +154,7 @@ private:
     std::shared_ptr<http::response<http::string_body>> refusal_;
     std::string pending_, writing_;
     bool closing_ = false, dropped_ = false;
-    asio::steady_timer pause_;
+    asio::steady_timer pause_, deadline_;
     double units_;
     Clock::time_point refilled_ = Clock::now();
 };
@@ -90,7 +163,7 @@ class Server {
 public:
     Server(const ServerOptions& options, std::vector<std::unique_ptr<SessionPicture>> pictures)
         : options_(options), pictures_(std::move(pictures)), acceptor_(io_), signals_(io_, SIGINT, SIGTERM),
-          saveTimer_(io_), backupTimer_(io_) {}
+          saveTimer_(io_), backupTimer_(io_), refusalLines_(options.logSeconds), passwordLines_(options.logSeconds) {}
 
     bool listen() {
         beast::error_code error;
@@ -132,9 +205,18 @@ public:
         flushAll();
     }
 
+    // The connection is gone: its place and handle are free.
     void leave(Connection& connection) {
-        if (!connections_.erase(connection.id)) return;
+        depart(connection);
+        const auto found = connections_.find(connection.id);
+        if (found != connections_.end() && found->second.get() == &connection) connections_.erase(found);
+    }
+
+    // The artist is out of the session (its connection may still be
+    // closing): the others are told, its handle is free.
+    void depart(Connection& connection) {
         if (!connection.greeted) return;
+        connection.greeted = false;
         say(connection.handle + " left (" + std::to_string(greetedCount()) + " in the session)");
         broadcast(encode(Leave{connection.id}), -1);
         flushAll();
@@ -149,16 +231,105 @@ private:
     void accept() {
         acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
             if (error == asio::error::operation_aborted) return;
-            if (!error && connections_.size() < options_.maxClients) {
-                std::uint16_t id = nextId_;
-                while (id == 0 || connections_.count(id)) ++id;
-                nextId_ = static_cast<std::uint16_t>(id + 1);
-                auto connection = std::make_shared<Connection>(*this, std::move(socket), id);
-                connections_.emplace(id, connection);
-                connection->start();
-            }
+            if (!error) admit(std::move(socket));
             accept();
         });
+    }
+
+    // A new connection takes a place, or is turned away: told why once its
+    // handshake is done (up to kMaxRefusing at a time; past them it is
+    // closed at once), one line said.
+    void admit(tcp::socket socket) {
+        beast::error_code error;
+        const tcp::endpoint peer = socket.remote_endpoint(error);
+        if (error) return;
+        const std::string address = peer.address().to_string();
+        const bool loopback = peer.address().is_loopback();
+        std::size_t taken = 0, fromThere = 0, refusing = 0;
+        for (const auto& [id, connection] : connections_) {
+            if (connection->refusal) {
+                ++refusing;
+                continue;
+            }
+            ++taken;
+            fromThere += connection->address == address;
+        }
+        std::optional<Refusal> refusal;
+        if (taken >= options_.maxClients)
+            refusal = Refusal{ErrorCode::Full, "the session is full (" + std::to_string(taken) + " connections)"};
+        else if ((!loopback || options_.limitLoopback) && fromThere >= options_.maxPerAddress)
+            refusal = Refusal{ErrorCode::Crowded,
+                              "too many connections from your address (" + std::to_string(fromThere) + ")"};
+        if (refusal) {
+            refusalLines_.say("refused a connection from " + address + ": " + refusal->why);
+            if (refusing >= kMaxRefusing) return;  // the socket closes as it goes
+        }
+        std::uint16_t id = nextId_;
+        while (id == 0 || connections_.count(id)) ++id;
+        nextId_ = static_cast<std::uint16_t>(id + 1);
+        auto connection = std::make_shared<Connection>(*this, std::move(socket), id, address, loopback, refusal);
+        connections_.emplace(id, connection);
+        connection->start();
+    }
+
+    // The session password, slowed down per address: after a wrong one the
+    // address waits (longer with each in a row) before its next try is
+    // taken, and after passwordTries in a row it is paused. True when the
+    // artist may join; otherwise the connection is being refused.
+    bool passwordTaken(Connection& from, const std::string& given) {
+        const auto now = Clock::now();
+        const auto found = guesses_.find(from.address);
+        if (found != guesses_.end()) {
+            if (now < found->second.pausedUntil) {
+                from.fail(ErrorCode::Password, "too many wrong passwords from your address: try again in " +
+                                                   waitText(found->second.pausedUntil - now));
+                return false;
+            }
+            if (now < found->second.next) {
+                from.fail(ErrorCode::Password, "a wrong password came from your address just now: try again in " +
+                                                   waitText(found->second.next - now));
+                return false;
+            }
+        }
+        if (sameSecret(given, options_.password)) {
+            if (found != guesses_.end()) guesses_.erase(found);
+            return true;
+        }
+        if (found == guesses_.end() && guesses_.size() >= kMaxGuessers) {
+            std::erase_if(guesses_, [now](const auto& entry) {
+                return entry.second.next <= now && entry.second.pausedUntil <= now;
+            });
+            if (guesses_.size() >= kMaxGuessers) guesses_.erase(guesses_.begin());
+        }
+        Guesses& guesses = guesses_[from.address];
+        ++guesses.wrong;
+        const double delay = std::min(options_.passwordDelaySeconds * std::pow(2.0, std::min(guesses.wrong - 1, 16)),
+                                      std::max(kLongestPasswordDelay, options_.passwordDelaySeconds));
+        guesses.next = now + seconds(delay);
+        passwordLines_.say("wrong session password from " + from.address + " (" + std::to_string(guesses.wrong) +
+                           " in a row)");
+        if (guesses.wrong >= options_.passwordTries) {
+            guesses.pausedUntil = now + seconds(options_.passwordPauseSeconds);
+            guesses.wrong = 0;
+        }
+        from.failAfter(seconds(delay), ErrorCode::Password, "wrong session password");
+        return false;
+    }
+
+    // The handle asked for, or with "-2", "-3" ... when an artist in the
+    // session has it already (letter case aside).
+    std::string freeHandle(const std::string& asked, const Connection& from) const {
+        const auto taken = [&](const std::string& handle) {
+            return std::any_of(connections_.begin(), connections_.end(), [&](const auto& entry) {
+                return entry.second.get() != &from && entry.second->greeted && beast::iequals(entry.second->handle, handle);
+            });
+        };
+        std::string handle = asked;
+        for (int number = 2; taken(handle); ++number) {
+            const std::string suffix = "-" + std::to_string(number);
+            handle = asked.substr(0, kMaxHandleBytes - suffix.size()) + suffix;
+        }
+        return handle;
     }
 
     std::size_t greetedCount() const {
@@ -183,12 +354,14 @@ private:
             auto* hello = std::get_if<Hello>(&message);
             if (!hello) return from.fail(ErrorCode::Order, "the first message must be Hello"), false;
             if (hello->version != kProtocolVersion)
-                return from.fail(ErrorCode::Version, "this server speaks version " + std::to_string(kProtocolVersion)),
+                return from.fail(ErrorCode::Version, "this server speaks version " + std::to_string(kProtocolVersion) +
+                                                         " of the session protocol, the client " +
+                                                         std::to_string(hello->version)),
                        false;
-            if (!sameSecret(hello->password, options_.password))
-                return from.fail(ErrorCode::Password, "wrong session password"), false;
+            if (!passwordTaken(from, hello->password)) return false;
+            from.handle = freeHandle(hello->handle, from);
             from.greeted = true;
-            from.handle = hello->handle;
+            from.greetedNow();
             std::string welcome = encode(Welcome{kProtocolVersion, from.id, from.handle});
             PictureList list;
             for (const auto& picture : pictures_)
@@ -199,7 +372,14 @@ private:
                 if (other->greeted && id != from.id) encode(Join{id, other->handle}, welcome);
             from.queue(welcome);
             broadcast(encode(Join{from.id, from.handle}), -1);
-            say(from.handle + " joined (" + std::to_string(greetedCount()) + " in the session)");
+            say(from.handle + " joined (" + (from.handle != hello->handle ? "asked for " + hello->handle + "; " : "") +
+                std::to_string(greetedCount()) + " in the session)");
+            return true;
+        }
+        if (auto* restored = std::get_if<Restored>(&message)) {
+            if (from.picture < 0 || restored->picture != from.picture)
+                return from.fail(ErrorCode::Order, "a picture not opened"), false;
+            pictures_[restored->picture]->restored(restored->version);
             return true;
         }
         if (auto* open = std::get_if<Open>(&message)) {
@@ -306,16 +486,29 @@ private:
     std::map<std::uint16_t, std::shared_ptr<Connection>> connections_;
     std::map<const SessionPicture*, std::uint32_t> backedUp_;  // sequence + 1 of the last backup
     std::uint16_t nextId_ = 1;
+    std::map<std::string, Guesses> guesses_;  // by address
+    RateLimitedLines refusalLines_, passwordLines_;
 };
 
-Connection::Connection(Server& server, tcp::socket socket, std::uint16_t id)
-    : id(id), server_(server), ws_(std::move(socket)), pause_(server.io()), units_(server.options().burstUnits) {}
+Connection::Connection(Server& server, tcp::socket socket, std::uint16_t id, std::string address, bool loopback,
+                       std::optional<Refusal> refusal)
+    : id(id), address(std::move(address)), loopback(loopback), refusal(std::move(refusal)), server_(server),
+      ws_(std::move(socket)), pause_(server.io()), deadline_(server.io()), units_(server.options().burstUnits) {}
+
+void Connection::deadline(Clock::duration wait) {
+    deadline_.expires_after(wait);
+    deadline_.async_wait([self = shared_from_this()](beast::error_code error) {
+        if (!error) self->drop();
+    });
+}
+
+void Connection::greetedNow() { deadline_.cancel(); }
 
 // The upgrade request is read first, to see where it comes from: a page in
 // a browser says its origin, and only the allowed ones may go on (any page
 // the artist visits could otherwise draw in the session).
 void Connection::start() {
-    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(30));
+    deadline(seconds(server_.options().handshakeSeconds));
     http::async_read(beast::get_lowest_layer(ws_), in_, request_,
                      [self = shared_from_this()](beast::error_code error, std::size_t) {
                          if (error) return self->server_.leave(*self);
@@ -329,12 +522,21 @@ void Connection::start() {
 }
 
 void Connection::upgrade() {
-    beast::get_lowest_layer(ws_).expires_never();
-    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // A connection that stays open but says nothing is asked whether it is
+    // there (pings) rather than dropped while its artist only looks.
+    websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.keep_alive_pings = true;
+    ws_.set_option(timeouts);
     ws_.read_message_max(kMaxFrameBytes);
     ws_.binary(true);
     ws_.async_accept(request_, [self = shared_from_this()](beast::error_code error) {
         if (error) return self->server_.leave(*self);
+        if (self->refusal) return self->fail(self->refusal->code, self->refusal->why);
+        const Clock::duration helloWait = seconds(self->server_.options().helloSeconds);
+        self->deadline_.expires_after(helloWait);
+        self->deadline_.async_wait([self, helloWait](beast::error_code waited) {
+            if (!waited && !self->greeted) self->fail(ErrorCode::TooSlow, "no Hello within " + waitText(helloWait));
+        });
         self->read();
     });
 }
@@ -416,15 +618,28 @@ void Connection::fail(ErrorCode code, const std::string& why) {
     if (closing_ || dropped_) return;
     queue(encode(Error{code, why.substr(0, kMaxErrorBytes)}));
     closing_ = true;
+    server_.depart(*this);
+    deadline(seconds(server_.options().closeSeconds));
     if (writing_.empty() && pending_.empty()) closeAfterWrites();
     else flush();
 }
 
-void Connection::closeAfterWrites() {
-    ws_.async_close(websocket::close_code::policy_error, [self = shared_from_this()](beast::error_code) {
-        beast::error_code ignored;
-        beast::get_lowest_layer(self->ws_).socket().close(ignored);
+void Connection::failAfter(Clock::duration wait, ErrorCode code, const std::string& why) {
+    if (closing_ || dropped_) return;
+    closing_ = true;
+    server_.depart(*this);
+    deadline_.expires_after(wait);
+    deadline_.async_wait([self = shared_from_this(), code, why](beast::error_code error) {
+        if (error || self->dropped_) return;
+        self->closing_ = false;
+        self->fail(code, why);
     });
+}
+
+// The close handshake, then the socket goes and the connection leaves,
+// whether or not the other side answers (the closing deadline drops it).
+void Connection::closeAfterWrites() {
+    ws_.async_close(websocket::close_code::policy_error, [self = shared_from_this()](beast::error_code) { self->drop(); });
 }
 
 // A client that does not read what it is sent, or whose connection broke:
@@ -434,6 +649,7 @@ void Connection::drop() {
     dropped_ = true;
     pending_.clear();
     pause_.cancel();
+    deadline_.cancel();
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().close(ignored);
     // Not at once: the server may be going through its clients.
@@ -474,6 +690,7 @@ bool originAllowed(const std::string& origin, const std::vector<std::string>& al
 int serve(const ServerOptions& options) {
     std::vector<std::unique_ptr<SessionPicture>> pictures;
     std::set<std::string> seen;
+    const std::uint32_t run = newRun();
     for (const std::string& file : options.files) {
         std::error_code error;
         if (!seen.insert(fs::weakly_canonical(file, error).string()).second) {
@@ -481,7 +698,7 @@ int serve(const ServerOptions& options) {
             return 1;
         }
         auto picture = std::make_unique<SessionPicture>(file);
-        if (std::string failed = picture->load(options.blankWidth, options.minimumLines); !failed.empty()) {
+        if (std::string failed = picture->load(options.blankWidth, options.minimumLines, run); !failed.empty()) {
             say(file + ": " + failed);
             return 1;
         }

@@ -25,6 +25,24 @@ struct ServerOptions {
     int blankWidth = 80;                 // of a picture whose file does not exist yet
     int minimumLines = 200;              // room to draw below a short picture
     std::size_t maxClients = 256;
+    // Connections from one address; loopback ones (artists through SSH
+    // tunnels) only when limitLoopback.
+    std::size_t maxPerAddress = 16;
+    bool limitLoopback = false;
+    // Deadlines, in seconds: the upgrade request and WebSocket handshake,
+    // then Hello; a closing connection's last words.
+    double handshakeSeconds = 10;
+    double helloSeconds = 10;
+    double closeSeconds = 5;
+    // Lines about refusals and wrong passwords: at most one per interval
+    // (the next says how many were not shown).
+    double logSeconds = 10;
+    // A wrong password makes its address wait passwordDelaySeconds before
+    // the next try, doubling with each one in a row (at most 16 seconds);
+    // passwordTries in a row pause the address for passwordPauseSeconds.
+    double passwordDelaySeconds = 0.5;
+    int passwordTries = 10;
+    double passwordPauseSeconds = 300;
     std::size_t maxOutgoingBytes = 8u << 20;  // queued for one client before it is dropped
     double unitsPerSecond = 2000;        // flooding limit: a message or a KiB of a frame is a unit
     double burstUnits = 4000;

@@ -3,8 +3,9 @@
 // headless display: it joins as its command line says and plays its scripts
 // one after another. After each it says it is done once the server has taken
 // all it drew, answers each sequence number it is sent with what it shows
-// once caught up to it, and waits for the word to go on to the next script
-// (so nothing it draws next reaches an editor still catching up).
+// once caught up to it (or, asked so, with what it shows as it stands), and
+// waits for the word to go on to the next script (so nothing it draws next
+// reaches an editor still catching up).
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,12 @@ struct EditorView {
         for (int column = 1; column <= 80; ++column) text += static_cast<char>(at(column, row).ch);
         return text;
     }
+    // The screen row that holds text, 0 when none does.
+    int rowWith(const std::string& text) const {
+        for (int r = 1; r <= 25 && !screen.empty(); ++r)
+            if (row(r).find(text) != std::string::npos) return r;
+        return 0;
+    }
 };
 
 // A picture's first kPageLines lines as an editor's page holds them.
@@ -105,12 +112,14 @@ inline std::vector<Cell> pageOf(const Document& doc) {
         }
         settleJoinedSession();
         writeAll(toParent, "d", 1);
-        for (char command = 0; readAll(fromParent, &command, 1) && command == 's';) {
-            std::uint32_t sequence = 0;
-            if (!readAll(fromParent, &sequence, sizeof sequence)) break;
-            catchUpJoinedSession(sequence);
-            redrawCanvas();
-            drawStatusBar();
+        for (char command = 0; readAll(fromParent, &command, 1) && (command == 's' || command == 'v');) {
+            if (command == 's') {
+                std::uint32_t sequence = 0;
+                if (!readAll(fromParent, &sequence, sizeof sequence)) break;
+                catchUpJoinedSession(sequence);
+                redrawCanvas();
+                drawStatusBar();
+            }
             for (int line = 1; line <= kPageLines; ++line) writeAll(toParent, &canvasCell(1, line), 80 * sizeof(Cell));
             writeAll(toParent, platform::video::textMemory(), kScreenCells * sizeof(Cell));
             writeAll(toParent, &pageFile(1).sauce, sizeof(SauceRecord));
@@ -162,6 +171,9 @@ struct EditorProcess {
     EditorView viewAt(std::uint32_t sequence) {
         writeAll(toChild, "s", 1);
         writeAll(toChild, &sequence, sizeof sequence);
+        return readView();
+    }
+    EditorView readView() {
         EditorView view;
         view.page.resize(80 * kPageLines);
         view.screen.resize(kScreenCells);
@@ -172,6 +184,11 @@ struct EditorProcess {
         return view;
     }
     std::vector<Cell> pageAt(std::uint32_t sequence) { return viewAt(sequence).page; }
+    // What it shows as its script left it, nothing taken or drawn since.
+    EditorView viewNow() {
+        writeAll(toChild, "v", 1);
+        return readView();
+    }
     // On to the next script.
     void goOn() { writeAll(toChild, "g", 1); }
     // Lets it end; its exit code.

@@ -185,6 +185,102 @@ TEST(JoinedSession, DrawingWhileTheServerIsAwayReachesItOnReturn) {
     EXPECT_EQ(ann.exitCode(), 0);
 }
 
+// The server is killed before it saved anything and started again on the
+// same file, which is older than what it had taken: the editors give back
+// what it lost (they hold every change it had sent them), and every editor,
+// the server and its saved file end with all of the drawing.
+TEST(JoinedSession, AServerKilledAndStartedAgainGetsBackWhatItHadTaken) {
+    TemporaryDirectory dir;
+    const fs::path file = dir.path / "joint.xb";
+    auto server = std::make_unique<ServerProcess>(std::vector<std::string>{file.string()});
+    const unsigned short port = server->port();
+    ASSERT_NE(port, 0);
+    EditorProcess ann(port, "ann", {"text ann drew this\n", "idle\n", "idle\n"});
+    EditorProcess bob(port, "bob", {"key down\nkey down\ntext bob drew that\n", "idle\n", "idle\n"});
+    ASSERT_TRUE(ann.done());
+    ASSERT_TRUE(bob.done());
+    std::uint32_t sequence = 0;
+    const std::vector<Cell> drawn = pageOfServer(dir.path, port, sequence);
+    ASSERT_EQ(textOf(drawn, 1), "ann drew this");
+    ASSERT_EQ(textOf(drawn, 3), "bob drew that");
+    EXPECT_EQ(ann.pageAt(sequence), drawn);
+    EXPECT_EQ(bob.pageAt(sequence), drawn);
+
+    server->stop(SIGKILL);
+    server = std::make_unique<ServerProcess>(std::vector<std::string>{"/SERVE:" + std::to_string(port), file.string()});
+    ASSERT_EQ(server->port(), port);
+    // Each goes on while the server is away, then is let back in.
+    ann.goOn();
+    bob.goOn();
+    ASSERT_TRUE(ann.done());
+    ASSERT_TRUE(bob.done());
+    ann.pageAt(0);
+    bob.pageAt(0);
+    // And once more, until what they gave back has come back to them.
+    ann.goOn();
+    bob.goOn();
+    ASSERT_TRUE(ann.done());
+    ASSERT_TRUE(bob.done());
+    const std::vector<Cell> after = pageOfServer(dir.path, port, sequence);
+    EXPECT_EQ(after, drawn);
+    EXPECT_EQ(ann.pageAt(sequence), drawn);
+    EXPECT_EQ(bob.pageAt(sequence), drawn);
+    EXPECT_EQ(ann.exitCode(), 0);
+    EXPECT_EQ(bob.exitCode(), 0);
+    ASSERT_TRUE(WIFEXITED(server->stop(SIGTERM)));
+    Document saved;
+    PictureFileShape shape;
+    ASSERT_EQ(readPictureFile(file.string(), saved, shape), "");
+    EXPECT_EQ(pageOf(saved), drawn);
+}
+
+// The server goes away while the editor only waits (its idle sends its
+// cursor, which never comes back): the loss shows at once, no key pressed,
+// on the prompt row and in the status bar's field, where who is in stood.
+TEST(JoinedSession, ALostSessionShowsAtOnceWithoutAKey) {
+    TemporaryDirectory dir;
+    ServerProcess server({(dir.path / "joint.xb").string()});
+    ASSERT_NE(server.port(), 0);
+    EditorProcess ann(server.port(), "ann", {"text A\n", "idle\n"});
+    ASSERT_TRUE(ann.done());
+    server.stop(SIGKILL);
+    ann.goOn();
+    ASSERT_TRUE(ann.done());
+    const EditorView seen = ann.viewNow();
+    ASSERT_FALSE(seen.screen.empty());
+    EXPECT_NE(seen.rowWith("Session lost"), 0);
+    EXPECT_EQ(seen.rowWith(" session lost"), 25);
+    EXPECT_EQ(seen.rowWith(" in: you"), 0);
+    EXPECT_EQ(ann.exitCode(), 5);
+}
+
+// A scripted editor's idle lasts until all the server had ordered by then
+// has come in and is on its page, as a display's does while its artist
+// looks: a heap of another artist's changes included. Its handle taken, the
+// editor is told which it got.
+TEST(JoinedSession, AScriptedEditorsIdleTakesEverythingOrderedBeforeIt) {
+    TemporaryDirectory dir;
+    ServerProcess server({(dir.path / "joint.xb").string()});
+    ASSERT_NE(server.port(), 0);
+    Artist bob(dir.path / "bob.xb");
+    bob.join(server.port(), "ann");
+    EditorProcess ann(server.port(), "ann", {"idle\n", "idle\n"});
+    ASSERT_TRUE(ann.done());
+    EXPECT_NE(ann.viewNow().rowWith("Drawing together as ann-2 (ann is taken) with ann"), 0);
+    constexpr std::uint32_t kChanges = 100;
+    for (std::uint32_t k = 0; k < kChanges; ++k) {
+        Cells whole = cellsOf(0, 0, std::string(80, static_cast<char>('a' + k % 26)));
+        const Cell cell = whole.cells.front();
+        whole.height = kPageLines;
+        whole.cells.resize(80 * kPageLines, cell);
+        bob.client.send(whole);
+    }
+    bob.waitForSequence(kChanges);
+    ann.goOn();
+    ASSERT_TRUE(ann.done());
+    EXPECT_EQ(ann.viewNow().page, pageOf(bob.copy.document()));
+    EXPECT_EQ(ann.exitCode(), 0);
+}
+
 }  // namespace
 }  // namespace session
-

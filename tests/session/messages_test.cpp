@@ -33,7 +33,8 @@ std::vector<Message> everyKind() {
             Welcome{kProtocolVersion, 17, "zeta"},
             PictureList{{{"a.ans", 80, 25}, {"b.xb", 160, 1500}}},
             Open{1},
-            PictureStart{1, 80, 1500, 42},
+            PictureStart{1, 80, 1500, 42, 0xCAFE0001, {{0xBEEF0002, 7}, {3, 0}}},
+            Restored{1, {0xBEEF0002, 99}},
             rectangle(3, 2),
             font,
             palette,
@@ -86,6 +87,7 @@ TEST(SessionMessages, EncoderRefusesMessagesPastTheLimits) {
         Chat{{}, std::string(kMaxChatBytes + 1, 'c')},
         Chat{{}, "bell\a"},
         Chat{{}, "\xC0\xAF"},  // overlong '/'
+        PictureStart{0, 80, 25, 0, 1, std::vector<Version>(kMaxHeldVersions + 1)},
     };
     for (const Message& message : refused) {
         std::string out = "kept";
@@ -110,6 +112,9 @@ TEST(SessionMessages, DecoderRefusesMalformedFrames) {
     paletteTooFar[1 + 12] = 64;
     std::string badHandle = encode(Join{1, "ok"});
     badHandle[4] = '\n';
+    std::string manyVersions = encode(PictureStart{0, 80, 25, 0, 1, {}});
+    manyVersions.back() = static_cast<char>(kMaxHeldVersions + 1);
+    manyVersions += std::string(8 * (kMaxHeldVersions + 1), '\x01');
     std::string tooManyMessages;
     for (std::size_t i = 0; i <= kMaxMessagesPerFrame; ++i) tooManyMessages += encode(Leave{1});
 
@@ -127,6 +132,7 @@ TEST(SessionMessages, DecoderRefusesMalformedFrames) {
         {"rectangle over the cell limit", wideRectangle},
         {"more pictures than allowed", manyPictures},
         {"more glyphs than a font", manyGlyphs},
+        {"more older versions than a picture holds", manyVersions},
         {"colours past the palette", paletteTooFar},
         {"control character in a handle", badHandle},
         {"handle length past the end", std::string("\x20\x01\x00\xFF", 4)},

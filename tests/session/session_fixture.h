@@ -59,6 +59,15 @@ public:
         return status;
     }
     const std::vector<std::string>& lines() const { return lines_; }
+    // Reads what the server says until a line starts with prefix; false when
+    // its output ended first.
+    bool waitForLine(const std::string& prefix) {
+        for (std::string line; output_ && readLine(line);) {
+            lines_.push_back(line);
+            if (line.starts_with(prefix)) return true;
+        }
+        return false;
+    }
     // Nobody reads what the server says from now on (a pipe whose reader
     // went away, as `| tee` stopped with the server).
     void closeOutput() {

@@ -2,14 +2,19 @@
 // loopback address, clients of the session library drawing at once.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <random>
 #include <string>
@@ -376,6 +381,210 @@ TEST(SessionServer, OnlyAllowedWebPagesMayConnect) {
     int said = 0;
     for (const std::string& line : server.lines()) said += line.starts_with("refused a connection from a page of ");
     EXPECT_EQ(said, refused);
+}
+
+// A connection made by hand from a loopback address of choice: the
+// WebSocket's handshake and messages as a client library sends them, or
+// whatever else a test wants on the socket. Its own reads give up after 20
+// seconds, so a server that never closes it fails the test.
+struct RawClient {
+    boost::asio::io_context io;
+    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws{io};
+
+    explicit RawClient(unsigned short port, const char* source = "127.0.0.1") {
+        namespace asio = boost::asio;
+        auto& socket = ws.next_layer();
+        socket.open(asio::ip::tcp::v4());
+        socket.bind({asio::ip::make_address(source), 0});
+        const timeval limit{20, 0};
+        ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        socket.connect({asio::ip::make_address("127.0.0.1"), port});
+    }
+    void upgrade() {
+        ws.handshake("127.0.0.1", "/");
+        ws.binary(true);
+    }
+    // Sends Hello; the server's first message (Welcome, or Error when it
+    // refuses), nothing when the connection ends first.
+    std::optional<Message> greet(const std::string& handle, const std::string& password = {}) {
+        upgrade();
+        ws.write(boost::asio::buffer(encode(Hello{kProtocolVersion, handle, password})));
+        boost::beast::flat_buffer buffer;
+        boost::beast::error_code error;
+        ws.read(buffer, error);
+        std::vector<Message> messages;
+        if (error || !decodeFrame({static_cast<const std::uint8_t*>(buffer.cdata().data()), buffer.size()}, messages)
+                          .empty())
+            return std::nullopt;
+        return messages.front();
+    }
+    // Reads the bytes that come, answering nothing, until the server closes
+    // the connection; false when the wait ran out first.
+    bool closedByServer() {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::recv(ws.next_layer().native_handle(), buffer, sizeof buffer, 0);
+            if (got == 0) return true;
+            if (got < 0) return errno == ECONNRESET;
+        }
+    }
+};
+
+std::string errorText(const std::optional<Message>& message) {
+    const auto* error = message ? std::get_if<Error>(&*message) : nullptr;
+    return error ? error->text : "(no error)";
+}
+
+int linesStartingWith(const ServerProcess& server, const std::string& prefix) {
+    return static_cast<int>(std::count_if(server.lines().begin(), server.lines().end(),
+                                          [&](const std::string& line) { return line.starts_with(prefix); }));
+}
+
+// Connections that break the rules or say nothing (a junk frame, an upgrade
+// without Hello, a byte that never becomes a request) are closed within
+// their deadlines, the closing one's too when the other side never answers,
+// and give their places back: far more of them than the session has places
+// come and go, and then artists join.
+TEST(SessionServer, ClosedAndSilentConnectionsGiveTheirPlacesBack) {
+    TemporaryDirectory dir;
+    ServerOptions options;
+    options.files = {(dir.path / "a.xb").string()};
+    options.maxClients = 8;
+    options.handshakeSeconds = options.helloSeconds = 1;
+    options.closeSeconds = 0.1;
+    ServerProcess server(ServerProcess::WithOptions{}, options);
+    ASSERT_NE(server.port(), 0);
+    const struct {
+        const char* what;
+        int rounds;
+        void (*act)(RawClient&);
+    } kinds[] = {
+        {"a one-byte frame", 33, [](RawClient& c) {
+             c.upgrade();
+             c.ws.write(boost::asio::buffer("\x7F", 1));
+         }},
+        {"an upgrade and no Hello", 1, [](RawClient& c) { c.upgrade(); }},
+        {"a byte and no request", 1, [](RawClient& c) { boost::asio::write(c.ws.next_layer(), boost::asio::buffer("G", 1)); }},
+    };
+    for (const auto& kind : kinds)
+        for (int round = 0; round < kind.rounds; ++round) {
+            std::vector<std::unique_ptr<RawClient>> clients;
+            for (std::size_t k = 0; k < options.maxClients; ++k) {
+                clients.push_back(std::make_unique<RawClient>(server.port()));
+                kind.act(*clients.back());
+            }
+            for (auto& client : clients) ASSERT_TRUE(client->closedByServer()) << kind.what << ", round " << round;
+        }
+    std::vector<std::unique_ptr<Artist>> artists;
+    for (std::size_t k = 0; k < options.maxClients; ++k) {
+        artists.push_back(std::make_unique<Artist>(dir.path / "copy.xb"));
+        artists.back()->join(server.port(), "artist");
+    }
+    artists.back()->client.send(cellsAt(0, 0, 1, 1, 'x', 7));
+    artists.back()->waitForSequence(1);
+}
+
+// A session with all its places taken, or with as many connections from
+// one address as it takes from one, tells the next artist why it is turned
+// away; the server says so in one line, however many are refused meanwhile.
+TEST(SessionServer, ARefusedArtistIsToldWhyAndTheServerSaysSoOnce) {
+    TemporaryDirectory dir;
+    ServerOptions options;
+    options.files = {(dir.path / "a.xb").string()};
+    options.maxClients = 3;
+    options.maxPerAddress = 2;
+    options.limitLoopback = true;
+    options.logSeconds = 3600;
+    ServerProcess server(ServerProcess::WithOptions{}, options);
+    ASSERT_NE(server.port(), 0);
+    Artist ann(dir.path / "ann.xb"), bob(dir.path / "bob.xb");
+    ann.join(server.port(), "ann");
+    bob.join(server.port(), "bob");
+    for (int again = 0; again < 2; ++again) {
+        SessionClient carol;
+        EXPECT_EQ(carol.connect("127.0.0.1", server.port(), "carol"), "too many connections from your address (2)");
+    }
+    RawClient dave(server.port(), "127.0.0.2");
+    const std::optional<Message> welcome = dave.greet("dave");
+    ASSERT_TRUE(welcome && std::holds_alternative<Welcome>(*welcome)) << errorText(welcome);
+    RawClient erin(server.port(), "127.0.0.3");
+    EXPECT_EQ(errorText(erin.greet("erin")), "the session is full (3 connections)");
+    server.stop(SIGTERM);
+    EXPECT_EQ(linesStartingWith(server, "refused a connection from 127.0.0.1: too many connections from your address"), 1);
+    EXPECT_EQ(linesStartingWith(server, "refused a connection from "), 1);
+}
+
+// Guessing the password: after a wrong one its address waits before the
+// next try is taken (one that comes sooner is turned away untried, the
+// right password too), and a run of wrong ones pauses the address. The
+// server says so, a line at a time.
+TEST(SessionServer, WrongPasswordsSlowDownAndThenPauseTheirAddress) {
+    TemporaryDirectory dir;
+    ServerOptions options;
+    options.files = {(dir.path / "a.xb").string()};
+    options.password = "open sesame";
+    options.logSeconds = 3600;
+    {
+        options.passwordDelaySeconds = 3600;
+        ServerProcess server(ServerProcess::WithOptions{}, options);
+        RawClient guesser(server.port());
+        guesser.upgrade();
+        guesser.ws.write(boost::asio::buffer(encode(Hello{kProtocolVersion, "guesser", "sesame?"})));
+        ASSERT_TRUE(server.waitForLine("wrong session password from 127.0.0.1 (1 in a row)"));
+        SessionClient artist;
+        EXPECT_EQ(artist.connect("127.0.0.1", server.port(), "artist", "open sesame"),
+                  "a wrong password came from your address just now: try again in 60 minutes");
+        RawClient elsewhere(server.port(), "127.0.0.2");
+        const std::optional<Message> welcome = elsewhere.greet("elsewhere", "open sesame");
+        EXPECT_TRUE(welcome && std::holds_alternative<Welcome>(*welcome)) << errorText(welcome);
+    }
+    options.passwordDelaySeconds = 0;
+    options.passwordTries = 3;
+    options.passwordPauseSeconds = 3600;
+    ServerProcess server(ServerProcess::WithOptions{}, options);
+    for (const char* guess : {"sesame", "open", "open sesame!"}) {
+        SessionClient guesser;
+        EXPECT_EQ(guesser.connect("127.0.0.1", server.port(), "guesser", guess), "wrong session password");
+    }
+    SessionClient artist;
+    EXPECT_EQ(artist.connect("127.0.0.1", server.port(), "artist", "open sesame"),
+              "too many wrong passwords from your address: try again in 60 minutes");
+    server.stop(SIGTERM);
+    EXPECT_EQ(linesStartingWith(server, "wrong session password from "), 1);
+}
+
+// A handle already in the session is given with a number ("ann-2", letter
+// case aside, cut to fit); one freed by its artist leaving is given again.
+TEST(SessionServer, ASecondArtistOfTheSameHandleGetsADistinctOne) {
+    TemporaryDirectory dir;
+    ServerProcess server({(dir.path / "a.xb").string()});
+    ASSERT_NE(server.port(), 0);
+    const std::string longest(kMaxHandleBytes, 'z');
+    const struct {
+        std::string asked, given;
+    } cases[] = {
+        {"ann", "ann"}, {"ann", "ann-2"}, {"ANN", "ANN-3"}, {longest, longest}, {longest, longest.substr(0, 22) + "-2"},
+    };
+    std::vector<std::unique_ptr<SessionClient>> clients;
+    for (const auto& c : cases) {
+        clients.push_back(std::make_unique<SessionClient>());
+        ASSERT_EQ(clients.back()->connect("127.0.0.1", server.port(), c.asked), "");
+        EXPECT_EQ(clients.back()->welcome().handle, c.given);
+    }
+    const std::uint16_t gone = clients[1]->welcome().client;
+    clients[1]->close();
+    for (bool left = false; !left;) {
+        const std::optional<Message> message = clients[0]->receive();
+        ASSERT_TRUE(message) << clients[0]->closeReason();
+        const auto* leave = std::get_if<Leave>(&*message);
+        left = leave && leave->client == gone;
+    }
+    SessionClient again;
+    ASSERT_EQ(again.connect("127.0.0.1", server.port(), "ann"), "");
+    EXPECT_EQ(again.welcome().handle, "ann-2");
+    server.stop(SIGTERM);
+    EXPECT_EQ(linesStartingWith(server, "ann-2 joined (asked for ann; 2 in the session)"), 1);
+    EXPECT_EQ(linesStartingWith(server, "ann-2 joined (asked for ann; 5 in the session)"), 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/key_table.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/outside_work.h"
 #include "platform/raster.h"
 
 namespace platform {
@@ -190,7 +191,37 @@ std::vector<ScriptEvent> parseScript(std::istream& in) {
 
 void HeadlessHost::poll(int timeoutMs) {
     if (timeoutMs <= 0 || closed() || keyboard::buffered() > 0) return;
+    if (script_[next_].kind == ScriptEvent::Kind::Idle && idleWaits(timeoutMs)) return;
     play();
+}
+
+void HeadlessHost::wake() {
+    {
+        const std::lock_guard lock(wakeMutex_);
+        wokenFlag_ = true;
+    }
+    woken_.notify_all();
+}
+
+bool HeadlessHost::idleWaits(int timeoutMs) {
+    constexpr auto kLongestIdle = std::chrono::seconds(30);
+    const OutsideWork& work = outsideWork();
+    if (!work.pending) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!idleBegun_) {
+        idleBegun_ = true;
+        idleSince_ = now;
+        if (work.begin) work.begin();
+    }
+    if (!work.pending() || now - idleSince_ > kLongestIdle) {
+        idleBegun_ = false;
+        return false;
+    }
+    // The program takes what came (its step runs after each wait) and asks again.
+    std::unique_lock lock(wakeMutex_);
+    woken_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return wokenFlag_; });
+    wokenFlag_ = false;
+    return true;
 }
 
 void HeadlessHost::pollPastKeys(int timeoutMs) {

@@ -1,7 +1,10 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +45,9 @@
 //   shift FLAGS       the BIOS shift-flags byte (e.g. 0x08 Alt held)
 //   half H            the pointer over the upper (0) or lower (1) half of its
 //                     cell, or -1 not known (a display that reports cells)
-//   idle              a wait that brings nothing
+//   idle              a wait that brings nothing; in a drawing session it
+//                     lasts until everything the server had ordered when
+//                     it began has come in and been applied (at most 30 s)
 //   raster FILE [PHASES]  writes the screen as the window draws it, dot for
 //                     dot, to FILE (binary PPM); PHASES: 1 blinking
 //                     characters shown, 2 the cursor shown, 3 both (default)
@@ -71,11 +76,20 @@ public:
     void poll(int timeoutMs) override;
     void pollPastKeys(int timeoutMs) override;
     bool closed() const override { return next_ >= script_.size(); }
+    void wake() override;
     std::size_t presents() const { return presents_; }
     std::size_t remaining() const { return script_.size() - next_; }
 
 private:
     void play();
+    // At an idle: true while outside work is still on its way (the wait
+    // then lasts until it wakes the host, at most timeoutMs).
+    bool idleWaits(int timeoutMs);
+    bool idleBegun_ = false;
+    std::chrono::steady_clock::time_point idleSince_{};
+    std::mutex wakeMutex_;
+    std::condition_variable woken_;
+    bool wokenFlag_ = false;
     std::vector<ScriptEvent> script_;
     std::size_t next_ = 0;
     std::size_t presents_ = 0;

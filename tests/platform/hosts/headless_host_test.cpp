@@ -10,6 +10,7 @@
 #include "platform/hosts/headless_host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/outside_work.h"
 #include "platform/raster.h"
 #include "platform/video.h"
 #include "temporary_directory.h"
@@ -24,6 +25,7 @@ protected:
     void TearDown() override { reset(); }
     static void reset() {
         setHost(nullptr);
+        setOutsideWork({});
         keyboard::reset();
         mouse::reset();
         video::reset();
@@ -83,6 +85,30 @@ TEST_F(Headless, BadLinesAreReportedWithTheirNumber) {
             EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
         }
     }
+}
+
+// Work outside the script on its way (a drawing session's messages): an
+// idle lasts until it has come in, however many waits that takes, and marks
+// it once; the host's wake ends a wait. Without such work an idle is one wait.
+int outsideMarks = 0;
+bool outsideArrived = false;
+TEST_F(Headless, AnIdleLastsWhileOutsideWorkIsOnItsWay) {
+    outsideMarks = 0;
+    outsideArrived = false;
+    setOutsideWork({[] { ++outsideMarks; }, [] { return !outsideArrived; }});
+    run("idle\ntext a\n");
+    const auto& headless = static_cast<const HeadlessHost&>(*host());
+    waitForInput(10);
+    waitForInput(10);
+    EXPECT_EQ(headless.remaining(), 2u);
+    EXPECT_EQ(outsideMarks, 1);
+    outsideArrived = true;
+    host()->wake();
+    waitForInput(10);
+    EXPECT_EQ(headless.remaining(), 1u);
+    waitForInput(10);
+    EXPECT_EQ(keyboard::read(), 0x1E61);
+    EXPECT_EQ(outsideMarks, 1);
 }
 
 TEST_F(Headless, EventsArriveOnlyWhileTheProgramWaitsWithAnEmptyBuffer) {
