@@ -466,10 +466,16 @@ void TerminalHost::handleSignals() {
 }
 
 // The terminal modes set again (the cursor hidden in its standard shape),
-// its size read again and everything drawn anew.
+// its size read again, answers awaited asked for again and everything drawn
+// anew.
 void TerminalHost::takeTerminalBack() {
     enterTerminal();
     readSize();
+    // Answers still awaited were flushed with the input: asked again.
+    if (renderer_->awaitingAnswers()) {
+        const std::string questions = renderer_->questions().bytes;
+        writeAll(outFd_, questions.data(), questions.size());
+    }
     cursorShown_ = false;
     cursorStyle_ = -1;
 }

@@ -942,7 +942,8 @@ TEST_F(TerminalHostTest, ARendererThatDoesNotFitGivesWayToTheNotice) {
 // (a slow link): the editor starts in characters, saying so when pixels are
 // always wanted, and switches to pixels when the answers come. The kitty
 // query goes out only once the device attributes said the terminal is one
-// that swallows it.
+// that swallows it. Back from a shell, the questions unanswered are asked
+// again.
 TEST_F(TerminalHostTest, GraphicsAnswersAfterTheStartsWaitSwitchToPixels) {
     host_ = makeTerminalHost(slave_, outWrite_, true, terminal::makePixelRenderer({}, terminal::PixelUse::Always, 0));
     const std::string questions = drain();
@@ -952,6 +953,9 @@ TEST_F(TerminalHostTest, GraphicsAnswersAfterTheStartsWaitSwitchToPixels) {
     EXPECT_EQ(frame().find("\x1bP"), std::string::npos);
     EXPECT_EQ(cell(0, 0).ch, U'A');
     EXPECT_EQ(rowText(24), "The terminal has not said which graphics it draws: characters until it does");
+    host_->suspend();  // a shell: what the terminal sent meanwhile is flushed at the return
+    host_->resume();
+    EXPECT_NE(drain().find(pixels::kGraphicsQuestions), std::string::npos) << "asked again";
 
     type("\x1b[6;16;9t\x1b[?1;0;256S\x1b[?2;0;1000;1000S\x1b[?63;4c");  // the cell size; xterm's answers
     EXPECT_EQ(drain(), pixels::kKittyQuestions);
