@@ -2,8 +2,6 @@
 // tests' own terminal picture, kitty by the latter), and the graphics probe.
 #include <gtest/gtest.h>
 #include <sixel.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -99,47 +97,83 @@ TEST(KittyEncoder, PixelsComeBackExactly) {
     }
 }
 
-TEST(GraphicsProbe, AnswersTellTheProtocol) {
-    struct Case {
-        const char* answers;
-        GraphicsProtocol protocol;
-        int registers;
-        bool answered;
-    };
-    const Case cases[] = {
-        {"\x1b[?63;1;2;4;6;9;15;22c", GraphicsProtocol::Sixel, 16, true},                // xterm -ti vt340
-        {"\x1b[?1;0;1024S\x1b[?62;4;22c", GraphicsProtocol::Sixel, 1024, true},          // foot
-        {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", GraphicsProtocol::Kitty, 16, true},          // kitty
-        {"\x1b_Gi=31;OK\x1b\\\x1b[?1;0;256S\x1b[?65;4;1c", GraphicsProtocol::Kitty, 256, true},  // both
-        {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;22c", GraphicsProtocol::None, 16, true},
-        {"\x1b[?1;3;0S\x1b[?1;2c", GraphicsProtocol::None, 16, true},                      // a VT100
-        {"\x1b[?62;14;4", GraphicsProtocol::None, 16, false},                            // cut off
-        {"x\x1b[A\x1b[?6;44c\x1b[?64;4c", GraphicsProtocol::Sixel, 16, true},            // keys typed first
-        {"", GraphicsProtocol::None, 16, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::string(c.answers)));
-        const pixels::GraphicsSupport s = pixels::parseGraphicsAnswers(c.answers);
-        EXPECT_EQ(s.protocol, c.protocol);
-        EXPECT_EQ(s.colourRegisters, c.registers);
-        EXPECT_EQ(s.answered, c.answered);
-    }
-}
+// A terminal as a script: what it answers to each question it knows.
+struct ScriptedTerminal {
+    const char* name;
+    const char* registers;  // to ESC [ ? 1 ; 1 ; 0 S; "" for no answer
+    const char* geometry;   // to ESC [ ? 2 ; 4 ; 0 S
+    const char* attributes; // to ESC [ c
+    const char* kitty;      // to the kitty query
+    // What the probe found, and whether the kitty query reached the terminal.
+    GraphicsProtocol protocol;
+    int registerCount, maxWidth, maxHeight;
+    bool kittyAsked;
 
-// The questions go out; the answers already waiting are read up to the device
-// attributes, which end the wait at once.
-TEST(GraphicsProbe, AsksAndReadsTheAnswers) {
-    int in[2], out[2];
-    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    const std::string answers = "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c";
-    ASSERT_EQ(write(in[1], answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
-    const pixels::GraphicsSupport s = pixels::probeGraphics(in[0], out[1], 60000);
-    EXPECT_EQ(s.protocol, GraphicsProtocol::Kitty);
-    char asked[256];
-    const ssize_t n = read(out[0], asked, sizeof asked);
-    EXPECT_EQ(std::string(asked, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), pixels::kGraphicsQuestions);
-    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    // The terminal's answers to the questions, in their order.
+    std::string answer(std::string_view questions) const {
+        std::string answers;
+        const std::pair<std::string_view, const char*> known[] = {
+            {"\x1b[?1;1;0S", registers}, {"\x1b[?2;4;0S", geometry}, {"\x1b[c", attributes},
+            {"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\", kitty}};
+        while (!questions.empty()) {
+            bool matched = false;
+            for (const auto& [question, reply] : known)
+                if (questions.starts_with(question)) {
+                    answers += reply;
+                    questions.remove_prefix(question.size());
+                    matched = true;
+                }
+            if (!matched) questions.remove_prefix(1);
+        }
+        return answers;
+    }
+};
+
+// The conversation with scripted terminals: the questions go out round by
+// round, the answers tell the protocol, the colour registers and the largest
+// Sixel picture; only a terminal of the VT220's level or later is sent the
+// kitty query (rxvt-unicode would print it).
+TEST(GraphicsProbe, AnswersTellTheProtocolAndTheKittyQueryGoesOnlyWhereItIsSwallowed) {
+    using P = GraphicsProtocol;
+    const ScriptedTerminal terminals[] = {
+        {"xterm -ti vt340", "\x1b[?1;0;1024S", "\x1b[?2;0;1000;1000S", "\x1b[?63;1;2;4;6;9;15;16;22;28c", "",
+         P::Sixel, 1024, 1000, 1000, true},
+        {"foot", "\x1b[?1;0;1024S", "\x1b[?2;0;10000;10000S", "\x1b[?62;4;22c", "", P::Sixel, 1024, 10000, 10000,
+         true},
+        {"kitty", "", "", "\x1b[?62;c", "\x1b_Gi=31;OK\x1b\\", P::Kitty, 16, 0, 0, true},
+        {"WezTerm", "\x1b[?1;0;256S", "\x1b[?2;0;0;0S", "\x1b[?65;4;6;18;22c", "\x1b_Gi=31;OK\x1b\\", P::Kitty,
+         256, 0, 0, true},
+        {"no kitty protocol", "", "", "\x1b[?62;22c", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", P::None, 16, 0, 0, true},
+        {"rxvt-unicode", "", "", "\x1b[?1;2c", "Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA", P::None, 16, 0, 0, false},
+        {"a VT102 with Sixel", "\x1b[?1;3;0S", "\x1b[?2;2;0S", "\x1b[?6;4c", "", P::Sixel, 16, 0, 0, false},
+    };
+    for (const ScriptedTerminal& t : terminals) {
+        SCOPED_TRACE(t.name);
+        pixels::GraphicsProbe probe;
+        std::string questions(probe.questions()), sent;
+        for (int round = 0; round < 4 && !questions.empty(); ++round) {
+            sent += questions;
+            const std::string answers = t.answer(questions);
+            questions.clear();
+            probe.take(answers, questions);
+        }
+        EXPECT_TRUE(questions.empty());
+        const pixels::GraphicsSupport& s = probe.support();
+        EXPECT_TRUE(s.answered);
+        EXPECT_EQ(s.protocol, t.protocol);
+        EXPECT_EQ(s.colourRegisters, t.registerCount);
+        EXPECT_EQ(s.maxWidth, t.maxWidth);
+        EXPECT_EQ(s.maxHeight, t.maxHeight);
+        EXPECT_EQ(sent.find("\x1b_G") != std::string::npos, t.kittyAsked) << testing::PrintToString(sent);
+    }
+    // Nothing answered yet: nothing known; a kitty answer before the
+    // query is not the terminal's (typed, or another program's).
+    pixels::GraphicsProbe probe;
+    std::string questions;
+    probe.take("\x1b_Gi=31;OK\x1b\\\x1b[?1;2c", questions);
+    EXPECT_EQ(probe.support().protocol, GraphicsProtocol::None);
+    EXPECT_TRUE(probe.support().answered);
+    EXPECT_EQ(pixels::GraphicsProbe({GraphicsProtocol::Sixel, 16, true}).questions(), "") << "known: nothing asked";
 }
 
 }  // namespace

@@ -122,6 +122,10 @@ public:
     const int columns, rows, cellWidth, cellHeight;
     std::vector<std::uint32_t> pixels;
     int pictures = 0;              // pictures drawn
+    // The largest Sixel picture drawn (0: any); of a larger one, as in
+    // xterm, nothing is drawn.
+    int sixelMaxWidth = 0, sixelMaxHeight = 0;
+    int sixelRefused = 0;
     std::set<long> kittyImages;    // kitty ids kept by the terminal
     int kittyChunkErrors = 0;      // data strings of more than 4096 bytes, or chunks out of order
 
@@ -190,7 +194,14 @@ private:
             }
     }
 
-    void drawSixel(std::string_view body) { paint(decodeSixel(body)); }
+    void drawSixel(std::string_view body) {
+        const Picture p = decodeSixel(body);
+        if ((sixelMaxWidth > 0 && p.width > sixelMaxWidth) || (sixelMaxHeight > 0 && p.height > sixelMaxHeight)) {
+            ++sixelRefused;
+            return;
+        }
+        paint(p);
+    }
 
     static long key(std::string_view keys, std::string_view name) {
         const std::string look = std::string(name) + "=";

@@ -26,20 +26,22 @@ bool displayAvailable() {
 
 bool onTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
-// How long the terminal has to answer what graphics it draws; every terminal
-// answers the last question at once, so only a silent one waits this long.
-constexpr int kProbeTimeoutMs = 500;
+// How long the start waits for the terminal to say which graphics it draws:
+// every terminal answers the device attributes at once, so only a silent or
+// far one waits this long; answers that come later are taken all the same.
+// Pixels always wanted wait longer (a slow link), and say when none came.
+constexpr int kAnswerWaitMs = 500;
+constexpr int kPixelsAnswerWaitMs = 3000;
 
-// The terminal display, with the pixel renderer when pixels are wanted and
-// the terminal says it draws them.
+// The terminal display, with the pixel renderer unless pixels are never
+// wanted: it asks the terminal which graphics it draws and shows pixels once
+// the terminal says.
 std::unique_ptr<Host> terminalHost(bool mouse, PixelChoice pixels) {
     std::unique_ptr<terminal::TerminalRenderer> renderer;
-    if (pixels != PixelChoice::Never) {
-        const ::pixels::GraphicsSupport support = ::pixels::probeGraphics(STDIN_FILENO, STDOUT_FILENO, kProbeTimeoutMs);
-        if (support.protocol != ::pixels::GraphicsProtocol::None)
-            renderer = terminal::makePixelRenderer(
-                support, pixels == PixelChoice::Always ? terminal::PixelUse::Always : terminal::PixelUse::WhenNeeded);
-    }
+    if (pixels == PixelChoice::Always)
+        renderer = terminal::makePixelRenderer({}, terminal::PixelUse::Always, kPixelsAnswerWaitMs);
+    else if (pixels == PixelChoice::Automatic)
+        renderer = terminal::makePixelRenderer({}, terminal::PixelUse::WhenNeeded, kAnswerWaitMs);
     return makeTerminalHost(STDIN_FILENO, STDOUT_FILENO, mouse, std::move(renderer));
 }
 

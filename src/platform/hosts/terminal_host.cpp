@@ -15,7 +15,10 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/hosts/terminal_cell_renderer.h"
@@ -120,6 +123,17 @@ struct FixedSink {
     }
 };
 
+// A row of texts, each in its attribute, over the frame's last row.
+std::array<Cell, video::kColumns> lastRowOf(std::initializer_list<std::pair<std::string, std::uint8_t>> parts) {
+    std::array<Cell, video::kColumns> row;
+    row.fill(Cell{' ', 0x07});
+    std::size_t x = 0;
+    for (const auto& [text, attribute] : parts)
+        for (const char c : text)
+            if (x < row.size()) row[x++] = Cell{static_cast<std::uint8_t>(c), attribute};
+    return row;
+}
+
 bool blankForPrintOut(const Shown& s, std::uint32_t black) {
     return (s.ch == U' ' || s.ch == U'\u00A0') && s.bg == black;
 }
@@ -181,6 +195,7 @@ public:
         }
         enterTerminal();
         readSize();
+        askRenderer();
     }
 
     ~TerminalHost() override {
@@ -211,6 +226,8 @@ public:
 
 private:
     void enterTerminal();
+    void askRenderer();
+    void takeAnswers();
     void takeTerminalBack();
     void installSignals();
     void restoreSignals();
@@ -232,6 +249,7 @@ private:
     void showCursor(const ScreenState::Cursor& cursor);
     void hideCursor();
     std::array<Cell, video::kColumns> pasteProgress() const;
+    std::array<Cell, video::kColumns> noteRow() const;
     void printScreen();
     bool tooSmall() const;
 
@@ -261,6 +279,9 @@ private:
     bool cursorShown_ = false;
     int cursorStyle_ = -1;
     std::string out_;
+    // The renderer's note for the user (terminal_renderer.h), on the last
+    // row until a key is pressed; "" for none.
+    std::string note_;
 
     // SGR-pixel mouse reports: the terminal said it knows them, and they are on.
     bool pixelModeKnown_ = false, pixelMouse_ = false;
@@ -325,6 +346,34 @@ void TerminalHost::enterTerminal() {
     pixelModeKnown_ = pixelMouse_ = false;
     inTerminal_ = true;
     repaint_ = true;
+}
+
+// The renderer's questions, and the start's wait for their answers: until
+// they came, the wait's time is up or the program is to end. Keys typed
+// meanwhile wait in the decoder; answers that come later are taken as any.
+void TerminalHost::askRenderer() {
+    const TerminalRenderer::Questions questions = renderer_->questions();
+    if (questions.bytes.empty()) return;
+    writeAll(outFd_, questions.bytes.data(), questions.bytes.size());
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(questions.waitMs);
+    while (renderer_->awaitingAnswers() && !closed()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;
+        waitForInput(static_cast<int>(left));
+    }
+    note_ = renderer_->note();
+}
+
+// The terminal's answers go to the renderer, and the questions they raise to
+// the terminal; the last answer awaited brings the renderer's note up to date.
+void TerminalHost::takeAnswers() {
+    const std::vector<std::string> answers = decoder_.takeAnswers();
+    if (answers.empty()) return;
+    const bool awaiting = renderer_->awaitingAnswers();
+    std::string questions;
+    for (const std::string& answer : answers) renderer_->answer(answer, questions);
+    if (inTerminal_) writeAll(outFd_, questions.data(), questions.size());
+    if (awaiting && !renderer_->awaitingAnswers()) note_ = renderer_->note();
 }
 
 void TerminalHost::installSignals() {
@@ -417,10 +466,16 @@ void TerminalHost::handleSignals() {
 }
 
 // The terminal modes set again (the cursor hidden in its standard shape),
-// its size read again and everything drawn anew.
+// its size read again, answers awaited asked for again and everything drawn
+// anew.
 void TerminalHost::takeTerminalBack() {
     enterTerminal();
     readSize();
+    // Answers still awaited were flushed with the input: asked again.
+    if (renderer_->awaitingAnswers()) {
+        const std::string questions = renderer_->questions().bytes;
+        writeAll(outFd_, questions.data(), questions.size());
+    }
     cursorShown_ = false;
     cursorStyle_ = -1;
 }
@@ -483,10 +538,13 @@ void TerminalHost::showNotice() {
 
 void TerminalHost::showScreen() {
     ScreenState screen = currentScreen();
-    std::array<Cell, video::kColumns> progress;
+    std::array<Cell, video::kColumns> lastRow;
     if (decoder_.pasteLeft() > 0 && !screen.graphics) {
-        progress = pasteProgress();
-        screen.lastRowOverlay = progress.data();
+        lastRow = pasteProgress();
+        screen.lastRowOverlay = lastRow.data();
+    } else if (!note_.empty() && !screen.graphics) {
+        lastRow = noteRow();
+        screen.lastRowOverlay = lastRow.data();
     }
     const CursorPlace place = renderer_->draw(screen, size_, out_);
     textShown_ = !screen.graphics;
@@ -522,16 +580,10 @@ std::array<Cell, video::kColumns> TerminalHost::pasteProgress() const {
     const std::size_t size = std::max<std::size_t>(decoder_.pasteSize(), 1);
     const std::size_t typed = size - std::min(size, decoder_.pasteLeft());
     const std::string percent = std::to_string(typed * 100 / size) + "% ";
-    const std::pair<std::string, std::uint8_t> parts[] = {
-        {"Pasting ", 0x07}, {percent, 0x0F}, {"(", 0x08}, {"Esc stops", 0x07}, {")", 0x08}};
-    std::array<Cell, video::kColumns> row;
-    row.fill(Cell{' ', 0x07});
-    std::size_t x = 0;
-    for (const auto& [text, attribute] : parts)
-        for (const char c : text)
-            if (x < row.size()) row[x++] = Cell{static_cast<std::uint8_t>(c), attribute};
-    return row;
+    return lastRowOf({{"Pasting ", 0x07}, {percent, 0x0F}, {"(", 0x08}, {"Esc stops", 0x07}, {")", 0x08}});
 }
+
+std::array<Cell, video::kColumns> TerminalHost::noteRow() const { return lastRowOf({{note_, 0x0F}}); }
 
 void TerminalHost::releaseKey() {
     if (!keyDown_) return;
@@ -559,6 +611,7 @@ void TerminalHost::deliver(const InputEvent& e) {
         return;
     }
     releaseKey();
+    note_.clear();
     keyboard::setShiftFlags(e.key.shiftFlags);
     keyboard::keyEvent(e.key.scanCode, e.key.code);
     // Held a moment for the raw keyboard hook and the shift flags; a plain
@@ -611,6 +664,7 @@ void TerminalHost::readInput() {
         const ssize_t n = ::read(inFd_, buf, sizeof buf);
         if (n > 0) {
             decoder_.push(std::string_view(buf, static_cast<std::size_t>(n)));
+            takeAnswers();
             lastInput_ = Clock::now();
             if (static_cast<std::size_t>(n) < sizeof buf) return;
             pollfd more{inFd_, POLLIN, 0};

@@ -22,6 +22,10 @@
 // changed, move whole rows with the terminal's scroll region, and leave the
 // terminal cursor where the emulated one stands. A terminal too small for
 // the renderer shows a message and holds the keys back until it is enlarged.
+// The renderer's questions to the terminal (which graphics it draws) go out
+// at start, which waits for their answers as long as the renderer says;
+// answers are taken whenever they come, and the renderer's note about them
+// stands on the last row until a key is pressed.
 //
 // Mouse reports become driver motion: the pointer's cell against the text
 // cursor (when the program moved it since the last report) or against the

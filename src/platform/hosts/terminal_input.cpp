@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/key_table.h"
@@ -194,6 +195,9 @@ constexpr char kEsc = '\x1b';
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 // Longest control sequence taken whole; a longer one is skipped as it comes.
 constexpr std::size_t kMaxSequence = 64;
+// Longest control string kept as an answer, and answers kept until taken.
+constexpr std::size_t kMaxAnswer = 128;
+constexpr std::size_t kMaxAnswers = 16;
 // Longest parameter string handed to libtermkey, and digits per number.
 constexpr std::size_t kMaxParameters = 24;
 constexpr std::size_t kMaxDigits = 6;
@@ -251,11 +255,12 @@ bool isEscKey(const InputEvent& e) {
 struct InputDecoder::Unit {
     enum class Kind {
         Incomplete, Drop, Library, Mouse, LinuxKey, X10Mouse, PasteStart, ModeReport, CellSize,
+        Answer,         // the terminal's answer about itself (bytes: the whole sequence)
         SkipSequence,   // the start of an overlong control sequence: its rest is skipped too
-        String,         // a control string opens (7-bit, or 8-bit when final is 8)
+        String,         // a control string opens (7-bit: final is its second byte; 8-bit: final is 8)
     } kind = Kind::Drop;
     std::size_t length = 0;      // bytes it takes
-    std::string bytes;           // Library: what libtermkey gets (7-bit form)
+    std::string bytes;           // Library: what libtermkey gets (7-bit form); Answer
     std::string_view parameters; // Mouse
     char final = 0;              // Mouse, LinuxKey
 };
@@ -292,7 +297,11 @@ InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force, bool pref
             if (opensString(at(s, 1))) {
                 // With nothing after it, ESC P (and the others) is Alt with
                 // that key; a string starts at once with its contents.
-                if (s.size() > 2) return unit(Kind::String, 2);
+                if (s.size() > 2) {
+                    Unit u = unit(Kind::String, 2);
+                    u.final = s[1];
+                    return u;
+                }
                 return force ? library(std::string(s.substr(0, 2)), 2) : unit(Kind::Incomplete, 0);
             }
             if (prefixed) return library("\x1b", 1);
@@ -346,6 +355,13 @@ InputDecoder::Unit InputDecoder::frame(std::string_view s, bool force, bool pref
         if (csi && final == 't' && !intermediates && parameters.starts_with("6;")) {
             Unit u = unit(Kind::CellSize, length);
             u.parameters = parameters.substr(2);
+            return u;
+        }
+        if (csi && !intermediates && (final == 'c' || final == 'S') && parameters.starts_with('?') &&
+            length <= kMaxSequence) {
+            // The device attributes or a graphics attribute.
+            Unit u = unit(Kind::Answer, length);
+            u.bytes = introText + std::string(s.substr(intro, length - intro));
             return u;
         }
         if (disordered || intermediates || length > kMaxSequence) return unit(Kind::Drop, length);
@@ -614,7 +630,17 @@ void InputDecoder::process(bool force) {
             continue;
         }
         if (skip_ != Skip::None) {
-            pos += skipBytes(rest, force, skip_);
+            const std::size_t skipped = skipBytes(rest, force, skip_);
+            pos += skipped;
+            if (!string_.empty()) {
+                // A kitty graphics answer is kept whole; a longer string is none.
+                if (string_.size() + skipped > kMaxAnswer) string_.clear();
+                else string_.append(rest.substr(0, skipped));
+                if (skip_ == Skip::None) {
+                    if (string_.ends_with("\x1b\\")) addAnswer(std::move(string_));
+                    string_.clear();
+                }
+            }
             if (skip_ != Skip::None) break;
             continue;
         }
@@ -637,7 +663,11 @@ void InputDecoder::process(bool force) {
             break;
         case Kind::PasteStart: pasting_ = true; break;
         case Kind::SkipSequence: skip_ = Skip::Sequence; break;
-        case Kind::String: skip_ = u.final == 8 ? Skip::String8 : Skip::String; break;
+        case Kind::String:
+            skip_ = u.final == 8 ? Skip::String8 : Skip::String;
+            if (u.final == '_' && rest[2] == 'G') string_ = "\x1b_";
+            break;
+        case Kind::Answer: addAnswer(std::move(u.bytes)); break;
         case Kind::ModeReport:
         case Kind::CellSize: {
             // Ps, or height;width: small decimal numbers, nothing else.
@@ -669,6 +699,12 @@ void InputDecoder::process(bool force) {
     }
     held_.erase(0, pos);
 }
+
+void InputDecoder::addAnswer(std::string answer) {
+    if (answers_.size() < kMaxAnswers) answers_.push_back(std::move(answer));
+}
+
+std::vector<std::string> InputDecoder::takeAnswers() { return std::exchange(answers_, {}); }
 
 std::vector<std::uint16_t> decodeKeys(std::string_view bytes) {
     InputDecoder decoder;

@@ -81,6 +81,11 @@ public:
     // the pastes now queued (0 and 0 when no paste is being typed).
     std::size_t pasteLeft() const;
     std::size_t pasteSize() const;
+    // The terminal's answers about itself, whole, in the order they came,
+    // taken out: device attributes (ESC [ ? ... c), graphics attributes
+    // (ESC [ ? ... S) and the kitty graphics answer (ESC _ G ... ESC \).
+    // Typed keys never form them. At most a few wait to be taken.
+    std::vector<std::string> takeAnswers();
 
 private:
     struct Unit;
@@ -117,6 +122,9 @@ private:
     std::uint16_t buttons_ = 0;
     bool pasting_ = false;
     Skip skip_ = Skip::None;
+    std::string string_;           // the control string being skipped, while it may be an answer
+    std::vector<std::string> answers_;
+    void addAnswer(std::string answer);
 };
 
 // All BIOS codes in a byte sequence, as typed (test and tool helper).

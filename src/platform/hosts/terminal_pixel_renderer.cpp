@@ -39,7 +39,10 @@ struct Geometry {
     friend bool operator==(const Geometry&, const Geometry&) = default;
 };
 
-Geometry geometryFor(bool graphics, int dotsPerCell, const TerminalSize& size) {
+// The largest whole scale the terminal's pixels hold, of a picture no
+// larger than the terminal draws (the whole frame goes as one picture when
+// everything changed).
+Geometry geometryFor(bool graphics, int dotsPerCell, const TerminalSize& size, const pixels::GraphicsSupport& support) {
     Geometry g;
     g.graphics = graphics;
     g.sourceWidth = graphics ? kGraphicsWidth : video::kColumns * dotsPerCell;
@@ -48,11 +51,19 @@ Geometry geometryFor(bool graphics, int dotsPerCell, const TerminalSize& size) {
         g.cellWidth = size.cellWidth;
         g.cellHeight = size.cellHeight;
     }
-    if (g.cellWidth <= 0 || g.cellHeight <= 0 || columns <= 0 || rows <= 0) return g;
-    g.scale = std::min(columns * g.cellWidth / g.sourceWidth, rows * g.cellHeight / kScreenHeight);
+    if (support.protocol == GraphicsProtocol::None || g.cellWidth <= 0 || g.cellHeight <= 0 || columns <= 0 ||
+        rows <= 0)
+        return g;
+    const bool limited = support.protocol == GraphicsProtocol::Sixel;
+    for (g.scale = std::min(columns * g.cellWidth / g.sourceWidth, rows * g.cellHeight / kScreenHeight); g.scale > 0;
+         --g.scale) {
+        g.columns = (g.sourceWidth * g.scale + g.cellWidth - 1) / g.cellWidth;
+        g.rows = (kScreenHeight * g.scale + g.cellHeight - 1) / g.cellHeight;
+        if (!limited || ((support.maxWidth <= 0 || g.columns * g.cellWidth <= support.maxWidth) &&
+                         (support.maxHeight <= 0 || g.rows * g.cellHeight <= support.maxHeight)))
+            break;
+    }
     if (g.scale <= 0) return g;
-    g.columns = (g.sourceWidth * g.scale + g.cellWidth - 1) / g.cellWidth;
-    g.rows = (kScreenHeight * g.scale + g.cellHeight - 1) / g.cellHeight;
     g.left = (columns - g.columns) / 2;
     g.top = (rows - g.rows) / 2;
     return g;
@@ -78,10 +89,11 @@ struct CellRect {
 
 class PixelRenderer final : public TerminalRenderer {
 public:
-    PixelRenderer(const pixels::GraphicsSupport& support, PixelUse use) : support_(support), use_(use) {}
+    PixelRenderer(const pixels::GraphicsSupport& support, PixelUse use, int answerWaitMs)
+        : probe_(support), use_(use), answerWaitMs_(answerWaitMs) {}
 
     bool fits(bool graphics, const TerminalSize& size) const override {
-        return geometryFor(graphics, 9, size).scale > 0 || cells_->fits(graphics, size);
+        return geometryFor(graphics, 9, size, probe_.support()).scale > 0 || cells_->fits(graphics, size);
     }
     void redrawAll() override {
         repaint_ = true;
@@ -89,6 +101,14 @@ public:
     }
     CursorPlace draw(const ScreenState& screen, const TerminalSize& size, std::string& out) override;
     PointerPlace pointerAt(int column, int row) const override;
+
+    Questions questions() override {
+        asked_ = !probe_.questions().empty();
+        return {std::string(probe_.questions()), answerWaitMs_};
+    }
+    void answer(std::string_view answer, std::string& questions) override { probe_.take(answer, questions); }
+    bool awaitingAnswers() const override { return asked_ && !probe_.support().answered; }
+    std::string note() const override;
 
 private:
     void place(const Geometry& geometry, std::string& out);
@@ -99,8 +119,10 @@ private:
     void send(const CellRect& rect, std::string& out);
     void coverWithImage(const CellRect& rect, std::uint32_t id, std::string& out);
 
-    pixels::GraphicsSupport support_;
+    pixels::GraphicsProbe probe_;
     PixelUse use_;
+    int answerWaitMs_;
+    bool asked_ = false;
     std::unique_ptr<TerminalRenderer> cells_ = makeCellRenderer();
     bool pixelsShown_ = false;  // the last frame went out as pixels
     bool repaint_ = true;
@@ -118,7 +140,7 @@ private:
 };
 
 CursorPlace PixelRenderer::draw(const ScreenState& screen, const TerminalSize& size, std::string& out) {
-    const Geometry geometry = geometryFor(screen.graphics, screen.cellWidth, size);
+    const Geometry geometry = geometryFor(screen.graphics, screen.cellWidth, size, probe_.support());
     const bool usePixels = geometry.scale > 0 && (use_ == PixelUse::Always || needsPixels(screen) ||
                                                  !cells_->fits(screen.graphics, size));
     if (usePixels != pixelsShown_) {
@@ -145,7 +167,7 @@ void PixelRenderer::place(const Geometry& geometry, std::string& out) {
     if (!repaint_ && geometry == at_) return;
     out += kMarginPen;
     out += "\x1b[2J";
-    if (support_.protocol == GraphicsProtocol::Kitty) {
+    if (probe_.support().protocol == GraphicsProtocol::Kitty) {
         pixels::deleteAllKittyImages(out);
         imageCells_.clear();
     } else {
@@ -275,14 +297,14 @@ void PixelRenderer::send(const CellRect& rect, std::string& out) {
         &next_[static_cast<std::size_t>(rect.row * at_.cellHeight) * pitch +
                static_cast<std::size_t>(rect.column * at_.cellWidth)],
         rect.columns * at_.cellWidth, rect.rows * at_.cellHeight, pitch};
-    if (support_.protocol == GraphicsProtocol::Kitty) {
+    if (probe_.support().protocol == GraphicsProtocol::Kitty) {
         out += position;
         const std::uint32_t id = nextImage_;
         nextImage_ = nextImage_ >= 0x7FFFFFFF ? 1 : nextImage_ + 1;
         pixels::encodeKitty(pixels, id, out);
         coverWithImage(rect, id, out);
     } else {
-        pixels::encodeSixel(pixels, support_.colourRegisters, position, out);
+        pixels::encodeSixel(pixels, probe_.support().colourRegisters, position, out);
     }
 }
 
@@ -304,6 +326,15 @@ void PixelRenderer::coverWithImage(const CellRect& rect, std::uint32_t id, std::
         }
 }
 
+// Pixels always wanted and none to be had: the user is told why.
+std::string PixelRenderer::note() const {
+    if (use_ != PixelUse::Always) return {};
+    if (awaitingAnswers()) return "The terminal has not said which graphics it draws: characters until it does";
+    if (probe_.support().answered && probe_.support().protocol == GraphicsProtocol::None)
+        return "The terminal draws neither Sixel nor kitty graphics: characters only";
+    return {};
+}
+
 PointerPlace PixelRenderer::pointerAt(int column, int row) const {
     if (!pixelsShown_) return cells_->pointerAt(column, row);
     // The VGA dot under the middle of the terminal cell.
@@ -315,8 +346,9 @@ PointerPlace PixelRenderer::pointerAt(int column, int row) const {
 
 }  // namespace
 
-std::unique_ptr<TerminalRenderer> makePixelRenderer(const pixels::GraphicsSupport& support, PixelUse use) {
-    return std::make_unique<PixelRenderer>(support, use);
+std::unique_ptr<TerminalRenderer> makePixelRenderer(const pixels::GraphicsSupport& support, PixelUse use,
+                                                    int answerWaitMs) {
+    return std::make_unique<PixelRenderer>(support, use, answerWaitMs);
 }
 
 }  // namespace platform::terminal

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/cell.h"
 
@@ -94,6 +95,24 @@ public:
     // The place under a terminal cell (0-based) in the last frame; cells
     // beyond the frame go on past its edges.
     virtual PointerPlace pointerAt(int column, int row) const = 0;
+
+    // Questions the renderer asks the terminal about itself (which graphics
+    // it draws): the session sends them once it has set the terminal's
+    // modes, and its start waits up to waitMs for their answers while
+    // awaitingAnswers() holds. Each answer (terminal_input.h,
+    // takeAnswers) comes to answer() whenever it arrives, late ones too;
+    // further questions it raises are appended to `questions`.
+    struct Questions {
+        std::string bytes;
+        int waitMs = 0;
+    };
+    virtual Questions questions() { return {}; }
+    virtual void answer(std::string_view /*answer*/, std::string& /*questions*/) {}
+    virtual bool awaitingAnswers() const { return false; }
+    // A line for the user about what the answers so far mean for the
+    // display (none came: no pixels yet), shown on the last row until a key
+    // is pressed; "" for none.
+    virtual std::string note() const { return {}; }
 };
 
 }  // namespace platform::terminal

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -16,7 +17,9 @@
 #include <thread>
 #include <utility>
 
+#include "pixels/graphics_probe.h"
 #include "platform/hosts/terminal_host.h"
+#include "platform/hosts/terminal_pixel_renderer.h"
 #include "platform/input_wait.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -105,6 +108,16 @@ protected:
             return std::uint32_t(col.rgb.red) << 16 | std::uint32_t(col.rgb.green) << 8 | col.rgb.blue;
         };
         return {c.chars[0], rgb(c.fg), rgb(c.bg), c.attrs.blink != 0};
+    }
+
+    // The text of a terminal row, without the blanks at its end.
+    std::string rowText(int row) {
+        std::string text;
+        for (int column = 0; column < 80; ++column) {
+            const char32_t ch = cell(column, row).ch;
+            text += ch > 0 && ch < 0x80 ? static_cast<char>(ch) : ' ';
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
     }
 
     int master_ = -1, slave_ = -1, outRead_ = -1, outWrite_ = -1;
@@ -923,4 +936,63 @@ TEST_F(TerminalHostTest, ARendererThatDoesNotFitGivesWayToTheNotice) {
     frame();
     EXPECT_EQ(r.frames, 1);
     EXPECT_TRUE(r.drewAll);
+}
+
+// A terminal that says which graphics it draws only after the start's wait
+// (a slow link): the editor starts in characters, saying so when pixels are
+// always wanted, and switches to pixels when the answers come. The kitty
+// query goes out only once the device attributes said the terminal is one
+// that swallows it. Back from a shell, the questions unanswered are asked
+// again.
+TEST_F(TerminalHostTest, GraphicsAnswersAfterTheStartsWaitSwitchToPixels) {
+    host_ = makeTerminalHost(slave_, outWrite_, true, terminal::makePixelRenderer({}, terminal::PixelUse::Always, 0));
+    const std::string questions = drain();
+    EXPECT_NE(questions.find(pixels::kGraphicsQuestions), std::string::npos);
+    EXPECT_EQ(questions.find("\x1b_G"), std::string::npos);
+    put(0, 0, 'A', 0x1F);
+    EXPECT_EQ(frame().find("\x1bP"), std::string::npos);
+    EXPECT_EQ(cell(0, 0).ch, U'A');
+    EXPECT_EQ(rowText(24), "The terminal has not said which graphics it draws: characters until it does");
+    host_->suspend();  // a shell: what the terminal sent meanwhile is flushed at the return
+    host_->resume();
+    EXPECT_NE(drain().find(pixels::kGraphicsQuestions), std::string::npos) << "asked again";
+
+    type("\x1b[6;16;9t\x1b[?1;0;256S\x1b[?2;0;1000;1000S\x1b[?63;4c");  // the cell size; xterm's answers
+    EXPECT_EQ(drain(), pixels::kKittyQuestions);
+    EXPECT_EQ(frame().find("\x1bP"), std::string::npos) << "the last answer is awaited";
+    type("\x1b[?63;4c");
+    EXPECT_NE(frame().find("\x1bP"), std::string::npos) << "Sixel pictures";
+}
+
+// The start waits for the answers and ends with them, not with its time;
+// keys typed meanwhile are typed after. An rxvt-unicode (a VT100 by its
+// device attributes, which prints strings it does not know) is never sent the
+// kitty query; with pixels always wanted the user is told there are none, a
+// note that goes with the next key.
+TEST_F(TerminalHostTest, TheStartWaitsForTheGraphicsAnswersAndKeepsTheKeysTyped) {
+    std::string seen;
+    std::thread terminal([&] {
+        // The terminal answers once the questions came (bounded: a host that
+        // never asks fails the test rather than hanging it).
+        char buf[4096];
+        for (int reads = 0; seen.find(pixels::kGraphicsQuestions) == std::string::npos && reads < 1000; ++reads) {
+            pollfd p{outRead_, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0) break;
+            const ssize_t n = read(outRead_, buf, sizeof buf);
+            if (n > 0) seen.append(buf, static_cast<std::size_t>(n));
+        }
+        const std::string answers = "q\x1b[?1;2c";
+        EXPECT_EQ(write(master_, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+    });
+    host_ = makeTerminalHost(slave_, outWrite_, true, terminal::makePixelRenderer({}, terminal::PixelUse::Always, 60000));
+    terminal.join();
+    vterm_input_write(vt_, seen.data(), seen.size());
+    EXPECT_EQ((seen + drain()).find("\x1b_G"), std::string::npos) << "no kitty query";
+    frame();
+    EXPECT_EQ(rowText(24), "The terminal draws neither Sixel nor kitty graphics: characters only");
+    host_->poll(0);
+    ASSERT_EQ(keyboard::buffered(), 1);
+    EXPECT_EQ(keyboard::read() & 0xFF, 'q');
+    frame();
+    EXPECT_EQ(rowText(24), "");
 }

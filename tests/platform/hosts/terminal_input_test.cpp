@@ -161,6 +161,32 @@ TEST(TerminalInput, PixelMouseAnswers) {
     }
 }
 
+// The terminal's answers about its graphics are taken out whole, in order,
+// however the reads cut them, with keys between them still typed; other
+// strings and sequences, and a string too long for an answer, give none.
+TEST(TerminalInput, GraphicsAnswersAreTakenWhole) {
+    const std::string da = "\x1b[?62;4c", registers = "\x1b[?1;0;1024S", geometry = "\x1b[?2;0;1000;1000S",
+                      kitty = "\x1b_Gi=31;OK\x1b\\";
+    const std::string stream = "a" + registers + geometry + "b" + da + kitty + "\x1b_Gi=7;" +
+                               std::string(200, 'A') + "\x1b\\\x1bPq#0\x1b\\\x1b_Xi=31;OK\x1b\\\x1b[?1016;2$y" +
+                               "\x1b[?5n" + "c";
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{3}, std::size_t{7}, stream.size()}) {
+        SCOPED_TRACE(cut);
+        InputDecoder d;
+        std::vector<std::string> answers;
+        for (std::size_t at = 0; at < stream.size(); at += cut) {
+            d.push(std::string_view(stream).substr(at, cut));
+            for (std::string& a : d.takeAnswers()) answers.push_back(std::move(a));
+        }
+        d.flush();
+        EXPECT_EQ(answers, (std::vector<std::string>{registers, geometry, da, kitty}));
+        std::string typed;
+        while (auto e = d.next())
+            if (e->kind == InputEvent::Kind::Key) typed += static_cast<char>(e->key.code & 0xFF);
+        EXPECT_EQ(typed, "abc");
+    }
+}
+
 TEST(TerminalInput, MalformedSequencesAreDroppedWhole) {
     // Control sequences with intermediate bytes, private markers, 8-bit
     // introducers and overlong parameters: no key (and no crash), and the

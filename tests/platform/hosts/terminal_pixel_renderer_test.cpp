@@ -193,6 +193,48 @@ TEST_F(PixelRendererTest, PixelsWhereNeededAndWhereTheyFit) {
     }
 }
 
+// A Sixel terminal draws nothing of a picture larger than its largest
+// (xterm's maxGraphicSize, 1000x1000 unless set): the renderer asks for it
+// and takes the largest scale whose frame it holds, or cells where none
+// does. The kitty protocol has no such limit.
+TEST_F(PixelRendererTest, TheTerminalsLargestSixelPictureBoundsTheScale) {
+    struct Case { const char* what; bool kitty; const char* geometry; int maxWidth, maxHeight; int scale, left, top; };
+    // 160x50 cells of 9x18 pixels (1440x900): mode 13h at scale 2 is a frame of 1287x810.
+    const Case cases[] = {
+        {"xterm's default", false, "\x1b[?2;0;1000;1000S", 1000, 1000, 1, 44, 13},
+        {"no limit said", false, "", 0, 0, 2, 8, 2},
+        {"no limit (zeros)", false, "\x1b[?2;0;0;0S", 0, 0, 2, 8, 2},
+        {"a limit of the frame's size", false, "\x1b[?2;0;1287;810S", 1287, 810, 2, 8, 2},
+        {"too small for any scale", false, "\x1b[?2;0;600;1000S", 600, 1000, 0, 0, 0},
+        {"kitty", true, "\x1b[?2;0;600;600S", 0, 0, 2, 8, 2},
+    };
+    video::setMode(0x13);
+    for (int i = 0; i < 320 * 200; ++i) vga::frame13h()[i] = static_cast<std::uint8_t>(i * 13 / 7);
+    vga::noteChange();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = terminal::makePixelRenderer({}, PixelUse::WhenNeeded);
+        std::string questions = r->questions().bytes;
+        EXPECT_NE(questions.find("\x1b[?2;4;0S"), std::string::npos) << "the largest picture is asked";
+        for (const std::string& answer : {std::string(c.geometry), std::string("\x1b[?63;4c"),
+                                         std::string(c.kitty ? "\x1b_Gi=31;OK\x1b\\" : ""), std::string("\x1b[?63;4c")})
+            if (!answer.empty()) r->answer(answer, questions);
+        ASSERT_FALSE(r->awaitingAnswers());
+        const GraphicsProtocol protocol = c.kitty ? GraphicsProtocol::Kitty : GraphicsProtocol::Sixel;
+        test_pixels::TerminalPicture terminal(160, 50, 9, 18);
+        terminal.sixelMaxWidth = c.maxWidth;
+        terminal.sixelMaxHeight = c.maxHeight;
+        const std::string out = draw(*r, {160, 50, true, 9, 18});
+        terminal.feed(out);
+        EXPECT_EQ(terminal.sixelRefused, 0);
+        if (c.scale == 0) {
+            EXPECT_EQ(out.find("\x1bP"), std::string::npos) << "cells";
+            continue;
+        }
+        expectRaster(terminal, protocol, c.scale, c.left, c.top);
+    }
+}
+
 // A kitty terminal keeps the images on top somewhere, no more: one cell
 // changed again and again costs no memory there.
 TEST_F(PixelRendererTest, KittyImagesCoveredWhollyAreDeleted) {
