@@ -410,7 +410,7 @@ void worker(const Request& request, const std::vector<std::string>& outputs, con
     platform::heap::reset(workerMemory);
     {
         Document doc;
-        doc.file = blankPageFileInfo(settings.addSauceByDefault != 0);
+        doc.file = blankPageFileInfo(settings.addSauceByDefault != 0, PictureSize{});
         for (;;) {
             const int index = next.fetch_add(1);
             if (index >= static_cast<int>(request.files.size())) break;
