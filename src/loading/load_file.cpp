@@ -82,7 +82,10 @@ bool preparePage(const LoadContext& load, Document& doc) {
         viewport.cursorY = 1;
     }
     const bool found = readSauce(load, doc.file.sauce, doc.file.dataSize);
-    if (!found) defaultSauce(doc.file.sauce);
+    // A record the file has is kept: it goes out again with every save
+    // (until the artist says "add sauce" no in the SAUCE editor).
+    if (found) doc.file.addSauce = true;
+    else defaultSauce(doc.file.sauce);
     return found;
 }
 
@@ -208,6 +211,11 @@ bool loadFile(LoadContext& load, const std::string& requestedName, std::string_v
         return false;
     }
     if (readIntoPage(load, editorPage, name, formatKey, true)) {
+        // A picture whose file asks for bright backgrounds (its SAUCE
+        // record's iCE flag, an XBin's non-blink flag) shows them, and keeps
+        // its flag when it is saved again.
+        if ((load.sauceFound && (editorPage.file.sauce.flags & 1)) || (load.xbinHeader.flags & XbinNonBlink))
+            editorState.iceColors = 1;
         if (tellCut && editorPage.file.cut.cut())
             noticeAfterRedraw(cutPictureNotice(load, name));
         return true;
@@ -222,6 +230,7 @@ bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std
     load.refusal.clear();
     load.pictureLines = 0;
     load.pictureColumns = 0;
+    load.sauceFound = false;
     load.countStopped = false;
     load.handle = dos::open(name, dos::Access::Read);
     if (load.handle < 0) return false;
@@ -240,6 +249,7 @@ bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std
         if (reader.refusal) load.refusal = reader.refusal(load);
         if (!load.refusal.empty()) return false;
         const bool sauceFound = reader.picture && preparePage(load, doc);
+        load.sauceFound = sauceFound;
         if (reader.sauceWidth && sauceFound) load.pictureColumns = sauceColumns(doc.file.sauce);
         reader.read(load, doc);
         if (reader.picture) doc.file.picture = loadedPicture(load, doc, reader, sauceFound);
