@@ -44,9 +44,12 @@ protected:
         TemporaryDirectoryTest::TearDown();
     }
 
+    // A canvas whose page holds a picture as wide as it and no lines yet:
+    // what a test puts on it (SaveDialogTest::put) or loads sizes it.
     void useCanvas(int width, int lines) {
         freeCanvas();
         allocateCanvas(width, lines);
+        editorPage.file.picture = {width, 0};
     }
 
     std::string path(std::string_view name) const { return (dir / name).string(); }

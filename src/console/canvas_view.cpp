@@ -20,7 +20,7 @@ constexpr int kWindowColumns = platform::video::kColumns;
 constexpr std::uint8_t kMarkedAttr = 112;
 constexpr std::uint8_t kCyan = 3, kBlue = 1, kLightGrey = 7;
 constexpr int kColumnField = 4, kLineField = 8, kColourField = 15, kInsertField = 23, kPageField = 30,
-              kFkeysField = 36, kBarWidth = 79;
+              kSizeField = 32, kSizeWidth = 8, kFkeysField = 41, kBarWidth = 79;
 
 // Rows of the window that screenBuffer holds.
 int windowRows() { return std::clamp(layout.visibleRows, 0, platform::video::kMaxRows); }
@@ -100,6 +100,13 @@ std::string fieldNumber(int n, int width) {
 
 std::string columnText() { return fieldNumber(cursorCanvasColumn(), 3); }
 std::string lineText() { return fieldNumber(cursorCanvasLine(), 4); }
+// The picture's size ("80x25"), left-aligned in its field.
+std::string pictureSizeText() {
+    const PictureSize& picture = editorPage.file.picture;
+    std::string text = numberText(picture.width) + "x" + numberText(picture.height);
+    text.resize(static_cast<std::size_t>(kSizeWidth), ' ');
+    return text;
+}
 std::string colourLabel() { return editorState.iceColors ? " -iCE- " : " Color "; }
 std::string insertLabel() { return editorState.insertMode ? "ins" : "ovr"; }
 
@@ -128,6 +135,9 @@ std::string fkeyFields() {
     }
     return text;
 }
+
+// The cells after the page number: the bar's cells so far are 30 and the page number's.
+int overlayFieldWidth() { return kBarWidth - 30 - static_cast<int>(numberText(currentPage).size()); }
 
 // The session's field in place of the function keys; empty for none.
 std::string overlayStatusField(int width) {
@@ -173,12 +183,10 @@ std::string statusBarText() {
         text += drawModeGlyph();
     const std::string page = numberText(currentPage);
     text += " #|07" + page + " ";
-    // The bar's cells so far: 30 and the page number's.
-    const int fieldWidth = kBarWidth - 30 - static_cast<int>(page.size());
-    if (const std::string field = overlayStatusField(fieldWidth); !field.empty()) return text + field;
-    text += "|B4 F: " + fkeyFields();
-    text += " |B0|04 ";
-    text += std::string(2, static_cast<char>(176));
+    if (const std::string field = overlayStatusField(overlayFieldWidth()); !field.empty()) return text + field;
+    // The picture's size, then the function keys to the last column.
+    text += "|03" + pictureSizeText();
+    text += "|B4|07 " + fkeyFields();
     return text;
 }
 
@@ -213,13 +221,17 @@ void showPage() {
 }
 
 void showFkeys() {
-    // The space after the last key (column 76, as the full bar has it) keeps
-    // a doubled bar from ending the text, where it would show twice.
+    // The colour code after the last key (which ends in column 80) keeps a
+    // doubled bar from ending the text, where it would show twice.
     if (!barShown()) return;
     if (screenOverlay.statusField)
         drawStatusBar();
     else
-        writePipe("|B4" + fkeyFields() + " ", kFkeysField, layout.statusRow, false);
+        writePipe("|B4" + fkeyFields() + "|07", kFkeysField, layout.statusRow, false);
+}
+
+void showPictureSize() {
+    if (barShown() && overlayStatusField(overlayFieldWidth()).empty()) writeAt(kSizeField, layout.statusRow, kCyan, pictureSizeText());
 }
 
 void fullRedraw() {

@@ -23,6 +23,7 @@ void showColourMode();
 void showInsertMode();
 void showPage();
 void showFkeys();
+void showPictureSize();   // the picture's size ("80x25"), unless a session's field stands there
 void placeEditCursor();  // hardware cursor to the cursor cell
 
 // The two prompt rows at the bottom of the canvas window.

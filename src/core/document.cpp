@@ -54,13 +54,19 @@ void Document::allocate(int newWidth, int newLines) {
             scratch.resize(static_cast<std::size_t>(newLines) + 1);
         }
         for (int l = 1; l <= lines; ++l) allocateLinePair(l);
-        return;
+    } else {
+        const std::size_t reserve = static_cast<std::size_t>(width) * 4 + 9000;
+        do {
+            ++lines;
+            allocateLinePair(lines);
+        } while (platform::heap::largestFree() >= reserve && lines != kMaxCanvasLines);
     }
-    const std::size_t reserve = static_cast<std::size_t>(width) * 4 + 9000;
-    do {
-        ++lines;
-        allocateLinePair(lines);
-    } while (platform::heap::largestFree() >= reserve && lines != kMaxCanvasLines);
+    sizePicture();
+}
+
+void Document::sizePicture() {
+    if (file.picture == PictureSize{}) file.picture = blankPicture();
+    keepPictureInCanvas();
 }
 
 void Document::allocateGrowing(int newWidth, int newLines) {
@@ -118,3 +124,29 @@ int Document::lastUsedLine() const {
         if (std::any_of(cells[l], cells[l] + width, [](Cell c) { return c != blankCell; })) return l;
     return 0;
 }
+
+int Document::lastUsedColumn() const {
+    int last = 0;
+    for (int l = 1; l <= lines; ++l)
+        for (int c = width; c > last; --c)
+            if (cells[l][c - 1] != blankCell) {
+                last = c;
+                break;
+            }
+    return last;
+}
+
+void Document::growPicture(int column, int line) {
+    if (column < 1 || column > width || line < 1 || line > lines) return;
+    PictureSize& picture = file.picture;
+    picture.width = std::max(picture.width, column);
+    picture.height = std::max(picture.height, line);
+}
+
+void Document::keepPictureInCanvas() {
+    PictureSize& picture = file.picture;
+    picture.width = std::clamp(picture.width, 0, width);
+    picture.height = std::clamp(picture.height, 0, lines);
+}
+
+PictureSize Document::blankPicture() const { return {width, std::min(kBlankPictureLines, lines)}; }

@@ -68,7 +68,7 @@ struct Document {
     Cell& scratchCell(int column, int lineNumber) { return scratch.line[lineNumber][column - 1]; }
 
     // Lines of width cells from the platform heap, blank, with a scratch twin.
-    // lines 0: as many as memory allows.
+    // lines 0: as many as memory allows. The picture is sized (sizePicture).
     void allocate(int width, int lines);
     // Lines of any width and number, no scratch twin of their own; past the
     // heap's budget std::bad_alloc is thrown.
@@ -81,6 +81,20 @@ struct Document {
     void clear();
     // The last line with a cell other than a blank one, 0 when all are blank.
     int lastUsedLine() const;
+    // The last column of any line with a cell other than a blank one, 0 when all are blank.
+    int lastUsedColumn() const;
+
+    // The picture (file.picture) grown to take in the cell at (column, line),
+    // as far as the canvas reaches; a cell outside the canvas grows nothing.
+    void growPicture(int column, int line);
+    // The picture brought inside the canvas (after the canvas shrank).
+    void keepPictureInCanvas();
+    // A picture not sized yet (a page made before the canvas was) gets a
+    // blank page's size; any other is brought inside the canvas.
+    void sizePicture();
+    // The size of a blank page's picture: as wide as the canvas,
+    // kBlankPictureLines high (at most the canvas's lines).
+    PictureSize blankPicture() const;
 
 private:
     Lifetime lifetime_;

@@ -41,10 +41,26 @@ struct CutPicture {
     bool operator==(const CutPicture&) const = default;
 };
 
+// The picture the page holds: the rectangle at the top left of the canvas,
+// width columns by height lines, that is the page's file. A save writes it
+// whole (its blank lines too) and its SAUCE record gives its size; the
+// drawing tools work inside it. A load takes it from the file's SAUCE record
+// or, without one, from the file's extent; a blank page is as wide as the
+// canvas and kBlankPictureLines high. The artist changes it (Alt+=) and
+// drawing past its edge grows it. It never reaches past the canvas.
+struct PictureSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool contains(int column, int line) const { return column >= 1 && column <= width && line >= 1 && line <= height; }
+    bool operator==(const PictureSize&) const = default;
+};
+inline constexpr int kBlankPictureLines = 25;
+
 // The page's file: its name (up to 8 characters), whether its picture was
 // cut, its SAUCE record, whether a record is added when it is saved, the
 // picture bytes of the file last loaded, and the font of the XBin file its
-// font came from (an XBin save writes it back as it was).
+// font came from (an XBin save writes it back as it was), and the size of
+// the picture it holds.
 // Loading a file sets all of it; moving a page, previewing a file over it and
 // undoing a load carry it as one piece.
 struct PageFileInfo {
@@ -54,5 +70,6 @@ struct PageFileInfo {
     bool addSauce = false;
     std::uint64_t dataSize = 0;
     StoredFont xbinFont;
+    PictureSize picture;
     bool operator==(const PageFileInfo&) const = default;
 };

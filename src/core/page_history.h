@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "core/page_file.h"
@@ -34,6 +35,7 @@ struct HistoryStep {
     std::vector<Cell> left;
     std::unique_ptr<PaletteAndFont> lookLeft;
     std::unique_ptr<PageFileInfo> file;      // the other file the page held (a load)
+    std::optional<PictureSize> picture;      // the other size of the picture, when only it changed
     Viewport viewBefore, viewAfter;
     bool movesView = true;                   // false: undo and redo leave the view as it is
     std::uint64_t serial = 0;                // order of recording, across all pages

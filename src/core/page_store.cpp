@@ -135,6 +135,7 @@ void fetchPage(int page, bool withView) {
         pageRecords[currentPage].file = std::move(editorPage.file);
         editorPage.file = std::move(pageRecords[page].file);
         pageRecords[page].file = PageFileInfo{};
+        editorPage.sizePicture();
         pageRecords[currentPage].history = std::move(editorPage.history);
         editorPage.history = std::move(pageRecords[page].history);
         pageRecords[page].history = PageHistory{};

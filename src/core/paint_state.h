@@ -27,7 +27,7 @@ struct PaintSettings {
     bool mirrorX = false;           // mirror left to right
     bool mirrorY = false;           // mirror top to bottom
     // The axes in doubled 0-based cells: a column x mirrors to axisX - x, a
-    // line to axisY - line. -1: the canvas's middle.
+    // line to axisY - line. -1: the middle of the page's picture.
     int axisX = -1;
     int axisY = -1;
 };

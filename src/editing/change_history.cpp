@@ -37,6 +37,8 @@ int eventDepth = 0;
 // knownFirst > knownLast.
 bool linesKnown = false;
 int knownFirst = 1, knownLast = 0;
+// The open command keeps the picture's size (keepPictureSize).
+bool keepsPicture = false;
 
 void dropAll() {
     editorPage.history = PageHistory{};
@@ -149,12 +151,30 @@ Step mergedWithPrevious(PageHistory& history, Step step) {
     for (auto& [line, cells] : before) diffLine(cells.data(), canvas.line[line], line, merged, nullptr);
     merged.look = first.look ? std::move(first.look) : std::move(step.look);
     if (merged.look && std::memcmp(merged.look.get(), &activeLook, sizeof activeLook) == 0) merged.look.reset();
+    // The picture before the change: the first step's, kept whole in a file
+    // the merged step swaps, or alone.
+    const std::optional<PictureSize> pictureBefore =
+        first.file ? std::optional<PictureSize>(first.file->picture) : first.picture ? first.picture : step.picture;
     merged.file = first.file ? std::move(first.file) : std::move(step.file);
+    if (merged.file && pictureBefore) merged.file->picture = *pictureBefore;
+    if (!merged.file && pictureBefore && *pictureBefore != editorPage.file.picture) merged.picture = pictureBefore;
     merged.label = std::move(first.label);
     merged.viewBefore = first.viewBefore;
     merged.viewAfter = step.viewAfter;
     merged.change = step.change;
     return merged;
+}
+
+// The picture grown over the cells of the step's spans that lie outside it
+// and are not blank now.
+void growPictureOver(const Step& step) {
+    const PictureSize& picture = editorPage.file.picture;
+    for (const Span& span : step.spans) {
+        if (span.line <= picture.height && span.column + span.length - 1 <= picture.width) continue;
+        const Cell* line = canvas.line[span.line];
+        for (int c = span.column; c < span.column + span.length; ++c)
+            if (!picture.contains(c, span.line) && line[c - 1] != blankCell) editorPage.growPicture(c, span.line);
+    }
 }
 
 // Lines first..last of the canvas against the shadow: their changes, with the
@@ -163,6 +183,7 @@ void recordLines(int first, int last) {
     Step step;
     for (int l = std::max(first, 1); l <= last && l <= canvasLines; ++l)
         diffLine(shadow.line(l), canvas.line[l], l, step, shadow.line(l));
+    if (!keepsPicture) growPictureOver(step);
     // Every step swaps its cells with the page: the shadow's, not the
     // canvas's, are the ones kept (diffLine copied the shadow's first).
     if (std::memcmp(&shadow.look, &activeLook, sizeof activeLook) != 0) {
@@ -172,12 +193,19 @@ void recordLines(int first, int last) {
     // The file the page holds changes with its cells on a load: undo takes
     // the page back to the file it held. Alone (a save under a new name, an
     // edited SAUCE record) it is no change to the picture, and no step.
+    // The picture's size is part of the picture: a change of it alone (the
+    // picture size command) is a step too.
     PageFileInfo file = editorPage.file;
     if (file != shadow.file) {
-        if (!step.spans.empty() || step.look) step.file = std::make_unique<PageFileInfo>(std::move(shadow.file));
+        PageFileInfo besidesPicture = file;
+        besidesPicture.picture = shadow.file.picture;
+        if (besidesPicture != shadow.file && (!step.spans.empty() || step.look))
+            step.file = std::make_unique<PageFileInfo>(std::move(shadow.file));
+        else if (file.picture != shadow.file.picture)
+            step.picture = shadow.file.picture;
         shadow.file = std::move(file);
     }
-    if (step.spans.empty() && !step.look) return;
+    if (step.spans.empty() && !step.look && !step.picture) return;
     step.label = openLabel;
     step.viewBefore = openView;
     step.viewAfter = viewport;
@@ -188,7 +216,7 @@ void recordLines(int first, int last) {
         // The page left and came back within one change (a block carried to
         // another page and home again): one step from where it began.
         step = mergedWithPrevious(history, std::move(step));
-        if (step.spans.empty() && !step.look) return;
+        if (step.spans.empty() && !step.look && !step.picture) return;
     }
     step.cells.shrink_to_fit();
     step.spans.shrink_to_fit();
@@ -220,8 +248,13 @@ const char* defaultLabel(ChangeKind kind) {
     }
 }
 
-// The file the page holds and the one the step keeps change places.
+// The file the page holds (or only its picture's size) and the one the
+// step keeps change places.
 void swapFile(Step& step) {
+    if (step.picture) {
+        std::swap(*step.picture, editorPage.file.picture);
+        shadow.file.picture = editorPage.file.picture;
+    }
     if (!step.file) return;
     PageFileInfo current = editorPage.file;
     editorPage.file = *step.file;
@@ -309,6 +342,11 @@ void beginChange(ChangeKind kind) {
     openView = viewport;
     openChange = nextChange++;
     linesKnown = false;
+    keepsPicture = false;
+}
+
+void keepPictureSize() {
+    if (changeOpen && openKind == ChangeKind::Command) keepsPicture = true;
 }
 
 void nameChange(std::string_view label) {
@@ -438,4 +476,5 @@ void resetChangeHistory() {
     changeOpen = false;
     eventDepth = 0;
     linesKnown = false;
+    keepsPicture = false;
 }

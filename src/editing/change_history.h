@@ -49,6 +49,13 @@ void endChange();
 // what its outer command did); said more than once, the lines add up.
 void changeOnlyLines(int first, int last);
 
+// Drawing past the picture's edge grows it: a change whose cells outside
+// the picture (core/page_file.h's PictureSize) are not blank when it is
+// recorded takes them into the picture, in the same step, so undo takes the
+// picture back to its size too. The running command keeps the picture as it
+// is instead (a global command, which works on the whole canvas).
+void keepPictureSize();
+
 // Records what changed on the current page so far (the current page is about
 // to be stored away); historyPageFetched then takes the newly fetched page
 // as the state its next change is compared with.

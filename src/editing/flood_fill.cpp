@@ -1,4 +1,5 @@
 #include "editing/flood_fill.h"
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 #include "core/canvas.h"
@@ -38,18 +39,24 @@ std::vector<std::uint8_t> findRegion(int width, int height, int x, int y, Same s
     return marked;
 }
 
+// The part of the canvas a fill works on: the picture (which never passes
+// the canvas).
+int fillColumns() { return std::clamp<int>(editorPage.file.picture.width, 0, canvasWidth); }
+int fillLines() { return std::clamp<int>(editorPage.file.picture.height, 0, canvasLines); }
+
 }  // namespace
 
 int fillPixels(int x, int y, int colour) {
+    const int width = fillColumns(), lines = fillLines(), height = 2 * lines;
+    if (x < 0 || x >= width || y < 0 || y >= height) return 0;
     const int target = pixelAt(x, y);
     colour &= 0x0F;
     if (target < 0 || target == colour) return 0;
     const bool ice = editorState.iceColors != 0;
-    const int width = canvasWidth, height = 2 * canvasLines;
     // The halves of a line's cells, read once: the region is searched on
     // the page as it was.
     std::vector<std::uint8_t> colours(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int line = 0; line < canvasLines; ++line) {
+    for (int line = 0; line < lines; ++line) {
         const Cell* cells = canvas.line[line + 1];
         std::uint8_t* upper = &colours[static_cast<std::size_t>(2 * line) * static_cast<std::size_t>(width)];
         std::uint8_t* lower = upper + width;
@@ -64,7 +71,7 @@ int fillPixels(int x, int y, int colour) {
     };
     const std::vector<std::uint8_t> marked = findRegion(width, height, x, y, same);
     int changed = 0;
-    for (int line = 0; line < canvasLines; ++line) {
+    for (int line = 0; line < lines; ++line) {
         const std::size_t upperRow = static_cast<std::size_t>(2 * line) * static_cast<std::size_t>(width);
         const std::size_t lowerRow = upperRow + static_cast<std::size_t>(width);
         Cell* cells = canvas.line[line + 1];
@@ -84,16 +91,17 @@ int fillPixels(int x, int y, int colour) {
 }
 
 int fillCells(int column, int line, Cell with) {
-    if (column < 1 || column > canvasWidth || line < 1 || line > canvasLines) return 0;
+    const int width = fillColumns(), lines = fillLines();
+    if (column < 1 || column > width || line < 1 || line > lines) return 0;
     const Cell target = canvasCell(column, line);
     if (target == with) return 0;
     const auto same = [&](int px, int py) { return canvas.line[py + 1][px] == target; };
-    const std::vector<std::uint8_t> marked = findRegion(canvasWidth, canvasLines, column - 1, line - 1, same);
+    const std::vector<std::uint8_t> marked = findRegion(width, lines, column - 1, line - 1, same);
     int changed = 0;
-    for (int l = 0; l < canvasLines; ++l) {
+    for (int l = 0; l < lines; ++l) {
         Cell* cells = canvas.line[l + 1];
-        const std::uint8_t* flags = &marked[static_cast<std::size_t>(l) * static_cast<std::size_t>(canvasWidth)];
-        for (int c = 0; c < canvasWidth; ++c)
+        const std::uint8_t* flags = &marked[static_cast<std::size_t>(l) * static_cast<std::size_t>(width)];
+        for (int c = 0; c < width; ++c)
             if (flags[c]) {
                 cells[c] = with;
                 ++changed;

@@ -5,7 +5,9 @@
 // right, up, down) around a start point takes a new colour or cell. The
 // region is found first, on the page as it was, then written; the search
 // keeps its own list of spans, so a region as large as the canvas needs no
-// recursion. Both answer how many pixels or cells changed.
+// recursion. A fill stays inside the page's picture (core/page_file.h) and
+// does nothing from a point outside it. Both answer how many pixels or
+// cells changed.
 
 // Half-block pixels (0-based, see half_block.h) of the colour at (x, y).
 int fillPixels(int x, int y, int colour);

@@ -33,7 +33,7 @@ constexpr LabelRow kLabels[] = {
     {0x1500, 0, "line removal"},    {0x1700, 0, "line insertion"}, {0x9B00, 0, "column removal"},
     {0x9D00, 0, "column insertion"}, {0x2600, 0, "load"},          {0x2E00, 0, "clear"},
     {0x2100, 0, "font"},            {0x1900, 0, "palette"},        {0x1300, 0, "block undo"},
-    {0x2200, 0, "global command"},
+    {0x2200, 0, "global command"},  {0x8300, 0, "picture size"},
 };
 
 }  // namespace

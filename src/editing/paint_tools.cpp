@@ -15,9 +15,9 @@ bool ice() { return editorState.iceColors != 0; }
 int foreground() { return editorState.currentAttr & 0x0F; }
 int background() { return ice() ? editorState.currentAttr >> 4 : (editorState.currentAttr >> 4) & 0x07; }
 
-// The mirror axes in doubled 0-based cells.
-int axisX() { return paintSettings.axisX < 0 ? canvasWidth - 1 : paintSettings.axisX; }
-int axisY() { return paintSettings.axisY < 0 ? canvasLines - 1 : paintSettings.axisY; }
+// The mirror axes in doubled 0-based cells: by default the picture's middle.
+int axisX() { return paintSettings.axisX < 0 ? editorPage.file.picture.width - 1 : paintSettings.axisX; }
+int axisY() { return paintSettings.axisY < 0 ? editorPage.file.picture.height - 1 : paintSettings.axisY; }
 
 bool shapeTool(PaintTool tool) {
     return tool == PaintTool::Line || tool == PaintTool::Rectangle || tool == PaintTool::Ellipse;

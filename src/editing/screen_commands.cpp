@@ -48,6 +48,7 @@ void forgetPage(int page) {
     file.cut = CutPicture{};
     defaultSauce(file.sauce);
     file.addSauce = false;
+    file.picture = editorPage.blankPicture();
 }
 
 void writeLine(const std::string& text) {

@@ -489,7 +489,7 @@ QuickEnd quickSequences(StreamReader& r) {
     const int quickEnd = bytes - 18;
     const int width = r.width;
     Document& doc = *r.doc;
-    const int columns = doc.width;
+    const int columns = std::min<int>(doc.width, width);
     // The position only grows in here: from 16 on, the 16 bytes before it
     // are in the buffer.
     if (columns < 16 || r.position < 16) return QuickEnd::AtOtherSequence;

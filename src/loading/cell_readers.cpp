@@ -83,9 +83,11 @@ void readBinary(LoadContext& load, bool artworxHeader, Document& doc) {
         std::memcpy(doc.look.font, header + 1 + 192, 4096);
         dataSize -= kArtworxHeaderSize;
     }
-    // A picture wider than the canvas (its SAUCE width) keeps its lines: the
-    // canvas gets their first columns.
-    const int pictureWidth = std::max<int>(doc.width, load.pictureColumns);
+    // Lines as wide as the picture's SAUCE record says: a picture wider than
+    // the canvas keeps its lines (the canvas gets their first columns), a
+    // narrower one fills the canvas's first columns.
+    const int pictureWidth = load.pictureColumns > 0 ? load.pictureColumns : doc.width;
+    const int drawnWidth = std::min<int>(doc.width, pictureWidth);
     const long lineBytes = pictureWidth * 2L;
     const long fileLines = dataSize > 0 ? dataSize / lineBytes : 0;
     load.pictureLines = static_cast<int>(std::min<long>(fileLines, std::numeric_limits<int>::max()));
@@ -102,7 +104,7 @@ void readBinary(LoadContext& load, bool artworxHeader, Document& doc) {
         for (int i = 0; i < whole; ++i) {
             Cell* line = doc.cells[loaded + 1 + i];
             const std::uint8_t* bytes = block.data() + i * lineBytes;
-            for (int c = 0; c < doc.width; ++c) line[c] = Cell{bytes[2 * c], bytes[2 * c + 1]};
+            for (int c = 0; c < drawnWidth; ++c) line[c] = Cell{bytes[2 * c], bytes[2 * c + 1]};
         }
         loaded += whole;
         if (whole < wanted) break;

@@ -81,6 +81,8 @@ void previewFile(const std::string& name) {
     // The scratch canvas holds the page's picture while the file is shown.
     for (int line = 1; line <= canvasLines; ++line) std::copy_n(canvas[line], canvasWidth, scratchCanvas[line]);
     const PageDescription page = describeCurrentPage();
+    // The file may switch iCE colours on (it shows as it should); the page's mode comes back after.
+    const std::uint8_t iceColours = editorState.iceColors;
     loadFile(name, {}, false);  // the page gets its own picture back: nothing to tell
 
     applyScreenMode(editorState.screenRows);
@@ -93,5 +95,6 @@ void previewFile(const std::string& name) {
     runModal(preview);
 
     for (int line = 1; line <= canvasLines; ++line) std::copy_n(scratchCanvas[line], canvasWidth, canvas[line]);
+    editorState.iceColors = iceColours;
     restoreCurrentPage(page);
 }

@@ -36,6 +36,8 @@ struct LoadContext {
     // A text stream or binary picture wider than the canvas is read in lines
     // of this width, of which the canvas gets the first columns.
     int pictureColumns = 0;
+    // The file ends with a SAUCE record (read into the document's file).
+    bool sauceFound = false;
     // The user stopped the load while the lines past the canvas were counted:
     // pictureLines is what was counted by then, the file goes on.
     bool countStopped = false;

@@ -1,5 +1,7 @@
 #include "loading/load_file.h"
+#include <algorithm>
 #include <iterator>
+#include <new>
 #include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
 #include "console/notices.h"
@@ -24,6 +26,12 @@ std::string (*loadFileBrowser)() = nullptr;
 
 namespace {
 
+// How a reader's picture is measured when the file gives no size: a text
+// stream by the cells it drew (at least 80 columns); binary and ArtWorx
+// cells by their line width and the lines the file holds; iCEDraw by its
+// grid of 80 columns and the lines it shows; XBin by its header.
+enum class Extent { TextStream, CellLines, Grid80, Header };
+
 // A reader and what it does besides drawing.
 struct ReaderEntry {
     PascalString<3> Settings::*extension;
@@ -32,6 +40,7 @@ struct ReaderEntry {
     bool fontLoaded;   // the file brings its own font: the interface glyphs go back in
     std::string (*refusal)(const LoadContext&) = nullptr;  // why the open file is not read (empty: it is)
     bool sauceWidth = false;  // lines as wide as the SAUCE record says (text streams, binary cells)
+    Extent extent = Extent::TextStream;
 };
 
 // The readers in the order the key is compared; a key not in the table is
@@ -39,17 +48,18 @@ struct ReaderEntry {
 const ReaderEntry kReaders[] = {
     {&Settings::extAnsi, readAnsi, true, false, nullptr, true},
     {&Settings::extBinary, [](LoadContext& load, Document& doc) { readBinary(load, false, doc); }, true, false,
-     nullptr, true},
-    {&Settings::extArtworx, [](LoadContext& load, Document& doc) { readBinary(load, true, doc); }, true, true},
+     nullptr, true, Extent::CellLines},
+    {&Settings::extArtworx, [](LoadContext& load, Document& doc) { readBinary(load, true, doc); }, true, true,
+     nullptr, false, Extent::CellLines},
     {&Settings::extFont, readFontFile, false, true},
     {&Settings::extPalette, readPaletteFile, false, false},
-    {&Settings::extIcedraw, readIcedraw, true, true},
+    {&Settings::extIcedraw, readIcedraw, true, true, nullptr, false, Extent::Grid80},
     {&Settings::extPcboard, readPcboard, true, false, nullptr, true},
     {&Settings::extPipecode, readPipeCode, true, false, nullptr, true},
 };
 const ReaderEntry kDefaultReader{nullptr, readAnsi, true, false, nullptr, true};
 // XBin has no extension field in the settings: its key is fixed.
-const ReaderEntry kXbinReader{nullptr, readXbin, true, true, xbinRefusal};
+const ReaderEntry kXbinReader{nullptr, readXbin, true, true, xbinRefusal, false, Extent::Header};
 
 const ReaderEntry& readerFor(const std::string& key) {
     for (const ReaderEntry& entry : kReaders)
@@ -62,7 +72,8 @@ bool opensBrowser(const std::string& name) {
            name.find_first_of("\\/:") == std::string::npos && name.size() <= 12;
 }
 
-void preparePage(const LoadContext& load, Document& doc) {
+// The page cleared for the file; true when the file ends with a SAUCE record.
+bool preparePage(const LoadContext& load, Document& doc) {
     doc.clear();
     if (&doc == &editorPage) {
         viewport.scrollX = 0;
@@ -70,7 +81,65 @@ void preparePage(const LoadContext& load, Document& doc) {
         viewport.cursorX = 1;
         viewport.cursorY = 1;
     }
-    if (!readSauce(load, doc.file.sauce, doc.file.dataSize)) defaultSauce(doc.file.sauce);
+    const bool found = readSauce(load, doc.file.sauce, doc.file.dataSize);
+    // A record the file has is kept: it goes out again with every save
+    // (until the artist says "add sauce" no in the SAUCE editor).
+    if (found) doc.file.addSauce = true;
+    else defaultSauce(doc.file.sauce);
+    return found;
+}
+
+// The picture's size as the file gives it: its SAUCE record's width and
+// lines (character pictures) or its header's, else its extent as the reader
+// measures it (Extent); never less than the cells the page holds, so a save
+// loses nothing the file showed. A file that shows nothing is a blank page.
+// A conversion's document grows to the picture's lines (the trailing blank
+// lines a record counts included); the editor's is the canvas, which the
+// picture does not pass.
+PictureSize loadedPicture(const LoadContext& load, Document& doc, const ReaderEntry& reader, bool sauceFound) {
+    const SauceRecord& sauce = doc.file.sauce;
+    PictureSize picture;
+    switch (reader.extent) {
+        case Extent::Header:
+            picture = {load.pictureColumns, load.pictureLines};
+            break;
+        case Extent::CellLines:
+            picture = {sauceFound && reader.sauceWidth && sauceColumns(sauce) > 0 ? sauceColumns(sauce) : doc.width,
+                       load.pictureLines};
+            break;
+        case Extent::Grid80:
+            picture = {80, load.pictureLines};
+            break;
+        case Extent::TextStream:
+            // Without a record, at least the 80 columns readers take, or
+            // (a conversion) the width the picture was read at.
+            picture.width = sauceFound ? sauceColumns(sauce) : 0;
+            if (picture.width == 0) picture.width = doc.grows ? doc.width : 80;
+            picture.height = sauceFound && sauce.dataType == 1 ? sauce.tInfo2 : 0;
+            picture.height = std::max(picture.height, load.pictureLines);
+            break;
+    }
+    // (A conversion's document is as wide as the picture was read.)
+    if (!doc.grows) picture.width = std::max(picture.width, doc.lastUsedColumn());
+    picture.height = std::max(picture.height, doc.lastUsedLine());
+    if (doc.grows) {
+        // The lines a record counts past the last one drawn, as memory
+        // allows; a header's promise is only what the file held.
+        if (reader.extent == Extent::Header) {
+            picture.height = std::min<int>(picture.height, doc.lines);
+        } else {
+            try {
+                doc.grow(picture.height);
+            } catch (const std::bad_alloc&) {
+                picture.height = std::min<int>(picture.height, doc.lines);
+            }
+        }
+    } else {
+        if (picture.height == 0) picture.height = kBlankPictureLines;
+        picture.width = std::min<int>(picture.width, doc.width);
+        picture.height = std::min<int>(picture.height, doc.lines);
+    }
+    return picture;
 }
 
 // Name, columns, lines and room for more of a picture cut at the canvas's
@@ -142,6 +211,11 @@ bool loadFile(LoadContext& load, const std::string& requestedName, std::string_v
         return false;
     }
     if (readIntoPage(load, editorPage, name, formatKey, true)) {
+        // A picture whose file asks for bright backgrounds (its SAUCE
+        // record's iCE flag, an XBin's non-blink flag) shows them, and keeps
+        // its flag when it is saved again.
+        if ((load.sauceFound && (editorPage.file.sauce.flags & 1)) || (load.xbinHeader.flags & XbinNonBlink))
+            editorState.iceColors = 1;
         if (tellCut && editorPage.file.cut.cut())
             noticeAfterRedraw(cutPictureNotice(load, name));
         return true;
@@ -156,6 +230,7 @@ bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std
     load.refusal.clear();
     load.pictureLines = 0;
     load.pictureColumns = 0;
+    load.sauceFound = false;
     load.countStopped = false;
     load.handle = dos::open(name, dos::Access::Read);
     if (load.handle < 0) return false;
@@ -172,12 +247,14 @@ bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std
     const ReaderEntry& reader = readerFor(key);
     bool pagePrepared = false;
     bool readWhole = true;
+    bool sauceFound = false;
     try {
         if (reader.refusal) load.refusal = reader.refusal(load);
         if (!load.refusal.empty()) return false;
         pagePrepared = reader.picture;
-        if (reader.picture) preparePage(load, doc);
-        if (reader.sauceWidth) load.pictureColumns = sauceColumns(doc.file.sauce);
+        sauceFound = reader.picture && preparePage(load, doc);
+        load.sauceFound = sauceFound;
+        if (reader.sauceWidth && sauceFound) load.pictureColumns = sauceColumns(doc.file.sauce);
         reader.read(load, doc);
     } catch (const LoadFileError& error) {
         // What was read stays on the page (the load is one undo step), under
@@ -187,6 +264,8 @@ bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std
         if (!pagePrepared) return false;
         readWhole = false;
     }
+    // A picture cut by a read error is as large as what was read.
+    if (pagePrepared) doc.file.picture = loadedPicture(load, doc, reader, sauceFound);
     // The font as an XBin file stored it goes with the page's font; an XBin
     // file without a font leaves the page's font, and so its record.
     const bool xbin = &reader == &kXbinReader;

@@ -131,13 +131,14 @@ void countPlainRun(StreamReader& r) {
 void drawPlainRun(StreamReader& r) {
     // Columns of a picture wider than the canvas are read, not drawn.
     Document& doc = *r.doc;
-    if (!r.drawing || r.x > doc.width) {
+    const int drawnWidth = std::min<int>(doc.width, r.width);
+    if (!r.drawing || r.x > drawnWidth) {
         countPlainRun(r);
         return;
     }
     if (r.y > doc.lines) growCanvasTo(r.dirty, doc, r.y);
     const int firstX = r.x;
-    const int count = std::min(doc.width - firstX + 1, std::min(r.bytesInBuffer, kStreamRefillIndex) - r.position);
+    const int count = std::min(drawnWidth - firstX + 1, std::min(r.bytesInBuffer, kStreamRefillIndex) - r.position);
     const std::uint8_t* const source = r.buffer + r.position;
     Cell* const target = doc.cells.line[r.y] + (firstX - 1);
     const std::uint8_t attribute = r.attribute;
@@ -249,7 +250,9 @@ StreamReader& startStreamLoop(LoadContext& load, Document& doc) {
     r.drawing = true;
     // A growing document takes the picture whole: lines as far as a picture can reach.
     r.lines = doc.grows ? kCountedLines : doc.lines;
-    r.width = std::max<int>(doc.width, load.pictureColumns);
+    // Lines as wide as the picture's SAUCE record says (wider or narrower
+    // than the canvas), else as the canvas.
+    r.width = load.pictureColumns > 0 ? load.pictureColumns : doc.width;
     r.lastCountedLine = 0;
     r.x = r.y = r.savedX = r.savedY = 1;
     r.attribute = 7;

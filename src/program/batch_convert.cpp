@@ -51,6 +51,7 @@ struct Request {
     bool force = false;
     int columns = 0;              // "/80", "/160": width of pictures that do not give theirs
     bool eightDots = false;
+    bool noSauce = false;         // "/NOSAUCE": outputs go without a SAUCE record
     std::vector<std::string> files;
 };
 
@@ -67,7 +68,6 @@ constexpr std::size_t kLeastHeap = 64u << 20;
 std::size_t workerMemory = kLeastHeap;  // each worker's share, set before they start
 constexpr int kFirstStreamLines = 1000;
 constexpr int kIcedrawLines = 200;
-constexpr long kArtworxHeader = 1 + 192 + 4096;
 constexpr int kXbinMaxLines = 0xFFFF;          // the XBin header's 16-bit height
 constexpr long kPngMaxDots = 0x7FFFFFFF;        // a PNG's width or height, in pixels
 
@@ -129,6 +129,7 @@ Request parseRequest(const std::vector<std::string>& parameters) {
         else if (name == "80") request.columns = 80;
         else if (name == "160") request.columns = 160;
         else if (name == "8DOT") request.eightDots = true;
+        else if (name == "NOSAUCE") request.noSauce = true;
         else badCommandLine("unknown option " + parameter);
     }
     if (targetName.empty()) badCommandLine("/CONVERT needs the extension of the format to write");
@@ -226,16 +227,27 @@ FileResult loadPicture(const Request& request, const std::string& input, long si
         throw std::bad_alloc();
     doc.release();
     doc.allocateGrowing(width, static_cast<int>(std::max(lines, 1L)));
+    // A record the file has goes out again (the reader says so); else the settings say.
+    doc.file.addSauce = settings.addSauceByDefault != 0;
+    doc.file.picture = {};  // a palette or font file brings none
     if (!readIntoPage(load, doc, input, {}, false))
         return failed(load.refusal.empty() ? "cannot be opened" : load.refusal);
 
-    const long data = static_cast<long>(doc.file.dataSize);
-    picture.width = doc.width;
-    if (xbin) picture.rows = std::min<int>(load.xbinHeader.height, doc.lines);
-    else if (cells) {
-        const long bytes = keyIs(key, &Settings::extArtworx) ? data - kArtworxHeader : data;
-        picture.rows = static_cast<int>(std::clamp<long>(bytes / (2L * doc.width), 0, doc.lines));
-    } else picture.rows = doc.lastUsedLine();
+    // The picture's size as the load found it: its record's (blank lines it
+    // counts included) or its header's, else its extent.
+    picture.width = doc.file.picture.width > 0 ? std::min<int>(doc.file.picture.width, doc.width) : doc.width;
+    picture.rows = std::clamp<int>(doc.file.picture.height, 0, doc.lines);
+    // A picture of another width than the 80 columns a reader takes without
+    // a record gets one that says it, where the format's record can.
+    if (request.target == Target::SaveFormat && picture.width != 80 &&
+        sauceStatesWidth(request.format, picture.width))
+        doc.file.addSauce = true;
+    // The file's record cannot give a binary file's width of odd or over
+    // 510 columns: such a file goes without it (the settings' record says so, below).
+    if (request.format == SaveFormat::Binary && settings.addSauceByDefault == 0 &&
+        !binarySauceWidthFits(picture.width))
+        doc.file.addSauce = false;
+    if (request.noSauce) doc.file.addSauce = false;
 
     picture.brightBackgrounds = editorState.iceColors || (sauce && (record.flags & 1)) || icedraw ||
                                 keyIs(key, &Settings::extArtworx) ||
@@ -292,6 +304,8 @@ void writePicture(SaveContext& save, const Request& request, const Picture& pict
     // growing document's own; they write the font as the editor saves it,
     // glyphs 7, 8 and 9 the interface glyphs.
     save.choice = {{1, 1, picture.width, picture.rows}, request.format, VideoPreparation::None, "IMAGE"};
+    save.choice.iceColours = picture.brightBackgrounds;
+    if (doc.file.addSauce && sauceStatesWidth(request.format, picture.width)) save.choice.columns = picture.width;
     stampInterfaceGlyphs(doc.look.font);
     writeSaveFormat(save, doc);
     if (doc.file.addSauce && !save.writeFailed && request.format != SaveFormat::ArtworxPalette &&
@@ -410,7 +424,7 @@ void worker(const Request& request, const std::vector<std::string>& outputs, con
     platform::heap::reset(workerMemory);
     {
         Document doc;
-        doc.file = blankPageFileInfo(settings.addSauceByDefault != 0);
+        doc.file = blankPageFileInfo(settings.addSauceByDefault != 0, PictureSize{});
         for (;;) {
             const int index = next.fetch_add(1);
             if (index >= static_cast<int>(request.files.size())) break;
@@ -484,12 +498,13 @@ bool isConversionCommandLine(const std::vector<std::string>& parameters) {
 
 const std::vector<std::string>& conversionSyntaxLines() {
     static const std::vector<std::string> lines = {
-        "Syntax TESSARY.EXE /CONVERT:EXT [/OUT:DIR] [/FORCE] [/8DOT] [/80 /160] FILE...",
+        "Syntax TESSARY.EXE /CONVERT:EXT [/OUT:DIR] [/FORCE] [/8DOT] [/NOSAUCE] [/80 /160] FILE...",
         " /CONVERT:EXT  Convert the files to EXT without a display: PNG, UTF8, XB,",
         "               or the extension of a save format (ANS, BIN, ADF, PCB, TXT ...)",
         " /OUT:DIR .... Write the converted files into DIR, not beside each file",
         " /FORCE ...... Replace converted files that exist already",
         " /8DOT ....... PNG with 8-dot characters instead of 9",
+        " /NOSAUCE .... Write the files without a SAUCE record",
         " Exit codes: 0 all converted, 2 some failed, 3 bad command line",
     };
     return lines;

@@ -15,6 +15,7 @@
 #include "editing/history_commands.h"
 #include "editing/movement.h"
 #include "editing/paint_input.h"
+#include "editing/picture_size.h"
 #include "editing/palette_editor.h"
 #include "editing/prompts.h"
 #include "editing/screen_commands.h"
@@ -117,8 +118,8 @@ constexpr CodeRow kCodeTable[] = {
     {0x1000, 0x1000, [](int) { showAttributeInfo(); }},                 // Alt+Q
     {0x3100, 0x3100, [](int) { chooseTool(); }},                        // Alt+N: drawing tools
     {0x2900, 0x2900, [](int) { if (sessionChat) sessionChat(); }},      // Alt+`: chat in a session
-    // Alt+equals, F11, F12 and Alt+full stop are consumed; every other
-    // extended key is too.
+    {0x8300, 0x8300, [](int) { askPictureSize(); }},                    // Alt+equals: the picture's size
+    // F11, F12 and Alt+full stop are consumed; every other extended key is too.
 };
 
 // The character table, by character 0 to 31. Characters without a command
@@ -156,6 +157,8 @@ void (*sessionChat)() = nullptr;
 
 void dispatchCommand() {
     if (const char* label = changeLabel(mainKey)) nameChange(label);
+    // A global command works on the whole canvas; the picture keeps its size.
+    if (mainKey.keyCode == kAltG) keepPictureSize();
     if (mainKey.keyChar == 0)
         runCodeCommand(mainKey.keyCode);
     else if (mainKey.keyChar < 32) {

@@ -74,6 +74,9 @@ void typeCharacter() {
     if (editorState.insertMode && drawMode != CharacterDraw)
         std::copy_backward(line + column - 1, line + canvasWidth - 1, line + canvasWidth);
     line[column - 1] = currentCell();
+    // Typed past the picture's edge: the picture grows at once, so the
+    // status bar shows it while the run goes on.
+    if (currentCell() != blankCell) editorPage.growPicture(column, viewport.scrollY + viewport.cursorY);
     if (drawMode != CharacterDraw) {
         if (viewport.cursorX < 80)
             ++viewport.cursorX;
@@ -265,6 +268,7 @@ void mainLoopPass() {
             redrawCanvas();
         // A handler that left its own line on the prompt row (NoRedraw) keeps it.
         if (redrawRequest != NoRedraw) showWaitingNotice();
+        showPictureSize();
         redrawRequest = CanvasRedraw;
     }
     showOutsideChanges();

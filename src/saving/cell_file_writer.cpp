@@ -40,13 +40,15 @@ void writeCellFile(SaveContext& save, SaveFormat kind, const Document& doc) {
     std::uint8_t buffer[kCellBufferSize];
     int used = 0;
     const int rows = std::min<int>(save.choice.region.rows, doc.lines);
-    const int rowBytes = 2 * doc.width;
+    // ArtWorx lines are as wide as the canvas (the format gives no width).
+    const int width = kind == SaveFormat::Binary ? writtenColumns(save.choice, doc) : doc.width;
+    const int rowBytes = 2 * width;
     for (int r = 1; r <= rows; ++r) {
         if (used + rowBytes > kCellBufferSize) {
             if (!writeSaveBytes(save, buffer, used)) return;
             used = 0;
         }
-        for (int c = 0; c < doc.width; ++c) {
+        for (int c = 0; c < width; ++c) {
             const Cell cell = doc.scratch[r][c];
             buffer[used++] = cell.ch;
             buffer[used++] = cell.attr;

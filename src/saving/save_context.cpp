@@ -1,4 +1,6 @@
 #include "saving/save_context.h"
+#include <algorithm>
+#include "core/document.h"
 #include "platform/dos.h"
 
 bool writeSaveBytes(SaveContext& save, const void* bytes, int count) {
@@ -10,4 +12,8 @@ bool writeSaveBytes(SaveContext& save, const void* bytes, int count) {
         return false;
     }
     return true;
+}
+
+int writtenColumns(const SaveChoice& choice, const Document& doc) {
+    return choice.columns > 0 ? std::min<int>(choice.columns, doc.width) : doc.width;
 }

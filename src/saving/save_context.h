@@ -17,7 +17,19 @@ struct SaveChoice {
     SaveFormat format = SaveFormat::Ask;
     VideoPreparation videoPreparation = VideoPreparation::Ask;
     std::string imageId;
+    // The width of the lines written (text lines, binary rows) and stated by
+    // the SAUCE record: a picture's own width, where a record that states it
+    // goes out with the file (a reader then takes it); 0 for the canvas's
+    // (a block, or a file that goes without a record).
+    std::int32_t columns = 0;
+    // The picture shows bright backgrounds (iCE colours): the SAUCE record's
+    // iCE flag.
+    bool iceColours = false;
 };
+
+struct Document;
+// The width of the lines a save writes of doc: the choice's columns, else doc's.
+int writtenColumns(const SaveChoice& choice, const Document& doc);
 
 // The text stream writer's output, collected and written in pieces of at
 // least 8,192 bytes, never splitting a row.

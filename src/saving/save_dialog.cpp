@@ -310,16 +310,13 @@ void noteFileReplaced(const SaveContext& save, bool ownName) {
 
 }  // namespace
 
+// The whole page is its picture: every line of it, blank ones included.
 SaveRequest prepareWholePageSave() {
     showCursor(false);
-    int rows = canvasLines;
-    auto used = [](int l) {
-        const Cell* line = canvas[l];
-        return std::any_of(line, line + canvasWidth, [](Cell c) { return c.ch != 32 || c.attr != 7; });
-    };
-    while (rows > 0 && !used(rows)) --rows;
+    const PictureSize& picture = editorPage.file.picture;
     SaveRequest request;
-    request.choice.region = {1, 1, static_cast<std::uint16_t>(canvasWidth), static_cast<std::uint16_t>(rows)};
+    request.choice.region = {1, 1, std::min<std::int32_t>(picture.width, canvasWidth),
+                             std::min<std::int32_t>(picture.height, canvasLines)};
     request.wholePage = true;
     return request;
 }
@@ -359,6 +356,10 @@ SaveOutcome saveDialog(SaveRequest request) {
     showCursor(false);
 
     if (hasPicture(choice.format)) fillScratchCanvas(choice.region);
+    // The page's picture goes out at its own width where its record states it.
+    choice.iceColours = editorState.iceColors != 0;
+    if (request.wholePage && editorPage.file.addSauce && sauceStatesWidth(choice.format, choice.region.width))
+        choice.columns = choice.region.width;
 
     const WrittenFile written = writeFile(save, fileName);
     if (!save.writeFailed && fileSaved) fileSaved(fileName);

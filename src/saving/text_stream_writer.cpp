@@ -44,13 +44,14 @@ void writeTextStream(SaveContext& save, SaveFormat mode, const Document& doc) {
     m.header(save);
 
     const int rows = std::min<int>(save.choice.region.rows, doc.lines);
+    const int width = writtenColumns(save.choice, doc);
     for (int r = 1; r <= rows; ++r) {
         const Cell* row = doc.scratch[r];
-        const int last = lastColumn(row, doc.width);
+        const int last = lastColumn(row, width);
         if (m.cells) m.cells(s, row, last);
         else
             for (int c = 0; c < last; ++c) m.cell(s, row[c]);
-        if (last < doc.width) s.appendText("\r\n");
+        if (last < width) s.appendText("\r\n");
         if (s.used >= kTextStreamFlushAt && !flushBuffer(save)) return;
     }
 

@@ -75,17 +75,20 @@ void placePicture(const Picture* picture, const PaletteAndFont& blankLook, bool 
         CutPicture& cut = pageFile(page).cut;
         if (cut.linesCut()) cut.keptLines = std::min<std::int32_t>(cut.keptLines, lines);
         if (cut.columnsCut()) cut.keptColumns = std::min<std::int32_t>(cut.keptColumns, width);
+        // And its picture, what the canvas holds of it.
+        PictureSize& size = pageFile(page).picture;
+        size = {std::min<std::int32_t>(size.width, canvasWidth), std::min<std::int32_t>(size.height, canvasLines)};
     } else {
         activeLook = blankLook;
         viewport = Viewport{};
-        pageFile(page) = blankPageFileInfo(addSauce);
+        pageFile(page) = blankPageFileInfo(addSauce, editorPage.blankPicture());
     }
     keepViewportInRange();
 }
 
 void forgetPages(int from, bool addSauce) {
     for (int page = from; page <= kMaxPages; ++page) {
-        pageFile(page) = blankPageFileInfo(addSauce);
+        pageFile(page) = blankPageFileInfo(addSauce, editorPage.blankPicture());
         undoAvailable[page] = false;
     }
 }

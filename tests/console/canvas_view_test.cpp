@@ -7,14 +7,14 @@
 using StatusBar = ConsoleTest;
 
 TEST_F(StatusBar, ShowsEveryFieldInItsColours) {
+    editorPage.file.picture = {80, 25};
     drawStatusBar();
-    const std::string expected = "::(  1,   1)   Color  ovr % #1  F: 1=a 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=j  "
-                                 "\xb0\xb0 ";
+    const std::string expected = "::(  1,   1)   Color  ovr % #1 80x25    1=a 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=j";
     EXPECT_EQ(screenText(1, 25, 80), expected);
     const std::pair<int, int> colours[] = {
         {1, 8}, {4, 3}, {7, 8}, {8, 3}, {12, 8}, {14, 8}, {15, 7}, {21, 7}, {22, 1}, {23, 1}, {26, 8},
-        {27, 8}, {29, 8}, {30, 7}, {31, 7}, {32, 0x47}, {35, 0x47}, {36, 0x47}, {37, 0x48}, {38, 0x4F},
-        {71, 0x4F}, {72, 0x47}, {73, 0x47}, {74, 0x48}, {75, 0x4F}, {76, 0x4F}, {77, 4}, {79, 4}, {80, 7},
+        {27, 8}, {29, 8}, {30, 7}, {31, 7}, {32, 3}, {39, 3}, {40, 0x47}, {41, 0x47}, {42, 0x48}, {43, 0x4F},
+        {76, 0x4F}, {77, 0x47}, {78, 0x47}, {79, 0x48}, {80, 0x4F},
     };
     for (const auto& [column, attr] : colours) EXPECT_EQ(attrAt(column, 25), attr) << "column " << column;
 }
@@ -58,9 +58,9 @@ TEST_F(StatusBar, UpdatersPatchTheirFields) {
     // A bar among the keys shows as itself and the fields stay in place.
     // A bar among the keys, the last one included, shows as itself and the
     // fields stay in place.
-    EXPECT_EQ(screenText(35, 25, 42), " 1=| 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=| ");
+    EXPECT_EQ(screenText(41, 25, 40), "1=| 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=|");
     drawStatusBar();
-    EXPECT_EQ(screenText(35, 25, 42), " 1=| 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=| ");
+    EXPECT_EQ(screenText(41, 25, 40), "1=| 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=|");
 }
 
 TEST_F(StatusBar, HiddenBarIsNotWrittenButTheCursorStillMoves) {

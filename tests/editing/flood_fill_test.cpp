@@ -69,6 +69,7 @@ TEST_F(FloodFill, CellsEqualInCharacterAndColour) {
 TEST_F(FloodFill, TheWholeLargestCanvas) {
     platform::heap::reset(10'000'000);   // the memory of a /MAX run
     start(160, 1500);
+    editorPage.file.picture = {160, 1500};   // a picture as large as the canvas
     EXPECT_EQ(fillPixels(80, 1500, 5), 160 * 3000);
     EXPECT_EQ(canvasCell(1, 1), (Cell{219, 5}));
     EXPECT_EQ(canvasCell(160, 1500), (Cell{219, 5}));
@@ -78,6 +79,23 @@ TEST_F(FloodFill, TheWholeLargestCanvas) {
             if (!((x / 2) % 2 == 0 ? y == 2999 : y == 0)) setPixel(x, y, 1);
     EXPECT_EQ(fillPixels(0, 0, 9), 80 * 3000 + 80);
     EXPECT_EQ(pixelAt(158, 2999), 9);
+}
+
+}  // namespace
+
+namespace {
+
+// A fill stays inside the page's picture: here the blank page's 80 x 25 on a
+// canvas of 1,000 lines; from a point outside it nothing happens.
+TEST_F(FloodFill, StopsAtThePicturesEdge) {
+    start(80, 1000);
+    ASSERT_EQ(editorPage.file.picture, (PictureSize{80, 25}));
+    EXPECT_EQ(fillPixels(0, 0, 4), 80 * 50);
+    EXPECT_EQ(canvasCell(1, 26), blankCell);
+    EXPECT_EQ(fillCells(1, 1, Cell{'x', 7}), 80 * 25);
+    EXPECT_EQ(canvasCell(80, 26), blankCell);
+    EXPECT_EQ(fillCells(1, 30, Cell{'y', 7}), 0);
+    EXPECT_EQ(fillPixels(0, 60, 5), 0);
 }
 
 }  // namespace

@@ -232,7 +232,8 @@ TEST_F(PaintSession, FillAndPicker) {
         button 0
     )");
     EXPECT_EQ(canvasCell(1, 1), (Cell{kFullBlock, 0x0E}));
-    EXPECT_EQ(canvasCell(80, 100), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(canvasCell(80, 25), (Cell{kFullBlock, 0x0E})) << "the picture's last cell";
+    EXPECT_EQ(canvasCell(80, 26), blankCell) << "the fill stops at the picture's edge";
     EXPECT_EQ(editorState.currentAttr, 0x1E);
     EXPECT_EQ(undoSteps(currentPage), 1);
 }

@@ -73,3 +73,23 @@ TEST_F(PaintTools, ShapesOfWholeCellsWhereTheHalfIsNotKnown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mirror's default axes are the picture's middle, not the canvas's: a
+// stroke on line 5 of a 25-line picture lands on line 21 too, not on 996.
+TEST_F(PaintTools, MirrorsAboutThePicturesMiddle) {
+    start(80, 1000);
+    paintSettings.tool = PaintTool::CharacterBrush;
+    paintSettings.mirrorX = paintSettings.mirrorY = true;
+    editorPage.file.picture = {60, 25};
+    PaintAction(PenPoint{4, 8}, false);   // column 5, line 5
+    EXPECT_EQ(canvasCell(5, 5).ch, paintSettings.brushChar);
+    EXPECT_EQ(canvasCell(5, 21).ch, paintSettings.brushChar);
+    EXPECT_EQ(canvasCell(56, 5).ch, paintSettings.brushChar);
+    EXPECT_EQ(canvasCell(56, 21).ch, paintSettings.brushChar);
+    EXPECT_EQ(canvasCell(5, 996), blankCell);
+    EXPECT_EQ(canvasCell(76, 5), blankCell);
+}
+
+}  // namespace

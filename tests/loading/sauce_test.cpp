@@ -110,6 +110,7 @@ TEST_P(WriteSauceTypes, CompletesTheRecordForTheFormat) {
     SaveContext save;
     save.choice.format = c.format;
     save.choice.region.rows = 25;
+    save.choice.iceColours = true;
     pageFile(1).sauce = makeRecord("Kept title", 3);
     std::memset(pageFile(1).sauce.filler, 'f', sizeof pageFile(1).sauce.filler);
     pageFile(1).sauce.tInfo3 = 9;
@@ -133,10 +134,12 @@ TEST_P(WriteSauceTypes, CompletesTheRecordForTheFormat) {
     EXPECT_EQ(r.fileType, c.fileType);
     EXPECT_EQ(std::uint16_t{r.tInfo1}, c.tInfo1);
     EXPECT_EQ(std::uint16_t{r.tInfo2}, c.tInfo2);
-    EXPECT_EQ(r.flags, c.flags);
+    // A character or binary picture: the iCE flag of the save, its font name kept.
+    const bool picture = c.dataType == 5 || (c.dataType == 1 && c.fileType != 7);
+    EXPECT_EQ(r.flags, picture ? 1 : c.flags);
     EXPECT_EQ(std::uint16_t{r.tInfo3}, 0);
     EXPECT_EQ(r.comments, 0);
-    EXPECT_EQ(std::string(r.filler, sizeof r.filler), std::string(sizeof r.filler, '\0'));
+    EXPECT_EQ(std::string(r.filler, sizeof r.filler), std::string(sizeof r.filler, picture ? 'f' : '\0'));
     const platform::dos::Date d = platform::dos::today();
     char date[9];
     std::snprintf(date, sizeof date, "%04d%02d%02d", d.year, d.month, d.day);

@@ -142,6 +142,7 @@ TEST_F(TrueColour, TheCorpusPicturesReadTheirCodesAsTheNearestColours) {
                              Picture{"mrc-original.160.ans", false, 1, false}}) {
         SCOPED_TRACE(p.file);
         useCanvas(160, 200);
+        editorState.iceColors = 0;  // a picture before may have switched them on
         const std::string original = readFile(std::string(TESSARY_CORPUS_DIR) + "/" + p.file);
         std::map<Code, int> expected = foregrounds;
         expected[{0, 87, 87, 255}] = p.brightBlueBackground;

@@ -171,6 +171,14 @@ std::string xbinHeader(int width, int height, int fontHeight, int flags) {
     return std::string("XBIN\x1A", 5) + char(width & 0xFF) + char(width >> 8) + char(height & 0xFF) +
            char(height >> 8) + char(fontHeight) + char(flags);
 }
+// The record in the last 128 bytes of a file.
+SauceRecord lastRecord(const std::string& file) {
+    SauceRecord record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    if (file.size() > sizeof record) std::memcpy(&record, file.data() + file.size() - sizeof record, sizeof record);
+    return record;
+}
+
 constexpr std::uint8_t kIce = 1, kEightDots = 1 << 1;
 constexpr int kXbinFont = 0x02, kXbinNonBlink = 0x08;
 
@@ -192,7 +200,8 @@ TEST_F(BatchConvert, PicturesConvertAtTheirOwnWidthWithTheirSauceFlags) {
     }
     ASSERT_EQ(convert("/CONVERT:ANS /OUT:out wide.ans").exitCode, 0);
 
-    EXPECT_EQ(readFile(at("out/wide.bin")), wideCells) << "202 columns";
+    EXPECT_EQ(readFile(at("out/wide.bin")).substr(0, wideCells.size()), wideCells) << "202 columns";
+    EXPECT_EQ(lastRecord(readFile(at("out/wide.bin"))).fileType, 101) << "its record kept";
     EXPECT_EQ(pngSize(readFile(at("out/wide.png"))).width, 202u * 9);
     EXPECT_EQ(pngSize(readFile(at("out/wide.png"))).height, 3u * 16);
     XbinFields xb = xbinFields(readFile(at("out/wide.xb")));
@@ -217,15 +226,51 @@ TEST_F(BatchConvert, PicturesConvertAtTheirOwnWidthWithTheirSauceFlags) {
     EXPECT_EQ(xb.width, 250);
     EXPECT_TRUE(xb.flags & kXbinNonBlink);
     const std::string ansBin = readFile(at("ans/wide.bin"));
-    ASSERT_EQ(ansBin.size(), 2u * 250 * 2);
+    ASSERT_EQ(ansBin.size(), 2u * 250 * 2 + 129) << "its record kept";
     EXPECT_EQ(ansBin.substr(2 * 249, 2), "x\x07");
     EXPECT_EQ(ansBin.substr(2 * 259, 2), "x\x07") << "line 2, column 10";
     EXPECT_EQ(ansBin.substr(2 * 260, 2), "Y\x07") << "line 2, column 11";
     EXPECT_EQ(pngSize(readFile(at("xb/wide.png"))).width, 300u * 9);
     const std::string xbBin = readFile(at("xb/wide.bin"));
-    ASSERT_EQ(xbBin.size(), 2u * 300 * 2);
+    ASSERT_EQ(xbBin.size(), 2u * 300 * 2 + 129) << "a record that says its 300 columns";
     EXPECT_EQ(xbBin.substr(2 * 599, 2), "Q\x4E");
     EXPECT_EQ(xbinFields(readFile(at("xb/wide.xb"))).width, 300);
+}
+
+// A conversion keeps the picture's size and its SAUCE record (title, width,
+// the blank lines it counts); a picture of another width than 80 gets a
+// record that says it; /NOSAUCE writes none, the size kept.
+TEST_F(BatchConvert, PicturesKeepTheirSizeAndRecord) {
+    std::string wide;  // 160 columns, 3 lines, no record
+    for (int l = 0; l < 3; ++l) wide += std::string(159, 'w') + "W";
+    writeFile(at("wide.ans"), wide);
+    ASSERT_EQ(convert("/CONVERT:TXT /160 wide.ans").exitCode, 0);
+    const SauceRecord wideRecord = lastRecord(readFile(at("wide.txt")));
+    ASSERT_EQ(std::memcmp(wideRecord.id, "SAUCE", 5), 0) << "the record carries the width";
+    EXPECT_EQ(wideRecord.tInfo1, 160);
+    EXPECT_EQ(wideRecord.tInfo2, 3);
+    ASSERT_EQ(convert("/CONVERT:BIN wide.txt").exitCode, 0) << "read back without /160";
+    const std::string wideBin = readFile(at("wide.bin"));
+    ASSERT_GE(wideBin.size(), 2u * 160 * 3);
+    EXPECT_EQ(wideBin.substr(2 * 159, 2), "W") << "160 columns a line";
+    EXPECT_EQ(wideBin.substr(2 * 479, 2), "W");
+
+    SauceRecord counted;
+    std::memcpy(counted.title, "Kept", 4);
+    counted.dataType = 1;
+    counted.fileType = 1;
+    counted.tInfo1 = 80;
+    counted.tInfo2 = 30;
+    writeFile(at("counted.ans"), "one\r\ntwo\r\n\x1a" + std::string(reinterpret_cast<const char*>(&counted), sizeof counted));
+    ASSERT_EQ(convert("/CONVERT:BIN counted.ans").exitCode, 0);
+    const std::string bin = readFile(at("counted.bin"));
+    ASSERT_EQ(bin.size(), 2u * 80 * 30 + 129) << "30 lines, the blank ones the record counts included";
+    const SauceRecord kept = lastRecord(bin);
+    EXPECT_EQ(std::string(kept.title, 4), "Kept");
+    EXPECT_EQ(kept.dataType, 5);
+    EXPECT_EQ(kept.fileType, 40);
+    ASSERT_EQ(convert("/CONVERT:BIN /FORCE /NOSAUCE counted.ans").exitCode, 0);
+    EXPECT_EQ(readFile(at("counted.bin")).size(), 2u * 80 * 30);
 }
 
 // A width no fixed canvas has, odd, beyond 160: drawn at that width.

@@ -53,8 +53,13 @@ protected:
         return dialog(prepareWholePageSave(), "key enter\nkey enter\ntext " + typedName + "\nkey enter\nkey space\n");
     }
 
+    // Drawn on the page: the picture grows to take it in, as drawing past its edge does.
     static void put(int column, int line, const std::string& text, std::uint8_t attr = 7) {
-        for (char ch : text) canvasCell(column++, line) = Cell{static_cast<std::uint8_t>(ch), attr};
+        for (char ch : text) {
+            canvasCell(column, line) = Cell{static_cast<std::uint8_t>(ch), attr};
+            if (canvasCell(column, line) != blankCell) editorPage.growPicture(column, line);
+            ++column;
+        }
     }
 
     // Screen row y as text, trailing blanks cut (character 0 shows as a blank).

@@ -31,7 +31,9 @@ namespace {
 
 const std::string kFailureText = "Couldn't create that file (out of disk space?)";
 
-TEST_F(SaveDialogTest, WholePageRowsEndAtTheLastLineWithAnythingButBlankCells) {
+// The whole page is its picture, which drawing grows over every cell but a
+// blank one: so far a picture of no lines.
+TEST_F(SaveDialogTest, WholePageRowsAreThePicturesLinesGrownOverAnythingButBlankCells) {
     struct Case {
         int column, line;
         Cell cell;
@@ -45,7 +47,7 @@ TEST_F(SaveDialogTest, WholePageRowsEndAtTheLastLineWithAnythingButBlankCells) {
     };
     for (const Case& c : cases) {
         clearCanvas();
-        if (c.line > 0) canvasCell(c.column, c.line) = c.cell;
+        if (c.line > 0) put(c.column, c.line, std::string(1, static_cast<char>(c.cell.ch)), c.cell.attr);
         const SaveChoice choice = prepareWholePageSave().choice;
         EXPECT_EQ(choice.region.rows, c.rows) << c.line;
         EXPECT_EQ(choice.region.left, 1);

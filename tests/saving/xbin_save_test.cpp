@@ -63,7 +63,10 @@ protected:
     }
 
     // The whole page through the dialog's XBin entry as NAME.XB; the file.
+    // The picture takes in what the test drew on the canvas.
     std::string saveWholePage(const std::string& name) {
+        PictureSize& picture = editorPage.file.picture;
+        picture.height = std::max(picture.height, editorPage.lastUsedLine());
         EXPECT_TRUE(dialog(prepareWholePageSave(), "text x\ntext " + name + "\nkey enter\nkey space\n"));
         return readFile(path(name + ".XB"));
     }
@@ -105,7 +108,7 @@ TEST_F(XbinSave, CorpusPicturesComeBackAsTheSamePage) {
 
         const std::string saved = saveWholePage("OUT");
         ASSERT_GE(saved.size(), 11u);
-        EXPECT_EQ((saved[5] & 0xFF) | (saved[6] & 0xFF) << 8, canvasWidth);
+        EXPECT_EQ((saved[5] & 0xFF) | (saved[6] & 0xFF) << 8, editorPage.file.picture.width);
         EXPECT_EQ((saved[10] & XbinNonBlink) != 0, editorState.iceColors != 0);
         if (extension == ".XB" && (original[10] & XbinHasFont)) {
             XbinHeader in, out;
@@ -159,9 +162,10 @@ TEST_F(XbinSave, AFontOfAnotherHeightGoesBackAsStored) {
         ASSERT_TRUE(loadFile(load, path("FONT.XB"))) << load.refusal;
 
         std::string saved = saveWholePage("SAME");
-        EXPECT_EQ(saved.substr(9, 2), (std::string{static_cast<char>(height), XbinHasFont | XbinCompressed}));
+        // Two cells: compressed they would be larger.
+        EXPECT_EQ(saved.substr(9, 2), (std::string{static_cast<char>(height), XbinHasFont}));
         EXPECT_EQ(saved.substr(11, font.size()), font);
-        EXPECT_EQ(saved.substr(5, 4), std::string("\x50\x00\x01\x00", 4));
+        EXPECT_EQ(saved.substr(5, 4), std::string("\x02\x00\x01\x00", 4)) << "the picture's own 2 x 1";
 
         activeFont[16 * 'Q' + 2] ^= 0xFF;
         saved = saveWholePage("EDIT");
@@ -179,7 +183,7 @@ TEST_F(XbinSave, AFontOfAnotherHeightGoesBackAsStored) {
         ASSERT_TRUE(loadFile(path("OTHER.FNT")));
         EXPECT_TRUE(pageFile(currentPage).xbinFont.empty());
         saved = saveWholePage("STANDARD");
-        EXPECT_EQ(saved.substr(9, 2), (std::string{16, XbinCompressed}));
+        EXPECT_EQ(saved.substr(9, 2), (std::string{16, 0}));
     }
     // A font the editor cannot show (a conversion's) is never cut.
     StoredFont wide{10, 512, std::vector<std::uint8_t>(5120, 0x3C)};
