@@ -25,8 +25,8 @@ struct SaveChoice {
 // many cells at a time, the buffer written out between them when it is full.
 inline constexpr int kTextStreamFlushAt = 8192;
 inline constexpr int kTextStreamPieceCells = 160;
-// Room for 8,191 bytes plus one piece of a row: per cell at most a blank-run
-// flush, a 12-byte colour sequence and the character, plus CR LF.
+// Room for 8,191 bytes plus one piece of a row: per cell at most a blank-run flush, a colour
+// sequence and the character (a run of two moves ends at most once a piece), plus CR LF.
 inline constexpr int kTextStreamBufferSize = 8191 + kTextStreamPieceCells * 24 + 2 + 16;
 
 struct TextStream {
