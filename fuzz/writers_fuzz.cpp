@@ -78,7 +78,8 @@ std::string readOutput() {
     std::string bytes;
     char block[65536];
     int got = 0;
-    while (handle >= 0 && (got = platform::dos::read(handle, block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(got));
+    while (handle >= 0 && (got = platform::dos::read(handle, block, sizeof block)) > 0)
+        bytes.append(block, static_cast<std::size_t>(got));
     platform::dos::close(handle);
     return bytes;
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <spng.h>
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "saving/png_writer.h"
 #include "saving/save_context.h"
 #include "saving/utf8_ansi_writer.h"
+#include "written_file.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ protected:
         std::copy_n(vgaFont8x16, sizeof doc.look.font, doc.look.font);
         doc.file.addSauce = true;
         for (int c = 1; c <= width; ++c) {
-            doc.cell(c, 1) = Cell{static_cast<std::uint8_t>(kCharacters[static_cast<std::size_t>(c) % kCharacters.size()]),
-                                  static_cast<std::uint8_t>(c * 37 + 11)};
+            const char ch = kCharacters[static_cast<std::size_t>(c) % kCharacters.size()];
+            doc.cell(c, 1) = Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(c * 37 + 11)};
             doc.cell(c, 2) = doc.cell(c, 3) = Cell{32, 7};
         }
         doc.cell(1, 2) = Cell{'<', 0x1E};
@@ -84,19 +84,10 @@ protected:
         load.showsProgress = false;
         EXPECT_TRUE(readIntoPage(load, read, file, {}, false)) << load.refusal;
         std::vector<Cell> cells;
-        for (int l = 1; l <= std::min(kRows, read.lines); ++l) cells.insert(cells.end(), read.cells[l], read.cells[l] + read.width);
+        for (int l = 1; l <= std::min(kRows, read.lines); ++l)
+            cells.insert(cells.end(), read.cells[l], read.cells[l] + read.width);
         read.release();
         return cells;
-    }
-
-    std::string written(const std::function<void(SaveContext&)>& write) {
-        const std::string file = path("wide.out");
-        SaveContext save;
-        save.handle = platform::dos::create(file);
-        write(save);
-        platform::dos::close(save.handle);
-        EXPECT_FALSE(save.writeFailed);
-        return readFile(file);
     }
 };
 
@@ -215,17 +206,19 @@ TEST_F(WidePictureWriters, EveryFormatWritesEveryCell) {
         SCOPED_TRACE(std::to_string(width) + " columns");
         EXPECT_EQ(difference(savedAndRead("TXT"), pictureCells(true)), "") << "TXT";
 
-        for (const auto& [extension, pictureOpens] : {std::pair{"ASM", "IMAGE LABEL BYTE"},
-                                                      std::pair{"PAS", "] of Char = ("}, std::pair{"H", "IMAGE [] = {"}}) {
+        for (const auto& [extension, pictureOpens] :
+             {std::pair{"ASM", "IMAGE LABEL BYTE"}, std::pair{"PAS", "] of Char = ("}, std::pair{"H", "IMAGE [] = {"}}) {
             const std::string file = path(std::string("wide.") + extension);
             ASSERT_EQ(writePictureFile(file, kRows, false, doc), "");
             EXPECT_EQ(difference(sourceCells(readFile(file), pictureOpens), pictureCells(false)), "") << extension;
         }
 
-        const std::string utf8 = written([&](SaveContext& save) { writeUtf8Ansi(save, width, kRows, false, doc); });
+        const std::string utf8 =
+            writtenFile(path("wide.out"), [&](SaveContext& save) { writeUtf8Ansi(save, width, kRows, false, doc); });
         EXPECT_EQ(difference(utf8AnsiCells(utf8), pictureCells(false)), "") << "UTF-8 ANSI";
 
-        const std::string png = written([&](SaveContext& save) { writePng(save, width, kRows, {}, doc); });
+        const std::string png =
+            writtenFile(path("wide.out"), [&](SaveContext& save) { writePng(save, width, kRows, {}, doc); });
         std::vector<std::uint8_t> backgrounds;
         for (const Cell cell : pictureCells(false)) backgrounds.push_back(cell.attr >> 4 & 7);
         EXPECT_EQ(difference(pngBackgrounds(png, width, kRows), backgrounds), "") << "PNG";
