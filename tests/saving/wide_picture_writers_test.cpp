@@ -37,7 +37,6 @@ protected:
 
     void SetUp() override {
         ArtFixture::SetUp();
-        platform::resetMachine(64'000'000);
         settings.addEofChar = 0;
     }
     void TearDown() override {
