@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -71,18 +72,28 @@ std::uint8_t* appendColourChange(std::uint8_t* out, std::uint8_t previous, std::
     return out + 1;
 }
 
-// Blanks not yet written: spaces up to three, else a cursor-forward sequence.
+// The longest cursor-forward move written: readers take the count as a
+// signed 16-bit number (this program's among them), so a longer one would
+// read as no move at all.
+constexpr int kLongestMove = 32767;
+
+// Blanks not yet written: spaces up to three, else cursor-forward sequences
+// (more than one only past kLongestMove, in a picture that wide).
 std::uint8_t* appendBlankRun(std::uint8_t* out, int run) {
     if (run <= 3) {
         std::memcpy(out, "   ", 4);
         return out + run;
     }
-    out[0] = 0x1b;
-    out[1] = '[';
-    out = reinterpret_cast<std::uint8_t*>(
-        std::to_chars(reinterpret_cast<char*>(out) + 2, reinterpret_cast<char*>(out) + 8, run).ptr);
-    *out = 'C';
-    return out + 1;
+    for (;;) {
+        const int move = std::min(run, kLongestMove);
+        out[0] = 0x1b;
+        out[1] = '[';
+        out = reinterpret_cast<std::uint8_t*>(
+            std::to_chars(reinterpret_cast<char*>(out) + 2, reinterpret_cast<char*>(out) + 8, move).ptr);
+        *out++ = 'C';
+        run -= move;
+        if (run == 0) return out;
+    }
 }
 
 // A row, cell by cell: a colour change where the attribute changes, the

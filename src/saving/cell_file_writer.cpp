@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::uint8_t kArtworxVersion = 1;
 // A multiple of both editor row sizes (160 and 320 bytes), so that their
-// writes are exactly this long; a conversion's canvas may have other widths.
+// writes are exactly this long; a conversion's canvas may have other widths,
+// up to 65,535 columns.
 constexpr int kCellBufferSize = 10240;
 
 }  // namespace
@@ -37,6 +38,8 @@ void writeCellFile(SaveContext& save, SaveFormat kind, const Document& doc) {
     if (headerSize > 0 && !writeSaveBytes(save, header, headerSize)) return;
     if (kind == SaveFormat::ArtworxPalette || kind == SaveFormat::ArtworxFont) return;
 
+    // Rows go out whole while one fits the buffer; a wider row fills it to
+    // the brim and goes out in pieces.
     std::uint8_t buffer[kCellBufferSize];
     int used = 0;
     const int rows = std::min<int>(save.choice.region.rows, doc.lines);
@@ -44,11 +47,15 @@ void writeCellFile(SaveContext& save, SaveFormat kind, const Document& doc) {
     const int width = kind == SaveFormat::Binary ? writtenColumns(save.choice, doc) : doc.width;
     const int rowBytes = 2 * width;
     for (int r = 1; r <= rows; ++r) {
-        if (used + rowBytes > kCellBufferSize) {
+        if (rowBytes <= kCellBufferSize && used + rowBytes > kCellBufferSize) {
             if (!writeSaveBytes(save, buffer, used)) return;
             used = 0;
         }
         for (int c = 0; c < width; ++c) {
+            if (used == kCellBufferSize) {
+                if (!writeSaveBytes(save, buffer, used)) return;
+                used = 0;
+            }
             const Cell cell = doc.scratch[r][c];
             buffer[used++] = cell.ch;
             buffer[used++] = cell.attr;

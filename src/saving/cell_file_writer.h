@@ -8,5 +8,6 @@
 // rows as Binary), ArtworxPalette (version byte and palette, 193 bytes) or
 // ArtworxFont (version byte and font, 4,097 bytes). The header goes out in one
 // write, the rows in writes of whole rows up to 10,240 bytes (exactly that at
-// 80 and 160 columns). A short write sets writeFailed and ends the call.
+// 80 and 160 columns); rows wider than that, in writes of 10,240 bytes. A
+// short write sets writeFailed and ends the call.
 void writeCellFile(SaveContext& save, SaveFormat kind, const Document& doc = editorPage);

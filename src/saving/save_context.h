@@ -32,11 +32,14 @@ struct Document;
 int writtenColumns(const SaveChoice& choice, const Document& doc);
 
 // The text stream writer's output, collected and written in pieces of at
-// least 8,192 bytes, never splitting a row.
+// least 8,192 bytes. A row of up to kTextStreamPieceCells cells (every row of
+// the editor's canvas) is never split; a wider one goes into the buffer that
+// many cells at a time, the buffer written out between them when it is full.
 inline constexpr int kTextStreamFlushAt = 8192;
-// Room for 8,191 bytes plus the longest row: per cell at most a blank-run
-// flush, a 12-byte colour sequence and the character, plus CR LF.
-inline constexpr int kTextStreamBufferSize = 8191 + 160 * 24 + 2 + 16;
+inline constexpr int kTextStreamPieceCells = 160;
+// Room for 8,191 bytes plus one piece of a row: per cell at most a blank-run flush, a colour
+// sequence and the character (a run of two moves ends at most once a piece), plus CR LF.
+inline constexpr int kTextStreamBufferSize = 8191 + kTextStreamPieceCells * 24 + 2 + 16;
 
 struct TextStream {
     std::uint8_t previousAttribute = 7;   // in force for the reader of the file

@@ -48,9 +48,13 @@ void writeTextStream(SaveContext& save, SaveFormat mode, const Document& doc) {
     for (int r = 1; r <= rows; ++r) {
         const Cell* row = doc.scratch[r];
         const int last = lastColumn(row, width);
-        if (m.cells) m.cells(s, row, last);
-        else
-            for (int c = 0; c < last; ++c) m.cell(s, row[c]);
+        for (int from = 0; from < last; from += kTextStreamPieceCells) {
+            const int count = std::min(kTextStreamPieceCells, last - from);
+            if (m.cells) m.cells(s, row + from, count);
+            else
+                for (int c = from; c < from + count; ++c) m.cell(s, row[c]);
+            if (from + count < last && s.used >= kTextStreamFlushAt && !flushBuffer(save)) return;
+        }
         if (last < width) s.appendText("\r\n");
         if (s.used >= kTextStreamFlushAt && !flushBuffer(save)) return;
     }

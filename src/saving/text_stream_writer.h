@@ -28,8 +28,8 @@ struct TextStreamMode {
 void writeTextStream(SaveContext& save, SaveFormat mode, const Document& doc = editorPage);
 
 // ANSI mode: writes the pending blank run (a cursor-forward sequence for more
-// than three blanks, else spaces), and the shortest colour sequence from the
-// previous attribute to a.
+// than three blanks, one per 32,767 of them, else spaces), and the shortest
+// colour sequence from the previous attribute to a.
 void flushBlankRun(TextStream& s);
 void emitAnsiAttribute(TextStream& s, std::uint8_t a);
 

@@ -41,7 +41,9 @@ TEST(EmitAnsiAttribute, WritesTheShortestChange) {
 
 TEST(FlushBlankRun, SpacesUpToThreeThenCursorForward) {
     const std::vector<std::pair<int, std::string>> cases = {
-        {1, " "}, {3, "   "}, {4, E + "[4C"}, {75, E + "[75C"}, {159, E + "[159C"}};
+        {1, " "}, {3, "   "}, {4, E + "[4C"}, {75, E + "[75C"}, {159, E + "[159C"}, {32767, E + "[32767C"},
+        // Past the longest move a reader takes: as many moves as it needs.
+        {32768, E + "[32767C" + E + "[1C"}, {65534, E + "[32767C" + E + "[32767C"}};
     TextStream s;
     for (const auto& [run, written] : cases) {
         s.used = 0;

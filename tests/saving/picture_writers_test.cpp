@@ -21,6 +21,7 @@
 #include "saving/png_assembly.h"
 #include "saving/png_writer.h"
 #include "saving/utf8_ansi_writer.h"
+#include "written_file.h"
 
 namespace {
 
@@ -57,13 +58,7 @@ protected:
 
     template <class Write>
     std::string writeWith(Write write) {
-        const std::string file = path("out.bin");
-        SaveContext save;
-        save.handle = platform::dos::create(file);
-        write(save);
-        platform::dos::close(save.handle);
-        EXPECT_FALSE(save.writeFailed);
-        return readFile(file);
+        return writtenFile(path("out.bin"), write);
     }
 
     static Rgb decodePng(const std::string& png) {
