@@ -245,6 +245,15 @@ bool readSettingsBlock() {
     return true;
 }
 
+void resetSettingsBlock() {
+    block = SettingsBlock{};
+    stored = SettingsBlock{};
+    storedPath.clear();
+    storedInUserFile = false;
+    executableIdentity = FileIdentity{};
+    identifiedPath.clear();
+}
+
 bool settingsBlockChanged() {
     copyLiveCopiesIntoBlock();
     const bool storedHere =

@@ -24,8 +24,12 @@ protected:
     TempDir dir;
     fs::path program = copyProgram(dir.path);
 
-    void SetUp() override { platform::dos::setOwnExecutable(program.string()); }
+    void SetUp() override {
+        resetSettingsBlock();
+        platform::dos::setOwnExecutable(program.string());
+    }
     void TearDown() override {
+        resetSettingsBlock();
         platform::dos::setOwnExecutable("");
         settings = Settings{};
         editorState = EditorState{};
