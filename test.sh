@@ -9,3 +9,9 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE="${TESSARY_BUILD_TYPE:-RelWithDe
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
+# The suite once more in one process, in an order of its own each run: a test
+# that leans on what another left behind fails here. The seed is printed, so
+# that an order that fails can be run again (TESSARY_TEST_SEED=N ./test.sh).
+seed="${TESSARY_TEST_SEED:-$((RANDOM % 99999 + 1))}"
+echo "The suite in one process, shuffled: tessary_tests --gtest_shuffle --gtest_random_seed=$seed"
+./tessary_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1

@@ -33,6 +33,7 @@ protected:
         settings.defaultGroup.set("GROUP");
         for (int column = 1; column <= 160; ++column) tabStops[column - 1] = column % 8 == 1;
         platform::resetMachine(8'000'000);
+        resetSettingsBlock();
         resetAll();
         useCanvas(80, 25);
     }
@@ -40,6 +41,7 @@ protected:
     void TearDown() override {
         freeCanvas();
         settings = Settings{};
+        resetSettingsBlock();
         resetAll();
         TemporaryDirectoryTest::TearDown();
     }

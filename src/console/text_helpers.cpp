@@ -1,4 +1,5 @@
 #include "console/text_helpers.h"
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include "platform/dos.h"
@@ -153,6 +154,14 @@ bool slashPath(const std::string& parameter) {
     if (parameter.size() < 2 || parameter[0] != '/') return false;
     std::error_code error;
     return parameter.find('/', 1) != std::string::npos || std::filesystem::exists(parameter, error);
+}
+
+std::string withExtension(std::string_view name, std::string_view extension) {
+    const auto dot = name.rfind('.');
+    const std::string_view stem = name.substr(0, dot), own = dot == std::string_view::npos ? name : name.substr(dot + 1);
+    const auto has = [own](char from, char to) { return std::any_of(own.begin(), own.end(), [=](char c) { return c >= from && c <= to; }); };
+    const bool lower = has('a', 'z') && !has('A', 'Z');
+    return std::string(stem) + "." + (lower ? lowerCase(extension) : std::string(extension));
 }
 
 std::string baseName(std::string_view path) {

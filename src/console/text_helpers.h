@@ -51,3 +51,8 @@ std::string extensionKey(std::string_view path);
 // "/home/me/art/LOGO.ANS".
 bool slashPath(const std::string& parameter);
 std::string baseName(std::string_view path);      // file name without its first "." onwards
+// name with its extension (after its last ".") replaced by extension, or
+// extension added when it has none: in lower case when name's own extension
+// (or name itself, without one) has lower-case letters and no capitals, else
+// as given ("Ärger.ans", "PNG": "Ärger.png"; "LOGO.ANS": "LOGO.PNG").
+std::string withExtension(std::string_view name, std::string_view extension);

@@ -56,7 +56,8 @@ struct PictureSize {
 };
 inline constexpr int kBlankPictureLines = 25;
 
-// The page's file: its name (up to 8 characters), whether its picture was
+// The page's file: its name (the name part, exactly as the file was loaded
+// or last saved: its case, length and bytes), whether its picture was
 // cut, its SAUCE record, whether a record is added when it is saved, the
 // picture bytes of the file last loaded, and the font of the XBin file its
 // font came from (an XBin save writes it back as it was), and the size of

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <span>
 #include <system_error>
-#include <vector>
 #include "platform/dos.h"
 #include "platform/file_replace.h"
 
@@ -113,50 +113,6 @@ std::string executablePath() {
     return error ? path : real.string();
 }
 
-bool readWholeFile(int fd, std::vector<std::uint8_t>& contents) {
-    contents.clear();
-    std::uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (got == 0) break;
-        contents.insert(contents.end(), chunk, chunk + got);
-    }
-    return true;
-}
-
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& contents) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = readWholeFile(fd, contents);
-    ::close(fd);
-    return ok;
-}
-
-// The whole program file, when it is still the file the settings were read
-// from and still ends in a settings block; else why not.
-std::string readOwnProgram(const std::string& path, std::vector<std::uint8_t>& contents) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::generic_category().message(errno);
-    struct stat info {};
-    std::string reason;
-    // A path whose file was never read here (tests naming another copy) has
-    // only its signature to show.
-    if (::fstat(fd, &info) != 0 || (path == identifiedPath && !sameFile(identityOf(info), executableIdentity)))
-        reason = "the program file was replaced while Tessary ran";
-    else if (!readWholeFile(fd, contents))
-        reason = std::generic_category().message(errno);
-    else if (contents.size() < static_cast<std::size_t>(kSettingsBlockSize) ||
-             !validSignature(*reinterpret_cast<const SettingsBlock*>(contents.data() + contents.size() -
-                                                                     kSettingsBlockSize)))
-        reason = "the program file holds no settings block";
-    ::close(fd);
-    return reason;
-}
-
 // After a write: the file now under path is the program's own.
 void rememberProgramFile(const std::string& path) {
     struct stat info {};
@@ -166,16 +122,59 @@ void rememberProgramFile(const std::string& path) {
 
 std::string systemReason() { return std::generic_category().message(errno); }
 
-// Writes contents into a new file beside path and renames it over path, so a
-// running program can be replaced and a failed write leaves path as it was.
-// False when the new file cannot be created; failures after that are
-// run-time errors.
-bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& contents, mode_t mode) {
+// The program file open for reading, its size in size, when it is still the
+// file the settings were read from and still ends in a settings block; else
+// -1 and why not in reason.
+int openOwnProgram(const std::string& path, off_t& size, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        reason = systemReason();
+        return -1;
+    }
+    struct stat info {};
+    SettingsBlock last;
+    // A path whose file was never read here (tests naming another copy) has
+    // only its signature to show.
+    if (::fstat(fd, &info) != 0 || (path == identifiedPath && !sameFile(identityOf(info), executableIdentity))) {
+        reason = "the program file was replaced while Tessary ran";
+    } else if (info.st_size >= kSettingsBlockSize) {
+        const ssize_t got = ::pread(fd, &last, kSettingsBlockSize, info.st_size - kSettingsBlockSize);
+        if (got < 0) reason = systemReason();
+        else if (got != kSettingsBlockSize || !validSignature(last)) reason = "the program file holds no settings block";
+    } else {
+        reason = "the program file holds no settings block";
+    }
+    if (!reason.empty()) {
+        ::close(fd);
+        return -1;
+    }
+    size = info.st_size;
+    return fd;
+}
+
+// Writes a new file beside path and renames it over path, so a running
+// program can be replaced and a failed write leaves path as it was: the first
+// keep bytes of the file open as source (none when source is -1), copied a
+// block at a time, then the block's bytes. False when the new file cannot be
+// created; failures after that are run-time errors.
+bool replaceFile(const std::string& path, int source, off_t keep, mode_t mode) {
     using platform::file_replace::Result;
-    const Result result = platform::file_replace::replaceWith(path, contents, mode);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(&block), kSettingsBlockSize);
+    const Result result =
+        source < 0 ? platform::file_replace::replaceWith(path, bytes, mode)
+                   : platform::file_replace::replaceWithCopy(path, source, static_cast<std::uint64_t>(keep), bytes, mode);
     if (result == Result::Failed)
         throw std::system_error(errno, std::generic_category(), "writing the settings block into " + path);
     return result == Result::Replaced;
+}
+
+// As replaceFile, closing source however it ends.
+bool replaceFileFrom(const std::string& path, int source, off_t keep, mode_t mode) {
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{source};
+    return replaceFile(path, source, keep, mode);
 }
 
 void copyLiveCopiesIntoBlock() {
@@ -246,6 +245,15 @@ bool readSettingsBlock() {
     return true;
 }
 
+void resetSettingsBlock() {
+    block = SettingsBlock{};
+    stored = SettingsBlock{};
+    storedPath.clear();
+    storedInUserFile = false;
+    executableIdentity = FileIdentity{};
+    identifiedPath.clear();
+}
+
 bool settingsBlockChanged() {
     copyLiveCopiesIntoBlock();
     const bool storedHere =
@@ -262,11 +270,14 @@ std::string writeSettingsBlock() {
     if (!storedInUserFile && ::stat(path.c_str(), &info) != 0) return systemReason();
     if (!storedInUserFile && executableWritable(path)) {
         // Only into the file the settings came from, still holding its block
-        // (an upgrade may have put another program under the name).
-        std::vector<std::uint8_t> contents;
-        if (std::string reason = readOwnProgram(path, contents); !reason.empty()) return reason;
-        std::memcpy(contents.data() + contents.size() - kSettingsBlockSize, &block, kSettingsBlockSize);
-        if (!replaceFile(path, contents, info.st_mode)) return path + ": " + systemReason();
+        // (an upgrade may have put another program under the name). The
+        // program's bytes are copied into the new file as they stand, and
+        // only the block's bytes are written after them.
+        off_t size = 0;
+        std::string reason;
+        const int program = openOwnProgram(path, size, reason);
+        if (program < 0) return reason;
+        if (!replaceFileFrom(path, program, size - kSettingsBlockSize, info.st_mode)) return path + ": " + systemReason();
         rememberProgramFile(path);
         storedPath = path;
     } else {
@@ -275,8 +286,7 @@ std::string writeSettingsBlock() {
         if (user.empty()) return "the program file is read-only and no home directory is known";
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(user).parent_path(), error);
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
-        if (!replaceFile(user, std::vector<std::uint8_t>(bytes, bytes + kSettingsBlockSize), 0600))
+        if (!replaceFile(user, -1, 0, 0600))
             return user + ": " + (error ? error.message() : systemReason());
         storedPath = user;
         storedInUserFile = true;
@@ -327,12 +337,18 @@ bool createSettingsBlock(const std::uint8_t* palette, const std::uint8_t* font) 
     copyLiveCopiesIntoBlock();
 
     const std::string path = executablePath();
-    std::vector<std::uint8_t> contents;
     struct stat info {};
     mode_t mode = 0755;
+    off_t programSize = 0;
+    int program = -1;
     if (::stat(path.c_str(), &info) == 0) {
         mode = info.st_mode;
-        if (!readWholeFile(path, contents)) return false;
+        program = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (program < 0 || ::fstat(program, &info) != 0) {
+            if (program >= 0) ::close(program);
+            return false;
+        }
+        programSize = info.st_size;
     }
 
     block.endMark = 26;
@@ -344,13 +360,12 @@ bool createSettingsBlock(const std::uint8_t* palette, const std::uint8_t* font) 
     putDigits(block.sauce.date, date.year, 4);
     putDigits(block.sauce.date + 4, date.month, 2);
     putDigits(block.sauce.date + 6, date.day, 2);
-    block.sauce.fileSize = static_cast<std::uint32_t>(contents.size() + kSettingsBlockSize - 128);
+    block.sauce.fileSize = static_cast<std::uint32_t>(programSize + kSettingsBlockSize - 128);
     block.sauce.dataType = 8;
     block.sauce.fileType = 0;
 
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
-    contents.insert(contents.end(), bytes, bytes + kSettingsBlockSize);
-    if (!replaceFile(path, contents, mode)) return false;
+    if (!(program < 0 ? replaceFile(path, -1, 0, mode) : replaceFileFrom(path, program, programSize, mode)))
+        return false;
     rememberProgramFile(path);
     stored = block;
     storedPath = path;

@@ -82,6 +82,11 @@ void useDefaultSettings();
 // A user's own settings file (settingsLocation when in use) holds exactly
 // the block's bytes and is read after the executable's block: it wins.
 bool readSettingsBlock();
+// Forgets the block read and where it is kept (which file, the user's or
+// the executable, and which executable file), as in a program that has read
+// none: what readSettingsBlock learns, beside the live copies, which it
+// leaves alone. For whoever stands for a fresh run (the test fixtures).
+void resetSettingsBlock();
 // Writes the live copies back, only when the block's bytes changed: into the
 // executable, or into the user's own file when the executable cannot be
 // written (installed system-wide, or read-only on purpose) or that file is

@@ -112,9 +112,32 @@ constexpr auto kShortParameterSteps = [] {
 }();
 #endif
 
+const ColourStep& stepOf(int p) { return kColourSteps[static_cast<unsigned>(p) < kNoColourStep ? p : kNoColourStep]; }
+
 std::uint8_t colourStep(std::uint8_t attribute, int p) {
-    const ColourStep& step = kColourSteps[static_cast<unsigned>(p) < kNoColourStep ? p : kNoColourStep];
+    const ColourStep& step = stepOf(p);
     return static_cast<std::uint8_t>((attribute & step.keep) | step.set);
+}
+
+// As colourStep, after a true-colour code chose a colour whose bold or blink
+// bit is not the colour codes' own (codeBits.held): a step that sets that bit
+// sets it as always; one that replaces the colour holding it (30-37 the
+// foreground, 40-47 the background) puts the colour codes' own bit back.
+// Either way the bit is the colour codes' again.
+std::uint8_t colourStepAfterTrueColour(std::uint8_t attribute, int p, ColourCodeBits& codeBits) {
+    const ColourStep& step = stepOf(p);
+    std::uint8_t result = static_cast<std::uint8_t>((attribute & step.keep) | step.set);
+    for (const std::uint8_t bit : {std::uint8_t{0x08}, std::uint8_t{0x80}}) {
+        const std::uint8_t colour = bit == 0x08 ? 0x07 : 0x70;  // the rest of the colour the bit belongs to
+        if ((codeBits.held & bit) == 0) continue;
+        if ((step.keep & bit) == 0 || (step.set & bit) != 0) {
+            codeBits.held &= static_cast<std::uint8_t>(~bit);
+        } else if ((step.keep & colour) != colour) {
+            result = static_cast<std::uint8_t>((result & ~bit) | (codeBits.values & bit));
+            codeBits.held &= static_cast<std::uint8_t>(~bit);
+        }
+    }
+    return result;
 }
 
 // One execution of a command: k 0 without parameter, else parameter k with value p.
@@ -180,13 +203,17 @@ void runCommand(StreamReader& r, std::uint8_t command, const Parameters& p) {
     if (command == 'm') {
         // No parameter is a reset.
         std::uint8_t attribute = r.attribute;
-        if (p.count == 0) attribute = colourStep(attribute, 0);
-        for (int k = 0; k < p.count; ++k) attribute = colourStep(attribute, p.values[k]);
+        ColourCodeBits& codeBits = r.load->colourCodeBits;
+        const auto step = [&](int value) {
+            return codeBits.held != 0 ? colourStepAfterTrueColour(attribute, value, codeBits) : colourStep(attribute, value);
+        };
+        if (p.count == 0) attribute = step(0);
+        for (int k = 0; k < p.count; ++k) attribute = step(p.values[k]);
         r.attribute = attribute;
     } else if (command == 't') {
         LoadContext& load = *r.load;
         r.attribute = applyTrueColour(r.attribute, p.values, p.count, load.trueColourBrightBackgrounds,
-                                      load.trueColours, r.doc->look.palette);
+                                      load.trueColours, r.doc->look.palette, load.colourCodeBits);
     } else if (p.count == 0) {
         execute(r, command, 0, 0);
     } else {
@@ -301,7 +328,7 @@ bool quickEscape(StreamReader& r, int start, int limit) {
     if (!scanQuick(text, q) || start + q.length >= limit) return false;
     const std::uint8_t command = q.command;
     r.position = start + q.length;
-    if (command == 'm') {
+    if (command == 'm' && r.load->colourCodeBits.held == 0) {
         // Colour changes, by far the most common, applied as they are read.
         r.attribute = quickColours(text, q, r.attribute);
     } else {
@@ -492,7 +519,9 @@ QuickEnd quickSequences(StreamReader& r) {
     const int columns = std::min<int>(doc.width, width);
     // The position only grows in here: from 16 on, the 16 bytes before it
     // are in the buffer.
-    if (columns < 16 || r.position < 16) return QuickEnd::AtOtherSequence;
+    // (Colour codes after a true-colour code that holds their bold or blink
+    // apart take the general way.)
+    if (columns < 16 || r.position < 16 || r.load->colourCodeBits.held != 0) return QuickEnd::AtOtherSequence;
     // The state in locals (none of them has its address taken, so that they
     // stay in registers), stored back where the loop ends or hands over.
     int position = r.position, x = r.x, y = r.y;
@@ -534,7 +563,8 @@ QuickEnd quickSequences(StreamReader& r) {
             Parameters p;
             quickParameters(text, q, p);
             runCommand(r, q.command, p);
-            if (!onCanvas(r)) return runAfterSequence(r) ? QuickEnd::AtOtherSequence : QuickEnd::Ended;
+            if (!onCanvas(r) || r.load->colourCodeBits.held != 0)
+                return runAfterSequence(r) ? QuickEnd::AtOtherSequence : QuickEnd::Ended;
             x = r.x;
             y = r.y;
             attribute = r.attribute;
@@ -646,6 +676,7 @@ QuickEnd quickCounting(StreamReader& r) {
     const int stop = std::min(bytes, kStreamRefillIndex);
     const int quickEnd = bytes - 18;  // as in quickSequences
     const int width = r.width;
+    if (r.load->colourCodeBits.held != 0) return QuickEnd::AtOtherSequence;  // as in quickSequences
     int position = r.position, x = r.x;
     std::uint8_t attribute = r.attribute;
     unsigned shows = 0;  // not 0 once a run put a cell other than a blank one on the line
@@ -704,5 +735,6 @@ void readAnsi(LoadContext& load, Document& doc) {
     // A true-colour background may be any of the 16 colours when the page
     // shows bright backgrounds, else one of the 8.
     load.trueColourBrightBackgrounds = editorState.iceColors || loadedSauceAsksIceColours(load, doc.file);
+    load.colourCodeBits = {};
     runStreamLoop<ansiEscape, nullptr>(load, doc);
 }

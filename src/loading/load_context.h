@@ -55,6 +55,9 @@ struct LoadContext {
     // True-colour codes choose among 16 background colours (iCE colours), not 8.
     bool trueColourBrightBackgrounds = false;
     TextColourMatcher trueColours;
+    // The colour codes' bold and blink where a true-colour code chose colours
+    // whose bits differ from them.
+    ColourCodeBits colourCodeBits;
     // The text-stream readers' loop; after the load, where it ended.
     StreamReader stream;
 };

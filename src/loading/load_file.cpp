@@ -273,7 +273,7 @@ bool readIntoPage(LoadContext& load, Document& doc, const std::string& name, std
         doc.file.xbinFont = xbin ? load.xbinFont : StoredFont{};
     if (reader.fontLoaded && interfaceGlyphs) stampInterfaceGlyphs(doc.look.font);
     if (reader.picture) {
-        doc.file.fileName = upperCase(baseName(name)).substr(0, 8);
+        doc.file.fileName = fileNamePart(platform::dos::hostPath(name));
         CutPicture& cut = doc.file.cut;
         cut = load.pictureLines > doc.lines ? CutPicture{load.pictureLines, doc.lines} : CutPicture{};
         if (load.pictureColumns > doc.width) {

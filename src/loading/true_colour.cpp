@@ -67,13 +67,21 @@ int TextColourMatcher::nearest(int red, int green, int blue, int count, const st
 }
 
 std::uint8_t applyTrueColour(std::uint8_t attribute, const int* values, int count, bool brightBackgrounds,
-                             TextColourMatcher& colours, const std::uint8_t* palette) {
+                             TextColourMatcher& colours, const std::uint8_t* palette, ColourCodeBits& codeBits) {
     if (count != 4 || (values[0] != 0 && values[0] != 1) || !isLevel(values[1]) || !isLevel(values[2]) ||
         !isLevel(values[3]))
         return attribute;
     const int red = values[1], green = values[2], blue = values[3];
-    if (values[0] == 1) return static_cast<std::uint8_t>((attribute & 0xF0) | colours.nearest(red, green, blue, 16, palette));
-    if (brightBackgrounds)
-        return static_cast<std::uint8_t>((attribute & 0x0F) | colours.nearest(red, green, blue, 16, palette) << 4);
-    return static_cast<std::uint8_t>((attribute & 0x8F) | colours.nearest(red, green, blue, 8, palette) << 4);
+    std::uint8_t result;
+    if (values[0] == 1)
+        result = static_cast<std::uint8_t>((attribute & 0xF0) | colours.nearest(red, green, blue, 16, palette));
+    else if (brightBackgrounds)
+        result = static_cast<std::uint8_t>((attribute & 0x0F) | colours.nearest(red, green, blue, 16, palette) << 4);
+    else
+        result = static_cast<std::uint8_t>((attribute & 0x8F) | colours.nearest(red, green, blue, 8, palette) << 4);
+    // The colour codes' bold and blink: held from before, else the attribute's.
+    const std::uint8_t codes = static_cast<std::uint8_t>((codeBits.values & codeBits.held) | (attribute & ~codeBits.held & 0x88));
+    codeBits.held = static_cast<std::uint8_t>((result ^ codes) & 0x88);
+    codeBits.values = static_cast<std::uint8_t>(codes & codeBits.held);
+    return result;
 }

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -64,6 +65,71 @@ void syncDirectoryOf(const std::string& landing) {
     ::close(fd);
 }
 
+// All of contents written to fd (a short count from the disk is ENOSPC).
+// False, errno set, on failure.
+bool putAll(int fd, std::span<const std::uint8_t> contents) {
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t put = ::write(fd, contents.data() + done, contents.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return false;
+        if (put == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// The bytes of in from offset 0, count of them (or all to its end when count
+// is kToTheEnd), written to out a block at a time: a copy of any size holds
+// one block in memory. A file shorter than count is EIO. False, errno set, on
+// failure. (The caller asks the hook for the write step.)
+constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
+bool copyInto(int out, int in, std::uint64_t count) {
+    std::uint8_t buffer[65536];
+    std::uint64_t done = 0;
+    while (done < count) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, count - done));
+        const ssize_t got = ::pread(in, buffer, want, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) {
+            if (count == kToTheEnd) return true;
+            errno = EIO;
+            return false;
+        }
+        if (!putAll(out, std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)))) return false;
+        done += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+// A new file in place of target, its contents written by write(fd,
+// temporary): create beside, write, sync, close, rename, sync the directory
+// (replaceWith and replaceWithCopy).
+template <typename Write>
+Result replaceWriting(const std::string& target, mode_t mode, Write write) {
+    std::string temporary;
+    const int fd = createBeside(target, mode, temporary);
+    if (fd < 0) return Result::NotCreated;
+    bool ok = write(fd, temporary) && sync(fd, temporary);
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && !renameInto(temporary, target)) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) return Result::Replaced;
+    ::unlink(temporary.c_str());
+    errno = error;
+    return Result::Failed;
+}
+
 }  // namespace
 
 void setFaultHook(FaultHook hook) { faultHook = hook; }
@@ -90,19 +156,7 @@ std::string landingPath(const std::string& target) {
 }
 
 bool writeAll(int fd, std::span<const std::uint8_t> contents, const std::string& path) {
-    if (!stepAllowed(Step::Write, path)) return false;
-    std::size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t put = ::write(fd, contents.data() + done, contents.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return false;
-        if (put == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
+    return stepAllowed(Step::Write, path) && putAll(fd, contents);
 }
 
 void removeStaleTemporaries(const std::string& target) {
@@ -169,18 +223,8 @@ bool duplicateInto(const std::string& source, const std::string& target) {
         // No second name possible here: a copy, synced like any new file.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777);
         const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-        ok = fd >= 0 && in >= 0;
-        std::uint8_t buffer[65536];
-        while (ok) {
-            const ssize_t got = ::read(in, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            ok = writeAll(fd, std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)), temporary);
-        }
-        ok = ok && sync(fd, temporary);
+        ok = fd >= 0 && in >= 0 && stepAllowed(Step::Write, temporary) && copyInto(fd, in, kToTheEnd) &&
+             sync(fd, temporary);
         if (in >= 0) ::close(in);
         if (fd >= 0 && ::close(fd) != 0) ok = false;
     }
@@ -197,23 +241,15 @@ bool duplicateInto(const std::string& source, const std::string& target) {
 }
 
 Result replaceWith(const std::string& target, std::span<const std::uint8_t> contents, mode_t mode) {
-    std::string temporary;
-    const int fd = createBeside(target, mode, temporary);
-    if (fd < 0) return Result::NotCreated;
-    bool ok = writeAll(fd, contents, temporary) && sync(fd, temporary);
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && !renameInto(temporary, target)) {
-        ok = false;
-        error = errno;
-    }
-    if (ok) return Result::Replaced;
-    ::unlink(temporary.c_str());
-    errno = error;
-    return Result::Failed;
+    return replaceWriting(target, mode,
+                          [&](int fd, const std::string& temporary) { return writeAll(fd, contents, temporary); });
+}
+
+Result replaceWithCopy(const std::string& target, int source, std::uint64_t keep, std::span<const std::uint8_t> tail,
+                       mode_t mode) {
+    return replaceWriting(target, mode, [&](int fd, const std::string& temporary) {
+        return stepAllowed(Step::Write, temporary) && copyInto(fd, source, keep) && putAll(fd, tail);
+    });
 }
 
 bool writeDumpFile(const char* name, const void* contents, std::size_t size) {

@@ -65,6 +65,13 @@ enum class Result { Replaced, NotCreated, Failed };
 // target is untouched and errno tells why.
 Result replaceWith(const std::string& target, std::span<const std::uint8_t> contents, mode_t mode);
 
+// As replaceWith, for a file that is mostly another one: the first keep bytes
+// of the file open as source (read from offset 0, whatever its position),
+// copied a block at a time (never held whole), then tail. A source shorter
+// than keep fails the write with EIO.
+Result replaceWithCopy(const std::string& target, int source, std::uint64_t keep, std::span<const std::uint8_t> tail,
+                       mode_t mode);
+
 // The crash dump: contents under name in the current directory, written as a
 // new regular file (a temporary name made with O_EXCL and O_NOFOLLOW, never
 // opened through a FIFO, a device or a link), synced and renamed over name,

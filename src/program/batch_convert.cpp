@@ -29,6 +29,7 @@
 #include "platform/file_replace.h"
 #include "platform/heap.h"
 #include "platform/standard_data.h"
+#include "program/conversion_memory.h"
 #include "program/reset_all.h"
 #include "saving/png_writer.h"
 #include "saving/sauce_writer.h"
@@ -63,9 +64,14 @@ struct FileResult {
 };
 FileResult failed(std::string reason) { return {Outcome::Failed, std::move(reason)}; }
 
-// A worker's memory for one picture: a share of the machine's memory, at least this.
+// A worker's memory for one picture: a share of the room the process has, at
+// least this; and the limit that gave it (memoryRoom's words).
 constexpr std::size_t kLeastHeap = 64u << 20;
-std::size_t workerMemory = kLeastHeap;  // each worker's share, set before they start
+struct WorkerMemory {
+    std::size_t bytes = kLeastHeap;
+    std::string limit = "the machine's memory";
+};
+WorkerMemory workerMemory;  // each worker's share, set before they start
 constexpr int kFirstStreamLines = 1000;
 constexpr int kIcedrawLines = 200;
 constexpr int kXbinMaxLines = 0xFFFF;          // the XBin header's 16-bit height
@@ -169,7 +175,9 @@ struct Picture {
 };
 
 // The XBin header's width and height, when the file starts with one.
-bool xbinSize(const std::string& input, int& width, int& height) {
+// Also the bytes before its cells (header, palette, font) and whether they
+// are compressed.
+bool xbinSize(const std::string& input, int& width, int& height, long& cellsStart, bool& compressed) {
     std::uint8_t start[kXbinHeaderSize];
     const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -178,6 +186,9 @@ bool xbinSize(const std::string& input, int& width, int& height) {
     if (!whole || std::memcmp(start, "XBIN\x1A", 5) != 0) return false;
     width = start[5] | start[6] << 8;
     height = start[7] | start[8] << 8;
+    const int flags = start[10];
+    cellsStart = kXbinHeaderSize + (flags & 1 ? 48 : 0) + (flags & 2 ? (flags & 16 ? 512 : 256) * start[9] : 0);
+    compressed = (flags & 4) != 0;
     return true;
 }
 
@@ -210,10 +221,15 @@ FileResult loadPicture(const Request& request, const std::string& input, long si
     const bool cells = keyIs(key, &Settings::extBinary) || keyIs(key, &Settings::extArtworx);
     const bool icedraw = keyIs(key, &Settings::extIcedraw);
     long lines = kFirstStreamLines;
+    long least = 0;  // the lines the picture surely takes, where more than the canvas starts with
     int xbinWidth = 0, xbinHeight = 0;  // the height: as far as the cells go
-    if (xbin && xbinSize(input, xbinWidth, xbinHeight)) {
+    long xbinCells = 0;
+    bool compressed = true;
+    if (xbin && xbinSize(input, xbinWidth, xbinHeight, xbinCells, compressed)) {
         if (xbinWidth > 0) width = xbinWidth;
         lines = 1;  // the reader grows the canvas with the cells the file holds
+        // Cells stored plain: as many lines as the file holds, up to the header's height.
+        if (!compressed) least = std::min<long>(xbinHeight, std::max(0L, size - xbinCells) / (2L * width));
     } else if (cells) {
         lines = size / (2L * width) + 1;
     } else if (icedraw) {
@@ -221,8 +237,9 @@ FileResult loadPicture(const Request& request, const std::string& input, long si
         lines = kIcedrawLines;
     }
 
-    // The canvas starts as tall as the file says; a text stream grows it.
-    if (static_cast<std::size_t>(std::max(lines, 1L)) * static_cast<std::size_t>(width) * sizeof(Cell) >
+    // The canvas starts as tall as the file says; a text stream grows it. A
+    // picture that will not fit is refused before it is read.
+    if (static_cast<std::size_t>(std::max({lines, least, 1L})) * static_cast<std::size_t>(width) * sizeof(Cell) >
         platform::heap::largestFree())
         throw std::bad_alloc();
     doc.release();
@@ -360,7 +377,8 @@ FileResult convertFile(SaveContext& save, const Request& request, const std::str
     } catch (const std::bad_alloc&) {
         doc.release();
         return failed("the picture does not fit in the memory of the conversion (" +
-                      numberText(static_cast<std::int32_t>(workerMemory >> 20)) + " MB)");
+                      numberText(static_cast<std::int32_t>(workerMemory.bytes >> 20)) + " MB, set by " +
+                      workerMemory.limit + ")");
     } catch (const std::exception& e) {
         return failed(std::string("cannot be read: ") + e.what());
     }
@@ -421,7 +439,7 @@ private:
 // (loading/load_context.h, saving/save_context.h) that read and write it.
 void worker(const Request& request, const std::vector<std::string>& outputs, const std::vector<std::string>& refusals,
             std::atomic<int>& next, ResultQueue& results) {
-    platform::heap::reset(workerMemory);
+    platform::heap::reset(workerMemory.bytes);
     {
         Document doc;
         doc.file = blankPageFileInfo(settings.addSauceByDefault != 0, PictureSize{});
@@ -541,11 +559,13 @@ void runConversion(const std::vector<std::string>& parameters) {
 
     const long processors = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
     const int workers = static_cast<int>(std::min<long>(processors, total));
-    // Each worker may take half of the machine's memory shared among them:
-    // pictures of any size that fits, and a clear failure for those that do not.
-    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-    const std::size_t physical = pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize) : 0;
-    workerMemory = std::max(kLeastHeap, physical / 2 / static_cast<std::size_t>(std::max(workers, 1)));
+    // Each worker may take half of the room the process has (the machine's
+    // memory, or less where a limit on the process leaves less) shared among
+    // them: pictures of any size that fits, and a clear failure, at once, for
+    // those that do not.
+    const MemoryRoom room = memoryRoom(readMemoryLimits());
+    workerMemory.bytes = std::max<std::size_t>(kLeastHeap, room.bytes / 2 / static_cast<std::size_t>(std::max(workers, 1)));
+    workerMemory.limit = room.limit;
     std::atomic<int> next{0};
     ResultQueue results;
     std::vector<std::thread> threads;

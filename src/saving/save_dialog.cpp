@@ -25,7 +25,6 @@ void (*pageSaved)() = nullptr;
 namespace {
 
 constexpr std::size_t kMaxFileName = 53;
-constexpr std::size_t kMaxPageFileName = 8;
 constexpr std::size_t kMaxImageId = 20;
 const Cell kBlank{32, 7};
 
@@ -84,9 +83,17 @@ std::string askImageId() {
     return answer.empty() ? "IMAGE" : answer;
 }
 
+// The name Enter on the empty field brings up: the page's own file name as it
+// was loaded or last saved, when its extension is the format's (in any case)
+// or it has none; else that name with the format's extension (withExtension).
+std::string proposedName(const std::string& own, const std::string& extension) {
+    if (own.find('.') == std::string::npos || extensionKey(own) == upperCase(extension)) return own;
+    return withExtension(own, extension);
+}
+
 // The file name, with the default extension added when the name part has no
 // full stop; the Esc marker when the user pressed Esc. Enter on an empty field
-// brings up the page's previous name.
+// brings up the page's own name (proposedName).
 std::string askFileName(const std::string& extension) {
     writePrompt("Press |15enter |07to save using previous filename|08.", 1, secondPromptRow(), false);
     writePrompt("|04Enter Filename |08[|07." + extension + "|08]|08: ", 1, firstPromptRow(), true);
@@ -100,7 +107,7 @@ std::string askFileName(const std::string& extension) {
     request.drawBehind = promptRowsBehind();
     std::string answer = lineInput(request);
     while (answer.empty()) {
-        request.initialText = editorPage.file.fileName;
+        request.initialText = proposedName(editorPage.file.fileName, extension);
         answer = lineInput(request);
     }
     if (answer == kEscapeMarker) return answer;
@@ -111,11 +118,10 @@ std::string askFileName(const std::string& extension) {
 
 bool hasPicture(SaveFormat format) { return !isPaletteOnlyFormat(format) && !isFontOnlyFormat(format); }
 
-// The name a page takes from the file it is saved to.
+// The name a page takes from the file it is saved to: the file's own, as it
+// stands on the disk.
 std::string pageNameOf(const std::string& fileName) {
-    std::string name = upperCase(baseName(fileName));
-    if (name.size() > kMaxPageFileName) name.resize(kMaxPageFileName);
-    return name;
+    return fileNamePart(platform::dos::hostPath(fileName));
 }
 
 // The work canvas: the region at the top left of blank lines.
@@ -258,16 +264,24 @@ void tellCutPictureSave(const SaveContext& save, const std::string& newName) {
     }
 }
 
-// Where the typed name is no file but one of another spelling is ("PIC.ANS"
-// beside "pic.ans"), the save would replace that file: the user says whether
-// it may (Enter or Y) or not (N or Esc: nothing is written).
+// Where the save would replace a file of another spelling, the user says
+// whether it may (Enter or Y) or not (N or Esc: nothing is written): where
+// the typed name is no file but one of another spelling is ("PIC.ANS" beside
+// "pic.ans"), and where it is a file spelt otherwise than the page's own
+// ("A.ANS" for the page of "a.ans").
 bool confirmOtherSpelling(const std::string& fileName) {
     if (!fileExists(fileName)) return true;
+    const std::string typed = fileNamePart(fileName);
     const std::string existing = fileNamePart(platform::dos::hostPath(fileName));
-    if (existing == fileNamePart(fileName)) return true;
-    writePrompt("|15" + pipeLiteral(fileNamePart(fileName)) + " |07would replace |15" + pipeLiteral(existing) +
-                    "|08: |04Replace it|08? ",
-                1, firstPromptRow(), false);
+    const std::string& own = editorPage.file.fileName;
+    std::string question;
+    if (existing != typed)
+        question = "|15" + pipeLiteral(typed) + " |07would replace |15" + pipeLiteral(existing);
+    else if (existing != own && upperCase(existing) == upperCase(own))
+        question = "|15" + pipeLiteral(existing) + " |07is not the page's |15" + pipeLiteral(own);
+    else
+        return true;
+    writePrompt(question + "|08: |04Replace it|08? ", 1, firstPromptRow(), false);
     constexpr MenuChoice kChoices[] = {{'Y', "Yes"}, {'N', "No"}};
     const bool replace = runMenu(kChoices, secondPromptRow(), 0) == 0;
     if (replace) writePrompt("", 1, firstPromptRow(), false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/text_helpers.h"
 #include "core/canvas.h"
 #include "core/editor_state.h"
 #include "platform/dos.h"
@@ -10,8 +11,9 @@
 namespace web {
 
 std::string savePagePng(const std::string& folder) {
+    // The page's own file name as a PNG's ("Ärger.ans": "Ärger.png").
     const std::string& name = editorPage.file.fileName;
-    const std::string path = folder + "/" + (name.empty() ? std::string("PICTURE") : name) + ".PNG";
+    const std::string path = folder + "/" + (name.empty() ? std::string("PICTURE.PNG") : withExtension(name, "PNG"));
     // A save of its own: a save dialog may be open beside it, waiting for its file name.
     SaveContext save;
     save.handle = platform::dos::create(path);

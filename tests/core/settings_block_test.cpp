@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/standard_data.h"
@@ -23,8 +24,12 @@ protected:
     TempDir dir;
     fs::path program = copyProgram(dir.path);
 
-    void SetUp() override { platform::dos::setOwnExecutable(program.string()); }
+    void SetUp() override {
+        resetSettingsBlock();
+        platform::dos::setOwnExecutable(program.string());
+    }
     void TearDown() override {
+        resetSettingsBlock();
         platform::dos::setOwnExecutable("");
         settings = Settings{};
         editorState = EditorState{};
@@ -199,6 +204,45 @@ TEST_F(SettingsBlockTest, AFailedWriteLeavesTheProgramUntouched) {
         EXPECT_EQ(readBytes(program), original);
     }
     EXPECT_EQ(run(program, "/?", dir.path).exitCode, 0) << "the program still runs";
+}
+
+// The process's address space now, from /proc/self/statm.
+std::uint64_t addressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The settings go into the program file as a copy of the program's bytes
+// made a block at a time, then the settings block's own bytes: the write
+// needs memory of a block, not of the program (which it once read whole into
+// a buffer that doubled as it grew). Here it must do with less room than
+// half the program's size.
+[[noreturn]] void writeWithAddressSpaceLeft(std::uint64_t room) {
+    const rlimit limit{static_cast<rlim_t>(addressSpaceInUse() + room), RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
+    try {
+        std::_Exit(writeSettingsBlock().empty() ? 0 : 5);
+    } catch (...) {
+        std::_Exit(3);
+    }
+}
+
+TEST_F(SettingsBlockTest, TheWriteCopiesTheProgramABlockAtATime) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory: no address-space limit fits it";
+#endif
+    const auto original = readBytes(program);
+    ASSERT_GT(original.size(), 4u << 20) << "a program large enough to tell its size from a block's";
+    ASSERT_TRUE(readSettingsBlock());
+    editorState.currentChar = 'M';
+    EXPECT_EXIT(writeWithAddressSpaceLeft(original.size() / 2), ::testing::ExitedWithCode(0), "");
+    const auto written = readBytes(program);
+    ASSERT_EQ(written.size(), original.size());
+    EXPECT_TRUE(std::equal(original.begin(), original.end() - kSettingsBlockSize, written.begin()));
+    EXPECT_EQ(blockOnDisk().editorState.currentChar, 'M');
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
 // A configuration run whose input ends inside the dialog (an empty script)

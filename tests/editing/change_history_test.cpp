@@ -311,7 +311,7 @@ TEST_F(ChangeHistoryTest, EditorSessionsAndLoadsAreOneStepEach) {
     run("key alt-l");
     loadFileBrowser = nullptr;
     ASSERT_EQ(text(1, 1, 6), "LOADED");
-    ASSERT_EQ(pageFile(currentPage).fileName, "HISTORY_");
+    ASSERT_EQ(pageFile(currentPage).fileName, "history_load.ans");
     // A save under a new name changes the page's file, not its picture: no step.
     const int steps = undoSteps(currentPage);
     pageFile(currentPage).fileName = "SAVED";

@@ -37,6 +37,7 @@ protected:
     static void resetEditor() {
         platform::resetMachine();
         useDefaultSettings();
+        resetSettingsBlock();
         resetAll();
         keyHandlers = KeyHandlers{};
         installEditingHandlers();

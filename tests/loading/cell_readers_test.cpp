@@ -90,10 +90,10 @@ TEST_F(CellReaders, BinaryLinesFromTheDataSize) {
 }
 
 TEST_F(CellReaders, ArtworxTakesPaletteAndFontThenLines) {
-    // The key is what follows the last ".", the page name what precedes the first.
+    // The key is what follows the last "."; the page's name is the file's.
     ASSERT_TRUE(loadFile(writeFile("my.pic.adf", "\x01" + palette() + font() + cellBytes(80 * 3 + 40))));
     expectPattern(3);
-    EXPECT_EQ(pageFile(currentPage).fileName, "MY");
+    EXPECT_EQ(pageFile(currentPage).fileName, "my.pic.adf");
     EXPECT_EQ(bytesOf(activePalette, 192), palette());
     // The interface glyphs 7, 8 and 9 replace the file's.
     EXPECT_EQ(bytesOf(activeFont, 7 * 16), font().substr(0, 7 * 16));
@@ -238,7 +238,7 @@ TEST_F(CellReaders, PaletteAndFontFiles) {
         EXPECT_EQ(bytesOf(activeFont + 160, 4096 - 160), c.font.substr(160));
         // The picture and the page name stay.
         EXPECT_EQ(canvasCell(80, 1), patternCell(79));
-        EXPECT_EQ(pageFile(currentPage).fileName, "PIC");
+        EXPECT_EQ(pageFile(currentPage).fileName, "pic.bin");
     }
 }
 

@@ -402,7 +402,7 @@ TEST_F(FileBrowser, AltLWalksIntoADirectoryPreviewsAndLoadsInTheMainLoop) {
     mainLoopPass();  // Alt+L runs the browser until Enter loads the file
     loadFileBrowser = nullptr;
     EXPECT_EQ(PageState::now().cells, file.cells) << "the page holds the file";
-    EXPECT_EQ(pageFile(currentPage).fileName, "FILE_ID");
+    EXPECT_EQ(pageFile(currentPage).fileName, "FILE_ID.ANS");
     EXPECT_EQ(here(), at("corpus"));
 }
 

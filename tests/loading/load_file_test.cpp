@@ -31,8 +31,10 @@ TEST_F(LoadFile, NamesGiveTheReaderAndThePageName) {
         const char* pageName;
     };
     const std::vector<Case> cases = {
-        {"pic.ans", "PIC"},       {"PIC.TXT", "PIC"},  {"PIC", "PIC"},
-        {"PIC.XYZ", "PIC"},       {"MY.PIC.TXT", "MY"}, {"LONGFILENAME1.ANS", "LONGFILE"},
+        // The page's name is the file's own, exactly.
+        {"pic.ans", "pic.ans"},   {"PIC.TXT", "PIC.TXT"},  {"PIC", "PIC"},
+        {"PIC.XYZ", "PIC.XYZ"},   {"MY.PIC.TXT", "MY.PIC.TXT"}, {"LongFileName1.ans", "LongFileName1.ans"},
+        {"\xc3\x84rger-\xe6\x97\xa5 \xc3\xbc.ans", "\xc3\x84rger-\xe6\x97\xa5 \xc3\xbc.ans"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -57,7 +59,7 @@ TEST_F(LoadFile, ReadOnlyFilesLoadAndRefusedNamesSayWhy) {
     ::chmod(readOnly.c_str(), 0444);
     ASSERT_TRUE(loadFile(readOnly));
     EXPECT_EQ(canvasCell(1, 1).ch, 'X');
-    EXPECT_EQ(pageFile(currentPage).fileName, "RO");
+    EXPECT_EQ(pageFile(currentPage).fileName, "ro.ans");
 
     ASSERT_EQ(::mkfifo(path("pipe.ans").c_str(), 0644), 0);
     struct Case {

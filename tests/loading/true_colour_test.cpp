@@ -68,7 +68,18 @@ TEST_F(TrueColour, EachCodeReadsAsTheNearestColourOfThePagesPalette) {
         {"ForegroundNear", esc("1;20;20;160t") + "A", 0x01},
         {"ForegroundKeepsBackgroundAndBlink", esc("5;44m") + esc("1;0;170;0t") + "A", 0x92},
         {"BoldAfterwardsActsOnTheNearestColour", esc("1;0;170;0t") + esc("1m") + "A", 0x0A},
-        {"ColourAfterwardsKeepsItsBrightness", esc("1;255;255;85t") + esc("31m") + "A", 0x0C},
+        // A code chooses a colour and leaves the bold and blink of the
+        // colour codes as they were: a colour code after it brings them back.
+        {"ColourAfterwardsTakesTheBoldOfTheColourCodes", esc("1;255;255;85t") + esc("31m") + "A", 0x04},
+        {"BrightForegroundLeavesBoldOff", esc("0m") + esc("1;85;85;85t") + "x" + esc("34m") + "A", 0x01},
+        {"DarkForegroundLeavesBoldOn", esc("1m") + esc("1;0;0;170t") + "x" + esc("34m") + "A", 0x09},
+        {"BoldCodeAfterTheColourIsBold", esc("1;85;85;85t") + esc("1m") + "x" + esc("31m") + "A", 0x0C},
+        {"ResetAfterTheColour", esc("1;255;255;255t") + esc("0;45m") + "x" + esc("32m") + "A", 0x52},
+        {"BackgroundColourCodeAfterwardsKeepsTheForeground", esc("1;85;85;85t") + esc("44m") + "A", 0x18},
+        {"BrightBackgroundLeavesBlinkOff", esc("0;250;250;250t") + "x" + esc("44m") + "A", 0x17, true},
+        {"DarkBackgroundLeavesBlinkOn", esc("5m") + esc("0;0;0;170t") + "x" + esc("41m") + "A", 0xC7, true},
+        {"BlinkCodeAfterTheBackground", esc("0;0;0;170t") + esc("5m") + "x" + esc("41m") + "A", 0xC7, true},
+        {"ForegroundCodeAfterwardsKeepsTheBrightBackground", esc("0;250;250;250t") + esc("31m") + "A", 0xF4, true},
         {"BackgroundExact", esc("0;0;0;170t") + "A", 0x17},
         {"BackgroundOfTheEightKeepsBlink", esc("5m") + esc("0;0;170;170t") + "A", 0xB7},
         {"BrightBackgroundWithoutIceIsOfTheEight", esc("0;250;250;250t") + "A", 0x77},
@@ -82,12 +93,16 @@ TEST_F(TrueColour, EachCodeReadsAsTheNearestColourOfThePagesPalette) {
         {"NegativeLevelChangesNothing", esc("0;-1;0;0t") + "A", 0x07},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        editorState.iceColors = c.ice;
-        const std::vector<Cell> cells = load("case.ans", c.bytes);
-        const auto found = std::find_if(cells.begin(), cells.end(), [](Cell cell) { return cell.ch == 'A'; });
-        ASSERT_NE(found, cells.end());
-        EXPECT_EQ(found->attr, c.attr);
+        // At the file's start, and past its first 16 bytes, where the reader
+        // takes colour art its quicker ways.
+        for (const std::string& before : {std::string(), std::string(20, '.')}) {
+            SCOPED_TRACE(std::string(c.name) + (before.empty() ? "" : ", after 20 bytes"));
+            editorState.iceColors = c.ice;
+            const std::vector<Cell> cells = load("case.ans", before + c.bytes);
+            const auto found = std::find_if(cells.begin(), cells.end(), [](Cell cell) { return cell.ch == 'A'; });
+            ASSERT_NE(found, cells.end());
+            EXPECT_EQ(found->attr, c.attr);
+        }
     }
 }
 

@@ -315,6 +315,32 @@ TEST_F(BatchConvert, ATallPictureConvertsWholeAndXbinSaysItsLimit) {
         << xb.output;
 }
 
+// A picture larger than the room a limit on the process leaves is refused
+// before it is read, with the limit named: here a binary file of 16 GB and an
+// XBin of 3 GB with its cells stored plain (sparse files: they take no disk)
+// under a shell's address-space limit.
+TEST_F(BatchConvert, ARefusalForMemoryNamesTheLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory: no address-space limit fits it";
+#endif
+    writeFile(at("huge.bin"), "");
+    fs::resize_file(at("huge.bin"), 16ull << 30);
+    writeFile(at("big.xb"), std::string("XBIN\x1a\xff\xff\xff\xff\x10\x00", 11));
+    fs::resize_file(at("big.xb"), 3ull << 30);
+    const Outcome run = test_files::run(TESSARY_EXE, "/CONVERT:ANS huge.bin big.xb", directory(), "ulimit -v 1500000;",
+                                        test_files::Collect::StandardError);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    for (const char* file : {"huge.bin", "big.xb"}) {
+        const std::string line = std::string(file) + ": the picture does not fit in the memory of the conversion (";
+        const auto where = run.output.find(line);
+        ASSERT_NE(where, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.compare(run.output.find(" MB", where), 48, " MB, set by the address-space limit (ulimit -v))"), 0)
+            << run.output;
+    }
+    EXPECT_FALSE(fs::exists(at("huge.ans")));
+    EXPECT_FALSE(fs::exists(at("big.ans")));
+}
+
 // An XBin output carries a font only when the picture has its own, and then
 // its true glyphs; the editor's writers (ADF) write glyphs 7, 8 and 9 as the
 // editor saves them: its interface glyphs.

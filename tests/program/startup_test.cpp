@@ -712,13 +712,13 @@ TEST(StartupTest, WildcardNamesOpenTheBrowserOnTheirPage) {
         {{"/NOTITLE", "/NOMOUSE", (corpus / "*.ans").string(), "none*.xyz", "corpus/f*", "corpus/inn.ans"},
          {kEsc, kDown, kEnter, kEsc, kHome},
          "browser @*.ANS\nbrowser @F*.*\nscreen page 1\ndirectory =\nmask F*.*\n"
-         "page 1 ELM ELM.ANS\npage 2  blank\npage 3 INN INN.ANS\n"},
+         "page 1 ELM.ANS ELM.ANS\npage 2  blank\npage 3 INN.ANS INN.ANS\n"},
         // Without extended memory only the first name counts, on the one
         // canvas (every page number shows it).
         {{"/NOTITLE", "/NOMOUSE", "/NOXMS", "corpus/*.ANS", "corpus/elm.ans"},
          {kDown, kDown, kEnter, kHome},
          "browser @*.ANS\nscreen page 1\ndirectory =\nmask *.ANS\n"
-         "page 1 FILE_ID FILE_ID.ANS\npage 2  FILE_ID.ANS\npage 3  FILE_ID.ANS\n"},
+         "page 1 FILE_ID.ANS FILE_ID.ANS\npage 2  FILE_ID.ANS\npage 3  FILE_ID.ANS\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parameters.back());

@@ -13,6 +13,7 @@
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "editing/prompts.h"
+#include "loading/load_file.h"
 #include "loading/sauce.h"
 #include "platform/file_replace.h"
 #include "platform/host.h"
@@ -68,14 +69,14 @@ TEST_F(SaveDialogTest, FileNamesGetTheDefaultExtensionWhenTheirNamePartHasNoFull
         const char* pageName;
     };
     const Case cases[] = {
-        {"pic", "ANS", "pic.ANS", "PIC.ANS", "PIC"},
-        {"ART\\\\PIC", "ANS", "ART/PIC.ANS", "PIC.ANS", "PIC"},
-        {"PIC.", "ANS", "PIC.", "PIC.", "PIC"},
-        {"A.B\\\\PIC", "XYZ", "A.B/PIC.XYZ", "PIC.XYZ", "PIC"},
-        {"longername.ans", "ANS", "longername.ans", "LONGERNAME.ANS", "LONGERNA"},
-        {"art\\\\fine", "ANS", "ART/fine.ANS", "FINE.ANS", "FINE"},  // directory found whatever its case
-        {"ART/pic", "ANS", "ART/pic.ANS", "PIC.ANS", "PIC"},  // "/" separates as "\" does
-        {"A.B/Y.FNT", "ANS", "A.B/Y.FNT", "Y.FNT", "Y"},
+        {"pic", "ANS", "pic.ANS", "PIC.ANS", "pic.ANS"},
+        {"ART\\\\PIC", "ANS", "ART/PIC.ANS", "PIC.ANS", "PIC.ANS"},
+        {"PIC.", "ANS", "PIC.", "PIC.", "PIC."},
+        {"A.B\\\\PIC", "XYZ", "A.B/PIC.XYZ", "PIC.XYZ", "PIC.XYZ"},
+        {"longername.ans", "ANS", "longername.ans", "LONGERNAME.ANS", "longername.ans"},
+        {"art\\\\fine", "ANS", "ART/fine.ANS", "FINE.ANS", "fine.ANS"},  // directory found whatever its case
+        {"ART/pic", "ANS", "ART/pic.ANS", "PIC.ANS", "pic.ANS"},  // "/" separates as "\" does
+        {"A.B/Y.FNT", "ANS", "A.B/Y.FNT", "Y.FNT", "Y.FNT"},
     };
     fs::create_directory(dir / "ART");
     fs::create_directory(dir / "A.B");
@@ -100,8 +101,8 @@ TEST_F(SaveDialogTest, EnterOnAnEmptyFieldBringsUpThePreviousNameInTheCurrentDir
     EXPECT_TRUE(fs::exists(dir / "OLD.ANS"));
     // The previous name can be edited before it is accepted.
     EXPECT_TRUE(dialog(prepareWholePageSave(), "key enter\nkey enter\nkey enter\ntext X\nkey enter\nkey space\n"));
-    EXPECT_TRUE(fs::exists(dir / "OLDX.ANS"));
-    EXPECT_EQ(pageFile(1).fileName, "OLDX");
+    EXPECT_TRUE(fs::exists(dir / "OLD.ANSX"));  // the name brought up is the page's file: OLD.ANS
+    EXPECT_EQ(pageFile(1).fileName, "OLD.ANSX");
 }
 
 TEST_F(SaveDialogTest, EscapeAtAnyQuestionWritesNothing) {
@@ -413,7 +414,7 @@ TEST_F(SaveDialogTest, AltDAltSAndTheQuitPromptRunTheDialogs) {
     ASSERT_GT(file.size(), 128u);
     EXPECT_EQ(file.substr(file.size() - 128, 5), "SAUCE");
     EXPECT_EQ(file.substr(file.size() - 128 + 7, 9), "My title ");
-    EXPECT_EQ(pageFile(1).fileName, "ART");
+    EXPECT_EQ(pageFile(1).fileName, "ART.ANS");
 
     struct Case {
         const char* script;
@@ -541,8 +542,10 @@ TEST_F(SaveDialogTest, ReplacingAFileOfAnotherSpellingIsAsked) {
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"notes.txt"}));
     EXPECT_TRUE(readFile(path("notes.txt")).starts_with("\x1b[0mnew"));
 
-    // The exact name is that file, asked nothing.
+    // The exact name is that file, asked nothing (on a page that holds no
+    // file; on the page of notes.txt it is another spelling of the page's own).
     writeFile("NOTES.TXT", "upper");
+    pageFile(1).fileName.clear();
     EXPECT_TRUE(dialog(prepareWholePageSave(), "key enter\nkey enter\ntext NOTES.TXT\nkey enter\nkey space\n"));
     EXPECT_TRUE(readFile(path("NOTES.TXT")).starts_with("\x1b[0mnew"));
     EXPECT_TRUE(readFile(path("notes.txt")).starts_with("\x1b[0mnew"));
@@ -570,7 +573,7 @@ TEST_F(SaveDialogTest, SavingOverAFileThatHoldsMoreThanThePageIsAsked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.question);
         writeFile("TALL.ANS", "old");
-        pageFile(1).fileName = "TALL";
+        pageFile(1).fileName = "TALL.ANS";
         pageFile(1).cut = c.cut;
         for (const char* no : {"key esc\n", "text n\n"}) {
             EXPECT_FALSE(dialog(prepareWholePageSave(), enterTheName + no));
@@ -594,18 +597,66 @@ TEST_F(SaveDialogTest, SavingOverAFileThatHoldsMoreThanThePageIsAsked) {
         pageFile(1).cut = c.cut;
         EXPECT_TRUE(dialog(prepareWholePageSave(), "key enter\nkey enter\ntext OTHER\nkey enter\nkey space\n"));
         EXPECT_EQ(pageFile(1).cut, CutPicture{}) << "the page holds its new file whole";
-        EXPECT_EQ(pageFile(1).fileName, "OTHER");
+        EXPECT_EQ(pageFile(1).fileName, "OTHER.ANS");
     }
 
     // Y answers too; a long name gives up its start so that the question shows.
     const std::string longName = "key enter\nkey enter\ntext longername-of-a-picture.ans\nkey enter\n";
-    pageFile(1).fileName = "LONGERNA";
+    pageFile(1).fileName = "longername-of-a-picture.ans";
     pageFile(1).cut = cases[0].cut;
     writeFile("longername-of-a-picture.ans", "old");
     EXPECT_FALSE(dialog(prepareWholePageSave(), longName + "text n\n"));
     EXPECT_EQ(firstPromptText(), "\xAE-picture.ans has lines past the canvas that this save would drop: Replace it?");
     EXPECT_TRUE(dialog(prepareWholePageSave(), longName + "text y\nkey space\n"));
     EXPECT_TRUE(readFile(path("longername-of-a-picture.ans")).starts_with("\x1b[0mnew"));
+}
+
+// Enter on the empty field brings up the page's own file name as it was
+// loaded or last saved, whatever its case, length and bytes (with the
+// format's extension where the format is another); a name that is another
+// spelling of it and names another file is asked about.
+TEST_F(SaveDialogTest, TheProposedNameIsThePagesOwnAndAnotherSpellingOfItIsAsked) {
+    const std::string enterTwice = "key enter\nkey enter\nkey enter\nkey enter\nkey space\n";
+    writeFile("a.ans", "lower");
+    writeFile("A.ANS", "upper");
+    ASSERT_TRUE(loadFile(path("a.ans")));
+    put(1, 1, "new");
+    EXPECT_TRUE(dialog(prepareWholePageSave(), enterTwice));
+    EXPECT_TRUE(readFile(path("a.ans")).starts_with("\x1b[0mnewer"));
+    EXPECT_EQ(readFile(path("A.ANS")), "upper");
+
+    // Typed, the other spelling is that other file: asked, kept on N.
+    EXPECT_FALSE(dialog(prepareWholePageSave(), "key enter\nkey enter\ntext A\nkey enter\ntext n\n"));
+    EXPECT_EQ(firstPromptText(), "A.ANS is not the page's a.ans: Replace it?");
+    EXPECT_EQ(readFile(path("A.ANS")), "upper");
+    EXPECT_EQ(pageFile(1).fileName, "a.ans");
+    EXPECT_TRUE(dialog(prepareWholePageSave(), "key enter\nkey enter\ntext A\nkey enter\ntext y\nkey space\n"));
+    EXPECT_TRUE(readFile(path("A.ANS")).starts_with("\x1b[0mnew"));
+    EXPECT_EQ(pageFile(1).fileName, "A.ANS");
+
+    struct Case {
+        std::string own;      // the page's file name
+        std::string script;   // the format's keys
+        std::string written;  // the file Enter, Enter writes
+    };
+    const std::string utf8 = "\xc3\x84rger-\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xc3\xbcn\xc3\xaf";
+    const Case cases[] = {
+        {"a-very-long-name.ans", "key enter\nkey enter\n", "a-very-long-name.ans"},
+        {utf8 + ".ans", "key enter\nkey enter\n", utf8 + ".ans"},
+        {"Mixed.Ans", "key enter\nkey enter\n", "Mixed.Ans"},
+        {"LOGO", "key enter\nkey enter\n", "LOGO.ANS"},
+        {"pic.bin", "key enter\nkey enter\n", "pic.ans"},       // another format's extension
+        {"my.pic.ans", "text b\n", "my.pic.bin"},
+        {"PIC.ANS", "text b\n", "PIC.BIN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        pageFile(1).fileName = c.own;
+        EXPECT_TRUE(dialog(prepareWholePageSave(), c.script + "key enter\nkey enter\nkey space\n"));
+        EXPECT_EQ(outcome, SaveOutcome::Written) << resultText();
+        EXPECT_TRUE(fs::is_regular_file(dir / c.written));
+        EXPECT_EQ(pageFile(1).fileName, c.written);
+    }
 }
 
 // Saving through a symbolic link writes the file it names; the link stays,

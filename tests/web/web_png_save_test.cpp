@@ -26,7 +26,10 @@ std::pair<int, int> pngSize(const std::string& png) {
 
 TEST_F(WebPngSave, WritesThePageToItsLastUsedLineUnderItsName) {
     struct Case { const char* pageName; int lastLine; const char* file; int height; };
-    for (const Case c : {Case{"LOGO", 7, "LOGO.PNG", 7 * 16}, Case{"", 0, "PICTURE.PNG", 16}}) {
+    const std::string utf8Name = "\xc3\x84rger-\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xc3\xbcn\xc3\xaf";
+    const std::string ownName = utf8Name + ".ans", pngName = utf8Name + ".png";
+    for (const Case c : {Case{"LOGO", 7, "LOGO.PNG", 7 * 16}, Case{"", 0, "PICTURE.PNG", 16},
+                         Case{"Art.ANS", 1, "Art.PNG", 16}, Case{ownName.c_str(), 2, pngName.c_str(), 2 * 16}}) {
         SCOPED_TRACE(c.file);
         useCanvas(80, 25);
         editorPage.file.fileName = c.pageName;
