@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <string>
 #include <span>
+#include <string>
 #include <system_error>
 #include "platform/dos.h"
 #include "platform/file_replace.h"
