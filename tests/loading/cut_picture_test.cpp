@@ -155,8 +155,8 @@ TEST_F(CutPictureTest, APictureWiderThanTheCanvasLoadsItsFirstColumnsAndSaysSo) 
     }
     EXPECT_EQ(canvasCell(1, 31), blankCell);
     EXPECT_EQ(quitPrompt(), "Page 1 holds a cut picture (80 of 202 columns loaded)\nReally Quit (Y/n/s):");
-    // (Over its own file: WIDE.ANS would be another file.)
-    EXPECT_EQ(save("WIDE.BIN").substr(0, 67), "Cut picture: columns 81-202 of the file loaded were not saved\nWIDE.");
+    // Over its own file (WIDE.ANS would be another file), once asked.
+    EXPECT_EQ(save("WIDE.BIN", "y").substr(0, 67), "Cut picture: columns 81-202 of the file loaded were not saved\nWIDE.");
 
     // Wider and taller: both said, the text wrapping at the picture's width.
     SauceRecord text;

@@ -12,6 +12,7 @@
 #include "platform/hosts/headless_host.h"
 #include "platform/video.h"
 #include "core/page_store.h"
+#include "console/text_helpers.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(LoadFile, AnIoErrorWhileReadingIsALineNotTheEnd) {
             // A picture keeps its name, marked as not read whole; XBin's check
             // of its header fails before the page is touched.
             const bool pageTouched = !(name.ends_with(".xb") && reads == 0);
-            EXPECT_EQ(pageFile(currentPage).fileName, pageTouched ? "PIC" : "KEPT");
+            EXPECT_EQ(pageFile(currentPage).fileName, pageTouched ? fileNamePart(name) : "KEPT");
             EXPECT_EQ(pageFile(currentPage).cut.readFailed, pageTouched);
             platform::setHost(nullptr);
         }

@@ -106,7 +106,7 @@ TEST_F(ReadFailure, EveryReaderSaysSoAndThePageIsMarked) {
         EXPECT_EQ(bottomRow(), std::string(c.name) + " not loaded (read error: Input/output error)");
         EXPECT_EQ(dynamic_cast<platform::HeadlessHost*>(platform::host())->remaining(), 0u);
         if (c.marked) {
-            EXPECT_EQ(pageFile(currentPage).fileName, baseName(c.name));
+            EXPECT_EQ(pageFile(currentPage).fileName, c.name);
             EXPECT_EQ(pageFile(currentPage).cut, CutPicture{.readFailed = true});
             EXPECT_EQ(canvasCell(1, 1), c.first.value_or(blankCell));
             EXPECT_EQ(canvasCell(1, 500), blankCell) << "the lines past the failing place stay blank";
