@@ -8,15 +8,7 @@
 set -euo pipefail
 program="$(realpath "${1:-build/test/tessary}")"
 runs="${2:-200}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-# A copy in a private directory with an empty configuration: the runs leave
-# the built program and the user's settings alone.
-cp "$program" "$work/tessary"
-mkdir "$work/config"
-export XDG_CONFIG_HOME="$work/config"
-unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
-cd "$work"
+source "$(dirname "$(realpath "$0")")/private_copy.sh"
 
 measure() {
     local label="$1"; shift

@@ -10,13 +10,7 @@
 set -euo pipefail
 program="$(realpath "${1:-build/test/tessary}")"
 runs="${2:-5}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp "$program" "$work/tessary"
-mkdir "$work/config"
-export XDG_CONFIG_HOME="$work/config"
-unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
-cd "$work"
+source "$(dirname "$(realpath "$0")")/private_copy.sh"
 echo "program: $(stat -c %s tessary) bytes"
 
 measure() {
