@@ -14,4 +14,7 @@ ctest --output-on-failure -j"$(nproc)"
 # that an order that fails can be run again (TESSARY_TEST_SEED=N ./test.sh).
 seed="${TESSARY_TEST_SEED:-$((RANDOM % 99999 + 1))}"
 echo "The suite in one process, shuffled: tessary_tests --gtest_shuffle --gtest_random_seed=$seed"
-./tessary_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1
+# (Leaks are looked for above, each test in a process of its own; here what one
+# test leaves in state that a later test's reset lets go of would count as one.)
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  ./tessary_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1
