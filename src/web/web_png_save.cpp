@@ -19,7 +19,13 @@ std::string savePagePng(const std::string& folder) {
     save.handle = platform::dos::create(path);
     save.writeFailed = save.handle < 0;
     if (!save.writeFailed) {
-        writePng(save, canvasWidth, std::max(editorPage.lastUsedLine(), 1), {false, editorState.iceColors != 0});
+        // The page's picture, as a conversion of its saved file draws it: its
+        // size, and 8-dot cells where the page's SAUCE record asks for them.
+        const PictureSize& picture = editorPage.file.picture;
+        const int width = picture.width > 0 ? std::min<int>(picture.width, canvasWidth) : canvasWidth;
+        const SauceRecord& record = editorPage.file.sauce;
+        const bool eightDots = editorPage.file.addSauce && ((record.flags >> 1) & 3) == 1;
+        writePng(save, width, std::max<int>(picture.height, 1), {eightDots, editorState.iceColors != 0});
         if (!platform::dos::close(save.handle)) save.writeFailed = true;
     }
     if (save.writeFailed) {

@@ -24,7 +24,7 @@ std::pair<int, int> pngSize(const std::string& png) {
 
 }  // namespace
 
-TEST_F(WebPngSave, WritesThePageToItsLastUsedLineUnderItsName) {
+TEST_F(WebPngSave, WritesThePagesPictureUnderItsName) {
     struct Case { const char* pageName; int lastLine; const char* file; int height; };
     const std::string utf8Name = "\xc3\x84rger-\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xc3\xbcn\xc3\xaf";
     const std::string ownName = utf8Name + ".ans", pngName = utf8Name + ".png";
@@ -34,8 +34,27 @@ TEST_F(WebPngSave, WritesThePageToItsLastUsedLineUnderItsName) {
         useCanvas(80, 25);
         editorPage.file.fileName = c.pageName;
         if (c.lastLine) canvasCell(3, c.lastLine) = Cell{'x', 0x1E};
+        editorPage.file.picture = {80, c.lastLine};
         EXPECT_EQ(web::savePagePng(std::filesystem::path(path(c.file)).parent_path().string()), path(c.file));
         EXPECT_EQ(pngSize(readFile(path(c.file))), std::make_pair(80 * 9, c.height));
+    }
+}
+
+// The picture's size, not the canvas's nor its last used line; 8-dot cells
+// where the SAUCE record the page saves with asks for them.
+TEST_F(WebPngSave, DrawsThePictureAsAConversionOfItsFileWould) {
+    struct Case { PictureSize picture; bool addSauce; std::uint8_t flags; int width, height; };
+    for (const Case c : {Case{{60, 30}, false, 0, 60 * 9, 30 * 16}, Case{{80, 57}, true, 0x13, 80 * 8, 57 * 16},
+                         Case{{80, 57}, false, 0x13, 80 * 9, 57 * 16}, Case{{80, 5}, true, 0x01, 80 * 9, 5 * 16}}) {
+        SCOPED_TRACE(c.width);
+        useCanvas(80, 100);
+        canvasCell(3, 40) = Cell{'x', 0x1E};
+        editorPage.file.fileName = "PIC.ANS";
+        editorPage.file.picture = c.picture;
+        editorPage.file.addSauce = c.addSauce;
+        editorPage.file.sauce.flags = c.flags;
+        EXPECT_EQ(web::savePagePng(dir.string()), path("PIC.PNG"));
+        EXPECT_EQ(pngSize(readFile(path("PIC.PNG"))), std::make_pair(c.width, c.height));
     }
 }
 
