@@ -356,8 +356,7 @@ void mergeWithServer() {
     joined->link = Link::Joined;
     std::string line = "|15Back in the session.";
     if (heldUpTo)
-        line += "|07 The server started again from an older save: " + std::to_string(givenBack) +
-                " cells it had lost go back to it.";
+        line += "|07 " + std::to_string(givenBack) + " cells the restarted server had lost go back to it.";
     else if (restarted)
         line += "|07 The server started again from its file.";
     if (const std::string& handle = joined->client->welcome().handle; handle != joined->handle)
