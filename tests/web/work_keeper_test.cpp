@@ -21,6 +21,7 @@ protected:
     // The pages as a new run of the page starts them.
     void newRun(int pages) {
         freePages(kMaxPages);
+        freeCanvas();  // the last run's lines go back before the new run's are taken
         makeCanvas(80, 30);
         makePages(pages);
         for (int page = 1; page <= pages; ++page) pageFile(page) = PageFileInfo{};
