@@ -19,8 +19,7 @@
 #include "saving/sauce_writer.h"
 #include "saving/save_writers.h"
 
-void (*fileSaved)(const std::string& fileName) = nullptr;
-void (*pageSaved)() = nullptr;
+void (*fileSaved)(const std::string& fileName, bool wholePicture) = nullptr;
 
 namespace {
 
@@ -376,8 +375,7 @@ SaveOutcome saveDialog(SaveRequest request) {
         choice.columns = choice.region.width;
 
     const WrittenFile written = writeFile(save, fileName);
-    if (!save.writeFailed && fileSaved) fileSaved(fileName);
-    if (!save.writeFailed && pageSaved && request.wholePage && hasPicture(choice.format)) pageSaved();
+    if (!save.writeFailed && fileSaved) fileSaved(fileName, request.wholePage && hasPicture(choice.format));
     const std::string name = save.writeFailed ? std::string() : pageNameOf(fileName);
     if (request.wholePage) {
         tellCutPictureSave(save, name);

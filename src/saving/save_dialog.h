@@ -13,11 +13,10 @@
 // therefore leaves the previous file and its backups exactly as they were.
 
 // Called with the file's name after the dialog wrote a file (the browser
-// page offers it as a download); nullptr: nothing.
-extern void (*fileSaved)(const std::string& fileName);
-// Called besides when the file holds the whole current page's picture (not a
-// block, nor a palette or font): the browser page counts the page saved.
-extern void (*pageSaved)();
+// page offers it as a download), and whether the file holds the whole current
+// page's picture (not a block, nor a palette or font: the browser page then
+// counts the page saved); nullptr: nothing.
+extern void (*fileSaved)(const std::string& fileName, bool wholePicture);
 
 // What the dialog is to save: the choices made so far (a format or screen
 // preparation of Ask is asked for, the image ID of a source format always is)

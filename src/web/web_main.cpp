@@ -56,10 +56,12 @@ int main(int argc, char** argv) {
     platform::dos::setOwnExecutable(kProgram);
     if (!readSettingsBlock()) createDefaultSettingsBlock();
     ::chdir(kPictures.c_str());
-    fileSaved = offerSavedFile;
     web::WorkKeeper work;
     web::keptWork = &work;
-    pageSaved = [] { web::keptWork->currentPageSaved(); };
+    fileSaved = [](const std::string& fileName, bool wholePicture) {
+        offerSavedFile(fileName);
+        if (wholePicture) web::keptWork->currentPageSaved();
+    };
     web::pngRequested = savePng;
     startEditor(std::vector<std::string>(argv + 1, argv + argc), joinOrSayWhyNot);
 }

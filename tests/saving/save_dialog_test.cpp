@@ -248,7 +248,7 @@ TEST_F(SaveDialogTest, OnlyAWholePagePictureCountsThePageSaved) {
         {true, "text b\ntext no/such/folder/PIC", false},
     };
     static int saves = 0;
-    pageSaved = [] { ++saves; };
+    fileSaved = [](const std::string&, bool wholePicture) { saves += wholePicture; };
     put(1, 1, "Hi");
     for (const Case& c : cases) {
         saves = 0;
@@ -256,7 +256,7 @@ TEST_F(SaveDialogTest, OnlyAWholePagePictureCountsThePageSaved) {
                std::string(c.keys) + "\nkey enter\nkey space\n");
         EXPECT_EQ(saves, c.saved ? 1 : 0) << c.keys;
     }
-    pageSaved = nullptr;
+    fileSaved = nullptr;
 }
 
 TEST_F(SaveDialogTest, TheSauceRecordIsAppendedAndCounted) {
