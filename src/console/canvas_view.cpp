@@ -136,8 +136,9 @@ std::string fkeyFields() {
     return text;
 }
 
-// The cells after the page number: the bar's cells so far are 30 and the page number's.
-int overlayFieldWidth() { return kBarWidth - 30 - static_cast<int>(numberText(currentPage).size()); }
+// The cells after the picture's size: the bar's cells before it are 30 and
+// the page number's.
+int overlayFieldWidth() { return kBarWidth - 30 - static_cast<int>(numberText(currentPage).size()) - kSizeWidth; }
 
 // The session's field in place of the function keys; empty for none.
 std::string overlayStatusField(int width) {
@@ -183,9 +184,10 @@ std::string statusBarText() {
         text += drawModeGlyph();
     const std::string page = numberText(currentPage);
     text += " #|07" + page + " ";
-    if (const std::string field = overlayStatusField(overlayFieldWidth()); !field.empty()) return text + field;
-    // The picture's size, then the function keys to the last column.
+    // The picture's size, then the function keys (or the session's field) to
+    // the last column.
     text += "|03" + pictureSizeText();
+    if (const std::string field = overlayStatusField(overlayFieldWidth()); !field.empty()) return text + field;
     text += "|B4|07 " + fkeyFields();
     return text;
 }
@@ -231,7 +233,7 @@ void showFkeys() {
 }
 
 void showPictureSize() {
-    if (barShown() && overlayStatusField(overlayFieldWidth()).empty()) writeAt(kSizeField, layout.statusRow, kCyan, pictureSizeText());
+    if (barShown()) writeAt(kSizeField, layout.statusRow, kCyan, pictureSizeText());
 }
 
 void fullRedraw() {

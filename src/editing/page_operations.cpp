@@ -140,6 +140,24 @@ bool applySauce(int page, const SauceRecord& sauce, std::string_view label) {
     return true;
 }
 
+bool applyPictureSize(int page, PictureSize size, std::string_view label) {
+    if (!pageExists(page)) return false;
+    size.width = std::clamp(size.width, 1, canvasWidth);
+    size.height = std::clamp(size.height, 1, canvasLines);
+    PageFileInfo& file = pageFile(page);
+    if (file.picture == size) return true;
+    if (page == currentPage) settleBeforeOutsideChange(1, 1, 0, 0, false, true);
+    OutsideChange record;
+    record.fileBefore = file;
+    record.label = label;
+    file.picture = size;
+    recordOutsideChange(page, std::move(record));
+    if (page == currentPage) markShown(ShownPageChange::Cells);  // the status bar says the size
+    return true;
+}
+
+PictureSize pictureSizeOf(int page) { return pageExists(page) ? pageFile(page).picture : PictureSize{}; }
+
 ShownPageChange takeShownPageChange() { return std::exchange(shownChange, ShownPageChange::None); }
 
 std::uint64_t shownPageChangeCount() { return shownChanges; }

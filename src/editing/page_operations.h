@@ -37,6 +37,11 @@ bool applyPalette(int page, std::span<const std::uint8_t, 192> palette, std::str
 bool applyFont(int page, std::span<const std::uint8_t, 4096> font, std::string_view label = "font");
 // The page's SAUCE record, saved with it.
 bool applySauce(int page, const SauceRecord& sauce, std::string_view label = "sauce");
+// The size of the page's picture (core/page_file.h), brought inside the
+// canvas; its cells stay as they are.
+bool applyPictureSize(int page, PictureSize size, std::string_view label = "picture size");
+// The size of the page's picture, or nothing for a page that does not exist.
+PictureSize pictureSizeOf(int page);
 
 // Reading a page the same way: the rectangle's cells row by row, the look.
 bool readCells(int page, CellRect rect, std::span<Cell> cells);

@@ -625,6 +625,20 @@ bool picturesWriteTo(const std::string& path, std::string& reason) {
     return false;
 }
 
+FormatHolds formatHolds(const std::string& path) {
+    FormatHolds holds;
+    Request request;
+    const std::string extension = fs::path(path).extension().string();
+    if (extension.size() < 2 || !chooseTarget(extension.substr(1), request)) return holds;
+    holds.name = upperCase(extension.substr(1));
+    const bool both = request.target == Target::Xbin ||
+                      (request.target == Target::SaveFormat &&
+                       (request.format == SaveFormat::Artworx || request.format == SaveFormat::AsmComplete ||
+                        request.format == SaveFormat::PascalComplete || request.format == SaveFormat::CComplete));
+    holds.palette = holds.font = both;
+    return holds;
+}
+
 std::string writePictureFile(const std::string& path, int rows, bool brightBackgrounds, Document& doc) {
     std::string reason;
     Request request;

@@ -45,6 +45,15 @@ std::string readPictureFile(const std::string& path, Document& doc, PictureFileS
 // True when a picture can be written under path's extension (a save format's,
 // or XB); why not in reason.
 bool picturesWriteTo(const std::string& path, std::string& reason);
+// What the format a picture is written in under path's extension holds
+// besides its cells: its palette, its font (XBin, ArtWorx, the complete
+// source formats), and the format's name as the extension gives it.
+struct FormatHolds {
+    bool palette = false;
+    bool font = false;
+    std::string name;
+};
+FormatHolds formatHolds(const std::string& path);
 // Writes doc's first rows lines (and its whole width) to path in the format
 // its extension names, through a synced replacement of the file. doc is left
 // as it was. Empty on success, else why not.

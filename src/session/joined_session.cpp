@@ -56,6 +56,9 @@ struct Joined {
     // differs from it now was drawn since.
     std::vector<Cell> shadow;
     PaletteAndFont shadowLook{};
+    // The picture size last asked of the server (drawn past the edge here),
+    // until the server's answer comes.
+    PictureSize askedSize;
     std::uint32_t lastTag = 0;     // of the last change sent
     std::uint32_t echoedTag = 0;   // of the last own change the server sent back
     // Own cursor messages sent and come back (the server sends them to
@@ -111,6 +114,19 @@ void sendAside(Message message) {
     joined->client->send(message);
 }
 
+// Said at once (the main loop shows it as it waits), in place of the line
+// before; the status bar's field follows too.
+void say(std::string line) {
+    joined->line = std::move(line);
+    requestOverlayRedraw();
+}
+
+// The server's picture size as far as the canvas holds it.
+PictureSize agreedOnCanvas() {
+    return {std::min<int>(canvasWidth, joined->agreed->width()),
+            std::min<int>(canvasLines, static_cast<int>(std::min<std::uint32_t>(joined->agreed->lines(), INT32_MAX)))};
+}
+
 // The changed cells of each line, from the first to the last changed one,
 // lines with the same span joined into one rectangle.
 void sendDrawnCells() {
@@ -129,8 +145,10 @@ void sendDrawnCells() {
         send(std::move(cells));
         run = {};
     };
-    const int lines = std::min<int>(canvasLines, static_cast<int>(joined->agreed->lines()));
-    const int width = std::min<int>(canvasWidth, joined->agreed->width());
+    // The server's picture and what page 1's picture grew to since.
+    const PictureSize agreed = agreedOnCanvas(), page = pictureSizeOf(kSessionPage);
+    const int lines = std::min(canvasLines, std::max(agreed.height, page.height));
+    const int width = std::min(canvasWidth, std::max(agreed.width, page.width));
     for (int line = 1; line <= lines; ++line) {
         const Cell* now = &canvasCell(1, line);
         Cell* before = &shadowCell(1, line);
@@ -153,6 +171,28 @@ void sendDrawnCells() {
         }
     }
     flush();
+}
+
+// Page 1's picture size against the server's: grown here (drawing past the
+// edge, Alt+=) it is asked of the server; smaller (an undo, Alt+=, a load)
+// it takes the server's back, as a session's picture only grows.
+void sendPictureSize() {
+    PictureSize page = pictureSizeOf(kSessionPage);
+    const PictureSize agreed = agreedOnCanvas();
+    if (page.width < agreed.width || page.height < agreed.height) {
+        page = {std::max(page.width, agreed.width), std::max(page.height, agreed.height)};
+        applyPictureSize(kSessionPage, page, kRemote);
+        say("|07A drawing session's picture only grows|08: |07it stays |15" + std::to_string(page.width) + "x" +
+            std::to_string(page.height));
+    }
+    const PictureSize& asked = joined->askedSize;
+    if (page.width <= std::max(agreed.width, asked.width) && page.height <= std::max(agreed.height, asked.height))
+        return;
+    joined->askedSize = page;
+    Resize resize;
+    resize.width = static_cast<std::uint16_t>(page.width);
+    resize.lines = static_cast<std::uint32_t>(page.height);
+    send(resize);
 }
 
 void sendDrawnLook() {
@@ -201,14 +241,25 @@ void applyRemote(const Message& message) {
         applyFont(kSessionPage, std::span<const std::uint8_t, 4096>(look.font), kRemote);
     } else if (const auto* sauce = std::get_if<Sauce>(&message)) {
         takeSessionSauce(*sauce);
+    } else if (const auto* resize = std::get_if<Resize>(&message)) {
+        const PictureSize page = pictureSizeOf(kSessionPage);
+        applyPictureSize(kSessionPage,
+                         {std::max(page.width, std::min<int>(resize->width, canvasWidth)),
+                          std::max(page.height, static_cast<int>(std::min<std::uint32_t>(resize->lines, static_cast<std::uint32_t>(canvasLines))))},
+                         kRemote);
     }
 }
 
-// Said at once (the main loop shows it as it waits), in place of the line
-// before; the status bar's field follows too.
-void say(std::string line) {
-    joined->line = std::move(line);
-    requestOverlayRedraw();
+// The server did not take a change of this editor's (a palette or font its
+// file cannot hold): page 1's look goes back to the server's, and the line
+// says why.
+void takeRefusal(const Refused& refused) {
+    joined->echoedTag = std::max(joined->echoedTag, refused.stamp.tag);  // answered
+    const PaletteAndFont& agreed = joined->agreed->document().look;
+    applyPalette(kSessionPage, std::span<const std::uint8_t, 192>(agreed.palette), kRemote);
+    applyFont(kSessionPage, std::span<const std::uint8_t, 4096>(agreed.font), kRemote);
+    joined->shadowLook = agreed;
+    say("|15Not taken:|07 " + refused.text + "|08; |07it stays as it was");
 }
 
 // A connection that opens the session's picture: on a thread of its own, as
@@ -268,6 +319,7 @@ void lost(const std::string& why) {
     joined->artists.clear();
     // Nothing sent on the lost connection comes back now.
     joined->echoedTag = joined->lastTag;
+    joined->askedSize = {};
     joined->cursorsBack = joined->cursorsSent;
     say("|15Session lost: |07" + why + "|15 (the picture stays; trying again)");
     joined->retries = 0;
@@ -350,6 +402,14 @@ void mergeWithServer() {
     applyPalette(kSessionPage, std::span<const std::uint8_t, 192>(look.palette), kRemote);
     applyFont(kSessionPage, std::span<const std::uint8_t, 4096>(look.font), kRemote);
     joined->shadowLook = now.look;
+    // The server's picture size, and more where this editor drew past it
+    // meanwhile (asked for at the next step).
+    const PictureSize pageSize = pictureSizeOf(kSessionPage);
+    applyPictureSize(kSessionPage,
+                     {std::max<int>(pageSize.width, std::min<int>(canvasWidth, joined->fresh->width())),
+                      std::max<int>(pageSize.height, static_cast<int>(std::min<std::uint32_t>(
+                                                     joined->fresh->lines(), static_cast<std::uint32_t>(canvasLines))))},
+                     kRemote);
     const bool restarted = joined->fresh->run() != agreed.run();
     if (heldUpTo) joined->restoring = agreed.version();
     joined->agreed = std::move(joined->fresh);  // agreed and before go with it
@@ -396,6 +456,10 @@ void take(Message message) {
             ++joined->cursorsBack;
         else if (cursor->stamp.picture == joined->picture)
             artistMoved(cursor->stamp.author, cursor->column, static_cast<int>(cursor->line));
+        return;
+    }
+    if (const auto* refused = std::get_if<Refused>(&message)) {
+        if (refused->stamp.picture == joined->picture) takeRefusal(*refused);
         return;
     }
     if (const auto* chat = std::get_if<Chat>(&message)) {
@@ -581,6 +645,7 @@ void showJoinedPicture() {
         cells.insert(cells.end(), from, from + width);
     }
     if (width > 0 && lines > 0) applyCells(kSessionPage, CellRect{1, 1, width, lines}, cells, kRemote);
+    applyPictureSize(kSessionPage, {width, lines}, kRemote);
     applyPalette(kSessionPage, std::span<const std::uint8_t, 192>(picture.look.palette), kRemote);
     applyFont(kSessionPage, std::span<const std::uint8_t, 4096>(picture.look.font), kRemote);
     takeShadow();
@@ -602,6 +667,7 @@ void stepJoinedSession() {
     if (joined->link == Link::Rejoining) takeArrived();
     if (!usable()) return;
     if (currentPage == kSessionPage) {
+        sendPictureSize();
         sendDrawnCells();
         sendDrawnLook();
         if (std::optional<Sauce> sauce = drawnSessionSauce()) send(std::move(*sauce));

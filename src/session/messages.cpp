@@ -184,6 +184,9 @@ struct Check {
         return {};
     }
     std::string operator()(const Sauce&) const { return {}; }
+    std::string operator()(const Resize& m) const {
+        return m.width > 0 && m.lines > 0 ? std::string() : "a picture is at least 1 x 1";
+    }
     std::string operator()(const Cursor&) const { return {}; }
     std::string operator()(const Chat& m) const {
         return validChatText(m.text) ? std::string() : "chat text is at most 400 bytes of UTF-8 without control characters";
@@ -194,6 +197,9 @@ struct Check {
     std::string operator()(const Leave&) const { return {}; }
     std::string operator()(const Error& m) const {
         return m.text.size() <= kMaxErrorBytes && printableAscii(m.text) ? std::string() : "error text too long";
+    }
+    std::string operator()(const Refused& m) const {
+        return m.text.size() <= kMaxRefusalBytes && printableAscii(m.text) ? std::string() : "refusal text too long";
     }
 };
 
@@ -272,6 +278,12 @@ struct Encode {
         w.bytes(m.author.data(), m.author.size());
         w.bytes(m.group.data(), m.group.size());
     }
+    void operator()(const Resize& m) const {
+        w.u8(static_cast<std::uint8_t>(Type::Resize));
+        w.stamp(m.stamp);
+        w.u16(m.width);
+        w.u32(m.lines);
+    }
     void operator()(const Cursor& m) const {
         w.u8(static_cast<std::uint8_t>(Type::Cursor));
         w.stamp(m.stamp);
@@ -295,6 +307,11 @@ struct Encode {
     void operator()(const Error& m) const {
         w.u8(static_cast<std::uint8_t>(Type::Error));
         w.u16(static_cast<std::uint16_t>(m.code));
+        w.text8(m.text);
+    }
+    void operator()(const Refused& m) const {
+        w.u8(static_cast<std::uint8_t>(Type::Refused));
+        w.stamp(m.stamp);
         w.text8(m.text);
     }
 };
@@ -416,6 +433,14 @@ bool decodeBody(Type type, Reader& r, Message& message) {
             message = m;
             return true;
         }
+        case Type::Resize: {
+            Resize m;
+            m.stamp = r.stamp();
+            m.width = r.u16();
+            m.lines = r.u32();
+            message = m;
+            return true;
+        }
         case Type::Cursor: {
             Cursor m;
             m.stamp = r.stamp();
@@ -449,6 +474,13 @@ bool decodeBody(Type type, Reader& r, Message& message) {
         case Type::Error: {
             Error m;
             m.code = static_cast<ErrorCode>(r.u16());
+            m.text = r.text(r.u8());
+            message = std::move(m);
+            return true;
+        }
+        case Type::Refused: {
+            Refused m;
+            m.stamp = r.stamp();
             m.text = r.text(r.u8());
             message = std::move(m);
             return true;
@@ -498,7 +530,8 @@ std::string decodeFrame(std::span<const std::uint8_t> frame, std::vector<Message
 
 bool isChange(const Message& message) {
     return std::holds_alternative<Cells>(message) || std::holds_alternative<Font>(message) ||
-           std::holds_alternative<Palette>(message) || std::holds_alternative<Sauce>(message);
+           std::holds_alternative<Palette>(message) || std::holds_alternative<Sauce>(message) ||
+           std::holds_alternative<Resize>(message);
 }
 
 Stamp* stampOf(Message& message) {

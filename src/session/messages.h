@@ -16,8 +16,9 @@
 namespace session {
 
 // Version 2: a picture's identity and version (PictureStart's run and what
-// it holds of older runs, Restored).
-inline constexpr std::uint16_t kProtocolVersion = 2;
+// it holds of older runs, Restored). Version 3: the picture's own size
+// (Resize) and changes the server refuses (Refused).
+inline constexpr std::uint16_t kProtocolVersion = 3;
 
 inline constexpr std::size_t kMaxFrameBytes = 1u << 20;      // one WebSocket frame
 inline constexpr std::size_t kMaxMessagesPerFrame = 4096;
@@ -31,6 +32,11 @@ inline constexpr std::size_t kMaxPictures = 64;
 inline constexpr std::size_t kGlyphBytes = 16;               // a glyph: 16 rows of 8 dots
 inline constexpr std::size_t kPaletteColours = 64;           // 6-bit RGB triples
 inline constexpr std::size_t kMaxHeldVersions = 4;           // of older runs, in PictureStart
+// A Resize grows a picture to at most the widest and tallest canvas an editor
+// draws on (a picture read larger keeps its size).
+inline constexpr std::uint16_t kMaxGrownWidth = 160;
+inline constexpr std::uint32_t kMaxGrownLines = 1500;
+inline constexpr std::size_t kMaxRefusalBytes = 200;
 
 enum class Type : std::uint8_t {
     Hello = 0x01,
@@ -45,9 +51,11 @@ enum class Type : std::uint8_t {
     Sauce = 0x13,
     Cursor = 0x14,
     Chat = 0x15,
+    Resize = 0x16,
     Join = 0x20,
     Leave = 0x21,
     Error = 0x30,
+    Refused = 0x31,
 };
 
 // Client to server, first: the protocol version, the artist's handle
@@ -156,6 +164,16 @@ struct Sauce {
     std::array<char, 20> group{};
     bool operator==(const Sauce&) const = default;
 };
+// The picture's size: width columns by lines lines. A client asks for a
+// size (drawing past the picture's edge); the server grows the picture to
+// take it in, as far as its limits allow, never shrinks it, and sends the
+// size it then has.
+struct Resize {
+    Stamp stamp;
+    std::uint16_t width = 0;
+    std::uint32_t lines = 0;
+    bool operator==(const Resize&) const = default;
+};
 // An artist's cursor, 0-based; not a change (its sequence is the picture's
 // current one).
 struct Cursor {
@@ -198,8 +216,17 @@ struct Error {
     bool operator==(const Error&) const = default;
 };
 
+// Server to the sender of a change it did not take (a palette or font the
+// picture's file cannot hold): the change's stamp as sent (its tag), and why
+// in printable ASCII. The connection stays.
+struct Refused {
+    Stamp stamp;
+    std::string text;
+    bool operator==(const Refused&) const = default;
+};
+
 using Message = std::variant<Hello, Welcome, PictureList, Open, PictureStart, Restored, Cells, Font, Palette, Sauce,
-                             Cursor, Chat, Join, Leave, Error>;
+                             Resize, Cursor, Chat, Join, Leave, Error, Refused>;
 
 // Appends the message's binary form to out. A message outside the limits
 // (a handle too long, cells not width x height, ...) throws
@@ -217,7 +244,8 @@ std::string decodeOne(std::span<const std::uint8_t> bytes, std::size_t& offset, 
 // at most kMaxFrameBytes. Empty on success, else why.
 std::string decodeFrame(std::span<const std::uint8_t> frame, std::vector<Message>& messages);
 
-// True for the messages that change a picture (Cells, Font, Palette, Sauce).
+// True for the messages that change a picture (Cells, Font, Palette, Sauce,
+// Resize).
 bool isChange(const Message& message);
 
 // The stamp of a message that carries one, nullptr for the others.

@@ -130,5 +130,6 @@ void runServeCommand(const std::vector<std::string>& parameters) {
     currentPage = 1;
     platform::heap::reset(std::size_t{1} << 30);
     options.blankWidth = settings.screenColumns == 160 ? 160 : 80;
+    options.blankLines = kBlankPictureLines;
     std::exit(session::serve(options));
 }

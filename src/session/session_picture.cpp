@@ -12,7 +12,7 @@
 
 namespace session {
 
-std::string SessionPicture::load(int blankWidth, int minimumLines, std::uint32_t run) {
+std::string SessionPicture::load(int blankWidth, int blankLines, std::uint32_t run) {
     std::string why;
     if (!picturesWriteTo(path_, why)) return why;
     struct stat status {};
@@ -26,16 +26,24 @@ std::string SessionPicture::load(int blankWidth, int minimumLines, std::uint32_t
         std::copy_n(fontTable, sizeof doc_.look.font, doc_.look.font);
         std::copy_n(vgaFont8x16 + 7 * 16, 3 * 16, doc_.look.font + 7 * 16);
         doc_.release();
-        doc_.allocateGrowing(blankWidth, 1);
+        doc_.allocateGrowing(std::max(blankWidth, 1), 1);
+        shape.rows = blankLines;
     } else {
         return std::strerror(errno);
     }
-    fileRows_ = shape.rows;
+    // The picture's size as the load found it (the lines a record counts
+    // past the last one drawn included); the lines of a growing document
+    // past it are blank.
+    width_ = doc_.width;
+    lines_ = std::max(shape.rows, 1);
+    doc_.grow(lines_);
     brightBackgrounds_ = shape.brightBackgrounds;
     sauce_ = doc_.file.sauce;
     addSauce_ = doc_.file.addSauce;
-    doc_.grow(std::max({minimumLines, shape.rows, 1}));
-    // The lines past the picture a growing document has: blank as the rest.
+    const FormatHolds holds = formatHolds(path_);
+    keepsPalette_ = holds.palette;
+    keepsFont_ = holds.font;
+    formatName_ = holds.name;
 
     // What the file holds of the run that wrote it (and of the runs that
     // one held), when its record still tells the truth about it.
@@ -64,8 +72,7 @@ std::string SessionPicture::save() {
     const std::uint32_t sequence = sequence_;
     doc_.file.sauce = sauce_;
     doc_.file.addSauce = addSauce_;
-    const int rows = std::max({fileRows_, doc_.lastUsedLine(), 1});
-    std::string failed = writePictureFile(path_, rows, brightBackgrounds_, doc_);
+    std::string failed = writePictureFile(path_, lines_, brightBackgrounds_, doc_);
     sauce_ = doc_.file.sauce;  // the write dates the record
     if (!failed.empty()) return failed;
     savedSequence_ = sequence;
@@ -79,11 +86,12 @@ namespace {
 struct Apply {
     Document& doc;
     SauceRecord& sauce;
+    int width, lines;  // the picture's size
 
     bool operator()(Cells& m) const {
         // Clipped to the picture: the echo carries only what was drawn.
-        const std::uint32_t right = std::min<std::uint32_t>(m.left + std::uint32_t{m.width}, doc.width);
-        const std::uint64_t bottom = std::min<std::uint64_t>(std::uint64_t{m.top} + m.height, doc.lines);
+        const std::uint32_t right = std::min<std::uint32_t>(m.left + std::uint32_t{m.width}, static_cast<std::uint32_t>(width));
+        const std::uint64_t bottom = std::min<std::uint64_t>(std::uint64_t{m.top} + m.height, static_cast<std::uint64_t>(lines));
         if (m.left >= right || m.top >= bottom) return false;
         const auto width = static_cast<std::uint16_t>(right - m.left);
         const auto height = static_cast<std::uint16_t>(bottom - m.top);
@@ -104,6 +112,9 @@ struct Apply {
     }
     bool operator()(Font& m) const {
         std::copy(m.glyphs.begin(), m.glyphs.end(), doc.look.font + m.first * kGlyphBytes);
+        // The font as the file stored it is this one no more: an XBin save
+        // writes the font drawn with.
+        doc.file.xbinFont = StoredFont{};
         return true;
     }
     bool operator()(Palette& m) const {
@@ -119,10 +130,63 @@ struct Apply {
     bool operator()(auto&) const { return false; }
 };
 
+bool blankField(const auto& field) {
+    return std::all_of(field.begin(), field.end(), [](char c) { return c == ' ' || c == '\0'; });
+}
+
 }  // namespace
 
+std::string SessionPicture::refusal(const Message& change) const {
+    const char* what = std::holds_alternative<Palette>(change) && !keepsPalette_ ? "palette"
+                       : std::holds_alternative<Font>(change) && !keepsFont_     ? "font"
+                                                                                 : nullptr;
+    if (!what) return {};
+    return (formatName_.empty() ? std::string("its file") : "an " + formatName_ + " file") + " holds no " + what;
+}
+
+void SessionPicture::growTo(int width, int lines) {
+    if (width <= width_ && lines <= lines_) return;
+    width = std::max(width, width_);
+    lines = std::max(lines, lines_);
+    if (width > doc_.width) {
+        // Wider lines: the picture moves into a document of the new width.
+        const int oldWidth = doc_.width, oldLines = doc_.lines;
+        std::vector<Cell> kept;
+        kept.reserve(static_cast<std::size_t>(oldWidth) * static_cast<std::size_t>(oldLines));
+        for (int line = 1; line <= oldLines; ++line)
+            kept.insert(kept.end(), doc_.cells[line], doc_.cells[line] + oldWidth);
+        doc_.release();
+        doc_.allocateGrowing(width, std::max(lines, oldLines));
+        for (int line = 1; line <= oldLines; ++line)
+            std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(line - 1) * oldWidth, oldWidth, doc_.cells.line[line]);
+    }
+    doc_.grow(lines);
+    if (noting_) {
+        std::vector<std::uint32_t> changes(static_cast<std::size_t>(width) * static_cast<std::size_t>(lines), 0);
+        for (int line = 0; line < lines_; ++line)
+            std::copy_n(cellChanges_.begin() + static_cast<std::ptrdiff_t>(line) * width_, width_,
+                        changes.begin() + static_cast<std::ptrdiff_t>(line) * width);
+        cellChanges_ = std::move(changes);
+    }
+    width_ = width;
+    lines_ = lines;
+}
+
 bool SessionPicture::apply(Message& change, std::uint16_t author) {
-    if (!std::visit(Apply{doc_, sauce_}, change)) return false;
+    if (auto* resize = std::get_if<Resize>(&change)) {
+        // Grown as asked, as far as the limits allow (a picture read larger
+        // than them keeps its size); never smaller.
+        growTo(std::min<int>(resize->width, std::max<int>(width_, kMaxGrownWidth)),
+               static_cast<int>(std::min<std::uint32_t>(resize->lines, std::max<std::uint32_t>(lines(), kMaxGrownLines))));
+        resize->width = width();
+        resize->lines = lines();
+    } else if (!std::visit(Apply{doc_, sauce_, width_, lines_}, change)) {
+        return false;
+    }
+    // A description given in the session goes into the file with a record.
+    if (const auto* sauce = std::get_if<Sauce>(&change);
+        sauce && !(blankField(sauce->title) && blankField(sauce->author) && blankField(sauce->group)))
+        addSauce_ = true;
     Stamp* stamp = stampOf(change);
     stamp->author = author;
     stamp->sequence = ++sequence_;
@@ -131,7 +195,9 @@ bool SessionPicture::apply(Message& change, std::uint16_t author) {
 
 void SessionPicture::start(const PictureStart& start) {
     doc_.release();
-    doc_.allocateGrowing(std::max<int>(start.width, 1), std::max<int>(static_cast<int>(start.lines), 1));
+    width_ = std::max<int>(start.width, 1);
+    lines_ = std::max<int>(static_cast<int>(std::min<std::uint32_t>(start.lines, INT32_MAX)), 1);
+    doc_.allocateGrowing(width_, lines_);
     sequence_ = start.sequence;
     run_ = start.run;
     holds_ = start.holds;
@@ -140,14 +206,14 @@ void SessionPicture::start(const PictureStart& start) {
 
 void SessionPicture::noteChanges() {
     noting_ = true;
-    cellChanges_.assign(static_cast<std::size_t>(doc_.width) * static_cast<std::size_t>(std::max(doc_.lines, 0)), 0);
+    cellChanges_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(lines_), 0);
     colourChanges_.assign(kPaletteColours, 0);
     glyphChanges_.assign(256, 0);
 }
 
 std::uint32_t SessionPicture::cellChange(int column, int line) const {
-    if (!noting_ || column < 0 || column >= doc_.width || line < 0 || line >= doc_.lines) return 0;
-    return cellChanges_[static_cast<std::size_t>(line) * static_cast<std::size_t>(doc_.width) +
+    if (!noting_ || column < 0 || column >= width_ || line < 0 || line >= lines_) return 0;
+    return cellChanges_[static_cast<std::size_t>(line) * static_cast<std::size_t>(width_) +
                         static_cast<std::size_t>(column)];
 }
 std::uint32_t SessionPicture::colourChange(int colour) const {
@@ -160,12 +226,12 @@ std::uint32_t SessionPicture::glyphChange(int glyph) const {
 void SessionPicture::note(const Message& change) {
     const std::uint32_t sequence = sequence_;
     if (const auto* cells = std::get_if<Cells>(&change)) {
-        const int right = std::min<int>(cells->left + cells->width, doc_.width);
+        const int right = std::min<int>(cells->left + cells->width, width_);
         const auto bottom = static_cast<int>(std::min<std::uint64_t>(std::uint64_t{cells->top} + cells->height,
-                                                                      static_cast<std::uint64_t>(doc_.lines)));
+                                                                      static_cast<std::uint64_t>(lines_)));
         for (int line = static_cast<int>(cells->top); line < bottom; ++line)
             for (int column = cells->left; column < right; ++column)
-                cellChanges_[static_cast<std::size_t>(line) * static_cast<std::size_t>(doc_.width) +
+                cellChanges_[static_cast<std::size_t>(line) * static_cast<std::size_t>(width_) +
                              static_cast<std::size_t>(column)] = sequence;
     } else if (const auto* palette = std::get_if<Palette>(&change)) {
         std::fill_n(colourChanges_.begin() + palette->first, palette->rgb.size() / 3, sequence);
@@ -178,11 +244,14 @@ bool SessionPicture::follow(Message message) {
     if (!isChange(message)) return true;
     const Stamp* stamp = stampOf(message);
     if (stamp->sequence == sequence_ && stamp->author == 0) {  // part of the snapshot
-        std::visit(Apply{doc_, sauce_}, message);
+        std::visit(Apply{doc_, sauce_, width_, lines_}, message);
         return true;
     }
     if (stamp->sequence != sequence_ + 1) return false;
-    std::visit(Apply{doc_, sauce_}, message);
+    if (const auto* resize = std::get_if<Resize>(&message))
+        growTo(resize->width, static_cast<int>(std::min<std::uint32_t>(resize->lines, INT32_MAX)));
+    else
+        std::visit(Apply{doc_, sauce_, width_, lines_}, message);
     sequence_ = stamp->sequence;
     if (noting_) note(message);
     return true;
@@ -192,16 +261,16 @@ std::vector<Message> SessionPicture::snapshot(std::uint16_t number) const {
     std::vector<Message> messages;
     messages.push_back(PictureStart{number, width(), lines(), sequence_, run_, holds_});
     const Stamp stamp{number, 0, sequence_, 0};
-    const int rowsPerMessage = std::max<int>(1, static_cast<int>(kMaxRectangleCells / std::max(doc_.width, 1)));
-    for (int top = 0; top < doc_.lines; top += rowsPerMessage) {
+    const int rowsPerMessage = std::max<int>(1, static_cast<int>(kMaxRectangleCells / std::max(width_, 1)));
+    for (int top = 0; top < lines_; top += rowsPerMessage) {
         Cells cells;
         cells.stamp = stamp;
         cells.top = static_cast<std::uint32_t>(top);
         cells.width = width();
-        cells.height = static_cast<std::uint16_t>(std::min(rowsPerMessage, doc_.lines - top));
+        cells.height = static_cast<std::uint16_t>(std::min(rowsPerMessage, lines_ - top));
         cells.cells.reserve(std::size_t{cells.width} * cells.height);
         for (int row = 0; row < cells.height; ++row)
-            cells.cells.insert(cells.cells.end(), doc_.cells[top + row + 1], doc_.cells[top + row + 1] + doc_.width);
+            cells.cells.insert(cells.cells.end(), doc_.cells[top + row + 1], doc_.cells[top + row + 1] + width_);
         messages.push_back(std::move(cells));
     }
     messages.push_back(Palette{stamp, 0, {}});

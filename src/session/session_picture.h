@@ -19,13 +19,14 @@ public:
         doc_.lineMemory = Document::LineMemory::Program;
     }
 
-    // Reads the file with the editor's readers; a missing file starts a blank
-    // picture. At least minimumLines lines, however few the file has. run:
+    // Reads the file with the editor's readers: the picture is as large as
+    // its SAUCE record or header says, else as far as its cells reach. A
+    // missing file starts a blank picture of blankWidth x blankLines. run:
     // the server's, which numbers the picture's changes from now on; the
     // versions of older runs the file holds come from its record (when it
     // still matches the file), which then says the file is this run's at 0.
     // Empty on success, else why not.
-    std::string load(int blankWidth, int minimumLines, std::uint32_t run = 1);
+    std::string load(int blankWidth, int blankLines, std::uint32_t run = 1);
     // Writes the picture to its file (format by its extension) through the
     // program's synced replacement, then its record. Empty on success, else
     // why not.
@@ -34,8 +35,13 @@ public:
     // picture holds it now (when it holds some version of that run).
     void restored(const Version& version);
 
-    // Applies a change from a client, clipped to the picture; stamps it with
-    // the next sequence number. False when nothing of it is left (a rectangle
+    // Why a change from a client cannot be taken (a palette or font the
+    // picture's file format does not hold); empty when it can.
+    std::string refusal(const Message& change) const;
+    // Applies a change from a client, clipped to the picture (a Resize grows
+    // it to take in the size asked for, within kMaxGrownWidth and
+    // kMaxGrownLines, and then says the size it has); stamps it with the
+    // next sequence number. False when nothing of it is left (a rectangle
     // wholly outside), which is then not a change at all.
     bool apply(Message& change, std::uint16_t author);
     // The whole picture as messages: PictureStart, then its cells, palette,
@@ -59,8 +65,9 @@ public:
     std::uint32_t glyphChange(int glyph) const;
 
     const std::string& path() const { return path_; }
-    std::uint16_t width() const { return static_cast<std::uint16_t>(doc_.width); }
-    std::uint32_t lines() const { return static_cast<std::uint32_t>(doc_.lines); }
+    // The picture's size; its document may hold more lines (blank).
+    std::uint16_t width() const { return static_cast<std::uint16_t>(width_); }
+    std::uint32_t lines() const { return static_cast<std::uint32_t>(lines_); }
     std::uint32_t sequence() const { return sequence_; }
     std::uint32_t run() const { return run_; }
     Version version() const { return {run_, sequence_}; }
@@ -73,12 +80,17 @@ public:
 
 private:
     void note(const Message& change);
+    // The picture grown to width x lines (never narrower or shorter).
+    void growTo(int width, int lines);
     std::string path_;
     Document doc_;
+    int width_ = 0, lines_ = 0;
     SauceRecord sauce_{};
     bool addSauce_ = true;
-    int fileRows_ = 0;
     bool brightBackgrounds_ = false;
+    // What the file's format holds besides the cells.
+    bool keepsPalette_ = false, keepsFont_ = false;
+    std::string formatName_;
     std::uint32_t sequence_ = 0;
     std::uint32_t savedSequence_ = 0;
     std::uint32_t run_ = 0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -115,9 +116,14 @@ public:
     Connection(Server& server, tcp::socket socket, std::uint16_t id, std::string address, bool loopback,
                std::optional<Refusal> refusal);
     void start();
-    // Queues bytes (whole messages) to go out at the next flush; a client
-    // that lets too much wait is dropped.
-    void queue(const std::string& bytes);
+    // Queues bytes (whole messages, `messages` of them, at most a frame's
+    // worth) to go out at the next flush, in the last frame waiting while
+    // it has room (kMaxFrameBytes, kMaxMessagesPerFrame), else in a frame of
+    // their own; a client that lets too much wait is dropped.
+    void queue(const std::string& bytes, std::size_t messages = 1);
+    // Each message in turn; allowance: bytes that may wait beyond the
+    // limit while these do (a whole picture opened).
+    void queueAll(const std::vector<Message>& messages, bool allowance = false);
     void flush();
     // Sends an error, then closes (within the closing deadline); the artist
     // is out of the session at once.
@@ -152,7 +158,10 @@ private:
     beast::flat_buffer in_;
     http::request<http::empty_body> request_;
     std::shared_ptr<http::response<http::string_body>> refusal_;
-    std::string pending_, writing_;
+    // Frames waiting to be written, and the one being written.
+    std::deque<std::string> pending_;
+    std::size_t pendingBytes_ = 0, lastFrameMessages_ = 0, allowance_ = 0;
+    std::string writing_;
     bool closing_ = false, dropped_ = false;
     asio::steady_timer pause_, deadline_;
     double units_;
@@ -362,15 +371,15 @@ private:
             from.handle = freeHandle(hello->handle, from);
             from.greeted = true;
             from.greetedNow();
-            std::string welcome = encode(Welcome{kProtocolVersion, from.id, from.handle});
+            std::vector<Message> welcome = {Welcome{kProtocolVersion, from.id, from.handle}};
             PictureList list;
             for (const auto& picture : pictures_)
                 list.pictures.push_back({fs::path(picture->path()).filename().string().substr(0, kMaxPictureNameBytes),
                                          picture->width(), picture->lines()});
-            encode(list, welcome);
+            welcome.push_back(std::move(list));
             for (auto& [id, other] : connections_)
-                if (other->greeted && id != from.id) encode(Join{id, other->handle}, welcome);
-            from.queue(welcome);
+                if (other->greeted && id != from.id) welcome.push_back(Join{id, other->handle});
+            from.queueAll(welcome);
             broadcast(encode(Join{from.id, from.handle}), -1);
             say(from.handle + " joined (" + (from.handle != hello->handle ? "asked for " + hello->handle + "; " : "") +
                 std::to_string(greetedCount()) + " in the session)");
@@ -386,9 +395,8 @@ private:
             if (open->picture >= pictures_.size())
                 return from.fail(ErrorCode::NoPicture, "no such picture"), false;
             from.picture = open->picture;
-            std::string bytes;
-            for (const Message& part : pictures_[open->picture]->snapshot(open->picture)) encode(part, bytes);
-            from.queue(bytes);
+            // In as many frames as it takes: a picture of any size opens.
+            from.queueAll(pictures_[open->picture]->snapshot(open->picture), true);
             return true;
         }
         Stamp* stamp = stampOf(message);
@@ -406,6 +414,11 @@ private:
             stamp->author = from.id;
             stamp->sequence = picture.sequence();
             broadcast(encode(message), from.picture);
+            return true;
+        }
+        if (std::string why = picture.refusal(message); !why.empty()) {
+            // Said to its sender alone, who puts back what the picture has.
+            from.queue(encode(Refused{*stamp, why.substr(0, kMaxRefusalBytes)}));
             return true;
         }
         if (picture.apply(message, from.id)) broadcast(encode(message), from.picture);
@@ -594,15 +607,34 @@ void Connection::received(beast::error_code error) {
     });
 }
 
-void Connection::queue(const std::string& bytes) {
+void Connection::queue(const std::string& bytes, std::size_t messages) {
     if (closing_ || dropped_) return;
-    if (pending_.size() + writing_.size() + bytes.size() > server_.options().maxOutgoingBytes) return drop();
-    pending_ += bytes;
+    if (pendingBytes_ + writing_.size() + bytes.size() > server_.options().maxOutgoingBytes + allowance_) return drop();
+    if (pending_.empty() || pending_.back().size() + bytes.size() > kMaxFrameBytes ||
+        lastFrameMessages_ + messages > kMaxMessagesPerFrame) {
+        pending_.emplace_back();
+        lastFrameMessages_ = 0;
+    }
+    pending_.back() += bytes;
+    pendingBytes_ += bytes.size();
+    lastFrameMessages_ += messages;
+}
+
+void Connection::queueAll(const std::vector<Message>& messages, bool allowance) {
+    std::vector<std::string> encoded;
+    encoded.reserve(messages.size());
+    std::size_t bytes = 0;
+    for (const Message& message : messages) bytes += encoded.emplace_back(encode(message)).size();
+    if (allowance) allowance_ = bytes;
+    for (const std::string& one : encoded) queue(one);
 }
 
 void Connection::flush() {
     if (dropped_ || pending_.empty() || !writing_.empty()) return;
-    writing_.swap(pending_);
+    writing_ = std::move(pending_.front());
+    pending_.pop_front();
+    pendingBytes_ -= writing_.size();
+    if (pending_.empty()) lastFrameMessages_ = 0;
     ws_.async_write(asio::buffer(writing_),
                     [self = shared_from_this()](beast::error_code error, std::size_t) { self->written(error); });
 }
@@ -611,6 +643,7 @@ void Connection::written(beast::error_code error) {
     writing_.clear();
     if (error) return drop();
     if (!pending_.empty()) return flush();
+    allowance_ = 0;  // a picture opened is out
     if (closing_) closeAfterWrites();
 }
 
@@ -648,6 +681,7 @@ void Connection::drop() {
     if (dropped_) return;
     dropped_ = true;
     pending_.clear();
+    pendingBytes_ = 0;
     pause_.cancel();
     deadline_.cancel();
     beast::error_code ignored;
@@ -698,7 +732,7 @@ int serve(const ServerOptions& options) {
             return 1;
         }
         auto picture = std::make_unique<SessionPicture>(file);
-        if (std::string failed = picture->load(options.blankWidth, options.minimumLines, run); !failed.empty()) {
+        if (std::string failed = picture->load(options.blankWidth, options.blankLines, run); !failed.empty()) {
             say(file + ": " + failed);
             return 1;
         }

@@ -22,8 +22,9 @@ struct ServerOptions {
     // browser) is never asked.
     std::vector<std::string> origins;
     std::vector<std::string> files;
-    int blankWidth = 80;                 // of a picture whose file does not exist yet
-    int minimumLines = 200;              // room to draw below a short picture
+    // The size of a picture whose file does not exist yet.
+    int blankWidth = 80;
+    int blankLines = 25;
     std::size_t maxClients = 256;
     // Connections from one address; loopback ones (artists through SSH
     // tunnels) only when limitLoopback.

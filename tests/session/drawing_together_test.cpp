@@ -120,7 +120,7 @@ TEST_F(DrawingTogether, CursorsChatWhoIsInAndSauceReachTheOthersAndNeverThePictu
     EXPECT_EQ(seen.row(4).substr(10, 3), "bob");
     EXPECT_EQ(seen.at(11, 4).attr, colour);
     EXPECT_EQ(seen.row(24).substr(0, 14), "bob: hello ann");
-    EXPECT_EQ(seen.row(25).substr(31, 20), " 2 in: you, bob     ");
+    EXPECT_EQ(seen.row(25).substr(31, 28), "80x25    2 in: you, bob     ");
     EXPECT_EQ(std::string(seen.sauce.title, 6), "Joint ");
     // The page: Bob's cell, none of the marks.
     EXPECT_EQ(seen.page[10 * 80].ch, 'X');
@@ -151,7 +151,7 @@ TEST_F(DrawingTogether, CursorsChatWhoIsInAndSauceReachTheOthersAndNeverThePictu
     const std::uint32_t later = drawOneCell(carol, 1, 1, 10, 'Y');
     const EditorView after = ann.viewAt(later);
     ASSERT_FALSE(after.screen.empty());
-    EXPECT_EQ(after.row(25).substr(31, 20), " 2 in: you, carol   ");
+    EXPECT_EQ(after.row(25).substr(31, 28), "80x25    2 in: you, carol   ");
     EXPECT_EQ(after.row(4).substr(10, 3), "   ") << "Bob's handle gone with him";
     EXPECT_EQ(ann.exitCode(), 0);
 

@@ -85,14 +85,7 @@ TEST(JoinedSession, TwoEditorsDrawingOverTheSameCellsEndWithTheServersPicture) {
 TEST(JoinedSession, ALargePictureOpensAndIsDrawnOn) {
     TemporaryDirectory dir;
     const fs::path file = dir.path / "wide.xb";
-    {
-        constexpr int kWidth = 130, kLines = 1000;
-        std::string xbin = "XBIN\x1a";
-        xbin += {static_cast<char>(kWidth & 0xFF), static_cast<char>(kWidth >> 8), static_cast<char>(kLines & 0xFF),
-                 static_cast<char>(kLines >> 8), 16, 0};
-        for (int cell = 0; cell < kWidth * kLines; ++cell) xbin += {'.', 0x07};
-        std::ofstream(file, std::ios::binary) << xbin;
-    }
+    writeXbin(file, 130, 1000, [](int) { return Cell{'.', 7}; });
     ServerProcess server({"/SAVE:0", file.string()});
     ASSERT_NE(server.port(), 0);
     EditorProcess ann(server.port(), "ann", "text A\n");
@@ -102,6 +95,91 @@ TEST(JoinedSession, ALargePictureOpensAndIsDrawnOn) {
     EXPECT_EQ(textOf(ann.pageAt(sequence), 1).substr(0, 3), "A..");
 
     EXPECT_EQ(ann.exitCode(), 0);
+}
+
+// Pictures past what one frame holds (6,000 x 200, 80 x 9,000 cells) open
+// with what fits the canvas, and are drawn on like any other.
+TEST(JoinedSession, PicturesOfAnySizeOpenWithWhatFits) {
+    const struct {
+        const char* name;
+        int width, lines;
+    } cases[] = {{"wide.xb", 6000, 200}, {"tall.xb", 80, 9000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory dir;
+        const fs::path file = dir.path / c.name;
+        writeXbin(file, c.width, c.lines, [](int) { return Cell{'.', 7}; });
+        ServerProcess server({"/SAVE:0", file.string()});
+        ASSERT_NE(server.port(), 0);
+        EditorProcess ann(server.port(), "ann", "text A\n");
+        ASSERT_TRUE(ann.done()) << "the editor did not open the picture";
+        std::uint32_t sequence = 0;
+        pageOfServer(dir.path, server.port(), sequence);
+        EXPECT_EQ(textOf(ann.pageAt(sequence), 1).substr(0, 3), "A..");
+        EXPECT_EQ(ann.exitCode(), 0);
+    }
+}
+
+// Typing below the last line of a 25-line picture grows it for everyone:
+// the server, an artist joining later, the editor's status bar and the file.
+TEST(JoinedSession, DrawingPastThePicturesEdgeGrowsItForEveryone) {
+    TemporaryDirectory dir;
+    const fs::path file = dir.path / "joint.xb";
+    ServerProcess server({"/SAVE:0", file.string()});
+    ASSERT_NE(server.port(), 0);
+    std::string script;
+    for (int line = 1; line < 30; ++line) script += "key down\n";
+    script += "text below the edge\n";
+    EditorProcess ann(server.port(), "ann", script.c_str());
+    ASSERT_TRUE(ann.done());
+
+    Artist observer(dir.path / "observer.xb");
+    observer.join(server.port(), "observer");
+    EXPECT_EQ(observer.copy.width(), 80);
+    EXPECT_EQ(observer.copy.lines(), 30u);
+    for (std::optional<Message> part; !part || !std::holds_alternative<Sauce>(*part);) {
+        part = observer.client.receive();
+        ASSERT_TRUE(part) << observer.client.closeReason();
+        observer.take(*part);
+    }
+    EXPECT_EQ(textOf(pageOf(observer.copy.document()), 30), "below the edge");
+    const EditorView view = ann.viewAt(observer.copy.sequence());
+    std::string screen;
+    for (const Cell& cell : view.screen) screen += static_cast<char>(cell.ch);
+    EXPECT_NE(screen.find("80x30"), std::string::npos) << "the status bar says the picture's size: " << screen;
+    EXPECT_EQ(ann.exitCode(), 0);
+
+    ASSERT_TRUE(WIFEXITED(server.stop(SIGTERM)));
+    Document saved;
+    PictureFileShape shape;
+    ASSERT_EQ(readPictureFile(file.string(), saved, shape), "");
+    EXPECT_EQ(shape.rows, 30);
+    EXPECT_EQ(textOf(pageOf(saved), 30), "below the edge");
+}
+
+// What the server does not take is told on the prompt row: a palette edit
+// to a picture kept as ANSI, a smaller size (a session's picture only grows).
+TEST(JoinedSession, WhatTheServerDoesNotTakeIsTold) {
+    TemporaryDirectory dir;
+    ServerProcess server({"/SAVE:0", (dir.path / "plain.ans").string()});
+    ASSERT_NE(server.port(), 0);
+    const struct {
+        const char* script;
+        const char* told;
+    } cases[] = {
+        {"key alt-p\ntext ++\nkey esc\nidle\nidle\n", "Not taken: an ANS file holds no palette; it stays as it was"},
+        {"key 0x8300\ntext 80x10\nkey enter\nidle\nidle\n", "A drawing session's picture only grows: it stays 80x25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EditorProcess ann(server.port(), "ann", c.script);
+        ASSERT_TRUE(ann.done());
+        const EditorView view = ann.viewNow();
+        std::string screen;
+        for (const Cell& cell : view.screen) screen += static_cast<char>(cell.ch);
+        EXPECT_NE(screen.find(c.told), std::string::npos) << screen;
+        EXPECT_EQ(ann.exitCode(), 0);
+    }
 }
 
 // Phase by phase, each editor plays its next script, then both catch up to

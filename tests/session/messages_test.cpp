@@ -39,11 +39,13 @@ std::vector<Message> everyKind() {
             font,
             palette,
             sauce,
+            Resize{{1, 9, 43, 5}, 160, 1200},
             Cursor{{0, 9, 0, 0}, 79, 24},
             Chat{{0, 9, 0, 0}, "h\xC3\xA9llo \xE2\x96\x88"},
             Join{9, "artist one"},
             Leave{9},
-            Error{ErrorCode::Password, "wrong password"}};
+            Error{ErrorCode::Password, "wrong password"},
+            Refused{{1, 0, 0, 6}, "this picture's format holds no palette"}};
 }
 
 TEST(SessionMessages, EveryKindRoundTripsAloneAndInOneFrame) {
@@ -88,6 +90,9 @@ TEST(SessionMessages, EncoderRefusesMessagesPastTheLimits) {
         Chat{{}, "bell\a"},
         Chat{{}, "\xC0\xAF"},  // overlong '/'
         PictureStart{0, 80, 25, 0, 1, std::vector<Version>(kMaxHeldVersions + 1)},
+        Resize{{}, 0, 25},
+        Resize{{}, 80, 0},
+        Refused{{}, std::string(kMaxRefusalBytes + 1, 'r')},
     };
     for (const Message& message : refused) {
         std::string out = "kept";

@@ -114,6 +114,18 @@ private:
 
 inline std::vector<char> bytesOf(const fs::path& file) { return test_files::readBytes(file); }
 
+// An XBin file of width x lines cells, each cell(index) (blank by default).
+inline void writeXbin(const fs::path& file, int width, int lines, Cell (*cell)(int) = [](int) { return Cell{' ', 7}; }) {
+    std::string xbin = "XBIN\x1a";
+    xbin += {static_cast<char>(width & 0xFF), static_cast<char>(width >> 8), static_cast<char>(lines & 0xFF),
+             static_cast<char>(lines >> 8), 16, 0};
+    for (int k = 0; k < width * lines; ++k) {
+        const Cell c = cell(k);
+        xbin += {static_cast<char>(c.ch), static_cast<char>(c.attr)};
+    }
+    std::ofstream(file, std::ios::binary) << xbin;
+}
+
 // A client that opened a picture (the first unless told) and holds its copy.
 struct Artist {
     SessionClient client;

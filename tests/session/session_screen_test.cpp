@@ -91,7 +91,7 @@ TEST_F(SessionScreen, StatusBarSaysWhoIsInShortenedToFit) {
     screenOverlay.statusField = whoIsInField;
     struct Case {
         std::vector<const char*> others;
-        const char* shown;  // from column 32
+        const char* shown;  // from column 40, after the picture's size
     };
     const Case cases[] = {
         {{}, " 1 in: you"},
@@ -104,11 +104,12 @@ TEST_F(SessionScreen, StatusBarSaysWhoIsInShortenedToFit) {
         for (const char* handle : c.others) artistJoined(client++, handle);
         drawStatusBar();
         const std::string shown = c.shown;
-        EXPECT_EQ(screenText(32, 25, 48), shown + std::string(48 - shown.size(), ' '));
-        EXPECT_EQ(attrAt(32, 25), 0x1F);
+        EXPECT_EQ(screenText(40, 25, 40), shown + std::string(40 - shown.size(), ' '));
+        EXPECT_EQ(attrAt(40, 25), 0x1F);
         EXPECT_EQ(screenText(1, 25, 4), "::( ") << "the fields before it stay";
+        EXPECT_EQ(screenText(32, 25, 8), "0x0     ") << "the picture's size stays";
         showFkeys();  // a function key set chosen: the field stays
-        EXPECT_EQ(screenText(32, 25, 48), shown + std::string(48 - shown.size(), ' '));
+        EXPECT_EQ(screenText(40, 25, 40), shown + std::string(40 - shown.size(), ' '));
     }
 }
 
@@ -230,7 +231,7 @@ TEST_F(SessionScreen, CursorsWhoIsInAndChatFollowWhileADialogHoldsTheScreen) {
     EXPECT_EQ(textIn(asking, 1, layout.bottomRow, 13), "Really (y/n)?") << "the question stays";
     EXPECT_EQ(attrIn(asking, 11, 5), blankCell.attr) << "bob's cursor left its place";
     EXPECT_EQ(attrIn(asking, 21, 9), artistColour(7) << 4 | 15) << "bob's cursor at its new place";
-    EXPECT_EQ(textIn(asking, 32, 25, 22), " 3 in: you, bob, carol");
+    EXPECT_EQ(textIn(asking, 40, 25, 22), " 3 in: you, bob, carol");
 
     chatArrived("bob", "earlier", std::chrono::steady_clock::now());
     std::string said;

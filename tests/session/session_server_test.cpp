@@ -50,6 +50,7 @@ Cells cellsAt(int left, int top, int width, int height, std::uint8_t ch, std::ui
 TEST(SessionServer, ThreeArtistsDrawingAtOnceEndWithTheServersFile) {
     TemporaryDirectory dir;
     const fs::path file = dir.path / "joint.xb";
+    writeXbin(file, 80, 200);
     ServerProcess server({file.string()});
     ASSERT_NE(server.port(), 0);
 
@@ -75,6 +76,9 @@ TEST(SessionServer, ThreeArtistsDrawingAtOnceEndWithTheServersFile) {
                         change = sauce;
                         break;
                     }
+                    case 23:  // the picture grows while others draw
+                        change = Resize{{}, static_cast<std::uint16_t>(80 + 10 * a), static_cast<std::uint32_t>(200 + i)};
+                        break;
                     default:  // overlapping rectangles, some running past the right and bottom edges
                         change = cellsAt(static_cast<int>(random() % 78), static_cast<int>(random() % 199),
                                          1 + static_cast<int>(random() % 8), 1 + static_cast<int>(random() % 3),
@@ -256,7 +260,7 @@ TEST(SessionServer, AClientThatStopsReadingIsDroppedAndTheOthersGetEverything) {
     ServerOptions options;
     options.files = {(dir.path / "wide.xb").string()};
     options.blankWidth = 160;
-    options.minimumLines = 400;  // a whole-picture rectangle is 125 KiB
+    options.blankLines = 400;  // a whole-picture rectangle is 125 KiB
     options.maxOutgoingBytes = 1u << 20;
     options.unitsPerSecond = options.burstUnits = 1e6;
     ServerProcess server(ServerProcess::WithOptions{}, options);
@@ -301,6 +305,7 @@ TEST(SessionServer, AFloodingClientIsSlowedWithoutLossWhileOthersGoOn) {
     TemporaryDirectory dir;
     ServerOptions options;
     options.files = {(dir.path / "a.xb").string()};
+    options.blankLines = 200;
     options.unitsPerSecond = 2000;
     options.burstUnits = 100;
     ServerProcess server(ServerProcess::WithOptions{}, options);
@@ -585,6 +590,77 @@ TEST(SessionServer, ASecondArtistOfTheSameHandleGetsADistinctOne) {
     server.stop(SIGTERM);
     EXPECT_EQ(linesStartingWith(server, "ann-2 joined (asked for ann; 2 in the session)"), 1);
     EXPECT_EQ(linesStartingWith(server, "ann-2 joined (asked for ann; 5 in the session)"), 1);
+}
+
+// Pictures whose cells are more than a frame holds (80 x 9,000 and
+// 6,000 x 200: 1.4 and 2.4 MB) open whole, sent in frames within the limits.
+TEST(SessionServer, PicturesOfAnySizeOpenInPieces) {
+    TemporaryDirectory dir;
+    const struct {
+        const char* name;
+        int width, lines;
+    } cases[] = {{"tall.xb", 80, 9000}, {"wide.xb", 6000, 200}};
+    std::vector<std::string> files;
+    for (const auto& c : cases) {
+        writeXbin(dir.path / c.name, c.width, c.lines,
+                  [](int k) { return Cell{static_cast<std::uint8_t>('a' + k % 26), 7}; });
+        files.push_back((dir.path / c.name).string());
+    }
+    ServerProcess server(files);
+    ASSERT_NE(server.port(), 0);
+    for (std::uint16_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(cases[k].name);
+        EXPECT_EQ(linesStartingWith(server, "serving " + files[k] + " (" + std::to_string(cases[k].width) + " columns, " +
+                                                std::to_string(cases[k].lines) + " lines)"),
+                  1);
+        Artist artist(dir.path / "copy.xb");
+        artist.join(server.port(), "reader", {}, k);
+        for (std::optional<Message> part; !part || !std::holds_alternative<Sauce>(*part);) {
+            part = artist.client.receive();
+            ASSERT_TRUE(part) << artist.client.closeReason();
+            artist.take(*part);
+        }
+        const Document& copy = artist.copy.document();
+        ASSERT_EQ(copy.width, cases[k].width);
+        ASSERT_EQ(copy.lines, cases[k].lines);
+        const int last = cases[k].width * cases[k].lines - 1;
+        EXPECT_EQ(copy.cells.line[cases[k].lines][cases[k].width - 1].ch, 'a' + last % 26);
+    }
+}
+
+// A palette or font edit to a picture kept as ANSI is refused to its sender
+// alone, who is told why; the connection stays and drawing goes on.
+TEST(SessionServer, PaletteEditsTheFileCannotHoldAreRefusedToTheSender) {
+    TemporaryDirectory dir;
+    ServerProcess server({"/SAVE:0", (dir.path / "plain.ans").string()});
+    ASSERT_NE(server.port(), 0);
+    Artist ann(dir.path / "ann.ans"), bob(dir.path / "bob.ans");
+    ann.join(server.port(), "ann");
+    bob.join(server.port(), "bob");
+    Palette palette;
+    palette.stamp.tag = 41;
+    palette.rgb = {63, 0, 0};
+    ann.client.send(palette);
+    ann.client.send(cellsAt(0, 0, 1, 1, 'A', 7, 42));
+    std::optional<Refused> refused;
+    for (bool drawn = false; !drawn;) {
+        std::optional<Message> message = ann.client.receive();
+        ASSERT_TRUE(message) << ann.client.closeReason();
+        if (const auto* refusal = std::get_if<Refused>(&*message)) refused = *refusal;
+        const auto* cells = std::get_if<Cells>(&*message);
+        drawn = cells && cells->stamp.tag == 42;
+    }
+    ASSERT_TRUE(refused) << "the refusal comes before the next change's echo";
+    EXPECT_EQ(refused->stamp.tag, 41u);
+    EXPECT_NE(refused->text.find("holds no palette"), std::string::npos) << refused->text;
+    // The other artist hears of the cell only.
+    for (bool drawn = false; !drawn;) {
+        std::optional<Message> message = bob.client.receive();
+        ASSERT_TRUE(message) << bob.client.closeReason();
+        EXPECT_FALSE(std::holds_alternative<Refused>(*message));
+        EXPECT_FALSE(std::holds_alternative<Palette>(*message) && std::get<Palette>(*message).stamp.sequence != 0);
+        drawn = std::holds_alternative<Cells>(*message) && std::get<Cells>(*message).stamp.tag == 42;
+    }
 }
 
 }  // namespace
