@@ -44,6 +44,7 @@ public:
     void moveCursor(int column, int line) {
         moveToColumn(std::clamp(column, 1, canvasWidth));
         moveToLine(std::clamp(line, 1, canvasLines));
+        showPosition();
         nextColumn = cursorColumn();
         nextLine = cursorLine();
     }
