@@ -310,6 +310,10 @@ TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
     ws.ws_col = 80;
     ws.ws_row = 25;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    // What this process still holds unwritten (the test runner's own lines
+    // when its output is a pipe) would otherwise be written by the child too,
+    // into the line the test reads.
+    std::fflush(nullptr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
