@@ -90,6 +90,7 @@ public:
             return true;
         }
         if (ch == 8) {
+            nameChange("letters");
             takeBack();
             return true;
         }
@@ -104,6 +105,7 @@ public:
             return true;
         }
         if (ch > 32) {
+            nameChange("letters");
             if (const LetterGlyph* glyph = choice.font.glyph(ch)) setLetter(*glyph);
             return true;
         }

@@ -75,6 +75,10 @@ TEST_F(LetterToolTest, EachWordIsOneUndoStepAndBackspaceTakesBackTheLastLetter) 
 
     press(kCtrlZ);   // the word "CX" goes as one step
     expectSet(shippedFont(0), "AB", 0x07, OutlineStyle::Single, 1, 1);
+    const Cell* row = platform::video::textMemory() + (layout.bottomRow - 1) * platform::video::kColumns;
+    std::string said;
+    for (int i = 0; i < 13; ++i) said += static_cast<char>(row[i].ch);
+    EXPECT_EQ(said, "Undo: letters");
     EXPECT_EQ(canvasCell(10, 1), blankCell);
     press(kCtrlZ);   // and "AB" as another
     for (int c = 1; c <= 20; ++c) EXPECT_EQ(canvasCell(c, 1), blankCell) << c;
