@@ -26,8 +26,14 @@ constexpr int kWritten = 0, kNotWritten = 2, kBadLine = 3;
 
 std::string optionName(const std::string& parameter) { return upperCase(std::string_view(parameter).substr(1)); }
 
+// "/" also starts absolute paths (slashPath); the font may be one ("/LETTERS:/home/me/fonts/X.TDF").
 bool isOption(const std::string& parameter) {
-    return parameter.size() >= 2 && (parameter[0] == '/' || parameter[0] == '-') && !slashPath(parameter);
+    if (parameter.size() < 2) return false;
+    if (parameter[0] == '-') return true;
+    if (parameter[0] != '/') return false;
+    const std::string head = upperCase(parameter.substr(1, parameter.find(':')));
+    if (head == "LETTERS:" || head == "CONVERT:") return true;
+    return !slashPath(parameter);
 }
 
 [[noreturn]] void badLine(const std::string& problem) {

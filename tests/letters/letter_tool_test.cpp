@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include "../editing/editing_fixture.h"
 #include "../program/program_files.h"
@@ -7,6 +8,7 @@
 #include "letters/letter_setting.h"
 #include "letters/letter_tool.h"
 #include "letters/shipped_fonts.h"
+#include "saving/tdf_writer.h"
 
 namespace {
 
@@ -127,9 +129,27 @@ TEST(LettersCommand, WritesTheTextSetInTheFontAndListsTheFonts) {
     }
     EXPECT_EQ(run.output, expected);
 
+    // A font file of the user's: in the fonts folder, or by its path; a font of it by number.
+    const std::filesystem::path folder = dir.path / "tessary" / "fonts";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::uint8_t> mine = writeTdf({shippedFont(0), shippedFont(2)});
+    std::ofstream(folder / "Mine.tdf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(mine.data()), static_cast<std::streamsize>(mine.size()));
+    std::string outline;
+    for (const SetCell& cell : setText(shippedFont(2), "AB", 7, OutlineStyle::Single).cells) {
+        outline += static_cast<char>(cell.drawn ? cell.cell.ch : ' ');
+        outline += static_cast<char>(cell.drawn ? cell.cell.attr : 7);
+    }
+    for (const std::string& font : {std::string("MINE:2"), (folder / "Mine.tdf").string() + ":2"}) {
+        const auto own = test_files::run(TESSARY_EXE, "/LETTERS:" + font + " /CONVERT:BIN /NOSAUCE AB", dir.path, setup);
+        EXPECT_EQ(own.exitCode, 0) << font;
+        EXPECT_EQ(own.output, outline) << font;
+    }
+
     const auto list = test_files::run(TESSARY_EXE, "/FONTS", dir.path, setup);
     EXPECT_EQ(list.exitCode, 0);
-    for (const char* name : {"TESSBLOCK", "TESSFIRE", "TESSLINE"}) EXPECT_NE(list.output.find(name), std::string::npos);
+    for (const char* name : {"TESSBLOCK", "TESSFIRE", "TESSLINE", "Mine.tdf"})
+        EXPECT_NE(list.output.find(name), std::string::npos) << name;
 
     for (const char* bad : {"/LETTERS:NOSUCH /CONVERT:ANS HI", "/LETTERS:TESSBLOCK /CONVERT:ANS",
                             "/LETTERS:TESSBLOCK /CONVERT:NOPE HI", "/LETTERS:TESSLINE /STYLE:WAVY /CONVERT:ANS HI"})
