@@ -132,6 +132,9 @@ void chooseLetterFont() {
     chooser.redraw();
     runModal(chooser);
     redrawRequest = FullRedraw;
-    if (chooser.chosen)
-        noticeAfterRedraw("Block letters: " + letterChoice().font.name + " (Esc ends them, Ctrl+L another font)");
+    if (chooser.chosen) {
+        std::string name = letterChoice().font.name;
+        std::replace(name.begin(), name.end(), '|', '!');   // no pipe codes of the file's
+        noticeAfterRedraw("Block letters: " + name + " (Esc ends them, Ctrl+L another font)");
+    }
 }

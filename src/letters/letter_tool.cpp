@@ -5,6 +5,7 @@
 #include "console/loop_hooks.h"
 #include "console/notices.h"
 #include "core/canvas.h"
+#include "core/paint_state.h"
 #include "editing/change_history.h"
 #include "editing/movement.h"
 
@@ -20,7 +21,6 @@ struct Taken {
 
 class LetterTool {
 public:
-    bool active = false;
     LetterChoice choice;
     int rowColumn = 1;           // where a new row of letters starts
     int nextColumn = 0, nextLine = 0;   // where the cursor was left; elsewhere starts afresh
@@ -32,7 +32,7 @@ public:
 
     void start(LetterChoice chosen) {
         choice = std::move(chosen);
-        active = true;
+        paintSettings.letters = true;
         restartHere();
     }
     void restartHere() {
@@ -80,12 +80,13 @@ public:
     }
 
     bool key() {
-        if (!active || blockState != Editing) return otherTool && otherTool();
+        if (!paintSettings.letters || blockState != Editing) return otherTool && otherTool();
         const std::uint8_t ch = mainKey.keyChar;
         if (cursorColumn() != nextColumn || cursorLine() != nextLine) restartHere();
         if (ch == 27) {
-            active = false;
+            paintSettings.letters = false;
             taken.clear();
+            drawStatusBar();
             noticeAfterRedraw("Block letters ended");
             return true;
         }
@@ -114,7 +115,7 @@ public:
 
     // A letter (or taking one back) goes on the word under way.
     bool stroke() {
-        if (!active || blockState != Editing) return otherStroke && otherStroke();
+        if (!paintSettings.letters || blockState != Editing) return otherStroke && otherStroke();
         return mainKey.keyChar > 32 || mainKey.keyChar == 8;
     }
 };
@@ -130,7 +131,7 @@ bool letterStroke() { return tool().stroke(); }
 }  // namespace
 
 void startLetters(LetterChoice choice) { tool().start(std::move(choice)); }
-bool lettersActive() { return tool().active; }
+bool lettersActive() { return paintSettings.letters; }
 const LetterChoice& letterChoice() { return tool().choice; }
 ChooserMemory& chooserMemory() { return tool().memory; }
 
@@ -146,7 +147,6 @@ void installLetterHandlers() {
 
 void resetLetterTool() {
     LetterTool& letters = tool();
-    letters.active = false;
     letters.choice = {};
     letters.taken.clear();
     letters.memory = {};

@@ -48,6 +48,7 @@ TEST_F(LetterToolTest, CtrlLChoosesAFontAndTypingSetsTheWordAsTheFontDrawsIt) {
     mainLoopPass();
     ASSERT_TRUE(lettersActive());
     EXPECT_EQ(letterChoice().font.name, "TESSFIRE");
+    EXPECT_NE(statusBarText().find("|14T|"), std::string::npos);   // the status bar's tool mark
     type("HI 2");
     expectSet(letterChoice().font, "HI 2", 0x1B, OutlineStyle::Single, 5, 3);
     // The cursor stands after the last letter and its spacing.
@@ -62,6 +63,7 @@ TEST_F(LetterToolTest, CtrlLChoosesAFontAndTypingSetsTheWordAsTheFontDrawsIt) {
     // Esc ends the letters: typing types again.
     press(kEsc);
     EXPECT_FALSE(lettersActive());
+    EXPECT_EQ(statusBarText().find("|14T|"), std::string::npos);
 }
 
 TEST_F(LetterToolTest, EachWordIsOneUndoStepAndBackspaceTakesBackTheLastLetter) {
