@@ -4,6 +4,7 @@
 #include "platform/dos.h"
 #include "program/batch_convert.h"
 #include "program/editor_start.h"
+#include "program/letters_command.h"
 #include "program/startup.h"
 #include "session/join_command.h"
 #include "session/serve_command.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     platform::dos::ignoreFileSizeSignal();
     const std::vector<std::string> parameters(argv + 1, argv + argc);
     if (isServeCommandLine(parameters)) runServeCommand(parameters);
+    if (isLettersCommandLine(parameters)) runLettersCommand(parameters);
     if (isConversionCommandLine(parameters)) runConversion(parameters);
     moreSyntaxLines = serveSyntaxLines;
     startEditor(parameters, joinSessionIfAsked);

@@ -6,6 +6,8 @@
 
 const HOME = "/home/web_user";
 const PICTURES = HOME + "/pictures";
+// Block-letter fonts (.TDF) dropped on the page: the program's fonts folder.
+const FONTS = HOME + "/.local/share/tessary/fonts";
 const PROGRAM = HOME + "/tessary";   // where the settings block is kept
 const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d");
@@ -141,14 +143,22 @@ function fitCanvas() {
 }
 window.addEventListener("resize", () => { fitCanvas(); tessary.push(REDRAW); });
 
-// Pictures from the picker or dropped on the page go into the pictures folder.
+// Pictures from the picker or dropped on the page go into the pictures folder,
+// block-letter fonts into the fonts folder.
 async function takeFiles(files) {
+  let fonts = 0;
   for (const file of files) {
     const name = file.name.replace(/[\/\0]/g, "_");
-    FS.writeFile(PICTURES + "/" + name, new Uint8Array(await file.arrayBuffer()));
+    const font = /\.tdf$/i.test(name);
+    if (font && !FS.analyzePath(FONTS).exists) FS.mkdirTree(FONTS);
+    FS.writeFile((font ? FONTS : PICTURES) + "/" + name, new Uint8Array(await file.arrayBuffer()));
+    if (font) fonts++;
   }
   tessary.keepStorage();
-  statusLine.textContent = files.length + " picture" + (files.length === 1 ? "" : "s") + " ready: Alt+L";
+  const pictures = files.length - fonts;
+  statusLine.textContent = [pictures ? pictures + " picture" + (pictures === 1 ? "" : "s") + " ready: Alt+L" : "",
+                            fonts ? fonts + " font" + (fonts === 1 ? "" : "s") + " ready: Ctrl+L" : ""]
+                               .filter(Boolean).join(", ");
   canvas.focus();
 }
 document.getElementById("picker").addEventListener("change", event => takeFiles(event.target.files));

@@ -3,6 +3,7 @@
 PaintSettings paintSettings;
 
 char paintToolMark() {
+    if (paintSettings.letters) return 'T';
     switch (paintSettings.tool) {
         case PaintTool::Brush: return 'B';
         case PaintTool::Shade: return 'S';

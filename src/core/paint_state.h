@@ -30,10 +30,14 @@ struct PaintSettings {
     // line to axisY - line. -1: the middle of the page's picture.
     int axisX = -1;
     int axisY = -1;
+    // Block letters (letters/letter_tool, Ctrl+L) take the typed keys; the
+    // status bar shows 'T' for them.
+    bool letters = false;
 };
 extern PaintSettings paintSettings;
 
-// The status bar's mark for the tool in use (0 for the keyboard tools).
+// The status bar's mark for the tool in use (0 for the keyboard tools; 'T'
+// while block letters take the typed keys).
 char paintToolMark();
 // Whether the tool in use works on half-block pixels (not whole cells).
 bool paintsPixels();

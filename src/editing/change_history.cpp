@@ -350,7 +350,7 @@ void keepPictureSize() {
 }
 
 void nameChange(std::string_view label) {
-    if (!changeOpen || openKind != ChangeKind::Command) return;
+    if (!changeOpen || openKind == ChangeKind::Typing) return;
     openLabel = label;
     for (char& c : openLabel) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }

@@ -38,7 +38,8 @@ enum class ChangeKind {
 // Start of an outermost event of the given kind. An open run or stroke of
 // another kind (or on another line) is recorded first.
 void beginChange(ChangeKind kind);
-// The name the step of the running event is shown with ("fill", "delete").
+// The name the step of the running event (or of the stroke under way) is
+// shown with ("fill", "delete", "letters"); a typing run stays "typing".
 void nameChange(std::string_view label);
 // End of the outermost event: a command's change is recorded now, a run or
 // stroke stays open.

@@ -654,3 +654,21 @@ std::string writePictureFile(const std::string& path, int rows, bool brightBackg
     doc.look = look;
     return written.reason;
 }
+
+std::string writeConvertedPicture(const std::string& extension, const std::string& path, int rows, bool noSauce,
+                                  Document& doc) {
+    Request request;
+    if (!chooseTarget(extension, request)) return "no format writes the extension " + extension;
+    request.noSauce = noSauce;
+    doc.file.addSauce = !noSauce && (settings.addSauceByDefault != 0 ||
+                                     (request.target == Target::SaveFormat && doc.width != 80 &&
+                                      sauceStatesWidth(request.format, doc.width)));
+    Picture picture;
+    picture.width = doc.width;
+    picture.rows = rows;
+    const PaletteAndFont look = doc.look;
+    SaveContext save;
+    FileResult written = writeOutput(save, request, picture, doc, path);
+    doc.look = look;
+    return written.reason;
+}

@@ -58,3 +58,10 @@ FormatHolds formatHolds(const std::string& path);
 // its extension names, through a synced replacement of the file. doc is left
 // as it was. Empty on success, else why not.
 std::string writePictureFile(const std::string& path, int rows, bool brightBackgrounds, Document& doc);
+
+// Writes doc's first rows lines (at its whole width) to path in the format
+// the conversion's EXT names (PNG, UTF8, XB or a save format's extension),
+// with a SAUCE record where the settings add one and noSauce is false. doc
+// is left as it was. Empty on success, else why not.
+std::string writeConvertedPicture(const std::string& extension, const std::string& path, int rows, bool noSauce,
+                                  Document& doc);

@@ -19,6 +19,8 @@
 #include "editing/palette_editor.h"
 #include "editing/prompts.h"
 #include "editing/screen_commands.h"
+#include "letters/font_chooser.h"
+#include "letters/letter_tool.h"
 #include "loading/load_file.h"
 #include "loading/sauce.h"
 #include "loading/sauce_editor.h"
@@ -132,6 +134,7 @@ constexpr CharCommand charCommand(int ch) {
         case 7: return [] { editorState.greyscaleView = !editorState.greyscaleView; };
         case 8: return backspaceKey;
         case 11: return toggleLineDraw;
+        case 12: return chooseLetterFont;   // Ctrl+L: block letters
         case 13: return enterKey;
         case 16: return enterCharacter;
         case 18: return resetFontAndPalette;
@@ -173,4 +176,5 @@ void installEditingHandlers() {
     keyHandlers.editing = dispatchCommand;
     saveBeforeQuit = saveWholePageBeforeQuit;
     installPaintHandlers();
+    installLetterHandlers();
 }

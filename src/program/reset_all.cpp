@@ -15,6 +15,7 @@
 #include "editing/line_drawing.h"
 #include "editing/page_operations.h"
 #include "editing/paint_input.h"
+#include "letters/letter_tool.h"
 #include "loading/browser_list.h"
 #include "loading/file_browser.h"
 #include "loading/page_file_info.h"
@@ -41,6 +42,7 @@ void resetAll() {
     resetLineDrawing();
     resetPaintState();
     resetPaintInput();
+    resetLetterTool();
     resetFontEditor();
     resetBlockState();
     resetBrowserList();

@@ -26,6 +26,7 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "program/batch_convert.h"
+#include "program/letters_command.h"
 #include "program/crash_handler.h"
 #include "program/main_loop.h"
 #include "program/reset_all.h"
@@ -155,6 +156,8 @@ void printSyntaxHelp() {
         writeLine(line);
     writeLine("");
     for (const std::string& line : conversionSyntaxLines()) writeLine(line);
+    writeLine("");
+    for (const std::string& line : lettersSyntaxLines()) writeLine(line);
     if (!moreSyntaxLines) return;
     writeLine("");
     for (const std::string& line : moreSyntaxLines()) writeLine(line);

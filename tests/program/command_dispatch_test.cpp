@@ -306,10 +306,10 @@ TEST_F(DispatchTest, KeysReachThePromptsAndScreenCommands) {
 }
 
 TEST_F(DispatchTest, KeysWithoutACommandAreConsumedAndChangeNothing) {
-    // F11, F12, Alt+full stop, Alt+0, Shift+F1; Ctrl+A, D, E, L,
+    // F11, F12, Alt+full stop, Alt+0, Shift+F1; Ctrl+A, D, E,
     // O, T, X, Y; Ctrl+I (not Tab), Ctrl+J (character 10), Ctrl+Z.
     const std::uint16_t codes[] = {0x8500, 0x8600, 0x3400, 0x8100, 0x5400,
-                                   0x1E01, 0x2004, 0x1205, 0x260C, 0x180F, 0x1414,
+                                   0x1E01, 0x2004, 0x1205, 0x180F, 0x1414,
                                    0x2D18, 0x1519, 0x1709, 0x240A, 0x2C1A};
     start(80, 100);
     put(3, 4, "text");

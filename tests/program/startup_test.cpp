@@ -66,6 +66,12 @@ const char* const kHelp =
     " /NOSAUCE .... Write the files without a SAUCE record\n"
     " Exit codes: 0 all converted, 2 some failed, 3 bad command line\n"
     "\n"
+    "Syntax TESSARY.EXE /LETTERS:FONT[:NAME] /CONVERT:EXT [/STYLE:S] [/ATTR:HH] [/NOSAUCE] TEXT...\n"
+    " /LETTERS:FONT . Set TEXT (each a row) in block letters, the picture to standard output\n"
+    " /STYLE:S ...... Outline fonts' style: SINGLE, DOUBLE, ROUNDED or BLOCKS\n"
+    " /ATTR:HH ...... Block and outline fonts' colour, a hex attribute (07)\n"
+    " /FONTS ........ List the block-letter fonts found\n"
+    "\n"
     "Syntax TESSARY.EXE /SERVE[:PORT] [/LISTEN:ADDRESS /PASSWORD:FILE] [/SAVE:MIN] [/BACKUP:MIN]\n"
     "                   [/KEEP:N] [/ORIGIN:URL]... FILE...\n"
     " /SERVE:PORT ....... Serve the files to artists drawing together (port 7437)\n"
@@ -304,6 +310,10 @@ TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
     ws.ws_col = 80;
     ws.ws_row = 25;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    // What this process still holds unwritten (the test runner's own lines
+    // when its output is a pipe) would otherwise be written by the child too,
+    // into the line the test reads.
+    std::fflush(nullptr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

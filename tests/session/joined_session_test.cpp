@@ -3,6 +3,8 @@
 // cells at once.
 #include <gtest/gtest.h>
 #include <fstream>
+#include "letters/letter_setting.h"
+#include "letters/shipped_fonts.h"
 #include "program/batch_convert.h"
 #include "session/editor_process.h"
 
@@ -357,6 +359,26 @@ TEST(JoinedSession, AScriptedEditorsIdleTakesEverythingOrderedBeforeIt) {
     ann.goOn();
     ASSERT_TRUE(ann.done());
     EXPECT_EQ(ann.viewNow().page, pageOf(bob.copy.document()));
+    EXPECT_EQ(ann.exitCode(), 0);
+}
+
+// Block letters set in a joined editor (Ctrl+L, the first shipped font) are
+// cells like any drawing: the server's picture gets them as the font sets them.
+TEST(JoinedSession, BlockLettersReachTheServer) {
+    TemporaryDirectory dir;
+    const fs::path file = dir.path / "letters.xb";
+    ServerProcess server({"/SAVE:0", file.string()});
+    ASSERT_NE(server.port(), 0);
+    EditorProcess ann(server.port(), "ann", "key ctrl-l\nkey home\nkey enter\ntext HI 7\nkey esc\n");
+    ASSERT_TRUE(ann.done());
+    std::uint32_t sequence = 0;
+    const std::vector<Cell> serverPage = pageOfServer(dir.path, server.port(), sequence);
+    ASSERT_GT(sequence, 0u);
+    const SetLetters set = setText(readTdf(shippedFontFile()).fonts.front(), "HI 7", blankCell.attr, OutlineStyle::Single);
+    for (int y = 0; y < set.height; ++y)
+        for (int x = 0; x < set.width; ++x)
+            EXPECT_EQ(serverPage[static_cast<std::size_t>(y * 80 + x)], set.at(x, y).drawn ? set.at(x, y).cell : blankCell)
+                << x << "," << y;
     EXPECT_EQ(ann.exitCode(), 0);
 }
 

@@ -11,7 +11,8 @@ raster of the same screen, and the page's PNG with the native program's PNG
 conversion of the saved ANSI file, pixel for pixel; and it joins a session the
 native program serves (?join=127.0.0.1:PORT): keys typed in the page reach the
 server's picture, a native editor's change reaches the page, and a page whose
-server is gone says why. Prints the figures it measured (first frame, key
+server is gone says why; a block-letter font given to the page sets its
+letters with Ctrl+L. Prints the figures it measured (first frame, key
 to frame).
 
 Usage: browser_test.py SITE_DIR [PICTURE [TESSARY]]
@@ -126,7 +127,8 @@ return [canvas.width, canvas.height, btoa(text)];
 
 
 # WebDriver's key values for the headless script's key names.
-WEBDRIVER_KEYS = {"esc": "\uE00C", "enter": "\uE007", "alt": "\uE00A", "ctrl": "\uE009", "shift": "\uE008"}
+WEBDRIVER_KEYS = {"esc": "\uE00C", "enter": "\uE007", "alt": "\uE00A", "ctrl": "\uE009", "shift": "\uE008",
+                  "home": "\uE011", "end": "\uE010"}
 
 
 def script_steps(picture_name):
@@ -506,6 +508,40 @@ def work_kept(driver, site, downloads):
     assert not driver.run("return Module.tessary.unsaved")
 
 
+IN_FONTS = "return FS.analyzePath('/home/web_user/.local/share/tessary/fonts/' + arguments[0]).exists"
+
+
+def tiny_font():
+    """A .TDF file of one block font, WEBTINY: an 'A' of two cells, XY, and a letter spacing of 1."""
+    glyph = bytes([2, 1]) + b"XY" + bytes([0])
+    offsets = [0xFFFF] * 94
+    offsets[ord("A") - 0x21] = 0
+    record = (bytes([0x55, 0xAA, 0x00, 0xFF, 7]) + b"WEBTINY".ljust(12, b"\0") + bytes(4) + bytes([1, 1])
+              + struct.pack("<H", len(glyph)) + struct.pack("<94H", *offsets) + glyph)
+    return bytes([0x13]) + b"TheDraw FONTS file" + bytes([0x1A]) + record + bytes([0])
+
+
+def letters_from_a_picked_font(driver, site, downloads):
+    """A block-letter font given to the page (picked, or dropped on it) goes
+    into the program's fonts folder: Ctrl+L offers it after the shipped fonts,
+    and typing sets its letters on the page."""
+    work = tempfile.mkdtemp(prefix="tessary-fonts-")
+    try:
+        font = os.path.join(work, "WEBTINY.TDF")
+        with open(font, "wb") as f:
+            f.write(tiny_font())
+        open_page(driver, site)
+        driver.pick(font)
+        wait_in_page(driver, "the font in the fonts folder", lambda: driver.run(IN_FONTS, "WEBTINY.TDF"))
+        assert not driver.run(IN_PICTURES, "WEBTINY.TDF"), "the font went into the pictures folder"
+        play(driver, ["key esc", "key ctrl-l", "key end", "key enter", "text AA", "key esc",
+                      "key alt-s", "text b", "text LETTERS", "key enter"])
+        saved = wait_in_page(driver, "the download of LETTERS.BIN", lambda: downloaded(downloads, "LETTERS.BIN"))
+        assert binary_line(saved, 0, 6) == "XY XY ", binary_line(saved, 0, 6)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main(argv):
     site = argv[1]
     picture = argv[2] if len(argv) > 2 else None
@@ -558,6 +594,7 @@ def main(argv):
                 compare_with_native(driver, downloads, tessary, picture)
         two_tabs(driver, site_url)
         work_kept(driver, site_url, downloads)
+        letters_from_a_picked_font(driver, site_url, downloads)
         if tessary:
             draw_together(driver, site_url, downloads, tessary)
 
