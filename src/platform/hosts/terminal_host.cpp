@@ -450,10 +450,16 @@ void TerminalHost::usePixelMouse() {
 void TerminalHost::handleSignals() {
     if (gResized) {
         gResized = 0;
+        const TerminalSize before = size_;
         readSize();
-        // The font may have changed size with the window: ask again.
-        writeAll(outFd_, kCellSizeQuestion, sizeof kCellSizeQuestion - 1);
-        repaint_ = true;
+        // A signal that changes no size (a window moved, a tab shown again)
+        // changes nothing on the screen: nothing is sent again.
+        if (size_.known != before.known || size_.columns != before.columns || size_.rows != before.rows ||
+            size_.cellWidth != before.cellWidth || size_.cellHeight != before.cellHeight) {
+            // The font may have changed size with the window: ask again.
+            writeAll(outFd_, kCellSizeQuestion, sizeof kCellSizeQuestion - 1);
+            repaint_ = true;
+        }
     }
     if (gContinued) {
         // Back from a stop: the shell may have reset the terminal modes.

@@ -918,6 +918,9 @@ TEST_F(TerminalHostTest, FramesAreDrawnByTheRendererGiven) {
     frame();
     EXPECT_TRUE(r.drewAll);
     EXPECT_EQ(r.size.columns, 100);
+    resizeTerminal(100, 30);  // a size signal that changes no size
+    EXPECT_EQ(frame().find("\x1b[16t"), std::string::npos) << "no question asked again";
+    EXPECT_FALSE(r.drewAll);
 }
 
 // A renderer that cannot show the screen in the terminal gets no frames: the
