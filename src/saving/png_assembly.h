@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "saving/png_writer.h"
+#include "core/canvas.h"
+#include "saving/png_lines.h"
+#include "saving/save_context.h"
 
 // A PNG assembled here around a deflate of the caller's: the scan lines go
 // whole to it, unfiltered, and it answers them as a zlib stream (empty when
