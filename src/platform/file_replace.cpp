@@ -217,7 +217,11 @@ bool syncFileSystemsOf(const std::vector<std::string>& directories) {
         struct stat info {};
         bool ok = ::fstat(fd, &info) == 0;
         if (ok && std::find(synced.begin(), synced.end(), info.st_dev) == synced.end()) {
+#ifdef __EMSCRIPTEN__
+            ok = stepAllowed(Step::SyncFileSystem, directory);  // the browser page's files live in memory
+#else
             ok = stepAllowed(Step::SyncFileSystem, directory) && ::syncfs(fd) == 0;
+#endif
             synced.push_back(info.st_dev);
         }
         const int error = errno;

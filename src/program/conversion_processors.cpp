@@ -12,6 +12,9 @@ namespace {
 // The processors of the affinity mask (the processors on line when it
 // cannot be read).
 int affinityProcessors() {
+#ifdef __EMSCRIPTEN__
+    return 1;  // the browser page converts nothing in threads
+#else
     const long configured = std::max(1L, ::sysconf(_SC_NPROCESSORS_CONF));
     for (long size = std::max(configured, 1024L); size <= (1L << 20); size *= 2) {
         cpu_set_t* set = CPU_ALLOC(static_cast<int>(size));
@@ -24,6 +27,7 @@ int affinityProcessors() {
         if (errno != EINVAL) break;  // EINVAL: a mask larger than the set
     }
     return static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+#endif
 }
 
 // Whole processors for quota microseconds of every period (rounded up);
