@@ -9,7 +9,8 @@
 // The one way this program writes a file: beside its target under a hidden
 // temporary name, then renamed over the target. The target is always either
 // the whole old file or the whole new one, after a crash or a power loss too,
-// because the data is synced before the rename and the directory after it.
+// because the data is synced before the rename and the directory after it
+// (a batch conversion syncs its file systems once, at its end: Durability).
 // Editor and block saves and conversion outputs (through platform::dos
 // handles), backups, the settings block and the crash dump all write this
 // way. Paths are host paths, taken exactly as given.

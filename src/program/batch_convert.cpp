@@ -580,12 +580,15 @@ void runConversion(const std::vector<std::string>& parameters) {
     }
 
     ProgressBar progress(total);
-    std::vector<bool> reported(static_cast<std::size_t>(total), false);
+    std::vector<bool> reported(static_cast<std::size_t>(total), false), written(static_cast<std::size_t>(total), false);
     int done = 0, converted = 0, kept = 0, failures = 0;
     auto record = [&](int index, Outcome outcome, const std::string& reason) {
         reported[index] = true;
         ++done;
-        if (outcome == Outcome::Converted) ++converted;
+        if (outcome == Outcome::Converted) {
+            ++converted;
+            written[index] = true;
+        }
         if (outcome == Outcome::Kept) ++kept;
         if (outcome == Outcome::Failed) {
             ++failures;
@@ -603,12 +606,12 @@ void runConversion(const std::vector<std::string>& parameters) {
     // system they are on makes the whole batch durable before it is done.
     std::vector<std::string> directories;
     for (int i = 0; i < total; ++i) {
-        if (!refusals[i].empty()) continue;
+        if (!written[i]) continue;
         std::string directory = platform::file_replace::landingDirectory(outputs[i]);
         if (std::find(directories.begin(), directories.end(), directory) == directories.end())
             directories.push_back(std::move(directory));
     }
-    const bool durable = converted == 0 || platform::file_replace::syncFileSystemsOf(directories);
+    const bool durable = platform::file_replace::syncFileSystemsOf(directories);
     if (!durable) progress.print(std::string("the converted files may not be on the disk: ") + std::strerror(errno));
     progress.finish(converted, kept, failures);
     std::exit(failures || !durable ? kSomeFailed : kConvertedAll);
