@@ -8,7 +8,7 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config libsdl2-dev libtermkey-dev libvterm-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang python3-minimal libspng-dev
-          zlib1g-dev libsixel-dev libboost-dev emscripten chromium chromium-driver)
+          zlib1g-dev libdeflate-dev libsixel-dev libboost-dev emscripten chromium chromium-driver)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
