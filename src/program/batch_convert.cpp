@@ -686,7 +686,7 @@ std::string writeConvertedPicture(const std::string& extension, const std::strin
     picture.rows = rows;
     const PaletteAndFont look = doc.look;
     SaveContext save;
-    FileResult written = writeOutput(save, request, picture, doc, path);
+    FileResult written = writeOutput(save, request, picture, doc, path, Durability::Now);
     doc.look = look;
     return written.reason;
 }
