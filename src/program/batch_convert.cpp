@@ -536,12 +536,7 @@ const std::vector<std::string>& conversionSyntaxLines() {
 void runConversion(const std::vector<std::string>& parameters) {
     // Names come from a Linux command line: each is the file of exactly that name.
     platform::dos::takeNamesAsGiven(true);
-    if (!readSettingsBlock()) {
-        std::fprintf(stderr, "tessary: the settings block of the program is missing or damaged.\n");
-        std::exit(12);
-    }
-    resetAll();
-    currentPage = 1;
+    startWithoutDisplay();
     const Request request = parseRequest(parameters);
     const int total = static_cast<int>(request.files.size());
 

@@ -111,12 +111,7 @@ const std::vector<std::string>& lettersSyntaxLines() {
 
 void runLettersCommand(const std::vector<std::string>& parameters) {
     platform::dos::takeNamesAsGiven(true);
-    if (!readSettingsBlock()) {
-        std::fprintf(stderr, "tessary: the settings block of the program is missing or damaged.\n");
-        std::exit(12);
-    }
-    resetAll();
-    currentPage = 1;
+    startWithoutDisplay();
     std::string fontChoice, extension;
     std::vector<std::string> rows;
     OutlineStyle style = OutlineStyle::Single;

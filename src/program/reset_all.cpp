@@ -1,4 +1,6 @@
 #include "program/reset_all.h"
+#include <cstdio>
+#include <cstdlib>
 #include "console/canvas_view.h"
 #include "console/dialog_loop.h"
 #include "console/keyboard_input.h"
@@ -10,6 +12,7 @@
 #include "core/canvas.h"
 #include "core/page_store.h"
 #include "core/paint_state.h"
+#include "core/settings_block.h"
 #include "editing/change_history.h"
 #include "editing/font_editor.h"
 #include "editing/line_drawing.h"
@@ -48,4 +51,13 @@ void resetAll() {
     resetBrowserList();
     resetFileBrowser();
     resetPageFiles();
+}
+
+void startWithoutDisplay() {
+    if (!readSettingsBlock()) {
+        std::fprintf(stderr, "tessary: the settings block of the program is missing or damaged.\n");
+        std::exit(12);
+    }
+    resetAll();
+    currentPage = 1;
 }

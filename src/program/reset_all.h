@@ -12,6 +12,12 @@
 // the emulated PC (platform::resetMachine).
 void resetAll();
 
+// The start of a command that runs without a display (a conversion, block
+// letters, the session server): the program's settings block read (exit
+// code 12, said on standard error, when it is missing or damaged), then
+// everything reset, page 1 current.
+void startWithoutDisplay();
+
 // The joined session's state on this screen (its others, chat, SAUCE), which
 // the session sets once joined: the session sits above the program's folders.
 extern void (*resetSessionState)();

@@ -119,15 +119,10 @@ void runServeCommand(const std::vector<std::string>& parameters) {
     if (options.files.empty()) badCommandLine("no picture to serve");
     if (options.files.size() > session::kMaxPictures) badCommandLine("at most 64 pictures in one session");
     if (!passwordFile.empty()) options.password = readPassword(passwordFile);
-    if (!readSettingsBlock()) {
-        std::fprintf(stderr, "tessary: the settings block of the program is missing or damaged.\n");
-        std::exit(12);
-    }
+    startWithoutDisplay();
     // A server whose output nobody reads any more (its `| tee` stopped with
     // it by Ctrl+C) serves on and saves at its end rather than dying.
     std::signal(SIGPIPE, SIG_IGN);
-    resetAll();
-    currentPage = 1;
     platform::heap::reset(std::size_t{1} << 30);
     options.blankWidth = settings.screenColumns == 160 ? 160 : 80;
     options.blankLines = kBlankPictureLines;

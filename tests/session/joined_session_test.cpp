@@ -81,31 +81,15 @@ TEST(JoinedSession, TwoEditorsDrawingOverTheSameCellsEndWithTheServersPicture) {
     EXPECT_NE(serverPage[0], blankCell) << "nothing was drawn";
 }
 
-// A picture as large as sessions hold (130 columns, 1,000 lines): the
-// joined editor keeps its copy beside its page, outside the emulated
-// machine's memory, so it opens and draws like any other.
-TEST(JoinedSession, ALargePictureOpensAndIsDrawnOn) {
-    TemporaryDirectory dir;
-    const fs::path file = dir.path / "wide.xb";
-    writeXbin(file, 130, 1000, [](int) { return Cell{'.', 7}; });
-    ServerProcess server({"/SAVE:0", file.string()});
-    ASSERT_NE(server.port(), 0);
-    EditorProcess ann(server.port(), "ann", "text A\n");
-    ASSERT_TRUE(ann.done()) << "the editor did not open the picture";
-    std::uint32_t sequence = 0;
-    pageOfServer(dir.path, server.port(), sequence);
-    EXPECT_EQ(textOf(ann.pageAt(sequence), 1).substr(0, 3), "A..");
-
-    EXPECT_EQ(ann.exitCode(), 0);
-}
-
-// Pictures past what one frame holds (6,000 x 200, 80 x 9,000 cells) open
-// with what fits the canvas, and are drawn on like any other.
+// Large pictures (130 columns by 1,000 lines, and past what one frame holds:
+// 6,000 x 200, 80 x 9,000) open with what fits the canvas and are drawn on
+// like any other: the joined editor keeps its copy beside its page, outside
+// the emulated machine's memory.
 TEST(JoinedSession, PicturesOfAnySizeOpenWithWhatFits) {
     const struct {
         const char* name;
         int width, lines;
-    } cases[] = {{"wide.xb", 6000, 200}, {"tall.xb", 80, 9000}};
+    } cases[] = {{"large.xb", 130, 1000}, {"wide.xb", 6000, 200}, {"tall.xb", 80, 9000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TemporaryDirectory dir;
