@@ -136,6 +136,20 @@ std::string fkeyFields() {
     return text;
 }
 
+// While a drawing tool is chosen, its size, mirror and axes in place of the
+// function keys, as wide as their field.
+std::string toolFields() {
+    const std::string text = "Size " + numberText(paintSettings.size) + "  Mirror " + paintMirrorText() +
+                             "  Axis " + paintAxisText();
+    std::string fields = "|07Size |15" + numberText(paintSettings.size) + "  |07Mirror |15" + paintMirrorText() +
+                         "  |07Axis |15" + paintAxisText();
+    const std::size_t width = 40;
+    if (text.size() < width) fields += "|07" + std::string(width - text.size(), ' ');
+    return fields;
+}
+
+std::string fkeysOrToolFields() { return paintToolMark() ? toolFields() : fkeyFields(); }
+
 // The cells after the page number: the bar's cells so far are 30 and the page number's.
 int overlayFieldWidth() { return kBarWidth - 30 - static_cast<int>(numberText(currentPage).size()); }
 
@@ -186,7 +200,7 @@ std::string statusBarText() {
     if (const std::string field = overlayStatusField(overlayFieldWidth()); !field.empty()) return text + field;
     // The picture's size, then the function keys to the last column.
     text += "|03" + pictureSizeText();
-    text += "|B4|07 " + fkeyFields();
+    text += "|B4|07 " + fkeysOrToolFields();
     return text;
 }
 
@@ -227,7 +241,7 @@ void showFkeys() {
     if (screenOverlay.statusField)
         drawStatusBar();
     else
-        writePipe("|B4" + fkeyFields() + "|07", kFkeysField, layout.statusRow, false);
+        writePipe("|B4" + fkeysOrToolFields() + "|07", kFkeysField, layout.statusRow, false);
 }
 
 void showPictureSize() {

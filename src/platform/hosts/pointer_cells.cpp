@@ -24,7 +24,10 @@ void PointerCells::movedToDot(int x, int y, int imageWidth, int imageHeight, con
     const int cellHeight = std::max(1, imageHeight / gridRows());
     const int column = floorDiv(x, cellWidth);
     const int row = floorDiv(y, cellHeight);
-    if (!graphicsMode()) mouse::hostPointerHalf(2 * (y - row * cellHeight) >= cellHeight ? 1 : 0);
+    if (!graphicsMode()) {
+        mouse::hostPointerHalf(2 * (y - row * cellHeight) >= cellHeight ? 1 : 0);
+        mouse::hostPointerSide(2 * (x - column * cellWidth) >= cellWidth ? 1 : 0);
+    }
     moved(column, row, area);
 }
 
