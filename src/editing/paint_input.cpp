@@ -64,7 +64,8 @@ std::string optionsText() {
     const std::string shape = paintSettings.filled ? "Filled" : "Outline";
     const std::string text = paintSettings.fillKeepsText ? "Keep text" : "Over text";
     const std::string mirror = "Mirror " + paintMirrorText(), axis = "Axis " + paintAxisText();
-    const MenuChoice options[] = {{'U', unitsLabel()}, {'O', shape}, {'X', text}, {'M', mirror}, {'A', axis}};
+    const std::string units = unitsLabel();   // the choices hold views of these
+    const MenuChoice options[] = {{'U', units}, {'O', shape}, {'X', text}, {'M', mirror}, {'A', axis}};
     return menuText(options) + "|08[|151-9|08]|07Size " + std::to_string(paintSettings.size);
 }
 
