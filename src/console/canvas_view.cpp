@@ -1,6 +1,7 @@
 #include "console/canvas_view.h"
 #include <algorithm>
 #include <charconv>
+#include "console/grid_overlay.h"
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
 #include "console/screen_overlay.h"
@@ -175,6 +176,7 @@ void redrawCanvas() {
     platform::video::setSpareRow(marking ? firstPromptRow() - 1 : -1);
     compose();
     if (editorState.greyscaleView) greyscale();
+    drawGridOverlay(screenBuffer, windowRows());
     if (blockState == Editing && settings.highlightUnderCursor) highlightCursorCell();
     if (blockState == BlockFloating)
         drawFloatingBlock();

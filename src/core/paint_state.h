@@ -35,6 +35,13 @@ struct PaintSettings {
     // line to axisY - line. -1: the middle of the page's picture.
     int axisX = -1;
     int axisY = -1;
+    // The grid and guides over the canvas window (grid_overlay.h, Alt+0):
+    // shown or not, the grid's box in columns and lines (0: no grid), and
+    // whether the guides at 80 x 25, 80 x 50 and the picture's edges show.
+    bool aidsShown = false;
+    int gridColumns = 4;
+    int gridLines = 8;
+    bool guides = true;
 };
 extern PaintSettings paintSettings;
 

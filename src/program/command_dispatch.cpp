@@ -14,6 +14,7 @@
 #include "editing/graphics_preview.h"
 #include "editing/history_commands.h"
 #include "editing/movement.h"
+#include "editing/grid_menu.h"
 #include "editing/paint_input.h"
 #include "editing/picture_size.h"
 #include "editing/palette_editor.h"
@@ -119,6 +120,7 @@ constexpr CodeRow kCodeTable[] = {
     {0x3100, 0x3100, [](int) { chooseTool(); }},                        // Alt+N: drawing tools
     {0x2900, 0x2900, [](int) { if (sessionChat) sessionChat(); }},      // Alt+`: chat in a session
     {0x8300, 0x8300, [](int) { askPictureSize(); }},                    // Alt+equals: the picture's size
+    {0x8100, 0x8100, [](int) { chooseGridAndGuides(); }},               // Alt+0: grid and guides
     // F11, F12 and Alt+full stop are consumed; every other extended key is too.
 };
 
