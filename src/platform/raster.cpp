@@ -129,8 +129,55 @@ template void drawCells<std::uint8_t>(std::uint8_t*, std::size_t, const Cell*, i
 void render(Image& out, bool blinkPhase) { render(out, blinkPhase, blinkPhase); }
 
 void render(Image& out, bool blinkPhase, bool cursorPhase) {
-    if (video::currentMode() == 0x13) renderFrame13h(out);
-    else renderText(out, blinkPhase, cursorPhase);
+    if (const video::ShownPicture& picture = video::shownPicture(); !picture.pixels.empty()) {
+        out.width = picture.width;
+        out.height = picture.height;
+        out.pixels = picture.pixels;
+        return;
+    }
+    if (video::currentMode() == 0x13) {
+        renderFrame13h(out);
+        return;
+    }
+    renderText(out, blinkPhase, cursorPhase);
+    if (video::zoom() > 1) {
+        const int cellWidth = vga::eightDotCells() ? 8 : 9;
+        const int cellHeight = video::fontHeight();
+        int x = video::zoomOriginX(), y = video::zoomOriginY();
+        if (video::cursorVisible())
+            keepInView(video::zoom(), video::cursorColumn() * cellWidth, video::cursorRow() * cellHeight, cellWidth,
+                       cellHeight, out.width, out.height, x, y);
+        video::setZoomOrigin(x, y);
+        Image whole = std::move(out);
+        zoomImage(whole, video::zoom(), x, y, out);
+    }
+}
+
+void keepInView(int factor, int left, int top, int width, int height, int imageWidth, int imageHeight, int& x,
+                int& y) {
+    const int shownWidth = imageWidth / factor, shownHeight = imageHeight / factor;
+    if (left < x) x = left;
+    if (left + width > x + shownWidth) x = left + width - shownWidth;
+    if (top < y) y = top;
+    if (top + height > y + shownHeight) y = top + height - shownHeight;
+    x = std::clamp(x, 0, std::max(imageWidth - shownWidth, 0));
+    y = std::clamp(y, 0, std::max(imageHeight - shownHeight, 0));
+}
+
+void zoomImage(const Image& in, int factor, int x, int y, Image& out) {
+    out.width = in.width;
+    out.height = in.height;
+    out.pixels.assign(in.pixels.size(), 0);
+    for (int row = 0; row < out.height; ++row) {
+        const int from = y + row / factor;
+        if (from < 0 || from >= in.height) continue;
+        const std::uint32_t* source = &in.pixels[static_cast<std::size_t>(from) * static_cast<std::size_t>(in.width)];
+        std::uint32_t* target = &out.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width)];
+        for (int column = 0; column < out.width; ++column) {
+            const int at = x + column / factor;
+            if (at >= 0 && at < in.width) target[column] = source[at];
+        }
+    }
 }
 
 std::uint32_t dacColour(int index) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "platform/cell.h"
 
 // BIOS video services and the colour text buffer of the emulated PC.
@@ -65,5 +66,27 @@ std::uint16_t equipmentWord();         // INT 11h
 // CR, LF, BS and BEL act as on the PC; the screen scrolls at the bottom.
 void teletype(std::uint8_t ch, std::uint8_t attr = 7);
 void clearScreen(std::uint8_t attr = 7);  // every cell blank in attr, cursor 0,0
+
+// What the displays that draw the screen's raster (platform/raster.h: the
+// window, the browser page, a script's raster) show of it; the text cells are
+// as they are. zoom: the screen enlarged that many times, the part of it
+// from the zoom origin (in dots of the screen's raster, moved by the raster
+// so that the cursor stays in view). A shown picture (the whole-picture
+// overview) stands in place of the screen until hidden. viewChanges counts
+// the changes, for displays that draw again only when something changed.
+inline constexpr int kMaxZoom = 3;
+struct ShownPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;   // 0x00RRGGBB, row-major; empty: none shown
+};
+void setZoom(int factor);              // 1 to kMaxZoom
+int zoom();
+void setZoomOrigin(int x, int y);
+int zoomOriginX();
+int zoomOriginY();
+void showPicture(ShownPicture picture);
+void hidePicture();
+const ShownPicture& shownPicture();
+std::uint32_t viewChanges();
 
 }  // namespace platform::video
