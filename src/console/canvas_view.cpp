@@ -1,6 +1,7 @@
 #include "console/canvas_view.h"
 #include <algorithm>
 #include <charconv>
+#include <utility>
 #include "console/grid_overlay.h"
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
@@ -84,6 +85,28 @@ void drawMarkedRectangle() {
     for (int line = top; line <= bottom; ++line)
         for (int column = left; column <= right; ++column)
             screenBuffer[line - viewport.scrollY - 1][column - viewport.scrollX - 1].attr = kMarkedAttr;
+}
+
+// The page's reference picture under the window's cells as composed, placed
+// for the view (platform/video.h); none when the page has none shown.
+void placeReferenceLayer(int rows) {
+    const ReferenceImage& reference = editorPage.reference;
+    if (reference.empty() || !reference.shown) {
+        platform::video::setUnderLayer({});
+        return;
+    }
+    const int cellWidth = platform::vga::eightDotCells() ? 8 : 9, cellHeight = platform::video::fontHeight();
+    platform::video::UnderLayer layer;
+    layer.width = reference.width;
+    layer.height = reference.height;
+    layer.pixels = reference.pixels;
+    layer.scale = reference.scale;
+    layer.opacity = reference.opacity;
+    layer.firstRow = layout.canvasTop - 1;
+    layer.left = reference.left - viewport.scrollX * cellWidth;
+    layer.top = layer.firstRow * cellHeight + reference.top - viewport.scrollY * cellHeight;
+    layer.cells.assign(&screenBuffer[0][0], &screenBuffer[0][0] + static_cast<std::size_t>(rows) * kWindowColumns);
+    platform::video::setUnderLayer(std::move(layer));
 }
 
 bool barShown() { return !editorState.statusBarHidden; }
@@ -186,6 +209,7 @@ void redrawCanvas() {
     const int rows = std::clamp(windowRows(), 0, platform::video::kMaxRows - layout.canvasTop + 1);
     std::copy_n(&screenBuffer[0][0], rows * kWindowColumns,
                 platform::video::textMemory() + (layout.canvasTop - 1) * kWindowColumns);
+    placeReferenceLayer(rows);
 }
 
 std::string statusBarText() {

@@ -78,6 +78,38 @@ void renderText(Image& out, bool blinkPhase, bool cursorPhase) {
     }
 }
 
+// The layer under the cells shows through their black dots.
+void drawUnderLayer(Image& out, std::uint32_t black, int cellWidth, int cellHeight) {
+    const video::UnderLayer& layer = video::underLayer();
+    if (layer.pixels == nullptr || layer.width <= 0 || layer.height <= 0 || layer.scale <= 0) return;
+    const int opacity = std::clamp(layer.opacity, 0, 100);
+    const auto channel = [&](std::uint32_t picture, std::uint32_t screen, int shift) {
+        const int p = static_cast<int>(picture >> shift & 0xFF), s = static_cast<int>(screen >> shift & 0xFF);
+        return static_cast<std::uint32_t>((p * opacity + s * (100 - opacity) + 50) / 100) << shift;
+    };
+    const int rows = static_cast<int>(layer.cells.size()) / video::kColumns;
+    const int first = std::max(layer.firstRow, 0) * cellHeight;
+    const int last = std::min(std::min(layer.firstRow + rows, video::textRows()) * cellHeight, out.height) - 1;
+    const Cell* text = video::textMemory();
+    for (int y = first; y <= last; ++y) {
+        const int textRow = y / cellHeight;
+        const Cell* screenRow = text + static_cast<std::size_t>(textRow) * video::kColumns;
+        const Cell* composedRow = layer.cells.data() + static_cast<std::size_t>(textRow - layer.firstRow) * video::kColumns;
+        const long sy = static_cast<long>(y - layer.top) * 100 / layer.scale;
+        if (y < layer.top || sy >= layer.height) continue;
+        std::uint32_t* row = &out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width)];
+        const std::uint32_t* source =
+            layer.pixels->data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(layer.width);
+        for (int x = std::max(layer.left, 0); x < out.width; ++x) {
+            const long sx = static_cast<long>(x - layer.left) * 100 / layer.scale;
+            if (sx >= layer.width) break;
+            if (row[x] != black || screenRow[x / cellWidth] != composedRow[x / cellWidth]) continue;
+            const std::uint32_t picture = source[sx];
+            row[x] = channel(picture, black, 16) | channel(picture, black, 8) | channel(picture, black, 0);
+        }
+    }
+}
+
 void renderFrame13h(Image& out) {
     out.width = 640;
     out.height = 400;
@@ -140,6 +172,7 @@ void render(Image& out, bool blinkPhase, bool cursorPhase) {
         return;
     }
     renderText(out, blinkPhase, cursorPhase);
+    drawUnderLayer(out, textColour(0), vga::eightDotCells() ? 8 : 9, video::fontHeight());
     if (video::zoom() > 1) {
         const int cellWidth = vga::eightDotCells() ? 8 : 9;
         const int cellHeight = video::fontHeight();

@@ -25,6 +25,7 @@ struct State {
     int zoom = 1;
     int zoomX = 0, zoomY = 0;
     ShownPicture picture;
+    UnderLayer under;
     std::uint32_t viewChanges = 0;
 };
 
@@ -63,6 +64,12 @@ void showPicture(ShownPicture picture) {
 }
 void hidePicture() { showPicture({}); }
 const ShownPicture& shownPicture() { return state.picture; }
+void setUnderLayer(UnderLayer layer) {
+    if (layer == state.under) return;
+    state.under = std::move(layer);
+    ++state.viewChanges;
+}
+const UnderLayer& underLayer() { return state.under; }
 std::uint32_t viewChanges() { return state.viewChanges; }
 
 void setAdapter(Adapter adapter) { state.adapter = adapter; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include "platform/cell.h"
 
@@ -87,6 +88,26 @@ int zoomOriginY();
 void showPicture(ShownPicture picture);
 void hidePicture();
 const ShownPicture& shownPicture();
+
+// A picture under the text screen's cells (the reference to trace under the
+// canvas window): cells holds the window's cells as the editor composed them,
+// whole rows from text row firstRow on; where a cell of the screen is still
+// that cell (no dialog or prompt stands there) and its dot is the
+// background black (palette colour 0), the picture's dot there shows in
+// opacity percent over the black. The picture stands with its top left at
+// dot (left, top) of the screen, scaled by scale percent. Without pixels,
+// none.
+struct UnderLayer {
+    int width = 0, height = 0;
+    std::shared_ptr<const std::vector<std::uint32_t>> pixels;   // 0x00RRGGBB, row-major
+    int left = 0, top = 0, scale = 100, opacity = 50;
+    int firstRow = 0;
+    std::vector<Cell> cells;
+    bool operator==(const UnderLayer&) const = default;
+};
+// Changes viewChanges only when the layer differs.
+void setUnderLayer(UnderLayer layer);
+const UnderLayer& underLayer();
 std::uint32_t viewChanges();
 
 }  // namespace platform::video

@@ -29,6 +29,7 @@
 #include "settings/config_dialog.h"
 #include "settings/function_key_editor.h"
 #include "settings/tab_editor.h"
+#include "view/reference_menu.h"
 #include "view/zoom_commands.h"
 
 namespace {
@@ -124,6 +125,7 @@ constexpr CodeRow kCodeTable[] = {
     {0x8100, 0x8100, [](int) { chooseGridAndGuides(); }},               // Alt+0: grid and guides
     {0x1B00, 0x1B00, [](int) { zoomIn(); }},                            // Alt+]: zoom in
     {0x1A00, 0x1A00, [](int) { zoomOut(); }},                           // Alt+[: zoom out, the whole picture
+    {0x2800, 0x2800, [](int) { chooseReference(); }},                   // Alt+': the reference picture
     // F11, F12 and Alt+full stop are consumed; every other extended key is too.
 };
 
