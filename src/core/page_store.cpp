@@ -192,6 +192,7 @@ void resetPageStore() {
         pageRecords[page] = PageRecord{};
         undoAvailable[page] = false;
     }
+    editorPage.reference = ReferenceImage{};
     xmsPagesActive = false;
     currentPage = 1;
 }

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kMaxScale = 400;
+constexpr int kLoad = 1, kDone = 2;   // the answers of the menu's keys that leave it
 
 std::string stateText() {
     const ReferenceImage& r = editorPage.reference;
@@ -61,7 +62,6 @@ void chooseReference() {
         writePrompt(menuText(choices) + "|07cursor keys move |15+ -|07 opacity |15< >|07 scale", 1, secondPromptRow(),
                     false);
     };
-    constexpr int kLoad = 1, kDone = 2;
     for (;;) {
         const int answer = askOnPromptRow(drawRows, [](const KeyEvent& key) -> std::optional<int> {
             ReferenceImage& r = editorPage.reference;

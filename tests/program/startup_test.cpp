@@ -1,5 +1,6 @@
 #include "program/startup.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -304,6 +305,9 @@ TEST(ShutdownTest, SettingsThatCannotBeWrittenStillEndInAnOrderlyExit) {
     ws.ws_col = 80;
     ws.ws_row = 25;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    // What the test process holds unwritten would come out of the child too,
+    // ahead of what the child says.
+    std::fflush(nullptr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
