@@ -62,6 +62,7 @@ void renderText(Image& out, bool blinkPhase, bool cursorPhase) {
     const Cell* text = video::textMemory();
     drawCells(out.pixels.data(), static_cast<std::size_t>(out.width), text, video::kColumns, rows,
               video::kColumns, look, colours, blinkPhase);
+    drawUnderLayer(out.pixels.data(), out.width, out.height, colours[0], cellWidth, cellHeight);
 
     // The cursor: its scan lines in the foreground colour across the whole cell.
     int cursorFirst = 0, cursorLast = -1;
@@ -78,8 +79,10 @@ void renderText(Image& out, bool blinkPhase, bool cursorPhase) {
     }
 }
 
-// The layer under the cells shows through their black dots.
-void drawUnderLayer(Image& out, std::uint32_t black, int cellWidth, int cellHeight) {
+}  // namespace
+
+void drawUnderLayer(std::uint32_t* pixels, int width, int height, std::uint32_t black, int cellWidth,
+                    int cellHeight) {
     const video::UnderLayer& layer = video::underLayer();
     if (layer.pixels == nullptr || layer.width <= 0 || layer.height <= 0 || layer.scale <= 0) return;
     const int opacity = std::clamp(layer.opacity, 0, 100);
@@ -89,7 +92,7 @@ void drawUnderLayer(Image& out, std::uint32_t black, int cellWidth, int cellHeig
     };
     const int rows = static_cast<int>(layer.cells.size()) / video::kColumns;
     const int first = std::max(layer.firstRow, 0) * cellHeight;
-    const int last = std::min(std::min(layer.firstRow + rows, video::textRows()) * cellHeight, out.height) - 1;
+    const int last = std::min(std::min(layer.firstRow + rows, video::textRows()) * cellHeight, height) - 1;
     const Cell* text = video::textMemory();
     for (int y = first; y <= last; ++y) {
         const int textRow = y / cellHeight;
@@ -97,10 +100,10 @@ void drawUnderLayer(Image& out, std::uint32_t black, int cellWidth, int cellHeig
         const Cell* composedRow = layer.cells.data() + static_cast<std::size_t>(textRow - layer.firstRow) * video::kColumns;
         const long sy = static_cast<long>(y - layer.top) * 100 / layer.scale;
         if (y < layer.top || sy >= layer.height) continue;
-        std::uint32_t* row = &out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width)];
+        std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         const std::uint32_t* source =
             layer.pixels->data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(layer.width);
-        for (int x = std::max(layer.left, 0); x < out.width; ++x) {
+        for (int x = std::max(layer.left, 0); x < width; ++x) {
             const long sx = static_cast<long>(x - layer.left) * 100 / layer.scale;
             if (sx >= layer.width) break;
             if (row[x] != black || screenRow[x / cellWidth] != composedRow[x / cellWidth]) continue;
@@ -109,6 +112,8 @@ void drawUnderLayer(Image& out, std::uint32_t black, int cellWidth, int cellHeig
         }
     }
 }
+
+namespace {
 
 void renderFrame13h(Image& out) {
     out.width = 640;
@@ -172,7 +177,6 @@ void render(Image& out, bool blinkPhase, bool cursorPhase) {
         return;
     }
     renderText(out, blinkPhase, cursorPhase);
-    drawUnderLayer(out, textColour(0), vga::eightDotCells() ? 8 : 9, video::fontHeight());
     if (video::zoom() > 1) {
         const int cellWidth = vga::eightDotCells() ? 8 : 9;
         const int cellHeight = video::fontHeight();

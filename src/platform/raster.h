@@ -24,6 +24,12 @@ void render(Image& out, bool blinkPhase);
 // as fast as the characters.
 void render(Image& out, bool blinkPhase, bool cursorPhase);
 
+// The layer under the text screen's cells (video::underLayer) drawn into
+// width x height dots of the text screen as cells of cellWidth x cellHeight
+// dots draw it, where they are black.
+void drawUnderLayer(std::uint32_t* pixels, int width, int height, std::uint32_t black, int cellWidth,
+                    int cellHeight);
+
 // The zoom: in enlarged factor times from dot (x, y), each of its dots
 // factor x factor dots of out, which is as large as in (dots past in's
 // edges black).
