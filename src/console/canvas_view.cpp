@@ -1,6 +1,8 @@
 #include "console/canvas_view.h"
 #include <algorithm>
 #include <charconv>
+#include <utility>
+#include "console/grid_overlay.h"
 #include "console/mouse_input.h"
 #include "console/pipe_text.h"
 #include "console/screen_overlay.h"
@@ -85,6 +87,28 @@ void drawMarkedRectangle() {
             screenBuffer[line - viewport.scrollY - 1][column - viewport.scrollX - 1].attr = kMarkedAttr;
 }
 
+// The page's reference picture under the window's cells as composed, placed
+// for the view (platform/video.h); none when the page has none shown.
+void placeReferenceLayer(int rows) {
+    const ReferenceImage& reference = editorPage.reference;
+    if (reference.empty() || !reference.shown) {
+        platform::video::setUnderLayer({});
+        return;
+    }
+    const int cellWidth = platform::vga::eightDotCells() ? 8 : 9, cellHeight = platform::video::fontHeight();
+    platform::video::UnderLayer layer;
+    layer.width = reference.width;
+    layer.height = reference.height;
+    layer.pixels = reference.pixels;
+    layer.scale = reference.scale;
+    layer.opacity = reference.opacity;
+    layer.firstRow = layout.canvasTop - 1;
+    layer.left = reference.left - viewport.scrollX * cellWidth;
+    layer.top = layer.firstRow * cellHeight + reference.top - viewport.scrollY * cellHeight;
+    layer.cells.assign(&screenBuffer[0][0], &screenBuffer[0][0] + static_cast<std::size_t>(rows) * kWindowColumns);
+    platform::video::setUnderLayer(std::move(layer));
+}
+
 bool barShown() { return !editorState.statusBarHidden; }
 
 // A number right-aligned in a field of width characters, built in one short
@@ -136,6 +160,22 @@ std::string fkeyFields() {
     return text;
 }
 
+// While a drawing tool is chosen, its size, mirror and axes in place of the
+// function keys, as wide as their field.
+std::string toolFields() {
+    const std::string text = "Size " + numberText(paintSettings.size) + "  Mirror " + paintMirrorText() +
+                             "  Axis " + paintAxisText();
+    std::string fields = "|07Size |15" + numberText(paintSettings.size) + "  |07Mirror |15" + paintMirrorText() +
+                         "  |07Axis |15" + paintAxisText();
+    const std::size_t width = 40;
+    if (text.size() < width) fields += "|07" + std::string(width - text.size(), ' ');
+    return fields;
+}
+
+std::string fkeysOrToolFields() {
+    return paintToolMark() && !paintSettings.letters ? toolFields() : fkeyFields();
+}
+
 // The cells after the picture's size: the bar's cells before it are 30 and
 // the page number's.
 int overlayFieldWidth() { return kBarWidth - 30 - static_cast<int>(numberText(currentPage).size()) - kSizeWidth; }
@@ -162,6 +202,7 @@ void redrawCanvas() {
     platform::video::setSpareRow(marking ? firstPromptRow() - 1 : -1);
     compose();
     if (editorState.greyscaleView) greyscale();
+    drawGridOverlay(screenBuffer, windowRows());
     if (blockState == Editing && settings.highlightUnderCursor) highlightCursorCell();
     if (blockState == BlockFloating)
         drawFloatingBlock();
@@ -171,6 +212,7 @@ void redrawCanvas() {
     const int rows = std::clamp(windowRows(), 0, platform::video::kMaxRows - layout.canvasTop + 1);
     std::copy_n(&screenBuffer[0][0], rows * kWindowColumns,
                 platform::video::textMemory() + (layout.canvasTop - 1) * kWindowColumns);
+    placeReferenceLayer(rows);
 }
 
 std::string statusBarText() {
@@ -188,7 +230,7 @@ std::string statusBarText() {
     // the last column.
     text += "|03" + pictureSizeText();
     if (const std::string field = overlayStatusField(overlayFieldWidth()); !field.empty()) return text + field;
-    text += "|B4|07 " + fkeyFields();
+    text += "|B4|07 " + fkeysOrToolFields();
     return text;
 }
 
@@ -229,7 +271,7 @@ void showFkeys() {
     if (screenOverlay.statusField)
         drawStatusBar();
     else
-        writePipe("|B4" + fkeyFields() + "|07", kFkeysField, layout.statusRow, false);
+        writePipe("|B4" + fkeysOrToolFields() + "|07", kFkeysField, layout.statusRow, false);
 }
 
 void showPictureSize() {

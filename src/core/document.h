@@ -5,6 +5,7 @@
 #include "core/page_file.h"
 #include "core/page_history.h"
 #include "core/page_look.h"
+#include "core/reference_image.h"
 #include "platform/cell.h"
 
 // A picture as the editor and the converter hold it: its cells, its size, its
@@ -41,6 +42,7 @@ struct Document {
     LineTable scratch;
     PaletteAndFont look{};
     PageFileInfo file;
+    ReferenceImage reference;   // the picture to trace under it (the editor's pages)
     // Its undo history, and (the editor's current page only) the shadow its
     // next change is compared with. Written by editing/change_history.
     PageHistory history;

@@ -139,6 +139,9 @@ void fetchPage(int page, bool withView) {
         pageRecords[currentPage].history = std::move(editorPage.history);
         editorPage.history = std::move(pageRecords[page].history);
         pageRecords[page].history = PageHistory{};
+        pageRecords[currentPage].reference = std::move(editorPage.reference);
+        editorPage.reference = std::move(pageRecords[page].reference);
+        pageRecords[page].reference = ReferenceImage{};
     }
     currentPage = page;
 }
@@ -189,6 +192,7 @@ void resetPageStore() {
         pageRecords[page] = PageRecord{};
         undoAvailable[page] = false;
     }
+    editorPage.reference = ReferenceImage{};
     xmsPagesActive = false;
     currentPage = 1;
 }

@@ -20,6 +20,7 @@ struct PageRecord {
     std::uint16_t scrollY = 0;
     PageFileInfo file;      // while the page is not the current one
     PageHistory history;    // likewise
+    ReferenceImage reference;  // likewise
     // The image and view forgotten, the file and history kept.
     void forgetImage() {
         xmsHandle = 0;

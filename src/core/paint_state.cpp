@@ -13,8 +13,20 @@ char paintToolMark() {
         case PaintTool::Ellipse: return 'E';
         case PaintTool::Fill: return 'F';
         case PaintTool::Picker: return 'P';
+        case PaintTool::Colourize: return 'T';
+        case PaintTool::Recolour: return 'W';
         default: return 0;
     }
+}
+
+std::string paintMirrorText() {
+    const PaintSettings& p = paintSettings;
+    return p.mirrorX && p.mirrorY ? "both" : p.mirrorX ? "L-R" : p.mirrorY ? "T-B" : "off";
+}
+
+std::string paintAxisText() {
+    if (paintSettings.axisX < 0) return "middle";
+    return std::to_string(paintSettings.axisX / 2 + 1) + "," + std::to_string(paintSettings.axisY / 2 + 1);
 }
 
 bool paintsPixels() {
@@ -28,5 +40,7 @@ bool paintsPixels() {
             return false;
     }
 }
+
+bool paintsSideHalves() { return paintSettings.sideHalves && paintsPixels(); }
 
 void resetPaintState() { paintSettings = PaintSettings{}; }

@@ -46,45 +46,53 @@ int fillLines() { return std::clamp<int>(editorPage.file.picture.height, 0, canv
 
 }  // namespace
 
-int fillPixels(int x, int y, int colour) {
-    const int width = fillColumns(), lines = fillLines(), height = 2 * lines;
+int fillPixels(int x, int y, int colour, bool keepText, Halves halves) {
+    const bool sides = halves == Halves::LeftRight;
+    const int columns = fillColumns(), lines = fillLines();
+    const int width = sides ? 2 * columns : columns, height = sides ? lines : 2 * lines;
     if (x < 0 || x >= width || y < 0 || y >= height) return 0;
-    const int target = pixelAt(x, y);
+    const int target = pixelAt(x, y, halves);
     colour &= 0x0F;
     if (target < 0 || target == colour) return 0;
+    const auto cellAt = [&](int px, int py) -> Cell& {
+        return sides ? canvas.line[py + 1][px / 2] : canvas.line[py / 2 + 1][px];
+    };
+    if (keepText && !isPixelCell(cellAt(x, y), halves)) return 0;
     const bool ice = editorState.iceColors != 0;
-    // The halves of a line's cells, read once: the region is searched on
-    // the page as it was.
+    // The colours of every pixel, read once: the region is searched on the
+    // page as it was. A cell kept as text stands in the search as a colour
+    // no pixel has.
+    constexpr std::uint8_t kKept = 0xFF;
     std::vector<std::uint8_t> colours(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const auto index = [&](int px, int py) {
+        return static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px);
+    };
     for (int line = 0; line < lines; ++line) {
         const Cell* cells = canvas.line[line + 1];
-        std::uint8_t* upper = &colours[static_cast<std::size_t>(2 * line) * static_cast<std::size_t>(width)];
-        std::uint8_t* lower = upper + width;
-        for (int column = 0; column < width; ++column) {
-            const HalfColours halves = halfColours(cells[column], ice);
-            upper[column] = halves.upper;
-            lower[column] = halves.lower;
+        for (int column = 0; column < columns; ++column) {
+            const bool kept = keepText && !isPixelCell(cells[column], halves);
+            const HalfColours pair = halfColours(cells[column], ice, halves);
+            const std::size_t first = sides ? index(2 * column, line) : index(column, 2 * line);
+            const std::size_t second = sides ? first + 1 : first + static_cast<std::size_t>(width);
+            colours[first] = kept ? kKept : pair.upper;
+            colours[second] = kept ? kKept : pair.lower;
         }
     }
-    const auto same = [&](int px, int py) {
-        return colours[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)] == target;
-    };
+    const auto same = [&](int px, int py) { return colours[index(px, py)] == target; };
     const std::vector<std::uint8_t> marked = findRegion(width, height, x, y, same);
     int changed = 0;
     for (int line = 0; line < lines; ++line) {
-        const std::size_t upperRow = static_cast<std::size_t>(2 * line) * static_cast<std::size_t>(width);
-        const std::size_t lowerRow = upperRow + static_cast<std::size_t>(width);
         Cell* cells = canvas.line[line + 1];
-        for (int column = 0; column < width; ++column) {
-            const bool upper = marked[upperRow + static_cast<std::size_t>(column)] != 0;
-            const bool lower = marked[lowerRow + static_cast<std::size_t>(column)] != 0;
-            if (!upper && !lower) continue;
-            HalfColours halves{colours[upperRow + static_cast<std::size_t>(column)],
-                               colours[lowerRow + static_cast<std::size_t>(column)]};
-            if (upper) halves.upper = static_cast<std::uint8_t>(colour);
-            if (lower) halves.lower = static_cast<std::uint8_t>(colour);
-            cells[column] = cellForHalves(halves, ice, upper ? 0 : 1);
-            changed += int{upper} + int{lower};
+        for (int column = 0; column < columns; ++column) {
+            const std::size_t first = sides ? index(2 * column, line) : index(column, 2 * line);
+            const std::size_t second = sides ? first + 1 : first + static_cast<std::size_t>(width);
+            const bool one = marked[first] != 0, two = marked[second] != 0;
+            if (!one && !two) continue;
+            HalfColours pair{colours[first], colours[second]};
+            if (one) pair.upper = static_cast<std::uint8_t>(colour);
+            if (two) pair.lower = static_cast<std::uint8_t>(colour);
+            cells[column] = cellForHalves(pair, ice, one ? 0 : 1, halves);
+            changed += int{one} + int{two};
         }
     }
     return changed;

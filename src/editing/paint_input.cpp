@@ -1,6 +1,7 @@
 #include "editing/paint_input.h"
 #include <optional>
 #include <string>
+#include <utility>
 #include "console/canvas_view.h"
 #include "console/keyboard_input.h"
 #include "console/loop_hooks.h"
@@ -26,35 +27,45 @@ constexpr int kWaitSliceMs = 100;
 // The keyboard pen: which half of the cursor's cell it is on, and the stroke
 // or shape it is drawing while it is down.
 int penHalf = 0;
+int penSide = 0;   // the same across, on left and right halves
 std::optional<PaintAction> penAction;
 bool (*moveCursor)() = nullptr;   // the editor's cursor movement, run under the pen
 
+// The tools on the menu's second row, each with its key: a letter of its
+// name, which the row shows bright (the row has no room for brackets).
 constexpr MenuChoice kToolMenu[] = {
     {'K', "Keys"}, {'B', "Brush"}, {'S', "Shade"}, {'C', "Char"}, {'L', "Line"},
-    {'R', "Rect"}, {'E', "Ellipse"}, {'F', "Fill"}, {'P', "Pick"},
+    {'R', "Rect"}, {'E', "Ellipse"}, {'F', "Fill"}, {'P', "Pick"}, {'T', "Tint"}, {'W', "Swap"},
 };
 constexpr PaintTool kMenuTools[] = {
     PaintTool::Keyboard, PaintTool::Brush, PaintTool::Shade, PaintTool::CharacterBrush, PaintTool::Line,
-    PaintTool::Rectangle, PaintTool::Ellipse, PaintTool::Fill, PaintTool::Picker,
+    PaintTool::Rectangle, PaintTool::Ellipse, PaintTool::Fill, PaintTool::Picker, PaintTool::Colourize,
+    PaintTool::Recolour,
 };
 
-std::string mirrorLabel() {
-    const PaintSettings& p = paintSettings;
-    return p.mirrorX && p.mirrorY ? "Mirror: both" : p.mirrorX ? "Mirror: left-right"
-                                              : p.mirrorY ? "Mirror: top-bottom" : "Mirror: off";
+std::string toolRowText() {
+    std::string text;
+    for (const MenuChoice& choice : kToolMenu) {
+        const std::string_view label = choice.label;
+        std::size_t at = 0;
+        while (at < label.size() && upperChar(label[at]) != choice.key) ++at;
+        text += "|07" + std::string(label.substr(0, at)) + "|15" + std::string(label.substr(at, 1)) + "|07" +
+                std::string(label.substr(std::min(at + 1, label.size()))) + "  ";
+    }
+    return text;
 }
 
-std::string axisLabel() {
-    if (paintSettings.axisX < 0) return "Axis: middle";
-    return "Axis: " + std::to_string(paintSettings.axisX / 2 + 1) + "," + std::to_string(paintSettings.axisY / 2 + 1);
+std::string unitsLabel() {
+    return paintSettings.characters ? "Chars" : paintSettings.sideHalves ? "Pixels \xDD\xDE" : "Pixels \xDF\xDC";
 }
 
 // The choices of the tool menu's first row as they stand.
 std::string optionsText() {
-    const std::string units = paintSettings.characters ? "Characters" : "Half-blocks";
     const std::string shape = paintSettings.filled ? "Filled" : "Outline";
-    const std::string mirror = mirrorLabel(), axis = axisLabel();
-    const MenuChoice options[] = {{'U', units}, {'O', shape}, {'M', mirror}, {'A', axis}};
+    const std::string text = paintSettings.fillKeepsText ? "Keep text" : "Over text";
+    const std::string mirror = "Mirror " + paintMirrorText(), axis = "Axis " + paintAxisText();
+    const std::string units = unitsLabel();   // the choices hold views of these
+    const MenuChoice options[] = {{'U', units}, {'O', shape}, {'X', text}, {'M', mirror}, {'A', axis}};
     return menuText(options) + "|08[|151-9|08]|07Size " + std::to_string(paintSettings.size);
 }
 
@@ -83,6 +94,7 @@ void askBrushCharacter() {
 PenPoint penPoint() {
     const int x = viewport.scrollX + viewport.cursorX - 1;
     const int line = viewport.scrollY + viewport.cursorY - 1;
+    if (paintsSideHalves()) return PenPoint{2 * x + penSide, 2 * line, false};
     return PenPoint{x, 2 * line + (paintsPixels() ? penHalf : 0), false};
 }
 
@@ -91,7 +103,7 @@ bool isShape(PaintTool tool) {
 }
 bool drawsStrokes(PaintTool tool) {
     return isShape(tool) || tool == PaintTool::Brush || tool == PaintTool::Shade ||
-           tool == PaintTool::CharacterBrush;
+           tool == PaintTool::CharacterBrush || tool == PaintTool::Colourize || tool == PaintTool::Recolour;
 }
 
 bool isPenKey(const KeyEvent& key) {
@@ -111,19 +123,26 @@ bool isCursorKey(const KeyEvent& key) {
 }
 
 // Up and Down move a pen on half-block pixels by one pixel: to the other
-// half of the cell, or on to the next cell's nearer half.
+// half of the cell, or on to the next cell's nearer half; on left and right
+// halves Left and Right do so across.
 bool halfStep() {
     if (!paintsPixels() || mainKey.keyChar != 0) return false;
     const std::uint8_t scan = mainKey.keyScan != 0 ? mainKey.keyScan : mainKey.keyCode >> 8;
-    const bool up = scan == keys::ScanUp, down = scan == keys::ScanDown;
-    if (!up && !down) return false;
-    if ((up && penHalf == 1) || (down && penHalf == 0)) {
-        penHalf = up ? 0 : 1;
+    const bool sides = paintsSideHalves();
+    const bool back = scan == (sides ? keys::ScanLeft : keys::ScanUp);
+    const bool on = scan == (sides ? keys::ScanRight : keys::ScanDown);
+    if (!back && !on) return false;
+    int& half = sides ? penSide : penHalf;
+    if ((back && half == 1) || (on && half == 0)) {
+        half = back ? 0 : 1;
         return true;
     }
-    const int lineBefore = viewport.scrollY + viewport.cursorY;
+    const auto cell = [] {
+        return std::pair{viewport.scrollX + viewport.cursorX, viewport.scrollY + viewport.cursorY};
+    };
+    const auto before = cell();
     if (moveCursor) moveCursor();
-    if (viewport.scrollY + viewport.cursorY != lineBefore) penHalf = up ? 1 : 0;
+    if (cell() != before) half = back ? 1 : 0;
     return true;
 }
 
@@ -154,10 +173,12 @@ void penKey(bool second) {
 // loop moves it) and the pen takes the pointer's half, when it is known.
 PenPoint pointerPen() {
     if (mouseX() - 100 != viewport.cursorX || mouseY() - 100 != viewport.cursorY) loopSteps.mouseEvent();
-    const int half = platform::mouse::pointerHalf();
+    const int half = platform::mouse::pointerHalf(), side = platform::mouse::pointerSide();
     if (half >= 0) penHalf = half;
+    if (side >= 0) penSide = side;
     const int x = viewport.scrollX + viewport.cursorX - 1;
     const int line = viewport.scrollY + viewport.cursorY - 1;
+    if (paintsSideHalves()) return PenPoint{2 * x + (side > 0 ? 1 : 0), 2 * line, side < 0};
     return PenPoint{x, 2 * line + (half > 0 ? 1 : 0), half < 0};
 }
 
@@ -173,15 +194,22 @@ void chooseTool() {
     const auto drawRows = [] {
         writePrompt(optionsText(), 1, firstPromptRow(), false);
         placeCursor(1, firstPromptRow());
-        writePrompt(menuText(kToolMenu), 1, secondPromptRow(), false);
+        writePrompt(toolRowText(), 1, secondPromptRow(), false);
     };
     // Answers the tool chosen, tools when left with Esc or Enter; the options change in place.
     const auto pick = [](const KeyEvent& event) -> std::optional<int> {
         const char key = upperChar(static_cast<char>(event.keyChar));
         if (key == keys::Escape || key == keys::Enter) return static_cast<int>(tools);
         if (key >= '1' && key <= '9') paintSettings.size = key - '0';
-        if (key == 'U') paintSettings.characters = !paintSettings.characters;
+        if (key == 'U') {
+            // upper and lower halves, left and right halves, characters
+            PaintSettings& p = paintSettings;
+            const bool characters = p.sideHalves, sides = !p.characters && !p.sideHalves;
+            p.characters = characters;
+            p.sideHalves = sides;
+        }
         if (key == 'O') paintSettings.filled = !paintSettings.filled;
+        if (key == 'X') paintSettings.fillKeepsText = !paintSettings.fillKeepsText;
         if (key == 'M') {
             // off, left-right, top-bottom, both
             const int next = ((paintSettings.mirrorX ? 1 : 0) + (paintSettings.mirrorY ? 2 : 0) + 1) % 4;
@@ -276,8 +304,9 @@ bool paintMouse() {
         redrawCanvas();
         placeEditCursor();
         const int column = mouseX(), row = mouseY(), half = platform::mouse::pointerHalf();
+        const int side = platform::mouse::pointerSide();
         while (buttonState() == buttons && mouseX() == column && mouseY() == row &&
-               platform::mouse::pointerHalf() == half) {
+               platform::mouse::pointerHalf() == half && platform::mouse::pointerSide() == side) {
             cancelled = dropKeys();
             if (cancelled) break;
             platform::waitForInput(kWaitSliceMs);
@@ -308,5 +337,6 @@ void installPaintHandlers() {
 
 void resetPaintInput() {
     penHalf = 0;
+    penSide = 0;
     penAction.reset();
 }

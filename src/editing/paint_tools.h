@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 #include "core/paint_state.h"
+#include "editing/half_block.h"
 #include "platform/cell.h"
 
 // What the drawing tools do to the current page, from the press of a button
@@ -11,7 +12,9 @@
 // A point of the pen: the column from 0 and the half-block pixel row from 0
 // (its line is y / 2). wholeCell: the pointer's half is not known (a
 // terminal that reports cells only), so the pen covers both halves; y is
-// then the upper one.
+// then the upper one. On left and right halves (paintsSideHalves) x is the
+// pixel column instead (its column is x / 2, a whole cell's x the left
+// half) and y / 2 still the line.
 struct PenPoint {
     int x = 0;
     int y = 0;
@@ -35,6 +38,9 @@ public:
     const char* label() const;
 
 private:
+    // The point on the pixels of halves_: left and right halves are a
+    // line's pixel row each.
+    PenPoint onPlane(PenPoint point) const;
     void stampPixels(int x, int y, bool wholeCell, int colour);
     void stampCells(int x, int line);
     void drawShape(PenPoint to);
@@ -42,9 +48,12 @@ private:
     void putPixel(int x, int y, int colour);
     void putCell(int x, int line);
     void touch(int line);
+    std::uint8_t colourized(std::uint8_t attr) const;
+    std::uint8_t recoloured(std::uint8_t attr) const;
 
     PaintTool tool_;
     bool second_;
+    Halves halves_;       // the pixels of a pixel tool
     PenPoint start_;
     PenPoint last_;
     int colour_;          // pixel colour 0-15
@@ -55,5 +64,7 @@ private:
 };
 
 // The cell a shading step turns cell into: up (or, second, down) through
-// space, light, medium, dark shade and full block, in attribute attr.
+// space, light, medium, dark shade and full block, in attribute attr. An
+// empty cell stepped back stays as it is; any other character counts as a space
+// (stepped back, it becomes one).
 Cell shadeStep(Cell cell, bool second, std::uint8_t attr);

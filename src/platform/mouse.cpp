@@ -15,6 +15,7 @@ struct State {
     std::uint16_t buttons = 0;
     int presses[3] = {};
     int half = -1;
+    int side = -1;
 };
 
 State state;
@@ -111,6 +112,8 @@ void hostButtons(std::uint16_t buttons) {
 
 void hostPointerHalf(int half) { state.half = half < 0 ? -1 : half > 0 ? 1 : 0; }
 int pointerHalf() { return state.installed ? state.half : -1; }
+void hostPointerSide(int side) { state.side = side < 0 ? -1 : side > 0 ? 1 : 0; }
+int pointerSide() { return state.installed ? state.side : -1; }
 
 Status hostStatus() { return {state.x, state.y, state.buttons}; }
 

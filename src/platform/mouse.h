@@ -33,6 +33,9 @@ void hostButtons(std::uint16_t buttons);
 // host that reports whole cells never sets it).
 void hostPointerHalf(int half);
 int pointerHalf();
+// The same across: 0 the left half of its cell, 1 the right, -1 not known.
+void hostPointerSide(int side);
+int pointerSide();
 // Position and buttons as they stand, without pumping the host (for hosts).
 Status hostStatus();
 // Units per text cell or pixel for the current video mode.

@@ -62,6 +62,7 @@ void renderText(Image& out, bool blinkPhase, bool cursorPhase) {
     const Cell* text = video::textMemory();
     drawCells(out.pixels.data(), static_cast<std::size_t>(out.width), text, video::kColumns, rows,
               video::kColumns, look, colours, blinkPhase);
+    drawUnderLayer(out.pixels.data(), out.width, out.height, colours[0], cellWidth, cellHeight);
 
     // The cursor: its scan lines in the foreground colour across the whole cell.
     int cursorFirst = 0, cursorLast = -1;
@@ -77,6 +78,42 @@ void renderText(Image& out, bool blinkPhase, bool cursorPhase) {
         std::fill_n(pixel, cellWidth, fg);
     }
 }
+
+}  // namespace
+
+void drawUnderLayer(std::uint32_t* pixels, int width, int height, std::uint32_t black, int cellWidth,
+                    int cellHeight) {
+    const video::UnderLayer& layer = video::underLayer();
+    if (layer.pixels == nullptr || layer.width <= 0 || layer.height <= 0 || layer.scale <= 0) return;
+    const int opacity = std::clamp(layer.opacity, 0, 100);
+    const auto channel = [&](std::uint32_t picture, std::uint32_t screen, int shift) {
+        const int p = static_cast<int>(picture >> shift & 0xFF), s = static_cast<int>(screen >> shift & 0xFF);
+        return static_cast<std::uint32_t>((p * opacity + s * (100 - opacity) + 50) / 100) << shift;
+    };
+    const int rows = static_cast<int>(layer.cells.size()) / video::kColumns;
+    const int first = std::max(layer.firstRow, 0) * cellHeight;
+    const int last = std::min(std::min(layer.firstRow + rows, video::textRows()) * cellHeight, height) - 1;
+    const Cell* text = video::textMemory();
+    for (int y = first; y <= last; ++y) {
+        const int textRow = y / cellHeight;
+        const Cell* screenRow = text + static_cast<std::size_t>(textRow) * video::kColumns;
+        const Cell* composedRow = layer.cells.data() + static_cast<std::size_t>(textRow - layer.firstRow) * video::kColumns;
+        const long sy = static_cast<long>(y - layer.top) * 100 / layer.scale;
+        if (y < layer.top || sy >= layer.height) continue;
+        std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        const std::uint32_t* source =
+            layer.pixels->data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(layer.width);
+        for (int x = std::max(layer.left, 0); x < width; ++x) {
+            const long sx = static_cast<long>(x - layer.left) * 100 / layer.scale;
+            if (sx >= layer.width) break;
+            if (row[x] != black || screenRow[x / cellWidth] != composedRow[x / cellWidth]) continue;
+            const std::uint32_t picture = source[sx];
+            row[x] = channel(picture, black, 16) | channel(picture, black, 8) | channel(picture, black, 0);
+        }
+    }
+}
+
+namespace {
 
 void renderFrame13h(Image& out) {
     out.width = 640;
@@ -129,8 +166,55 @@ template void drawCells<std::uint8_t>(std::uint8_t*, std::size_t, const Cell*, i
 void render(Image& out, bool blinkPhase) { render(out, blinkPhase, blinkPhase); }
 
 void render(Image& out, bool blinkPhase, bool cursorPhase) {
-    if (video::currentMode() == 0x13) renderFrame13h(out);
-    else renderText(out, blinkPhase, cursorPhase);
+    if (const video::ShownPicture& picture = video::shownPicture(); !picture.pixels.empty()) {
+        out.width = picture.width;
+        out.height = picture.height;
+        out.pixels = picture.pixels;
+        return;
+    }
+    if (video::currentMode() == 0x13) {
+        renderFrame13h(out);
+        return;
+    }
+    renderText(out, blinkPhase, cursorPhase);
+    if (video::zoom() > 1) {
+        const int cellWidth = vga::eightDotCells() ? 8 : 9;
+        const int cellHeight = video::fontHeight();
+        int x = video::zoomOriginX(), y = video::zoomOriginY();
+        if (video::cursorVisible())
+            keepInView(video::zoom(), video::cursorColumn() * cellWidth, video::cursorRow() * cellHeight, cellWidth,
+                       cellHeight, out.width, out.height, x, y);
+        video::setZoomOrigin(x, y);
+        Image whole = std::move(out);
+        zoomImage(whole, video::zoom(), x, y, out);
+    }
+}
+
+void keepInView(int factor, int left, int top, int width, int height, int imageWidth, int imageHeight, int& x,
+                int& y) {
+    const int shownWidth = imageWidth / factor, shownHeight = imageHeight / factor;
+    if (left < x) x = left;
+    if (left + width > x + shownWidth) x = left + width - shownWidth;
+    if (top < y) y = top;
+    if (top + height > y + shownHeight) y = top + height - shownHeight;
+    x = std::clamp(x, 0, std::max(imageWidth - shownWidth, 0));
+    y = std::clamp(y, 0, std::max(imageHeight - shownHeight, 0));
+}
+
+void zoomImage(const Image& in, int factor, int x, int y, Image& out) {
+    out.width = in.width;
+    out.height = in.height;
+    out.pixels.assign(in.pixels.size(), 0);
+    for (int row = 0; row < out.height; ++row) {
+        const int from = y + row / factor;
+        if (from < 0 || from >= in.height) continue;
+        const std::uint32_t* source = &in.pixels[static_cast<std::size_t>(from) * static_cast<std::size_t>(in.width)];
+        std::uint32_t* target = &out.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width)];
+        for (int column = 0; column < out.width; ++column) {
+            const int at = x + column / factor;
+            if (at >= 0 && at < in.width) target[column] = source[at];
+        }
+    }
 }
 
 std::uint32_t dacColour(int index) {

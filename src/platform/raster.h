@@ -15,11 +15,29 @@ struct Image {
 // characters 0xC0-0xDF), 640x400 with 8-dot cells; 16- or 8-line fonts.
 // Colours: attribute palette -> DAC -> 8-bit (v * 255 / 63). blinkPhase
 // hides blinking characters (blink mode) and the hardware cursor when false.
-// Mode 13h: the 320x200 frame doubled to 640x400.
+// Mode 13h: the 320x200 frame doubled to 640x400. What video's view state
+// asks for is taken (platform/video.h): a shown picture in place of the
+// screen, or the text screen zoomed, its origin moved so that the cursor's
+// cell shows.
 void render(Image& out, bool blinkPhase);
 // The same with the cursor's phase apart: on the VGA the cursor blinks twice
 // as fast as the characters.
 void render(Image& out, bool blinkPhase, bool cursorPhase);
+
+// The layer under the text screen's cells (video::underLayer) drawn into
+// width x height dots of the text screen as cells of cellWidth x cellHeight
+// dots draw it, where they are black.
+void drawUnderLayer(std::uint32_t* pixels, int width, int height, std::uint32_t black, int cellWidth,
+                    int cellHeight);
+
+// The zoom: in enlarged factor times from dot (x, y), each of its dots
+// factor x factor dots of out, which is as large as in (dots past in's
+// edges black).
+void zoomImage(const Image& in, int factor, int x, int y, Image& out);
+// Moves the origin (x, y) of a zoom by factor of an image as little as
+// keeps the box (left, top, width x height) in view, inside the image.
+void keepInView(int factor, int left, int top, int width, int height, int imageWidth, int imageHeight, int& x,
+                int& y);
 
 std::uint32_t dacColour(int index);    // DAC entry as 0x00RRGGBB
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include "platform/standard_data.h"
 #include "platform/vga.h"
 
@@ -20,6 +21,12 @@ struct State {
     int messageRow = -1;
     int spareRow = -1;
     Adapter adapter = Adapter::Vga;
+    // What displays that draw the screen's raster show of it.
+    int zoom = 1;
+    int zoomX = 0, zoomY = 0;
+    ShownPicture picture;
+    UnderLayer under;
+    std::uint32_t viewChanges = 0;
 };
 
 State state;
@@ -38,6 +45,32 @@ void reset() {
     state = State{};
     setMode(3);
 }
+
+void setZoom(int factor) {
+    state.zoom = std::clamp(factor, 1, kMaxZoom);
+    ++state.viewChanges;
+}
+int zoom() { return state.zoom; }
+void setZoomOrigin(int x, int y) {
+    state.zoomX = x;
+    state.zoomY = y;
+}
+int zoomOriginX() { return state.zoomX; }
+int zoomOriginY() { return state.zoomY; }
+
+void showPicture(ShownPicture picture) {
+    state.picture = std::move(picture);
+    ++state.viewChanges;
+}
+void hidePicture() { showPicture({}); }
+const ShownPicture& shownPicture() { return state.picture; }
+void setUnderLayer(UnderLayer layer) {
+    if (layer == state.under) return;
+    state.under = std::move(layer);
+    ++state.viewChanges;
+}
+const UnderLayer& underLayer() { return state.under; }
+std::uint32_t viewChanges() { return state.viewChanges; }
 
 void setAdapter(Adapter adapter) { state.adapter = adapter; }
 Adapter adapter() { return state.adapter; }

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include "platform/cell.h"
 
 // BIOS video services and the colour text buffer of the emulated PC.
@@ -65,5 +67,47 @@ std::uint16_t equipmentWord();         // INT 11h
 // CR, LF, BS and BEL act as on the PC; the screen scrolls at the bottom.
 void teletype(std::uint8_t ch, std::uint8_t attr = 7);
 void clearScreen(std::uint8_t attr = 7);  // every cell blank in attr, cursor 0,0
+
+// What the displays that draw the screen's raster (platform/raster.h: the
+// window, the browser page, a script's raster) show of it; the text cells are
+// as they are. zoom: the screen enlarged that many times, the part of it
+// from the zoom origin (in dots of the screen's raster, moved by the raster
+// so that the cursor stays in view). A shown picture (the whole-picture
+// overview) stands in place of the screen until hidden. viewChanges counts
+// the changes, for displays that draw again only when something changed.
+inline constexpr int kMaxZoom = 3;
+struct ShownPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;   // 0x00RRGGBB, row-major; empty: none shown
+};
+void setZoom(int factor);              // 1 to kMaxZoom
+int zoom();
+void setZoomOrigin(int x, int y);
+int zoomOriginX();
+int zoomOriginY();
+void showPicture(ShownPicture picture);
+void hidePicture();
+const ShownPicture& shownPicture();
+
+// A picture under the text screen's cells (the reference to trace under the
+// canvas window): cells holds the window's cells as the editor composed them,
+// whole rows from text row firstRow on; where a cell of the screen is still
+// that cell (no dialog or prompt stands there) and its dot is the
+// background black (palette colour 0), the picture's dot there shows in
+// opacity percent over the black. The picture stands with its top left at
+// dot (left, top) of the screen, scaled by scale percent. Without pixels,
+// none.
+struct UnderLayer {
+    int width = 0, height = 0;
+    std::shared_ptr<const std::vector<std::uint32_t>> pixels;   // 0x00RRGGBB, row-major
+    int left = 0, top = 0, scale = 100, opacity = 50;
+    int firstRow = 0;
+    std::vector<Cell> cells;
+    bool operator==(const UnderLayer&) const = default;
+};
+// Changes viewChanges only when the layer differs.
+void setUnderLayer(UnderLayer layer);
+const UnderLayer& underLayer();
+std::uint32_t viewChanges();
 
 }  // namespace platform::video

@@ -12,6 +12,7 @@
 #include "editing/edit_commands.h"
 #include "editing/font_editor.h"
 #include "editing/graphics_preview.h"
+#include "editing/grid_menu.h"
 #include "editing/history_commands.h"
 #include "editing/movement.h"
 #include "editing/paint_input.h"
@@ -30,6 +31,8 @@
 #include "settings/config_dialog.h"
 #include "settings/function_key_editor.h"
 #include "settings/tab_editor.h"
+#include "view/reference_menu.h"
+#include "view/zoom_commands.h"
 
 namespace {
 
@@ -121,6 +124,10 @@ constexpr CodeRow kCodeTable[] = {
     {0x3100, 0x3100, [](int) { chooseTool(); }},                        // Alt+N: drawing tools
     {0x2900, 0x2900, [](int) { if (sessionChat) sessionChat(); }},      // Alt+`: chat in a session
     {0x8300, 0x8300, [](int) { askPictureSize(); }},                    // Alt+equals: the picture's size
+    {0x8100, 0x8100, [](int) { chooseGridAndGuides(); }},               // Alt+0: grid and guides
+    {0x1B00, 0x1B00, [](int) { zoomIn(); }},                            // Alt+]: zoom in
+    {0x1A00, 0x1A00, [](int) { zoomOut(); }},                           // Alt+[: zoom out, the whole picture
+    {0x2800, 0x2800, [](int) { chooseReference(); }},                   // Alt+': the reference picture
     // F11, F12 and Alt+full stop are consumed; every other extended key is too.
 };
 

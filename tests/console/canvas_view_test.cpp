@@ -3,6 +3,7 @@
 #include "console/canvas_view.h"
 #include "console/pipe_text.h"
 #include "console_fixture.h"
+#include "core/paint_state.h"
 
 using StatusBar = ConsoleTest;
 
@@ -10,7 +11,7 @@ TEST_F(StatusBar, ShowsEveryFieldInItsColours) {
     editorPage.file.picture = {80, 25};
     drawStatusBar();
     const std::string expected = "::(  1,   1)   Color  ovr % #1 80x25    1=a 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=j";
-    EXPECT_EQ(screenText(1, 25, 80), expected);
+    EXPECT_EQ(screenText(1, 25, 80), expected + std::string(80 - expected.size(), ' '));
     const std::pair<int, int> colours[] = {
         {1, 8}, {4, 3}, {7, 8}, {8, 3}, {12, 8}, {14, 8}, {15, 7}, {21, 7}, {22, 1}, {23, 1}, {26, 8},
         {27, 8}, {29, 8}, {30, 7}, {31, 7}, {32, 3}, {39, 3}, {40, 0x47}, {41, 0x47}, {42, 0x48}, {43, 0x4F},
@@ -61,6 +62,30 @@ TEST_F(StatusBar, UpdatersPatchTheirFields) {
     EXPECT_EQ(screenText(41, 25, 40), "1=| 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=|");
     drawStatusBar();
     EXPECT_EQ(screenText(41, 25, 40), "1=| 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=|");
+}
+
+// While a drawing tool is chosen, its size, mirror and axes stand where the
+// function keys stand, in the same cells; with the keyboard tools back, the
+// keys come back.
+TEST_F(StatusBar, ADrawingToolShowsItsSizeMirrorAndAxes) {
+    editorPage.file.picture = {160, 1000};
+    paintSettings.tool = PaintTool::Brush;
+    paintSettings.size = 9;
+    paintSettings.mirrorX = paintSettings.mirrorY = true;
+    paintSettings.axisX = 2 * 159;
+    paintSettings.axisY = 2 * 999;
+    drawStatusBar();
+    const std::string expected = "::(  1,   1)   Color  ovr B #1 160x1000 Size 9  Mirror both  Axis 160,1000";
+    EXPECT_EQ(screenText(1, 25, 80), expected + std::string(80 - expected.size(), ' '));
+    EXPECT_EQ(attrAt(46, 25), 0x4F) << "the size";
+    EXPECT_EQ(attrAt(80, 25), 0x47) << "as far as the keys went";
+    paintSettings.mirrorX = paintSettings.mirrorY = false;
+    paintSettings.axisX = paintSettings.axisY = -1;
+    showFkeys();
+    EXPECT_EQ(screenText(41, 25, 40), "Size 9  Mirror off  Axis middle         ");
+    paintSettings.tool = PaintTool::Keyboard;
+    showFkeys();
+    EXPECT_EQ(screenText(41, 25, 40), "1=a 2=b 3=c 4=d 5=e 6=f 7=g 8=h 9=i 10=j");
 }
 
 TEST_F(StatusBar, HiddenBarIsNotWrittenButTheCursorStillMoves) {

@@ -99,3 +99,52 @@ TEST_F(FloodFill, StopsAtThePicturesEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// Letters and shades inside the region keep what they hold: the fill goes
+// round them and ends at them, and a fill from one of them does nothing.
+// Without keepText every cell counts as its colours ("HELLO" on black
+// becomes five full blocks).
+TEST_F(FloodFill, KeepsLettersAndShadesInsideTheRegion) {
+    start(80, 3);
+    editorPage.file.picture = {80, 3};
+    put(1, 2, "HELLO");
+    canvasCell(7, 2) = Cell{177, 0x07};
+    canvasCell(8, 2) = Cell{kLowerHalf, 0x40};   // a pixel cell: black over red
+    canvasCell(9, 2) = Cell{0, 0x07};            // blank
+    EXPECT_EQ(fillPixels(0, 0, 4, true), 80 * 6 - 6 * 2 - 1) << "all but the six kept cells and the red pixel";
+    EXPECT_EQ(text(2, 1, 5), "HELLO");
+    EXPECT_EQ(canvasCell(1, 2), (Cell{'H', 0x07}));
+    EXPECT_EQ(canvasCell(7, 2), (Cell{177, 0x07}));
+    EXPECT_EQ(canvasCell(6, 2), (Cell{kFullBlock, 4}));
+    EXPECT_EQ(canvasCell(8, 2), (Cell{kFullBlock, 4}));
+    EXPECT_EQ(canvasCell(9, 2), (Cell{kFullBlock, 4}));
+    EXPECT_EQ(fillPixels(0, 2, 5, true), 0) << "from the letter H";
+    EXPECT_EQ(fillPixels(12, 3, 5, true), 80 * 6 - 6 * 2) << "a second fill takes the same region";
+    EXPECT_EQ(fillPixels(0, 2, 6, false), 10) << "over the letters: their background is one region";
+    EXPECT_EQ(text(2, 1, 5), "\xDB\xDB\xDB\xDB\xDB");
+    EXPECT_EQ(canvasCell(7, 2), (Cell{177, 0x07})) << "not joined to the letters";
+}
+
+}  // namespace
+
+namespace {
+
+// On left and right halves a wall of left half blocks one pixel wide parts
+// the regions; the cell of the wall takes the fill on its right half.
+TEST_F(FloodFill, LeftAndRightHalves) {
+    start(80, 2);
+    editorPage.file.picture = {4, 2};
+    canvasCell(2, 1) = canvasCell(2, 2) = Cell{kLeftHalf, 0x04};
+    canvasCell(4, 2) = Cell{'x', 0x07};
+    EXPECT_EQ(fillPixels(0, 0, 9, true, Halves::LeftRight), 4);
+    EXPECT_EQ(canvasCell(1, 1), (Cell{kFullBlock, 0x09}));
+    EXPECT_EQ(canvasCell(2, 1), (Cell{kLeftHalf, 0x04}));
+    EXPECT_EQ(fillPixels(3, 0, 9, true, Halves::LeftRight), 8) << "to the picture's edge, round the letter";
+    EXPECT_EQ(canvasCell(2, 1), (Cell{kRightHalf, 0x49}));
+    EXPECT_EQ(canvasCell(4, 2), (Cell{'x', 0x07}));
+    EXPECT_EQ(canvasCell(5, 1), blankCell);
+}
+
+}  // namespace

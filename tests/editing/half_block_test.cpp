@@ -69,3 +69,56 @@ TEST_F(HalfBlockCanvas, APixelKeepsTheOtherHalfAndTheCanvasEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+using SideHalves = EditingTest;
+
+// Left and right halves are a pixel grid twice as wide: whatever is set
+// reads back (with iCE colours every pair of colours shows), the other half
+// of a cell keeps its colour, and the cells are the left and right half
+// blocks.
+TEST_F(SideHalves, PixelsReadBackAsAModelGridHasThem) {
+    start(80, 4);
+    editorState.iceColors = 1;
+    constexpr int kWidth = 160, kHeight = 4;
+    int model[kHeight][kWidth] = {};
+    unsigned seed = 7;
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % range);
+    };
+    for (int i = 0; i < 2000; ++i) {
+        const int x = next(12), y = next(kHeight), colour = next(16);
+        setPixel(x, y, colour, Halves::LeftRight);
+        model[y][x] = colour;
+    }
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) ASSERT_EQ(pixelAt(x, y, Halves::LeftRight), model[y][x]) << x << "," << y;
+    for (int y = 1; y <= kHeight; ++y)
+        for (int column = 1; column <= 6; ++column) {
+            const std::uint8_t ch = canvasCell(column, y).ch;
+            EXPECT_TRUE(ch == kLeftHalf || ch == kRightHalf || ch == kFullBlock) << int{ch};
+        }
+    EXPECT_EQ(pixelAt(160, 0, Halves::LeftRight), -1);
+    EXPECT_EQ(pixelAt(0, 4, Halves::LeftRight), -1);
+    canvasCell(1, 1) = Cell{kUpperHalf, 0x1E};
+    EXPECT_EQ(pixelAt(0, 0, Halves::LeftRight), 1) << "an upper half block is no left or right pixel: its background";
+    EXPECT_FALSE(isPixelCell(Cell{kUpperHalf, 7}, Halves::LeftRight));
+    EXPECT_TRUE(isPixelCell(Cell{kRightHalf, 7}, Halves::LeftRight));
+    EXPECT_FALSE(isPixelCell(Cell{kRightHalf, 7}));
+}
+
+// Without iCE colours the bright half goes to the foreground: a right
+// half block then, as a lower one for upper and lower halves.
+TEST_F(SideHalves, BrightHalfIsTheForeground) {
+    start(80, 2);
+    setPixel(1, 0, 14, Halves::LeftRight);
+    EXPECT_EQ(canvasCell(1, 1), (Cell{kRightHalf, 0x0E}));
+    setPixel(0, 0, 4, Halves::LeftRight);
+    EXPECT_EQ(canvasCell(1, 1), (Cell{kRightHalf, 0x4E}));
+    setPixel(1, 0, 4, Halves::LeftRight);
+    EXPECT_EQ(canvasCell(1, 1), (Cell{kFullBlock, 0x04}));
+}
+
+}  // namespace

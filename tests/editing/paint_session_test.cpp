@@ -192,6 +192,7 @@ TEST_F(PaintSession, KeyboardPen) {
     run(R"(
         key alt-n
         text u
+        text u
         text r
         key ctrl-d
         key down
@@ -236,6 +237,121 @@ TEST_F(PaintSession, FillAndPicker) {
     EXPECT_EQ(canvasCell(80, 26), blankCell) << "the fill stops at the picture's edge";
     EXPECT_EQ(editorState.currentAttr, 0x1E);
     EXPECT_EQ(undoSteps(currentPage), 1);
+}
+
+// The pixel fill keeps the letters in its region unless the menu's X says
+// to fill over them; the character fill fills equal cells as it always did.
+TEST_F(PaintSession, TheFillKeepsLettersUnlessToldOtherwise) {
+    place(3, 3);
+    mouseMoveTo(103, 103);   // the pointer stays on the cursor
+    run(R"(
+        text HELLO
+        key alt-n
+        text f
+        mouse 101 101
+        button 1
+        button 0
+    )");
+    EXPECT_TRUE(paintSettings.fillKeepsText);
+    EXPECT_EQ(canvasCell(3, 3), (Cell{'H', 0x1E}));
+    EXPECT_EQ(canvasCell(1, 1), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(canvasCell(8, 3), (Cell{kFullBlock, 0x0E}));
+    run(R"(
+        key alt-n
+        text x
+        key esc
+        key ctrl-left       # foreground 14 -> 13
+        mouse 103 103       # on the H
+        button 1
+        button 0
+    )");
+    EXPECT_FALSE(paintSettings.fillKeepsText);
+    EXPECT_EQ(text(3, 3, 7), "\xDB\xDB\xDB\xDB\xDB") << "the letters' blue background is the region";
+    EXPECT_EQ(canvasCell(3, 3), (Cell{kFullBlock, 0x0D}));
+    EXPECT_EQ(canvasCell(8, 3), (Cell{kFullBlock, 0x0E}));
+}
+
+// U steps the pixels through upper and lower halves, left and right halves
+// and characters. On left and right halves the window's pointer gives the
+// half across, and the pen keys step across by half a cell.
+TEST_F(PaintSession, LeftAndRightHalves) {
+    run(R"(
+        key alt-n
+        text u
+        text b
+        mouse 110 105
+        side 0
+        button 1            # the left half of column 10
+        mouse 112 105       # to the left half of column 12
+        button 0
+        mouse 115 105
+        side 1
+        button 1            # the right half of column 15
+        button 0
+    )");
+    EXPECT_TRUE(paintSettings.sideHalves);
+    EXPECT_FALSE(paintSettings.characters);
+    EXPECT_EQ(canvasCell(10, 5), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(canvasCell(11, 5), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(canvasCell(12, 5), (Cell{kLeftHalf, 0x0E}));
+    EXPECT_EQ(canvasCell(15, 5), (Cell{kRightHalf, 0x0E}));
+    EXPECT_EQ(paintedCells(), 4);
+    place(20, 8);
+    mouseMoveTo(120, 108);
+    run(R"(
+        key ctrl-d          # the right half of column 20 (the pen takes the pointer's last half)
+        key right           # the left half of column 21
+        key right           # its right half
+        key right           # the left half of column 22
+        key left            # back
+        key ctrl-d
+    )");
+    EXPECT_EQ(canvasCell(20, 8), (Cell{kRightHalf, 0x0E}));
+    EXPECT_EQ(canvasCell(21, 8), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(canvasCell(22, 8), (Cell{kLeftHalf, 0x0E}));
+    EXPECT_EQ(column(), 21);
+    run("key alt-n\ntext u\nkey esc");
+    EXPECT_TRUE(paintSettings.characters);
+    EXPECT_FALSE(paintSettings.sideHalves);
+    run("key alt-n\ntext u\nkey esc");
+    EXPECT_FALSE(paintSettings.characters || paintSettings.sideHalves);
+}
+
+// The tint and the swap from the menu, stroked with the mouse: the tint
+// gives the letters it passes the red foreground; the swap's right button
+// turns the first colour (red) into the second (cyan) wherever it stands
+// under the stroke, and leaves the others.
+TEST_F(PaintSession, ColourBrushes) {
+    place(3, 3);
+    mouseMoveTo(103, 103);
+    run("text HELLO");
+    editorState.currentAttr = 0x1C;
+    run(R"(
+        key alt-n
+        text t
+        mouse 103 103
+        button 1
+        mouse 105 103
+        button 0
+    )");
+    EXPECT_EQ(paintSettings.tool, PaintTool::Colourize);
+    EXPECT_EQ(canvasCell(5, 3), (Cell{'L', 0x1C}));
+    EXPECT_EQ(canvasCell(6, 3), (Cell{'L', 0x1E}));
+    editorState.currentAttr = 0x3C;
+    run(R"(
+        key alt-n
+        text w
+        mouse 104 103
+        button 2
+        mouse 107 103
+        button 0
+    )");
+    EXPECT_EQ(paintSettings.tool, PaintTool::Recolour);
+    EXPECT_EQ(canvasCell(3, 3), (Cell{'H', 0x1C})) << "not passed";
+    EXPECT_EQ(canvasCell(4, 3), (Cell{'E', 0x13}));
+    EXPECT_EQ(canvasCell(5, 3), (Cell{'L', 0x13}));
+    EXPECT_EQ(canvasCell(6, 3), (Cell{'L', 0x1E})) << "no red in it";
+    EXPECT_EQ(canvasCell(7, 3), (Cell{'O', 0x1E}));
 }
 
 // The keyboard tools stay the default: a left drag still marks a block.

@@ -93,3 +93,110 @@ TEST_F(PaintTools, MirrorsAboutThePicturesMiddle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shading steps one level up or back in the current colour; an empty cell
+// stepped back stays as it is, its colour included.
+TEST(ShadeStep, UpAndBackThroughTheShades) {
+    struct Case { Cell cell; bool second; Cell expected; };
+    const Case cases[] = {
+        {{32, 0x07}, false, {176, 0x1E}},
+        {{178, 0x07}, false, {219, 0x1E}},
+        {{219, 0x07}, false, {219, 0x1E}},
+        {{'A', 0x07}, false, {176, 0x1E}},
+        {{176, 0x07}, true, {32, 0x1E}},
+        {{219, 0x07}, true, {178, 0x1E}},
+        {{'A', 0x07}, true, {32, 0x1E}},
+        {{32, 0x07}, true, {32, 0x07}},
+        {{32, 0x40}, true, {32, 0x40}},
+        {{0, 0x07}, true, {0, 0x07}},
+        {{255, 0x07}, true, {255, 0x07}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shadeStep(c.cell, c.second, 0x1E), c.expected) << int{c.cell.ch} << " " << c.second;
+}
+
+}  // namespace
+
+namespace {
+
+// The colour brushes on every attribute, against a model of a cell's
+// colours as foreground, background and blink: the tint gives the
+// foreground (or, second, the background) the current one; the swap turns
+// the second colour into the first wherever it stands (second: the first
+// into the second), except that without iCE colours a background never
+// turns bright. The characters stay.
+struct Colours { int fore, back, blink; };
+
+Colours split(std::uint8_t attr, bool ice) {
+    return ice ? Colours{attr & 15, attr >> 4, 0} : Colours{attr & 15, (attr >> 4) & 7, attr >> 7};
+}
+
+Colours tinted(Colours c, bool second, Colours current) {
+    (second ? c.back : c.fore) = second ? current.back : current.fore;
+    return c;
+}
+
+Colours swapped(Colours c, bool second, Colours current, bool ice) {
+    const int from = second ? current.fore : current.back, to = second ? current.back : current.fore;
+    if (c.fore == from) c.fore = to;
+    if (c.back == from && (ice || to < 8)) c.back = to;
+    return c;
+}
+
+TEST_F(PaintTools, ColourBrushesAgainstAModel) {
+    start(80, 4);
+    for (const bool ice : {false, true})
+        for (const std::uint8_t current : {std::uint8_t{0x1E}, std::uint8_t{0x52}, std::uint8_t{0xC3}})
+            for (const PaintTool tool : {PaintTool::Colourize, PaintTool::Recolour})
+                for (const bool second : {false, true}) {
+                    editorState.iceColors = ice ? 1 : 0;
+                    editorState.currentAttr = ice ? current : static_cast<std::uint8_t>(current & 0x7F);
+                    for (int a = 0; a < 256; ++a) canvasCell(a % 80 + 1, a / 80 + 1) = Cell{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a)};
+                    paintSettings.tool = tool;
+                    for (int a = 0; a < 256; ++a) PaintAction(PenPoint{a % 80, 2 * (a / 80) + 1, false}, second);
+                    const Colours now = split(editorState.currentAttr, ice);
+                    for (int a = 0; a < 256; ++a) {
+                        const Cell cell = canvasCell(a % 80 + 1, a / 80 + 1);
+                        const Colours before = split(static_cast<std::uint8_t>(a), ice);
+                        const Colours want = tool == PaintTool::Colourize ? tinted(before, second, now)
+                                                                          : swapped(before, second, now, ice);
+                        const Colours got = split(cell.attr, ice);
+                        ASSERT_EQ(cell.ch, a);
+                        ASSERT_TRUE(got.fore == want.fore && got.back == want.back && got.blink == want.blink)
+                            << "attr " << a << " ice " << ice << " current " << int{current} << " second " << second
+                            << " tool " << static_cast<int>(tool) << " got " << int{cell.attr};
+                    }
+                }
+}
+
+// On left and right halves the brush paints half cells across: from the
+// right half of column 2 to the left half of column 5; mirrored about the
+// picture's middle the right half lands as a left half.
+TEST_F(PaintTools, BrushOnLeftAndRightHalves) {
+    start(80, 4);
+    editorPage.file.picture = {10, 4};
+    editorState.currentAttr = 0x0E;
+    paintSettings.tool = PaintTool::Brush;
+    paintSettings.sideHalves = true;
+    PaintAction stroke(PenPoint{3, 2, false}, false);
+    stroke.moveTo(PenPoint{8, 2, false});
+    EXPECT_EQ(canvasCell(2, 2), (Cell{kRightHalf, 0x0E}));
+    EXPECT_EQ(canvasCell(3, 2), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(canvasCell(4, 2), (Cell{kFullBlock, 0x0E}));
+    EXPECT_EQ(canvasCell(5, 2), (Cell{kLeftHalf, 0x0E}));
+    EXPECT_EQ(canvasCell(6, 2), blankCell);
+    EXPECT_EQ(canvasCell(1, 2), blankCell);
+    clearCanvas();
+    paintSettings.mirrorX = true;
+    const PaintAction dot(PenPoint{3, 6, false}, false);
+    EXPECT_EQ(canvasCell(2, 4), (Cell{kRightHalf, 0x0E}));
+    EXPECT_EQ(canvasCell(9, 4), (Cell{kLeftHalf, 0x0E})) << "pixel 16 of a picture 20 pixels wide";
+    clearCanvas();
+    paintSettings.mirrorX = false;
+    const PaintAction whole(PenPoint{6, 0, true}, false);
+    EXPECT_EQ(canvasCell(4, 1), (Cell{kFullBlock, 0x0E})) << "a pen on whole cells covers both halves";
+}
+
+}  // namespace

@@ -116,3 +116,52 @@ TEST_F(Raster, Mode13hFrameIsDoubled) {
     EXPECT_EQ(pixel(8, 4), raster::dacColour(0));
     EXPECT_NE(raster::dacColour(5), raster::dacColour(0));
 }
+
+namespace {
+
+// Zoomed, the raster is the 1x raster scaled: each dot from the zoom origin
+// on becomes factor x factor dots; the origin moves as little as keeps the
+// cursor's cell in view, and stays inside the screen.
+TEST_F(Raster, ZoomIsTheScreenScaledAroundTheCursor) {
+    for (int i = 0; i < 80 * 25; ++i)
+        video::textMemory()[i] = Cell{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13 + 1)};
+    struct Case { int factor, column, row; };
+    for (const Case c : {Case{2, 5, 3}, Case{2, 70, 20}, Case{3, 40, 24}, Case{3, 79, 0}}) {
+        video::setZoom(1);
+        video::setCursorPosition(c.column, c.row);
+        render();
+        const raster::Image whole = image;
+        video::setZoom(c.factor);
+        render();
+        const int x = video::zoomOriginX(), y = video::zoomOriginY();
+        SCOPED_TRACE(testing::Message() << c.factor << "x, cursor " << c.column << "," << c.row << ", origin " << x
+                                        << "," << y);
+        ASSERT_EQ(image.width, whole.width);
+        ASSERT_EQ(image.height, whole.height);
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x + whole.width / c.factor, whole.width);
+        EXPECT_LE(x, c.column * 9);
+        EXPECT_GE(x + whole.width / c.factor, (c.column + 1) * 9) << "the cursor's cell in view";
+        EXPECT_LE(y, c.row * 16);
+        EXPECT_GE(y + whole.height / c.factor, (c.row + 1) * 16);
+        for (int py = 0; py < image.height; ++py)
+            for (int px = 0; px < image.width; ++px) {
+                const int fy = y + py / c.factor, fx = x + px / c.factor;
+                const std::uint32_t want = fx < whole.width && fy < whole.height ? whole.pixels[fy * whole.width + fx] : 0;
+                ASSERT_EQ(pixel(px, py), want) << px << "," << py;
+            }
+    }
+}
+
+// A shown picture stands in place of the screen until hidden.
+TEST_F(Raster, AShownPictureInPlaceOfTheScreen) {
+    video::showPicture({2, 1, {0x123456, 0xABCDEF}});
+    render();
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(pixel(1, 0), 0xABCDEFu);
+    video::hidePicture();
+    render();
+    EXPECT_EQ(image.width, 720);
+}
+
+}  // namespace

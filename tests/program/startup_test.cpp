@@ -1,5 +1,6 @@
 #include "program/startup.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>

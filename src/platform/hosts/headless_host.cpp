@@ -171,9 +171,9 @@ std::vector<ScriptEvent> parseScript(std::istream& in) {
         } else if (command == "shift") {
             need(1, 1);
             events.push_back({Kind::Shift, number(0) & 0xFF, 0});
-        } else if (command == "half") {
+        } else if (command == "half" || command == "side") {
             need(1, 1);
-            events.push_back({Kind::Half, number(0), 0});
+            events.push_back({command == "half" ? Kind::Half : Kind::Side, number(0), 0});
         } else if (command == "idle") {
             need(0, 0);
             events.push_back({Kind::Idle, 0, 0});
@@ -260,6 +260,7 @@ void HeadlessHost::play() {
     case Kind::Shift: keyboard::setShiftFlags(static_cast<std::uint8_t>(event.a)); break;
     case Kind::Idle: break;
     case Kind::Half: mouse::hostPointerHalf(event.a); break;
+    case Kind::Side: mouse::hostPointerSide(event.a); break;
     case Kind::Raster: writeRaster(event.file, event.a & 1, event.a & 2); break;
     }
 }

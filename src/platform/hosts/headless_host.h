@@ -38,13 +38,16 @@
 //   scan BYTE [CODE]  a raw make code (or break code with bit 7) and the BIOS
 //                     code it produces (default 0); seen by the raw hook
 //   mouse COL ROW     pointer to that text cell (driver units = cell x units
-//                     per cell of the current mode), clamped to the ranges
+//                     per cell of the current mode), clamped to the ranges;
+//                     the editor keeps the pointer at its window cell + 100
+//                     ("mouse 110 105": column 10, row 5 of the window)
 //   mouseunits X Y    pointer to a position in driver units
 //   mouseby DCOL DROW pointer moved by whole cells
 //   button MASK       button state: bit 0 left, 1 right, 2 middle (0 releases)
 //   shift FLAGS       the BIOS shift-flags byte (e.g. 0x08 Alt held)
 //   half H            the pointer over the upper (0) or lower (1) half of its
 //                     cell, or -1 not known (a display that reports cells)
+//   side S            the same across: the left (0) or right (1) half
 //   idle              a wait that brings nothing; in a drawing session it
 //                     lasts until everything the server had ordered when
 //                     it began has come in and been applied (at most 30 s)
@@ -54,7 +57,7 @@
 namespace platform {
 
 struct ScriptEvent {
-    enum class Kind { Key, Scan, MouseCell, MouseUnits, MouseBy, Buttons, Shift, Idle, Half, Raster };
+    enum class Kind { Key, Scan, MouseCell, MouseUnits, MouseBy, Buttons, Shift, Idle, Half, Side, Raster };
     ScriptEvent(Kind kind = Kind::Idle, int a = 0, int b = 0, std::string file = {})
         : kind(kind), a(a), b(b), file(std::move(file)) {}
     Kind kind;

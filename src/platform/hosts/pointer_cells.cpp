@@ -20,11 +20,19 @@ int gridRows() { return graphicsMode() ? 200 : video::textRows(); }
 
 // The display knows the pointer to the dot: which half of the cell it is on.
 void PointerCells::movedToDot(int x, int y, int imageWidth, int imageHeight, const std::array<int, 4>& area) {
+    // A zoomed screen shows its part from the zoom origin enlarged.
+    if (!graphicsMode() && video::zoom() > 1) {
+        x = video::zoomOriginX() + floorDiv(x, video::zoom());
+        y = video::zoomOriginY() + floorDiv(y, video::zoom());
+    }
     const int cellWidth = std::max(1, imageWidth / gridColumns());
     const int cellHeight = std::max(1, imageHeight / gridRows());
     const int column = floorDiv(x, cellWidth);
     const int row = floorDiv(y, cellHeight);
-    if (!graphicsMode()) mouse::hostPointerHalf(2 * (y - row * cellHeight) >= cellHeight ? 1 : 0);
+    if (!graphicsMode()) {
+        mouse::hostPointerHalf(2 * (y - row * cellHeight) >= cellHeight ? 1 : 0);
+        mouse::hostPointerSide(2 * (x - column * cellWidth) >= cellWidth ? 1 : 0);
+    }
     moved(column, row, area);
 }
 

@@ -30,6 +30,7 @@ void ScreenWatch::capture(Screen& screen) {
     screen.cursorStart = video::cursorStart();
     screen.cursorEnd = video::cursorEnd();
     screen.blink = video::blinkEnabled();
+    screen.viewChanges = video::viewChanges();
 }
 
 // Whether anything on screen looks different in the two blink phases.

@@ -47,6 +47,7 @@ private:
         int rows = 0, cursorColumn = 0, cursorRow = 0;
         std::uint8_t cursorStart = 0, cursorEnd = 0;
         bool blink = false;
+        std::uint32_t viewChanges = 0;
         bool operator==(const Screen&) const = default;
     };
     static void capture(Screen& screen);

@@ -659,10 +659,11 @@ void TerminalHost::deliverMouse(const InputEvent& e) {
     int column = e.column, row = e.row;
     if (pixelMouse_) {
         // Pixels: the cell, and which half of it the pointer is on.
-        column = column / size_.cellWidth;
-        const int pixelRow = row;
+        const int pixelColumn = column, pixelRow = row;
+        column = pixelColumn / size_.cellWidth;
         row = pixelRow / size_.cellHeight;
         mouse::hostPointerHalf(2 * (pixelRow % size_.cellHeight) >= size_.cellHeight ? 1 : 0);
+        mouse::hostPointerSide(2 * (pixelColumn % size_.cellWidth) >= size_.cellWidth ? 1 : 0);
     }
     const PointerPlace at = renderer_->pointerAt(column, row);
     const bool cursorShown = textShown_ && video::cursorVisible();

@@ -73,6 +73,8 @@ Geometry geometryFor(bool graphics, int dotsPerCell, const TerminalSize& size, c
 // or a font other than the standard one of its height.
 bool needsPixels(const ScreenState& screen) {
     if (screen.graphics) return true;
+    // A picture in place of the screen or under its cells (platform/video.h).
+    if (!video::shownPicture().pixels.empty() || video::underLayer().pixels != nullptr) return true;
     if (screen.font == nullptr) return false;
     const std::uint8_t* standard = screen.fontHeight == 16 ? vgaFont8x16 : screen.fontHeight == 8 ? vgaFont8x8 : nullptr;
     if (standard == nullptr) return true;
@@ -197,6 +199,11 @@ void PixelRenderer::buildSource(const ScreenState& screen) {
         }
         return;
     }
+    if (const video::ShownPicture& picture = video::shownPicture();
+        !picture.pixels.empty() && picture.width == width && picture.height == kScreenHeight) {
+        source_ = picture.pixels;
+        return;
+    }
     raster::TextLook look;
     look.font = screen.font;
     look.cellHeight = fontHeight_;
@@ -210,6 +217,7 @@ void PixelRenderer::buildSource(const ScreenState& screen) {
     if (screen.lastRowOverlay && rows > 0)
         raster::drawCells(source_.data() + static_cast<std::size_t>((rows - 1) * fontHeight_) * pitch, pitch,
                           screen.lastRowOverlay, video::kColumns, 1, video::kColumns, look, screen.colours.data(), true);
+    raster::drawUnderLayer(source_.data(), width, kScreenHeight, screen.colours[0], dotsPerCell_, fontHeight_);
     const ScreenState::Cursor& cursor = screen.cursor;
     int first = 0, last = -1;
     if (!cursor.visible || cursor.column < 0 || cursor.column >= video::kColumns || cursor.row < 0 ||

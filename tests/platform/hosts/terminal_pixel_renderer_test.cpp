@@ -254,3 +254,40 @@ TEST_F(PixelRendererTest, KittyImagesCoveredWhollyAreDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture under the cells (the reference to trace) or in place of the
+// screen (the whole-picture overview) needs pixels even in the standard
+// font, and shows as the window shows it.
+TEST_F(PixelRendererTest, PicturesUnderAndInPlaceOfTheScreenShowAsTheWindowDoes) {
+    const TerminalSize size{80, 25, true, 9, 16};
+    useCanvas(80, 30);
+    canvasCell(5, 3) = Cell{'A', 0x1E};
+    showCanvas(0);
+    video::UnderLayer layer;
+    layer.width = 300;
+    layer.height = 200;
+    auto dots = std::make_shared<std::vector<std::uint32_t>>(300 * 200);
+    for (std::size_t i = 0; i < dots->size(); ++i) (*dots)[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    layer.pixels = std::move(dots);
+    layer.left = 20;
+    layer.top = 10;
+    layer.cells.assign(video::textMemory(), video::textMemory() + 80 * 24);
+    video::setUnderLayer(layer);
+    for (const GraphicsProtocol protocol : {GraphicsProtocol::Sixel, GraphicsProtocol::Kitty}) {
+        SCOPED_TRACE(name(protocol));
+        auto r = renderer(protocol);
+        test_pixels::TerminalPicture terminal(80, 25, 9, 16);
+        terminal.feed(draw(*r, size));
+        expectRaster(terminal, protocol, 1, 0, 0);
+        std::vector<std::uint32_t> picture(720 * 400);
+        for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint32_t>(i % 720) << 8;
+        video::showPicture({720, 400, picture});
+        terminal.feed(draw(*r, size));
+        expectRaster(terminal, protocol, 1, 0, 0);
+        video::hidePicture();
+    }
+}
+
+}  // namespace
