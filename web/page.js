@@ -134,13 +134,37 @@ canvas.addEventListener("pointerdown", event => {
 canvas.addEventListener("pointerup", pointer);
 canvas.addEventListener("contextmenu", event => event.preventDefault());
 
-// The largest whole-number scale that fits, as the window shows the screen.
+// How the window shows the screen: "whole", the largest whole multiple of the
+// screen that fits the stage (crisp: every dot the same number of the
+// window's dots, never smoothed), or "width", the screen as wide as the stage
+// (for wide pictures; the stage scrolls when it is taller than the window).
+// The choice stays in the browser; the scale follows the stage's size from
+// before the first frame on.
+const view = {
+  fit: localStorage.getItem("tessary-fit") === "width" ? "width" : "whole",
+  scale: 1,
+  choose(fit) {
+    this.fit = fit;
+    localStorage.setItem("tessary-fit", fit);
+    fitCanvas();
+  },
+};
+
 function fitCanvas() {
   const stage = document.getElementById("stage");
-  const scale = Math.max(1, Math.floor(Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height)));
-  canvas.style.width = canvas.width * scale + "px";
-  canvas.style.height = canvas.height * scale + "px";
+  stage.classList.toggle("wide", view.fit === "width");
+  view.scale = view.fit === "width"
+    ? stage.clientWidth / canvas.width
+    : Math.max(1, Math.floor(Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height)));
+  canvas.style.width = Math.floor(canvas.width * view.scale) + "px";
+  canvas.style.height = Math.floor(canvas.height * view.scale) + "px";
 }
+const fitChoice = document.getElementById("fit");
+fitChoice.value = view.fit;
+fitChoice.addEventListener("change", () => { view.choose(fitChoice.value); canvas.focus(); });
+fitCanvas();
+// The stage changes with the window and with the bars above it (the kept-work question).
+if (typeof ResizeObserver === "function") new ResizeObserver(() => fitCanvas()).observe(document.getElementById("stage"));
 window.addEventListener("resize", () => { fitCanvas(); tessary.push(REDRAW); });
 
 // Pictures from the picker or dropped on the page go into the pictures folder,

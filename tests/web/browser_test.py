@@ -542,6 +542,44 @@ def letters_from_a_picked_font(driver, site, downloads):
         shutil.rmtree(work, ignore_errors=True)
 
 
+SCREEN_SHOWN = """
+const shown = document.getElementById('screen').getBoundingClientRect();
+return [Math.round(shown.width), Math.round(shown.height), getComputedStyle(document.getElementById('screen')).imageRendering];
+"""
+
+
+def scaled_screen(driver, site):
+    """The screen fills the window by the largest whole multiple that fits,
+    from the first frame on, crisp, and again when the window is resized;
+    "Fit width" makes it as wide as the stage."""
+    def window(width, height):
+        driver.call("POST", f"/session/{driver.session}/window/rect", {"width": width, "height": height})
+
+    def shown(what, expected):
+        wait_in_page(driver, what, lambda: driver.run(SCREEN_SHOWN)[:2] == expected)
+
+    try:
+        driver.run("localStorage.removeItem('tessary-fit')")
+        window(2300, 1450)  # the browser's own bars take about 150 dots of the height
+        open_page(driver, site)
+        assert driver.run("return Module.tessary.frames") >= 1
+        assert driver.run(SCREEN_SHOWN) == [2160, 1200, "pixelated"], driver.run(SCREEN_SHOWN)
+        window(1600, 1050)
+        shown("the screen scaled by 2 after the resize", [1440, 800])
+        window(700, 500)
+        shown("the screen at its own size in a small window", [720, 400])
+        window(1600, 1050)
+        driver.run("const fit = document.getElementById('fit'); fit.value = 'width';"
+                   "fit.dispatchEvent(new Event('change'))")
+        stage = driver.run("return document.getElementById('stage').clientWidth")
+        shown("the screen as wide as the stage", [stage, stage * 400 // 720])
+        open_page(driver, site)
+        assert driver.run(SCREEN_SHOWN)[0] == stage, "the fit-to-width choice did not stay"
+        driver.run("localStorage.removeItem('tessary-fit')")
+    finally:
+        window(1000, 700)
+
+
 def main(argv):
     site = argv[1]
     picture = argv[2] if len(argv) > 2 else None
@@ -595,6 +633,7 @@ def main(argv):
         two_tabs(driver, site_url)
         work_kept(driver, site_url, downloads)
         letters_from_a_picked_font(driver, site_url, downloads)
+        scaled_screen(driver, site_url)
         if tessary:
             draw_together(driver, site_url, downloads, tessary)
 
