@@ -14,6 +14,13 @@ const context = canvas.getContext("2d");
 const statusLine = document.getElementById("status");
 const pageOpened = performance.now();
 let loadingText = statusLine.textContent;   // cleared by the first frame
+let hint = false;   // the status line shows a hint, cleared by the next key
+
+// Shows text on the status line; a hint goes with the next key.
+function showStatus(text, isHint = false) {
+  statusLine.textContent = text;
+  hint = isHint;
+}
 
 // Kinds of events, as web_host.cpp reads them.
 const KEY_DOWN = 1, KEY_UP = 2, POINTER = 3, PASTE = 4, BLUR = 5, REDRAW = 6, SAVE_PNG = 7,
@@ -64,10 +71,11 @@ const tessary = {
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
     this.downloads.push(name);
+    showStatus("Saved " + name + " in this browser's storage and downloaded it.");
   },
 
   say(text) {
-    statusLine.textContent = text;
+    showStatus(text);
   },
 
   keepStorage() {
@@ -101,6 +109,7 @@ function isPasteKey(event) {
 window.addEventListener("keydown", event => {
   if (!tessary.running || isPasteKey(event)) return;
   event.preventDefault();
+  if (hint) showStatus("");
   tessary.push(KEY_DOWN, [modifierBits(event)], [event.code, event.key]);
 });
 window.addEventListener("keyup", event => {
@@ -180,9 +189,9 @@ async function takeFiles(files) {
   }
   tessary.keepStorage();
   const pictures = files.length - fonts;
-  statusLine.textContent = [pictures ? pictures + " picture" + (pictures === 1 ? "" : "s") + " ready: Alt+L" : "",
+  showStatus([pictures ? pictures + " picture" + (pictures === 1 ? "" : "s") + " ready: Alt+L" : "",
                             fonts ? fonts + " font" + (fonts === 1 ? "" : "s") + " ready: Ctrl+L" : ""]
-                               .filter(Boolean).join(", ");
+                               .filter(Boolean).join(", "), true);
   canvas.focus();
 }
 document.getElementById("picker").addEventListener("change", event => takeFiles(event.target.files));
@@ -227,17 +236,27 @@ function finished(transaction, requests) {
 
 // The files under the home folder, one record a file or folder in the
 // browser's storage (the database and records emscripten's IDBFS kept, so
-// that what earlier visits stored stays). Every tab of the page holds its
-// own copy in memory; a tab stores only the files it added, replaced or
-// removed since it last stored or took them, and tells the other tabs
-// (BroadcastChannel), which take them in. So no tab removes or overwrites
-// what another stored.
+// that what earlier visits stored stays), and a small record of each stored
+// picture's size and time (PICTURE_INFO) for the page's list of pictures.
+// A visit reads the settings, fonts and folders at start, but a picture only
+// when it is opened from the list (or put on the page, or saved): the others
+// stay in the storage. Every tab of the page holds its own copy in memory of
+// what it read; a tab stores only the files it added, replaced or removed
+// since it last stored or took them, and tells the other tabs
+// (BroadcastChannel), which take them in (a picture they have not read: into
+// their list only). So no tab removes or overwrites what another stored.
 const storedFiles = {
   database: null,
   channel: null,
   known: new Map(),     // path -> the version this tab last stored or took
+  pictures: new Map(),  // path of a stored picture -> { size, time }
   storing: null,        // the store under way
   again: false,         // another store wanted after it
+
+  // A picture's path: a file right in the pictures folder.
+  isPicture(path) {
+    return path.startsWith(PICTURES + "/") && !path.includes("/", PICTURES.length + 1);
+  },
 
   // What a path holds now (null when nothing): changing it changes its
   // time, its size or its contents (a file written anew has new contents).
@@ -279,19 +298,66 @@ const storedFiles = {
   },
 
   async load() {
-    this.database = await openDatabase(HOME, 21, (database, upgrade) => {
+    this.database = await openDatabase(HOME, 22, (database, upgrade) => {
       const files = database.objectStoreNames.contains("FILE_DATA")
         ? upgrade.objectStore("FILE_DATA") : database.createObjectStore("FILE_DATA");
       if (!files.indexNames.contains("timestamp")) files.createIndex("timestamp", "timestamp", { unique: false });
+      if (database.objectStoreNames.contains("PICTURE_INFO")) return;
+      // Storage of earlier visits: each picture's size and time, read once.
+      const info = database.createObjectStore("PICTURE_INFO");
+      files.openCursor().onsuccess = event => {
+        const cursor = event.target.result;
+        if (!cursor) return;
+        if (this.isPicture(cursor.key) && cursor.value.contents)
+          info.put({ size: cursor.value.contents.length, time: new Date(cursor.value.timestamp).getTime() }, cursor.key);
+        cursor.continue();
+      };
     });
+    const listing = this.database.transaction(["FILE_DATA", "PICTURE_INFO"], "readonly");
+    const [paths, infoPaths, infos] = await finished(listing, [listing.objectStore("FILE_DATA").getAllKeys(),
+      listing.objectStore("PICTURE_INFO").getAllKeys(), listing.objectStore("PICTURE_INFO").getAll()]);
+    infoPaths.forEach((path, i) => this.pictures.set(path, infos[i]));
+    const wanted = paths.filter(path => !this.isPicture(path));   // keys in order: a folder before its files
     const transaction = this.database.transaction("FILE_DATA", "readonly");
     const files = transaction.objectStore("FILE_DATA");
-    const [paths, records] = await finished(transaction, [files.getAllKeys(), files.getAll()]);
-    paths.forEach((path, i) => this.put(path, records[i]));   // keys in order: a folder before its files
+    const records = await finished(transaction, wanted.map(path => files.get(path)));
+    wanted.forEach((path, i) => this.put(path, records[i]));
     if (typeof BroadcastChannel === "function") {
       this.channel = new BroadcastChannel("tessary-files");
       this.channel.onmessage = event => this.take(event.data).catch(error => console.warn("stored files not taken:", error));
     }
+    pictureList.show();
+  },
+
+  // A stored picture read into the pictures folder (when it is not there yet).
+  async read(path) {
+    if (FS.analyzePath(path).exists) return true;
+    const transaction = this.database.transaction("FILE_DATA", "readonly");
+    const [record] = await finished(transaction, [transaction.objectStore("FILE_DATA").get(path)]);
+    if (!record) return false;
+    this.put(path, record);
+    return true;
+  },
+
+  // A stored picture removed from the storage and from this tab.
+  async remove(path) {
+    if (FS.analyzePath(path).exists) FS.unlink(path);
+    this.known.delete(path);
+    this.pictures.delete(path);
+    const transaction = this.database.transaction(["FILE_DATA", "PICTURE_INFO"], "readwrite");
+    transaction.objectStore("FILE_DATA").delete(path);
+    transaction.objectStore("PICTURE_INFO").delete(path);
+    await finished(transaction, []);
+    if (this.channel) this.channel.postMessage({ changed: [], removed: [path] });
+    pictureList.show();
+  },
+
+  // A stored picture under a new name (read, renamed, stored).
+  async rename(path, to) {
+    if (!(await this.read(path))) return;
+    FS.rename(path, to);
+    await this.store();
+    if (this.storing) await this.storing;
   },
 
   // Stores what this tab changed since it last stored; one store at a time.
@@ -320,29 +386,42 @@ const storedFiles = {
     const changed = [...now.keys()].filter(path => !this.same(now.get(path), this.known.get(path)));
     const removed = [...this.known.keys()].filter(path => !now.has(path));
     if (changed.length === 0 && removed.length === 0) return;
-    const transaction = this.database.transaction("FILE_DATA", "readwrite");
+    const transaction = this.database.transaction(["FILE_DATA", "PICTURE_INFO"], "readwrite");
     const files = transaction.objectStore("FILE_DATA");
+    const info = transaction.objectStore("PICTURE_INFO");
     for (const path of changed) {
       const stat = FS.stat(path);
       const record = { timestamp: stat.mtime, mode: stat.mode };
       if (!FS.isDir(stat.mode)) record.contents = FS.readFile(path);
       files.put(record, path);
+      if (this.isPicture(path) && record.contents) {
+        const picture = { size: record.contents.length, time: stat.mtime.getTime() };
+        info.put(picture, path);
+        this.pictures.set(path, picture);
+      }
     }
-    removed.forEach(path => files.delete(path));
+    removed.forEach(path => { files.delete(path); info.delete(path); this.pictures.delete(path); });
     await finished(transaction, []);
     for (const path of changed) this.known.set(path, now.get(path));
     removed.forEach(path => this.known.delete(path));
     if (this.channel) this.channel.postMessage({ changed, removed });
+    pictureList.show();
     // A file written again in the same millisecond as the version stored
     // would look the same: such a file is looked at once more.
     if (changed.some(path => now.get(path).time >= Date.now() - 1)) this.again = true;
   },
 
   // Another tab's changes: taken in where this tab left the file as it was
-  // (a file this tab changed meanwhile is stored by this tab in turn).
+  // (a file this tab changed meanwhile is stored by this tab in turn); a
+  // picture this tab has not read goes into its list only.
   async take({ changed, removed }) {
     const untouched = path => this.same(this.versionOf(path), this.known.get(path));
     for (const path of removed.slice().sort().reverse()) {   // files before their folders
+      if (this.isPicture(path)) this.pictures.delete(path);
+      if (!FS.analyzePath(path).exists) {
+        this.known.delete(path);
+        continue;
+      }
       if (untouched(path)) {
         if (FS.isDir(FS.stat(path).mode)) {
           if (FS.readdir(path).length <= 2) FS.rmdir(path);
@@ -352,14 +431,82 @@ const storedFiles = {
       }
       if (!FS.analyzePath(path).exists) this.known.delete(path);
     }
-    const transaction = this.database.transaction("FILE_DATA", "readonly");
+    const wanted = changed.filter(path => !this.isPicture(path) || FS.analyzePath(path).exists);
+    const transaction = this.database.transaction(["FILE_DATA", "PICTURE_INFO"], "readonly");
     const files = transaction.objectStore("FILE_DATA");
-    const records = await finished(transaction, changed.map(path => files.get(path)));
-    changed.forEach((path, i) => {
-      if (records[i] && (!FS.analyzePath(path).exists || untouched(path))) this.put(path, records[i]);
+    const info = transaction.objectStore("PICTURE_INFO");
+    const pictures = changed.filter(path => this.isPicture(path));
+    const answers = await finished(transaction, [...wanted.map(path => files.get(path)), ...pictures.map(path => info.get(path))]);
+    wanted.forEach((path, i) => {
+      if (answers[i] && (!FS.analyzePath(path).exists || untouched(path))) this.put(path, answers[i]);
     });
+    pictures.forEach((path, i) => { if (answers[wanted.length + i]) this.pictures.set(path, answers[wanted.length + i]); });
+    pictureList.show();
   },
 };
+
+// The page's list of the pictures in the browser's storage (beside the
+// screen, opened with "Pictures"): name, size and time of each; Open reads
+// the picture into the editor's folder, for the file browser (Alt+L); Rename
+// and Delete change the storage.
+const pictureList = {
+  panel: document.getElementById("pictures"),
+  rows: document.getElementById("picturerows"),
+
+  show() {
+    this.rows.replaceChildren();
+    const paths = [...storedFiles.pictures.keys()].sort((a, b) => a.localeCompare(b));
+    document.getElementById("nopictures").hidden = paths.length > 0;
+    for (const path of paths) {
+      const { size, time } = storedFiles.pictures.get(path);
+      const name = path.substring(PICTURES.length + 1);
+      const row = document.createElement("tr");
+      row.dataset.name = name;
+      const cell = text => { const td = document.createElement("td"); td.textContent = text; row.appendChild(td); return td; };
+      cell(name).className = "name";
+      cell(size < 1024 ? size + " B" : Math.round(size / 1024) + " KB").className = "size";
+      cell(new Date(time).toLocaleString()).className = "date";
+      const actions = cell("");
+      for (const [label, act] of [["Open", () => this.open(name)], ["Rename", () => this.rename(name)],
+                                  ["Delete", () => this.remove(name)]]) {
+        const button = document.createElement("button");
+        button.type = "button";
+        button.textContent = label;
+        button.className = label.toLowerCase();
+        button.addEventListener("click", () => act().catch(error => showStatus(String(error))));
+        actions.appendChild(button);
+      }
+      this.rows.appendChild(row);
+    }
+  },
+
+  async open(name) {
+    if (await storedFiles.read(PICTURES + "/" + name)) showStatus(name + " ready: Alt+L", true);
+    canvas.focus();
+  },
+
+  // The new name is asked with the browser's prompt (tests give it in `answer`).
+  async rename(name, answer) {
+    const to = (answer !== undefined ? answer : prompt("Rename " + name + " to:", name) || "").replace(/[\/\0]/g, "_");
+    if (!to || to === name || to === "." || to === "..") return;
+    if (storedFiles.pictures.has(PICTURES + "/" + to) || FS.analyzePath(PICTURES + "/" + to).exists) {
+      showStatus(to + " is stored already: " + name + " keeps its name.");
+      return;
+    }
+    await storedFiles.rename(PICTURES + "/" + name, PICTURES + "/" + to);
+    showStatus(name + " renamed " + to + ".");
+  },
+
+  async remove(name, sure) {
+    if (!(sure || confirm("Delete " + name + " from this browser's storage?"))) return;
+    await storedFiles.remove(PICTURES + "/" + name);
+    showStatus(name + " deleted from this browser's storage.");
+  },
+};
+document.getElementById("showpictures").addEventListener("click", () => {
+  pictureList.panel.hidden = !pictureList.panel.hidden;
+  fitCanvas();
+});
 
 // The work of every page of the editor, kept in the browser's storage as it
 // changes (src/web/work_keeper.h: the program hands it over at most a second

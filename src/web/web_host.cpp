@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "web/web_keys.h"
+#include "web/web_wording.h"
 #include "web/work_keeper.h"
 
 // The page's side (web/page.js) keeps the events in Module.tessary.events.
@@ -243,6 +244,9 @@ void keepStorage() { web_keep_storage(); }
 void say(const std::string& text) { web_say(text.c_str()); }
 
 }  // namespace web
+
+// The page's words for the editor's texts that name a PC's things.
+std::string hostWording(Wording which, const std::string& native) { return web::wording(which, native); }
 
 // The page is the only display of the browser build.
 std::unique_ptr<platform::Host> platform::makeHost(HostChoice, bool, PixelChoice, ColourChoice) {

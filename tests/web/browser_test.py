@@ -63,7 +63,11 @@ class Driver:
         data = None if body is None else json.dumps(body).encode()
         request = urllib.request.Request(self.base + path, data=data, method=method,
                                          headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=DEADLINE) as answer:
+        try:
+            answer = urllib.request.urlopen(request, timeout=DEADLINE)
+        except urllib.error.HTTPError as error:
+            raise AssertionError(f"{method} {path}: {error.read()[:400]}") from None
+        with answer:
             return json.loads(answer.read() or b"null")["value"]
 
     def start(self, chromium, downloads):
@@ -434,14 +438,19 @@ def kept_work(driver):
     return driver.run_async(READ_STORE, "tessary-work", "work", "summary")
 
 
+STATUS = "return document.getElementById('status').textContent"
 IN_PICTURES = "return FS.analyzePath('/home/web_user/pictures/' + arguments[0]).exists"
+
+
+LISTED = "return !!document.querySelector('#picturerows tr[data-name=\"' + arguments[0] + '\"]')"
 
 
 def two_tabs(driver, site):
     """Two tabs of the page keep each other's pictures: a picture saved in
     one and a picture opened in the other both stay in the browser's storage
-    (each tab stores only what it changed), each tab takes in what the other
-    stored, and a picture removed in one goes from the other too."""
+    (each tab stores only what it changed), each tab lists what the other
+    stored, a reload lists both and reads only the picture opened from the
+    list, and a picture removed in one goes from the other too."""
     work = tempfile.mkdtemp(prefix="tessary-tabs-")
     try:
         picked = os.path.join(work, "TABTWO.ANS")
@@ -458,27 +467,64 @@ def two_tabs(driver, site):
                       "key esc"])
         wait_in_page(driver, "TABONE.ANS stored", lambda: "TABONE.ANS" in stored_pictures(driver))
         driver.switch_to(second)
-        wait_in_page(driver, "the second tab to take TABONE.ANS", lambda: driver.run(IN_PICTURES, "TABONE.ANS"))
+        wait_in_page(driver, "the second tab to list TABONE.ANS", lambda: driver.run(LISTED, "TABONE.ANS"))
         driver.pick(picked)
         wait_in_page(driver, "TABTWO.ANS stored", lambda: "TABTWO.ANS" in stored_pictures(driver))
 
         driver.switch_to(first)
-        wait_in_page(driver, "the first tab to take TABTWO.ANS", lambda: driver.run(IN_PICTURES, "TABTWO.ANS"))
+        wait_in_page(driver, "the first tab to list TABTWO.ANS", lambda: driver.run(LISTED, "TABTWO.ANS"))
         open_page(driver, site)
-        assert driver.run(IN_PICTURES, "TABONE.ANS") and driver.run(IN_PICTURES, "TABTWO.ANS"), \
-            "a picture is gone from the first tab after its reload"
+        assert driver.run(LISTED, "TABONE.ANS") and driver.run(LISTED, "TABTWO.ANS"), \
+            "a picture is gone from the first tab's list after its reload"
+        assert not driver.run(IN_PICTURES, "TABONE.ANS") and not driver.run(IN_PICTURES, "TABTWO.ANS"), \
+            "the reload read pictures nobody opened"
         assert {"TABONE.ANS", "TABTWO.ANS"} <= set(stored_pictures(driver))
+        driver.run("document.querySelector('#picturerows tr[data-name=\"TABONE.ANS\"] button.open').click()")
+        wait_in_page(driver, "TABONE.ANS read when opened", lambda: driver.run(IN_PICTURES, "TABONE.ANS"))
+        assert driver.run(STATUS) == "TABONE.ANS ready: Alt+L", driver.run(STATUS)
+        assert not driver.run(IN_PICTURES, "TABTWO.ANS"), "opening one picture read another"
 
         # A picture removed in the first tab (as the program removes one) goes from the second.
         driver.run("FS.unlink('/home/web_user/pictures/TABONE.ANS'); Module.tessary.keepStorage()")
         driver.switch_to(second)
-        wait_in_page(driver, "the second tab to remove TABONE.ANS", lambda: not driver.run(IN_PICTURES, "TABONE.ANS"))
+        wait_in_page(driver, "the second tab to drop TABONE.ANS", lambda: not driver.run(LISTED, "TABONE.ANS"))
         stored = stored_pictures(driver)
         assert "TABONE.ANS" not in stored and "TABTWO.ANS" in stored, stored
         driver.close_tab()
         driver.switch_to(first)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def picture_list(driver, site):
+    """The page's list of stored pictures renames and deletes them in the
+    browser's storage, read or not, and shows each with its size."""
+    open_page(driver, site)
+    driver.run("FS.writeFile('/home/web_user/pictures/LIST1.ANS', new Uint8Array(1500));"
+               "FS.writeFile('/home/web_user/pictures/LIST2.ANS', new Uint8Array(10)); Module.tessary.keepStorage()")
+    wait_in_page(driver, "both stored", lambda: {"LIST1.ANS", "LIST2.ANS"} <= set(stored_pictures(driver)))
+    open_page(driver, site)   # neither read now
+    row = "document.querySelector('#picturerows tr[data-name=\"' + arguments[0] + '\"]')"
+    assert driver.run(f"return {row}.querySelector('.size').textContent", "LIST1.ANS") == "1 KB"
+    assert driver.run(f"return {row}.querySelector('.size').textContent", "LIST2.ANS") == "10 B"
+    driver.run("window.prompt = () => 'RENAMED.ANS'; window.confirm = () => true;")
+    driver.run(f"{row}.querySelector('button.rename').click()", "LIST1.ANS")
+    wait_in_page(driver, "LIST1.ANS renamed", lambda: (lambda s: "RENAMED.ANS" in s and "LIST1.ANS" not in s)(
+        set(stored_pictures(driver))))
+    assert driver.run(LISTED, "RENAMED.ANS") and not driver.run(LISTED, "LIST1.ANS")
+    driver.run(f"{row}.querySelector('button.delete').click()", "LIST2.ANS")
+    wait_in_page(driver, "LIST2.ANS deleted", lambda: "LIST2.ANS" not in stored_pictures(driver))
+    assert driver.run(STATUS) == "LIST2.ANS deleted from this browser's storage.", driver.run(STATUS)
+    open_page(driver, site)
+    assert driver.run(LISTED, "RENAMED.ANS") and not driver.run(LISTED, "LIST2.ANS")
+    assert driver.run("return FS.readdir('/home/web_user/pictures').length") == 2, "a reload read a picture"
+    driver.run("window.confirm = () => true;")
+    driver.run(f"{row}.querySelector('button.open').click()", "RENAMED.ANS")
+    wait_in_page(driver, "RENAMED.ANS read", lambda: driver.run(
+        "const p = '/home/web_user/pictures/RENAMED.ANS'; return FS.analyzePath(p).exists && FS.stat(p).size") == 1500)
+    driver.run(f"{row}.querySelector('button.delete').click()", "RENAMED.ANS")
+    wait_in_page(driver, "RENAMED.ANS deleted", lambda: "RENAMED.ANS" not in stored_pictures(driver))
+    assert not driver.run(IN_PICTURES, "RENAMED.ANS")
 
 
 def work_kept(driver, site, downloads):
@@ -534,10 +580,15 @@ def letters_from_a_picked_font(driver, site, downloads):
         driver.pick(font)
         wait_in_page(driver, "the font in the fonts folder", lambda: driver.run(IN_FONTS, "WEBTINY.TDF"))
         assert not driver.run(IN_PICTURES, "WEBTINY.TDF"), "the font went into the pictures folder"
-        play(driver, ["key esc", "key ctrl-l", "key end", "key enter", "text AA", "key esc",
+        assert driver.run(STATUS) == "1 font ready: Ctrl+L", driver.run(STATUS)
+        play(driver, ["key esc"])
+        assert driver.run(STATUS) == "", "the hint stayed after the next key: " + driver.run(STATUS)
+        play(driver, ["key ctrl-l", "key end", "key enter", "text AA", "key esc",
                       "key alt-s", "text b", "text LETTERS", "key enter"])
         saved = wait_in_page(driver, "the download of LETTERS.BIN", lambda: downloaded(downloads, "LETTERS.BIN"))
         assert binary_line(saved, 0, 6) == "XY XY ", binary_line(saved, 0, 6)
+        assert driver.run(STATUS) == "Saved LETTERS.BIN in this browser's storage and downloaded it.", \
+            driver.run(STATUS)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -631,6 +682,7 @@ def main(argv):
             if tessary:
                 compare_with_native(driver, downloads, tessary, picture)
         two_tabs(driver, site_url)
+        picture_list(driver, site_url)
         work_kept(driver, site_url, downloads)
         letters_from_a_picked_font(driver, site_url, downloads)
         scaled_screen(driver, site_url)
