@@ -91,6 +91,20 @@ const tessary = {
     keptWork.restored(text);
   },
   unsaved: false,       // some page holds work no file has: leaving asks first
+
+  // The program is about to wait with nothing queued: a finger's stroke
+  // goes on, a step at each wait, as a mouse's would come.
+  idle() {
+    fingers.next();
+  },
+
+  attribute: 7,         // the editor's current colour, as its last frame showed it
+  maxBackground: 7,     // 7, or 15 with iCE colours
+  colour(attribute, maxBackground) {
+    this.attribute = attribute;
+    this.maxBackground = maxBackground;
+    palette.show();
+  },
 };
 
 function modifierBits(event) {
@@ -127,20 +141,178 @@ window.addEventListener("blur", () => tessary.push(BLUR));
 window.addEventListener("error", event => tessary.log.push(String(event.message) + (event.error && event.error.stack ? " " + event.error.stack : "")));
 window.addEventListener("unhandledrejection", event => tessary.log.push(String(event.reason)));
 
-// The pointer in dots of the screen image; the buttons as the mouse driver counts them.
-function pointer(event) {
+// Keys as the page's buttons send them: the same events the keyboard gives.
+// held: the modifier keys around them ("ControlLeft", "AltLeft").
+function sendKeys(held, keys) {
+  if (!tessary.running) return;
+  const bits = (held.includes("ShiftLeft") ? 1 : 0) | (held.includes("ControlLeft") ? 2 : 0) | (held.includes("AltLeft") ? 4 : 0);
+  const keyName = { ControlLeft: "Control", AltLeft: "Alt", ShiftLeft: "Shift" };
+  for (const code of held) tessary.push(KEY_DOWN, [bits], [code, keyName[code]]);
+  for (const [code, key] of keys) {
+    tessary.push(KEY_DOWN, [bits], [code, key]);
+    tessary.push(KEY_UP, [bits], [code]);
+  }
+  for (const code of held.slice().reverse()) tessary.push(KEY_UP, [0], [code]);
+  canvas.focus();
+}
+
+// A letter key: its code and the key it types.
+const letterKey = letter => ["Key" + letter.toUpperCase(), letter.toLowerCase()];
+
+// Beside the screen, for a newcomer: the sixteen colours, where the left
+// button sets the foreground and the right the background, by the steps of
+// Ctrl+Right / Ctrl+Left (foreground) and Ctrl+Up / Ctrl+Down (background) from
+// the current colour, never across the wrap; the drawing tools of Alt+N's
+// menu, each as Alt+N and its letter; and the help pages (Alt+H). So the
+// editor's screen is what the keys would have made it.
+const VGA_COLOURS = ["#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+                     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"];
+const palette = {
+  swatches: [],
+
+  build() {
+    const box = document.getElementById("palette");
+    VGA_COLOURS.forEach((colour, index) => {
+      const swatch = document.createElement("button");
+      swatch.type = "button";
+      swatch.className = "swatch";
+      swatch.style.background = colour;
+      swatch.dataset.colour = index;
+      swatch.title = "Colour " + index + ": left button foreground, right button background";
+      swatch.addEventListener("click", () => this.choose(index, false));
+      swatch.addEventListener("contextmenu", event => { event.preventDefault(); this.choose(index, true); });
+      box.appendChild(swatch);
+      this.swatches.push(swatch);
+    });
+    this.show();
+  },
+
+  show() {
+    const foreground = tessary.attribute & 15, background = (tessary.attribute >> 4) & tessary.maxBackground;
+    this.swatches.forEach((swatch, index) => {
+      swatch.classList.toggle("foreground", index === foreground);
+      swatch.classList.toggle("background", index === background);
+    });
+  },
+
+  // The keys that make the colour index the foreground (or the background).
+  choose(index, background) {
+    if (!tessary.running) return;
+    const attribute = tessary.attribute;
+    if (background && index > tessary.maxBackground) {
+      showStatus("Bright backgrounds need iCE colours (Alt+Z).", true);
+      return;
+    }
+    const now = background ? (attribute >> 4) & tessary.maxBackground : attribute & 15;
+    const steps = Math.abs(index - now);
+    const key = background ? (index > now ? "ArrowUp" : "ArrowDown") : (index > now ? "ArrowRight" : "ArrowLeft");
+    if (steps === 0) return canvas.focus();
+    sendKeys(["ControlLeft"], Array(steps).fill([key, key]));
+    // Until the next frame tells, the colour the keys give.
+    tessary.attribute = background ? (attribute & (tessary.maxBackground === 15 ? 0x0f : 0x8f)) | (index << 4)
+                                     : (attribute & 0xf0) | index;
+    this.show();
+  },
+};
+palette.build();
+
+for (const button of document.querySelectorAll("#tools button[data-tool]"))
+  button.addEventListener("click", () => sendKeys(["AltLeft"], [letterKey("n")].concat(
+    button.dataset.tool ? [letterKey(button.dataset.tool)] : [])));
+document.getElementById("help").addEventListener("click", () => sendKeys(["AltLeft"], [letterKey("h")]));
+
+// The pointer in dots of the screen image; the buttons as the mouse driver
+// counts them (1 left, 2 right, 4 middle). A pen draws as the mouse does (its
+// tip the left button, its barrel button the right).
+function pointer(event, buttons = event.buttons & 7) {
   const area = canvas.getBoundingClientRect();
   const x = Math.floor((event.clientX - area.left) * canvas.width / area.width);
   const y = Math.floor((event.clientY - area.top) * canvas.height / area.height);
-  tessary.push(POINTER, [x, y, event.buttons & 7]);
+  tessary.push(POINTER, [x, y, buttons]);
 }
-canvas.addEventListener("pointermove", pointer);
+
+// Fingers: one finger draws as the left button, once it moved or lifted (a
+// tap is a click); held still for half a second it picks the colour under it
+// as the middle button does; two fingers tapped together undo (Ctrl+Z).
+const LONG_PRESS_MS = 500, STILL_DOTS = 8;   // CSS pixels a still finger may wander
+const fingers = {
+  down: new Map(),      // pointerId -> the event it went down with
+  first: null,          // the finger that draws or waits to be told apart
+  drawing: false,       // the first finger draws
+  picked: false,        // the first finger picked a colour: the rest of its touch is nothing
+  twoFinger: false,     // a second finger came before the first drew
+  timer: null,
+
+  start(event) {
+    this.down.set(event.pointerId, event);
+    if (this.down.size === 1) {
+      Object.assign(this, { first: event, drawing: false, picked: false, twoFinger: false });
+      this.timer = setTimeout(() => this.longPress(), LONG_PRESS_MS);
+    } else if (!this.drawing && !this.picked) {
+      this.twoFinger = true;
+      clearTimeout(this.timer);
+    }
+  },
+
+  longPress() {
+    if (this.drawing || this.twoFinger || !this.first) return;
+    this.picked = true;
+    this.send(this.first, 4);
+    this.send(this.first, 0);
+  },
+
+  move(event) {
+    if (!this.first || event.pointerId !== this.first.pointerId || this.picked || this.twoFinger) return;
+    if (!this.drawing) {
+      if (Math.hypot(event.clientX - this.first.clientX, event.clientY - this.first.clientY) < STILL_DOTS) return;
+      this.beginStroke();
+    }
+    this.send(event, 1);
+  },
+
+  // A finger's stroke reaches the program a step at a time, each when it took
+  // the one before, so that it sees where the finger went down before where
+  // it went (the first steps come at once, when the finger is told apart).
+  later: [],
+
+  send(event, buttons) {
+    this.later.push([event, buttons]);
+    if (tessary.events.length === 0) this.next();
+  },
+
+  next() {
+    if (this.later.length > 0) pointer(...this.later.shift());
+  },
+
+  beginStroke() {
+    clearTimeout(this.timer);
+    this.drawing = true;
+    this.send(this.first, 1);
+  },
+
+  end(event) {
+    if (!this.down.delete(event.pointerId)) return;
+    const first = this.first && event.pointerId === this.first.pointerId;
+    if (first && !this.picked && !this.twoFinger) {
+      if (!this.drawing) this.beginStroke();
+      this.send(event, 0);
+    }
+    if (this.down.size > 0) return;
+    clearTimeout(this.timer);
+    if (this.twoFinger) sendKeys(["ControlLeft"], [letterKey("z")]);
+    this.first = null;
+  },
+};
+
+canvas.addEventListener("pointermove", event => event.pointerType === "touch" ? fingers.move(event) : pointer(event));
 canvas.addEventListener("pointerdown", event => {
-  canvas.setPointerCapture(event.pointerId);
+  try { canvas.setPointerCapture(event.pointerId); } catch (error) { /* a pointer the browser no longer has */ }
   canvas.focus();
-  pointer(event);
+  if (event.pointerType === "touch") fingers.start(event);
+  else pointer(event);
 });
-canvas.addEventListener("pointerup", pointer);
+canvas.addEventListener("pointerup", event => event.pointerType === "touch" ? fingers.end(event) : pointer(event));
+canvas.addEventListener("pointercancel", event => event.pointerType === "touch" ? fingers.end(event) : pointer(event, 0));
 canvas.addEventListener("contextmenu", event => event.preventDefault());
 
 // How the window shows the screen: "whole", the largest whole multiple of the
@@ -642,6 +814,11 @@ function sessionArguments() {
   statusLine.textContent = loadingText = "Joining the session at " + join + "...";
   return given;
 }
+
+// The site's files kept for visits without the network (web/sw.js); a
+// service worker needs a secure context (HTTPS, or this machine's loopback).
+if ("serviceWorker" in navigator && window.isSecureContext)
+  navigator.serviceWorker.register("sw.js").catch(error => console.warn("no offline copy:", error));
 
 var Module = {
   tessary,

@@ -132,7 +132,8 @@ return [canvas.width, canvas.height, btoa(text)];
 
 # WebDriver's key values for the headless script's key names.
 WEBDRIVER_KEYS = {"esc": "\uE00C", "enter": "\uE007", "alt": "\uE00A", "ctrl": "\uE009", "shift": "\uE008",
-                  "home": "\uE011", "end": "\uE010"}
+                  "home": "\uE011", "end": "\uE010", "left": "\uE012", "up": "\uE013", "right": "\uE014",
+                  "down": "\uE015"}
 
 
 def script_steps(picture_name):
@@ -631,6 +632,133 @@ def scaled_screen(driver, site):
         window(1000, 700)
 
 
+def palette_and_tools(driver, site, downloads):
+    """The palette beside the screen sets the colours as Ctrl+arrows do: a
+    cell typed after clicks on it has the colour the keys give; the tool
+    buttons send Alt+N and the menu's letter."""
+    open_page(driver, site)
+    swatch = "document.querySelector('#palette button[data-colour=\"' + arguments[0] + '\"]')"
+    play(driver, ["key esc"])
+    driver.run(f"{swatch}.click()", "12")
+    driver.run(f"{swatch}.dispatchEvent(new MouseEvent('contextmenu', {{button: 2, cancelable: true}}))", "3")
+    wait_in_page(driver, "the palette's keys taken", lambda: driver.run(IDLE))
+    assert driver.run("return Module.tessary.attribute") == 0x3C, driver.run("return Module.tessary.attribute")
+    play(driver, ["text P"] + ["key ctrl-down"] * 3 + ["key ctrl-left"] * 5 + ["text k"]
+         + ["key ctrl-right"] * 5 + ["key ctrl-up"] * 3 + ["text K"])
+    # Back and forth on the palette: the same colour again.
+    driver.run(f"{swatch}.click()", "0")
+    driver.run(f"{swatch}.click()", "12")
+    wait_in_page(driver, "the palette's keys taken", lambda: driver.run(IDLE))
+    play(driver, ["text Q", "key alt-s", "text b", "text PALETTE", "key enter"])
+    saved = wait_in_page(driver, "the download of PALETTE.BIN", lambda: downloaded(downloads, "PALETTE.BIN"))
+    assert binary_line(saved, 0, 4) == "PkKQ", binary_line(saved, 0, 4)
+    assert [saved[1], saved[3], saved[5], saved[7]] == [0x3C, 0x07, 0x3C, 0x3C], list(saved[:8])
+    # The brush button: the tool menu's B, shown by the status bar's tool letter.
+    play(driver, ["key esc"])
+    before = driver.run("return Module.tessary.frames")
+    driver.run("document.querySelector('#tools button[data-tool=\"b\"]').click()")
+    wait_in_page(driver, "the tool chosen", lambda: driver.run(IDLE) and driver.run("return Module.tessary.frames") > before)
+
+
+# A pointer event on the screen at dots x, y of the screen image.
+POINTER_EVENT = """
+const [type, id, kind, x, y, buttons] = arguments;
+const canvas = document.getElementById('screen');
+const area = canvas.getBoundingClientRect();
+canvas.dispatchEvent(new PointerEvent(type, {pointerId: id, pointerType: kind, bubbles: true, cancelable: true,
+  clientX: area.left + (x + 0.5) * area.width / canvas.width, clientY: area.top + (y + 0.5) * area.height / canvas.height,
+  buttons}));
+"""
+
+
+def fingers_and_pen(driver, site, downloads):
+    """With the brush, a finger's stroke paints what the mouse's stroke
+    paints; two fingers tapped together undo it; a finger held still picks
+    the colour under it (synthetic pointer events)."""
+    def stroke(kind, pointer_id=7):
+        driver.run(POINTER_EVENT, "pointerdown", pointer_id, kind, 100, 200, 1)
+        for x in range(130, 310, 30):
+            driver.run(POINTER_EVENT, "pointermove", pointer_id, kind, x, 200, 1)
+        driver.run(POINTER_EVENT, "pointerup", pointer_id, kind, 300, 200, 0)
+        wait_in_page(driver, "the stroke taken", lambda: driver.run(IDLE))
+
+    def save(name):
+        play(driver, ["key alt-s", "text b", "text " + name, "key enter"])
+        saved = wait_in_page(driver, "the download of " + name, lambda: downloaded(downloads, name + ".BIN"))
+        play(driver, ["key esc"])
+        return saved
+
+    open_page(driver, site)
+    play(driver, ["key esc"])
+    blank = save("BLANK")
+    play(driver, ["key alt-n", "text b"])
+    driver.run("document.querySelector('#palette button[data-colour=\"12\"]').click()")
+    stroke("touch")
+    by_finger = save("FINGER")
+    assert by_finger != blank, "the finger painted nothing"
+
+    def two_finger_tap():
+        driver.run(POINTER_EVENT, "pointerdown", 8, "touch", 100, 100, 1)
+        driver.run(POINTER_EVENT, "pointerdown", 9, "touch", 200, 100, 1)
+        driver.run(POINTER_EVENT, "pointerup", 8, "touch", 100, 100, 0)
+        driver.run(POINTER_EVENT, "pointerup", 9, "touch", 200, 100, 0)
+        wait_in_page(driver, "the undo taken", lambda: driver.run(IDLE))
+
+    two_finger_tap()
+    assert save("UNDONE") == blank, "two fingers tapped did not undo the stroke"
+
+    stroke("mouse")
+    by_mouse = save("MOUSE")
+    assert by_mouse == by_finger, "the mouse's stroke paints other than the finger's: bytes " + str(
+        [i for i in range(min(len(by_mouse), len(by_finger))) if by_mouse[i] != by_finger[i]][:8])
+    two_finger_tap()
+    stroke("pen")
+    assert save("PEN") == by_finger, "the pen's stroke paints other than the finger's"
+
+    driver.run("document.querySelector('#palette button[data-colour=\"2\"]').click()")
+    wait_in_page(driver, "green chosen", lambda: driver.run("return Module.tessary.attribute & 15") == 2)
+    driver.run(POINTER_EVENT, "pointerdown", 10, "touch", 200, 200, 1)
+    wait_in_page(driver, "the long press picking red", lambda: driver.run("return Module.tessary.attribute & 15") == 12)
+    driver.run(POINTER_EVENT, "pointerup", 10, "touch", 200, 200, 0)
+    wait_in_page(driver, "the touch ended", lambda: driver.run(IDLE))
+    assert save("PICKED") == by_finger, "the long press painted"
+
+
+def serve(site):
+    """The site on a loopback port of its own; answers the server."""
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+# The site's files the service worker has kept.
+CACHED = """
+const done = arguments[0];
+caches.open('tessary-site').then(cache => cache.keys()).then(keys => done(keys.map(k => k.url.split('/').pop())));
+"""
+
+
+def offline(driver, site):
+    """A second visit starts with the network cut (its server gone): the
+    service worker kept the site's files; the page names its manifest."""
+    server = serve(site)
+    try:
+        url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+        open_page(driver, url)
+        wait_in_page(driver, "the site's files kept", lambda: {"index.html", "page.js", "tessary.js", "tessary.wasm"}
+                     <= set(driver.run_async(CACHED)) and driver.run("return !!navigator.serviceWorker.controller"))
+        assert driver.run("return document.querySelector('link[rel=manifest]').href").endswith("manifest.webmanifest")
+    finally:
+        server.shutdown()
+        server.server_close()
+    open_page(driver, url)
+    assert driver.run("return Module.tessary.firstFrameMs") is not None
+
+
 def main(argv):
     site = argv[1]
     picture = argv[2] if len(argv) > 2 else None
@@ -641,13 +769,7 @@ def main(argv):
         print("SKIPPED: no Chromium or chromedriver (scripts/setup.sh installs them)")
         return 77
 
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    handler = functools.partial(Quiet, directory=site)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve(site)
     driver_port = free_port()
     driver_process = subprocess.Popen([chromedriver, f"--port={driver_port}", "--allowed-ips=127.0.0.1"],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -686,6 +808,9 @@ def main(argv):
         work_kept(driver, site_url, downloads)
         letters_from_a_picked_font(driver, site_url, downloads)
         scaled_screen(driver, site_url)
+        palette_and_tools(driver, site_url, downloads)
+        fingers_and_pen(driver, site_url, downloads)
+        offline(driver, site)
         if tessary:
             draw_together(driver, site_url, downloads, tessary)
 
