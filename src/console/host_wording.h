@@ -11,6 +11,7 @@ enum class Wording {
     SettingsPlace,   // the line after the settings were saved, pipe codes
     RoomForMore,     // advice after a picture cut at the canvas's size, pipe codes
     MoreLines,       // the same in a session's size line, pipe codes
+    ShellFailed,     // the shell (Alt+J) could not be started, pipe codes
 };
 
 // The text shown for one of those texts (native: the editor's own).

@@ -28,6 +28,8 @@ std::string wording(Wording which, const std::string& native) {
     case Wording::RoomForMore:
     case Wording::MoreLines:
         return "";   // the page's canvas has the size it has
+    case Wording::ShellFailed:
+        return "|04A web page starts no shell or other programs|08.";
     }
     return native;
 }

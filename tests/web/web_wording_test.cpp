@@ -32,6 +32,8 @@ TEST(WebWording, NoProgramFileAndNoOptions) {
     EXPECT_EQ(settings.find("program file"), std::string::npos);
     EXPECT_EQ(web::wording(Wording::RoomForMore, " |07/MAX gives room for more|08."), "");
     EXPECT_EQ(web::wording(Wording::MoreLines, " |08(|07/MAX gives more lines|08)"), "");
+    EXPECT_EQ(pipeToCells(web::wording(Wording::ShellFailed, "|04The shell |15/bin/sh |04could not be started")).size(),
+              std::string("A web page starts no shell or other programs.").size());
 }
 
 // A connection's end in words, short enough for "Session lost: WHY (the
