@@ -393,7 +393,16 @@ function openDatabase(name, version, upgrade) {
   return new Promise((resolve, reject) => {
     const request = indexedDB.open(name, version);
     request.onupgradeneeded = () => upgrade(request.result, request.transaction);
-    request.onsuccess = () => resolve(request.result);
+    // A tab of an older page holds the database at its older version.
+    request.onblocked = () => showStatus("Close the other tabs of this page: the browser's storage waits for them.");
+    request.onsuccess = () => {
+      // A newer page in another tab brings the database up: this tab lets go.
+      request.result.onversionchange = () => {
+        request.result.close();
+        showStatus("A newer version of this page opened in another tab: reload this one.");
+      };
+      resolve(request.result);
+    };
     request.onerror = () => reject(request.error);
   });
 }
