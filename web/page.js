@@ -319,6 +319,7 @@ canvas.addEventListener("contextmenu", event => event.preventDefault());
 // screen that fits the stage (crisp: every dot the same number of the
 // window's dots, never smoothed), or "width", the screen as wide as the stage
 // (for wide pictures; the stage scrolls when it is taller than the window).
+// A stage smaller than the screen shows it shrunk to fit (no longer crisp).
 // The choice stays in the browser; the scale follows the stage's size from
 // before the first frame on.
 const view = {
@@ -334,9 +335,8 @@ const view = {
 function fitCanvas() {
   const stage = document.getElementById("stage");
   stage.classList.toggle("wide", view.fit === "width");
-  view.scale = view.fit === "width"
-    ? stage.clientWidth / canvas.width
-    : Math.max(1, Math.floor(Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height)));
+  const fits = Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height);
+  view.scale = view.fit === "width" ? stage.clientWidth / canvas.width : fits >= 1 ? Math.floor(fits) : fits;
   canvas.style.width = Math.floor(canvas.width * view.scale) + "px";
   canvas.style.height = Math.floor(canvas.height * view.scale) + "px";
 }

@@ -619,7 +619,10 @@ def scaled_screen(driver, site):
         window(1600, 1050)
         shown("the screen scaled by 2 after the resize", [1440, 800])
         window(700, 500)
-        shown("the screen at its own size in a small window", [720, 400])
+        wait_in_page(driver, "the screen shrunk into a small window", lambda: driver.run(
+            "const stage = document.getElementById('stage'), shown = document.getElementById('screen').getBoundingClientRect();"
+            "return shown.width <= stage.clientWidth && shown.height <= stage.clientHeight && shown.width < 720 &&"
+            " (shown.width >= stage.clientWidth - 1 || shown.height >= stage.clientHeight - 1)"))
         window(1600, 1050)
         driver.run("const fit = document.getElementById('fit'); fit.value = 'width';"
                    "fit.dispatchEvent(new Event('change'))")
