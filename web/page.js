@@ -92,10 +92,10 @@ const tessary = {
   },
   unsaved: false,       // some page holds work no file has: leaving asks first
 
-  // The program is about to wait with nothing queued: a finger's stroke
-  // goes on, a step at each wait, as a mouse's would come.
+  // The program is about to wait with nothing queued: what the page's
+  // buttons and a finger send goes on, a step at each wait.
   idle() {
-    fingers.next();
+    steps.next();
   },
 
   attribute: 7,         // the editor's current colour, as its last frame showed it
@@ -141,18 +141,35 @@ window.addEventListener("blur", () => tessary.push(BLUR));
 window.addEventListener("error", event => tessary.log.push(String(event.message) + (event.error && event.error.stack ? " " + event.error.stack : "")));
 window.addEventListener("unhandledrejection", event => tessary.log.push(String(event.reason)));
 
+// What the page's buttons and a finger send reaches the program a step at a
+// time, each once it took the one before and waits again, as a person's keys
+// and a mouse's moves come: so the editor sees a finger go down before it
+// moves, and no run of keys overfills the keyboard's buffer.
+const steps = {
+  waiting: [],
+
+  add(step) {
+    this.waiting.push(step);
+    if (tessary.events.length === 0 && tessary.wake) this.next();
+  },
+
+  next() {
+    const step = this.waiting.shift();
+    if (step) step();
+    else palette.settled();
+  },
+};
+
 // Keys as the page's buttons send them: the same events the keyboard gives.
 // held: the modifier keys around them ("ControlLeft", "AltLeft").
 function sendKeys(held, keys) {
   if (!tessary.running) return;
   const bits = (held.includes("ShiftLeft") ? 1 : 0) | (held.includes("ControlLeft") ? 2 : 0) | (held.includes("AltLeft") ? 4 : 0);
   const keyName = { ControlLeft: "Control", AltLeft: "Alt", ShiftLeft: "Shift" };
-  for (const code of held) tessary.push(KEY_DOWN, [bits], [code, keyName[code]]);
-  for (const [code, key] of keys) {
-    tessary.push(KEY_DOWN, [bits], [code, key]);
-    tessary.push(KEY_UP, [bits], [code]);
-  }
-  for (const code of held.slice().reverse()) tessary.push(KEY_UP, [0], [code]);
+  for (const code of held) steps.add(() => tessary.push(KEY_DOWN, [bits], [code, keyName[code]]));
+  for (const [code, key] of keys)
+    steps.add(() => { tessary.push(KEY_DOWN, [bits], [code, key]); tessary.push(KEY_UP, [bits], [code]); });
+  for (const code of held.slice().reverse()) steps.add(() => tessary.push(KEY_UP, [0], [code]));
   canvas.focus();
 }
 
@@ -169,6 +186,7 @@ const VGA_COLOURS = ["#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa
                      "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"];
 const palette = {
   swatches: [],
+  expected: null,       // the colour the keys sent will give, until the program took them all
 
   build() {
     const box = document.getElementById("palette");
@@ -187,8 +205,14 @@ const palette = {
     this.show();
   },
 
+  // The program took every step and waits: its colour is the one to go by.
+  settled() {
+    this.expected = null;
+  },
+
   show() {
-    const foreground = tessary.attribute & 15, background = (tessary.attribute >> 4) & tessary.maxBackground;
+    const attribute = this.expected !== null ? this.expected : tessary.attribute;
+    const foreground = attribute & 15, background = (attribute >> 4) & tessary.maxBackground;
     this.swatches.forEach((swatch, index) => {
       swatch.classList.toggle("foreground", index === foreground);
       swatch.classList.toggle("background", index === background);
@@ -198,7 +222,7 @@ const palette = {
   // The keys that make the colour index the foreground (or the background).
   choose(index, background) {
     if (!tessary.running) return;
-    const attribute = tessary.attribute;
+    const attribute = this.expected !== null ? this.expected : tessary.attribute;
     if (background && index > tessary.maxBackground) {
       showStatus("Bright backgrounds need iCE colours (Alt+Z).", true);
       return;
@@ -208,8 +232,7 @@ const palette = {
     const key = background ? (index > now ? "ArrowUp" : "ArrowDown") : (index > now ? "ArrowRight" : "ArrowLeft");
     if (steps === 0) return canvas.focus();
     sendKeys(["ControlLeft"], Array(steps).fill([key, key]));
-    // Until the next frame tells, the colour the keys give.
-    tessary.attribute = background ? (attribute & (tessary.maxBackground === 15 ? 0x0f : 0x8f)) | (index << 4)
+    this.expected = background ? (attribute & (tessary.maxBackground === 15 ? 0x0f : 0x8f)) | (index << 4)
                                      : (attribute & 0xf0) | index;
     this.show();
   },
@@ -273,15 +296,8 @@ const fingers = {
   // A finger's stroke reaches the program a step at a time, each when it took
   // the one before, so that it sees where the finger went down before where
   // it went (the first steps come at once, when the finger is told apart).
-  later: [],
-
   send(event, buttons) {
-    this.later.push([event, buttons]);
-    if (tessary.events.length === 0) this.next();
-  },
-
-  next() {
-    if (this.later.length > 0) pointer(...this.later.shift());
+    steps.add(() => pointer(event, buttons));
   },
 
   beginStroke() {

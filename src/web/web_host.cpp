@@ -104,11 +104,7 @@ public:
         }
         web_draw(rgba_.data(), image.width, image.height,
                  (screen_.characterPhase() ? 1 : 0) | (screen_.cursorPhase() ? 2 : 0));
-        const int colour = editorState.currentAttr | maxBackground << 8;
-        if (colour != colourShown_) {
-            colourShown_ = colour;
-            web_colour(editorState.currentAttr, maxBackground);
-        }
+        reportColour();
     }
 
     void wake() override { web_wake(); }
@@ -116,6 +112,7 @@ public:
     void poll(int timeoutMs) override {
         paste_.feed();
         if (!takeEvents() && timeoutMs > 0) {
+            reportColour();   // what the keys taken made it, before the page hands over more
             web_wait(std::min(screen_.waitLimit(static_cast<std::uint64_t>(emscripten_get_now()), timeoutMs),
                               workWaitLimit()));
             takeEvents();
@@ -126,6 +123,14 @@ public:
     }
 
 private:
+    // Tells the page's palette the current colour when it changed.
+    void reportColour() {
+        const int colour = editorState.currentAttr | maxBackground << 8;
+        if (colour == colourShown_) return;
+        colourShown_ = colour;
+        web_colour(editorState.currentAttr, maxBackground);
+    }
+
     // How long a wait may last before the work is looked at again.
     int workWaitLimit() const {
         if (!keptWork) return INT_MAX;

@@ -409,6 +409,8 @@ def draw_together(driver, site, downloads, tessary):
                     {"url": f"{site}?join=127.0.0.1:{server.port}"})
         wait_in_page(driver, "the page to say it cannot join", lambda: driver.run(
             "return document.getElementById('status').textContent.startsWith('Tessary cannot join the session: ')"))
+        said = driver.run(STATUS)
+        assert "code" not in said and "WebSocket" not in said, "the page gives no reason in words: " + said
         wait_in_page(driver, "the editor to wait for keys", lambda: driver.run(IDLE))
     finally:
         server.stop()
