@@ -293,9 +293,8 @@ const fingers = {
     this.send(event, 1);
   },
 
-  // A finger's stroke reaches the program a step at a time, each when it took
-  // the one before, so that it sees where the finger went down before where
-  // it went (the first steps come at once, when the finger is told apart).
+  // A finger's steps go through `steps`: the down, told apart only at the
+  // first move, reaches the program before that move.
   send(event, buttons) {
     steps.add(() => pointer(event, buttons));
   },
