@@ -29,5 +29,6 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 emcmake cmake -S "$here/web" -B "$build/program" -DCMAKE_BUILD_TYPE=Release \
   -DPACKED_SCREENS="$build/packedScreens.cpp" "${launcher[@]}" >/dev/null
 cmake --build "$build/program" -j"$(nproc)"
-cp "$build/program/tessary.js" "$build/program/tessary.wasm" "$here/web/index.html" "$here/web/page.js" "$site/"
+cp "$build/program/tessary.js" "$build/program/tessary.wasm" "$here/web/index.html" "$here/web/page.js" \
+   "$here/web/sw.js" "$here/web/manifest.webmanifest" "$site/"
 echo "site: $site"

@@ -3,6 +3,7 @@
 #include <optional>
 #include "console/canvas_view.h"
 #include "console/dialog_loop.h"
+#include "console/host_wording.h"
 #include "console/keyboard_input.h"
 #include "console/packed_image.h"
 #include "console/pipe_text.h"
@@ -75,7 +76,10 @@ std::string withSeparator(std::string path) {
     return path;
 }
 
-std::string dosDirectory() { return std::string(1, dos::currentDrive()) + ":" + withSeparator(dos::currentDirectory()); }
+std::string dosDirectory() {
+    return hostWording(Wording::Directory,
+                       std::string(1, dos::currentDrive()) + ":" + withSeparator(dos::currentDirectory()));
+}
 
 void probeSelected() {
     selectedSauce.reset();

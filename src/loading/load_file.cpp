@@ -3,6 +3,7 @@
 #include <iterator>
 #include <new>
 #include "console/dialog_loop.h"
+#include "console/host_wording.h"
 #include "console/keyboard_input.h"
 #include "console/notices.h"
 #include "console/pipe_text.h"
@@ -154,8 +155,8 @@ std::string cutPictureNotice(const LoadContext& load, const std::string& name) {
     if (cut.linesCut()) {
         tail += " |07" + std::string(load.countStopped ? "at least |15" : "|15") + numberText(cut.fileLines) +
                 " |07lines|08, |15" + numberText(cut.keptLines) + " |07loaded|08.";
-        const std::string more = " |07/MAX gives room for more|08.";
-        if (!canvasSizedByMemory && canvasLines < kMaxCanvasLines &&
+        const std::string more = hostWording(Wording::RoomForMore, " |07/MAX gives room for more|08.");
+        if (!more.empty() && !canvasSizedByMemory && canvasLines < kMaxCanvasLines &&
             pipeToCells(tail + more).size() + 8 <= platform::video::kColumns)
             tail += more;
     }

@@ -1,5 +1,6 @@
 #include "program/dos_shell.h"
 #include <string>
+#include "console/host_wording.h"
 #include "console/notices.h"
 #include "console/pipe_text.h"
 #include "console/text_helpers.h"
@@ -20,7 +21,7 @@ std::string startFailureText(const std::string& shell) {
                                                             : "DOS error " + std::to_string(error);
     const std::string after = " |04could not be started|08: |07" + reason;
     const std::size_t room = platform::video::kColumns - pipeToCells("|04The shell " + after).size();
-    return "|04The shell |15" + pipeLiteral(shortenedPath(shell, room)) + after;
+    return hostWording(Wording::ShellFailed, "|04The shell |15" + pipeLiteral(shortenedPath(shell, room)) + after);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include "console/host_wording.h"
 #include "console/notices.h"
 #include "console/screen_overlay.h"
 #include "core/canvas.h"
@@ -629,7 +630,7 @@ std::string pastCanvasNotice(const Document& picture) {
     if (lastColumn > 0) past += (past.empty() ? "|07" : "|08, |07") + std::string("columns ") + span(canvasWidth + 1, lastColumn);
     if (past.empty()) return {};
     return "|07Past this canvas|08: " + past +
-           (lastLine > canvasLines && !canvasSizedByMemory ? " |08(|07/MAX gives more lines|08)" : "");
+           (lastLine > canvasLines && !canvasSizedByMemory ? hostWording(Wording::MoreLines, " |08(|07/MAX gives more lines|08)") : "");
 }
 
 void showJoinedPicture() {

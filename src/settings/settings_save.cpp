@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 #include "console/dialog_loop.h"
+#include "console/host_wording.h"
 #include "console/keyboard_input.h"
 #include "console/notices.h"
 #include "console/pipe_text.h"
@@ -21,7 +22,8 @@ std::string settingsPlaceText() {
     const char* home = std::getenv("HOME");
     const std::string homePrefix = home != nullptr && home[0] == '/' ? std::string(home) + "/" : std::string();
     if (!homePrefix.empty() && path.starts_with(homePrefix)) path = "~/" + path.substr(homePrefix.size());
-    return label + pipeLiteral(shortenedPath(path, platform::video::kColumns - pipeToCells(label).size()));
+    return hostWording(Wording::SettingsPlace,
+                       label + pipeLiteral(shortenedPath(path, platform::video::kColumns - pipeToCells(label).size())));
 }
 
 }  // namespace

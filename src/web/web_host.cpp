@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/canvas.h"
+#include "core/editor_state.h"
 #include "platform/hosts/pointer_cells.h"
 #include "platform/hosts/screen_watch.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "web/web_keys.h"
+#include "web/web_wording.h"
 #include "web/work_keeper.h"
 
 // The page's side (web/page.js) keeps the events in Module.tessary.events.
@@ -35,7 +38,10 @@ EM_JS(int, web_event_text, (int which, char* out, int size), {
     return needed;
 });
 
+// Before the program waits, the page may hand it what it held back until the
+// program had taken all before (Module.tessary.idle).
 EM_ASYNC_JS(void, web_wait, (int timeoutMs), {
+    if (Module.tessary.events.length === 0) Module.tessary.idle();
     if (Module.tessary.events.length > 0) return;
     await new Promise(resolve => {
         const timer = setTimeout(() => { Module.tessary.wake = null; resolve(); }, timeoutMs);
@@ -51,6 +57,10 @@ EM_JS(void, web_wake, (), {
 EM_JS(void, web_draw, (const std::uint8_t* rgba, int width, int height, int phases), {
     Module.tessary.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, phases);
 });
+
+// The current colour (attribute) and the highest background it may have, for
+// the page's palette.
+EM_JS(void, web_colour, (int attribute, int maxBackground), { Module.tessary.colour(attribute, maxBackground); });
 
 EM_JS(void, web_offer_download, (const char* path), { Module.tessary.offerDownload(UTF8ToString(path)); });
 
@@ -94,22 +104,33 @@ public:
         }
         web_draw(rgba_.data(), image.width, image.height,
                  (screen_.characterPhase() ? 1 : 0) | (screen_.cursorPhase() ? 2 : 0));
+        reportColour();
     }
 
     void wake() override { web_wake(); }
 
     void poll(int timeoutMs) override {
         paste_.feed();
-        if (timeoutMs > 0 && !takeEvents())
+        if (!takeEvents() && timeoutMs > 0) {
+            reportColour();   // what the keys taken made it, before the page hands over more
             web_wait(std::min(screen_.waitLimit(static_cast<std::uint64_t>(emscripten_get_now()), timeoutMs),
                               workWaitLimit()));
-        takeEvents();
+            takeEvents();
+        }
         paste_.feed();
         keepWork(false);
         present();
     }
 
 private:
+    // Tells the page's palette the current colour when it changed.
+    void reportColour() {
+        const int colour = editorState.currentAttr | maxBackground << 8;
+        if (colour == colourShown_) return;
+        colourShown_ = colour;
+        web_colour(editorState.currentAttr, maxBackground);
+    }
+
     // How long a wait may last before the work is looked at again.
     int workWaitLimit() const {
         if (!keptWork) return INT_MAX;
@@ -140,13 +161,18 @@ private:
         web_work_restored(said.c_str());
     }
 
-    // Takes every queued event; true when there was one.
+    // Takes the queued events; true when there was one. A change of the
+    // pointer's buttons ends the take, so that the editor sees the press (or
+    // release) where it happened before the moves after it (a tap or a
+    // quick stroke comes in one go).
     bool takeEvents() {
         bool any = false;
         int numbers[4] = {};
         while (const int kind = web_next_event(numbers)) {
             any = true;
+            const std::uint16_t buttons = buttons_;
             handle(kind, numbers);
+            if (buttons_ != buttons) break;
         }
         return any;
     }
@@ -193,7 +219,8 @@ private:
             // Dots of the screen image; the canvas shows the image whole.
             const platform::raster::Image& image = screen_.image();
             pointer_.movedToDot(n[0], n[1], image.width, image.height, {0, 0, image.width, image.height});
-            platform::mouse::hostButtons(static_cast<std::uint16_t>(n[2]));
+            buttons_ = static_cast<std::uint16_t>(n[2]);
+            platform::mouse::hostButtons(buttons_);
             break;
         }
         case Paste:
@@ -202,6 +229,7 @@ private:
         case Blur:
             keys_.reset();
             platform::keyboard::setShiftFlags(0);
+            buttons_ = 0;
             platform::mouse::hostButtons(0);
             break;
         case Redraw:
@@ -227,6 +255,8 @@ private:
     PasteFeed paste_;
     std::vector<std::uint8_t> rgba_;
     double workDue_ = 0;
+    int colourShown_ = -1;        // the colour the page's palette was told of
+    std::uint16_t buttons_ = 0;   // the pointer's buttons, as the page last gave them
 };
 
 }  // namespace
@@ -243,6 +273,9 @@ void keepStorage() { web_keep_storage(); }
 void say(const std::string& text) { web_say(text.c_str()); }
 
 }  // namespace web
+
+// The page's words for the editor's texts that name a PC's things.
+std::string hostWording(Wording which, const std::string& native) { return web::wording(which, native); }
 
 // The page is the only display of the browser build.
 std::unique_ptr<platform::Host> platform::makeHost(HostChoice, bool, PixelChoice, ColourChoice) {

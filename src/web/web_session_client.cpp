@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "session/session_client.h"
+#include "web/web_wording.h"
 
 namespace session {
 
@@ -97,7 +98,7 @@ struct SessionClient::Transport {
         Transport& t = *static_cast<Transport*>(self);
         t.opening = false;
         // A browser tells a refused or unreachable server apart from nothing.
-        t.closed(event->code == 1000 ? "closed" : "the connection closed (code " + std::to_string(event->code) + ")");
+        t.closed(web::connectionEndedText(event->code));
         return EM_TRUE;
     }
 

@@ -63,7 +63,11 @@ class Driver:
         data = None if body is None else json.dumps(body).encode()
         request = urllib.request.Request(self.base + path, data=data, method=method,
                                          headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=DEADLINE) as answer:
+        try:
+            answer = urllib.request.urlopen(request, timeout=DEADLINE)
+        except urllib.error.HTTPError as error:
+            raise AssertionError(f"{method} {path}: {error.read()[:400]}") from None
+        with answer:
             return json.loads(answer.read() or b"null")["value"]
 
     def start(self, chromium, downloads):
@@ -128,7 +132,8 @@ return [canvas.width, canvas.height, btoa(text)];
 
 # WebDriver's key values for the headless script's key names.
 WEBDRIVER_KEYS = {"esc": "\uE00C", "enter": "\uE007", "alt": "\uE00A", "ctrl": "\uE009", "shift": "\uE008",
-                  "home": "\uE011", "end": "\uE010"}
+                  "home": "\uE011", "end": "\uE010", "left": "\uE012", "up": "\uE013", "right": "\uE014",
+                  "down": "\uE015"}
 
 
 def script_steps(picture_name):
@@ -404,6 +409,8 @@ def draw_together(driver, site, downloads, tessary):
                     {"url": f"{site}?join=127.0.0.1:{server.port}"})
         wait_in_page(driver, "the page to say it cannot join", lambda: driver.run(
             "return document.getElementById('status').textContent.startsWith('Tessary cannot join the session: ')"))
+        said = driver.run(STATUS)
+        assert "code" not in said and "WebSocket" not in said, "the page gives no reason in words: " + said
         wait_in_page(driver, "the editor to wait for keys", lambda: driver.run(IDLE))
     finally:
         server.stop()
@@ -434,14 +441,19 @@ def kept_work(driver):
     return driver.run_async(READ_STORE, "tessary-work", "work", "summary")
 
 
+STATUS = "return document.getElementById('status').textContent"
 IN_PICTURES = "return FS.analyzePath('/home/web_user/pictures/' + arguments[0]).exists"
+
+
+LISTED = "return !!document.querySelector('#picturerows tr[data-name=\"' + arguments[0] + '\"]')"
 
 
 def two_tabs(driver, site):
     """Two tabs of the page keep each other's pictures: a picture saved in
     one and a picture opened in the other both stay in the browser's storage
-    (each tab stores only what it changed), each tab takes in what the other
-    stored, and a picture removed in one goes from the other too."""
+    (each tab stores only what it changed), each tab lists what the other
+    stored, a reload lists both and reads only the picture opened from the
+    list, and a picture removed in one goes from the other too."""
     work = tempfile.mkdtemp(prefix="tessary-tabs-")
     try:
         picked = os.path.join(work, "TABTWO.ANS")
@@ -458,27 +470,64 @@ def two_tabs(driver, site):
                       "key esc"])
         wait_in_page(driver, "TABONE.ANS stored", lambda: "TABONE.ANS" in stored_pictures(driver))
         driver.switch_to(second)
-        wait_in_page(driver, "the second tab to take TABONE.ANS", lambda: driver.run(IN_PICTURES, "TABONE.ANS"))
+        wait_in_page(driver, "the second tab to list TABONE.ANS", lambda: driver.run(LISTED, "TABONE.ANS"))
         driver.pick(picked)
         wait_in_page(driver, "TABTWO.ANS stored", lambda: "TABTWO.ANS" in stored_pictures(driver))
 
         driver.switch_to(first)
-        wait_in_page(driver, "the first tab to take TABTWO.ANS", lambda: driver.run(IN_PICTURES, "TABTWO.ANS"))
+        wait_in_page(driver, "the first tab to list TABTWO.ANS", lambda: driver.run(LISTED, "TABTWO.ANS"))
         open_page(driver, site)
-        assert driver.run(IN_PICTURES, "TABONE.ANS") and driver.run(IN_PICTURES, "TABTWO.ANS"), \
-            "a picture is gone from the first tab after its reload"
+        assert driver.run(LISTED, "TABONE.ANS") and driver.run(LISTED, "TABTWO.ANS"), \
+            "a picture is gone from the first tab's list after its reload"
+        assert not driver.run(IN_PICTURES, "TABONE.ANS") and not driver.run(IN_PICTURES, "TABTWO.ANS"), \
+            "the reload read pictures nobody opened"
         assert {"TABONE.ANS", "TABTWO.ANS"} <= set(stored_pictures(driver))
+        driver.run("document.querySelector('#picturerows tr[data-name=\"TABONE.ANS\"] button.open').click()")
+        wait_in_page(driver, "TABONE.ANS read when opened", lambda: driver.run(IN_PICTURES, "TABONE.ANS"))
+        assert driver.run(STATUS) == "TABONE.ANS ready: Alt+L", driver.run(STATUS)
+        assert not driver.run(IN_PICTURES, "TABTWO.ANS"), "opening one picture read another"
 
         # A picture removed in the first tab (as the program removes one) goes from the second.
         driver.run("FS.unlink('/home/web_user/pictures/TABONE.ANS'); Module.tessary.keepStorage()")
         driver.switch_to(second)
-        wait_in_page(driver, "the second tab to remove TABONE.ANS", lambda: not driver.run(IN_PICTURES, "TABONE.ANS"))
+        wait_in_page(driver, "the second tab to drop TABONE.ANS", lambda: not driver.run(LISTED, "TABONE.ANS"))
         stored = stored_pictures(driver)
         assert "TABONE.ANS" not in stored and "TABTWO.ANS" in stored, stored
         driver.close_tab()
         driver.switch_to(first)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def picture_list(driver, site):
+    """The page's list of stored pictures renames and deletes them in the
+    browser's storage, read or not, and shows each with its size."""
+    open_page(driver, site)
+    driver.run("FS.writeFile('/home/web_user/pictures/LIST1.ANS', new Uint8Array(1500));"
+               "FS.writeFile('/home/web_user/pictures/LIST2.ANS', new Uint8Array(10)); Module.tessary.keepStorage()")
+    wait_in_page(driver, "both stored", lambda: {"LIST1.ANS", "LIST2.ANS"} <= set(stored_pictures(driver)))
+    open_page(driver, site)   # neither read now
+    row = "document.querySelector('#picturerows tr[data-name=\"' + arguments[0] + '\"]')"
+    assert driver.run(f"return {row}.querySelector('.size').textContent", "LIST1.ANS") == "1 KB"
+    assert driver.run(f"return {row}.querySelector('.size').textContent", "LIST2.ANS") == "10 B"
+    driver.run("window.prompt = () => 'RENAMED.ANS'; window.confirm = () => true;")
+    driver.run(f"{row}.querySelector('button.rename').click()", "LIST1.ANS")
+    wait_in_page(driver, "LIST1.ANS renamed", lambda: (lambda s: "RENAMED.ANS" in s and "LIST1.ANS" not in s)(
+        set(stored_pictures(driver))))
+    assert driver.run(LISTED, "RENAMED.ANS") and not driver.run(LISTED, "LIST1.ANS")
+    driver.run(f"{row}.querySelector('button.delete').click()", "LIST2.ANS")
+    wait_in_page(driver, "LIST2.ANS deleted", lambda: "LIST2.ANS" not in stored_pictures(driver))
+    assert driver.run(STATUS) == "LIST2.ANS deleted from this browser's storage.", driver.run(STATUS)
+    open_page(driver, site)
+    assert driver.run(LISTED, "RENAMED.ANS") and not driver.run(LISTED, "LIST2.ANS")
+    assert driver.run("return FS.readdir('/home/web_user/pictures').length") == 2, "a reload read a picture"
+    driver.run("window.confirm = () => true;")
+    driver.run(f"{row}.querySelector('button.open').click()", "RENAMED.ANS")
+    wait_in_page(driver, "RENAMED.ANS read", lambda: driver.run(
+        "const p = '/home/web_user/pictures/RENAMED.ANS'; return FS.analyzePath(p).exists && FS.stat(p).size") == 1500)
+    driver.run(f"{row}.querySelector('button.delete').click()", "RENAMED.ANS")
+    wait_in_page(driver, "RENAMED.ANS deleted", lambda: "RENAMED.ANS" not in stored_pictures(driver))
+    assert not driver.run(IN_PICTURES, "RENAMED.ANS")
 
 
 def work_kept(driver, site, downloads):
@@ -534,12 +583,185 @@ def letters_from_a_picked_font(driver, site, downloads):
         driver.pick(font)
         wait_in_page(driver, "the font in the fonts folder", lambda: driver.run(IN_FONTS, "WEBTINY.TDF"))
         assert not driver.run(IN_PICTURES, "WEBTINY.TDF"), "the font went into the pictures folder"
-        play(driver, ["key esc", "key ctrl-l", "key end", "key enter", "text AA", "key esc",
+        assert driver.run(STATUS) == "1 font ready: Ctrl+L", driver.run(STATUS)
+        play(driver, ["key esc"])
+        assert driver.run(STATUS) == "", "the hint stayed after the next key: " + driver.run(STATUS)
+        play(driver, ["key ctrl-l", "key end", "key enter", "text AA", "key esc",
                       "key alt-s", "text b", "text LETTERS", "key enter"])
         saved = wait_in_page(driver, "the download of LETTERS.BIN", lambda: downloaded(downloads, "LETTERS.BIN"))
         assert binary_line(saved, 0, 6) == "XY XY ", binary_line(saved, 0, 6)
+        assert driver.run(STATUS) == "Saved LETTERS.BIN in this browser's storage and downloaded it.", \
+            driver.run(STATUS)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+SCREEN_SHOWN = """
+const shown = document.getElementById('screen').getBoundingClientRect();
+return [Math.round(shown.width), Math.round(shown.height), getComputedStyle(document.getElementById('screen')).imageRendering];
+"""
+
+
+def scaled_screen(driver, site):
+    """The screen fills the window by the largest whole multiple that fits,
+    from the first frame on, crisp, and again when the window is resized;
+    "Fit width" makes it as wide as the stage."""
+    def window(width, height):
+        driver.call("POST", f"/session/{driver.session}/window/rect", {"width": width, "height": height})
+
+    def shown(what, expected):
+        wait_in_page(driver, what, lambda: driver.run(SCREEN_SHOWN)[:2] == expected)
+
+    try:
+        driver.run("localStorage.removeItem('tessary-fit')")
+        window(2300, 1450)  # the browser's own bars take about 150 dots of the height
+        open_page(driver, site)
+        assert driver.run("return Module.tessary.frames") >= 1
+        assert driver.run(SCREEN_SHOWN) == [2160, 1200, "pixelated"], driver.run(SCREEN_SHOWN)
+        window(1600, 1050)
+        shown("the screen scaled by 2 after the resize", [1440, 800])
+        window(700, 500)
+        wait_in_page(driver, "the screen shrunk into a small window", lambda: driver.run(
+            "const stage = document.getElementById('stage'), shown = document.getElementById('screen').getBoundingClientRect();"
+            "return shown.width <= stage.clientWidth && shown.height <= stage.clientHeight && shown.width < 720 &&"
+            " (shown.width >= stage.clientWidth - 1 || shown.height >= stage.clientHeight - 1)"))
+        window(1600, 1050)
+        driver.run("const fit = document.getElementById('fit'); fit.value = 'width';"
+                   "fit.dispatchEvent(new Event('change'))")
+        stage = driver.run("return document.getElementById('stage').clientWidth")
+        shown("the screen as wide as the stage", [stage, stage * 400 // 720])
+        open_page(driver, site)
+        assert driver.run(SCREEN_SHOWN)[0] == stage, "the fit-to-width choice did not stay"
+        driver.run("localStorage.removeItem('tessary-fit')")
+    finally:
+        window(1000, 700)
+
+
+def palette_and_tools(driver, site, downloads):
+    """The palette beside the screen sets the colours as Ctrl+arrows do: a
+    cell typed after clicks on it has the colour the keys give; the tool
+    buttons send Alt+N and the menu's letter."""
+    open_page(driver, site)
+    swatch = "document.querySelector('#palette button[data-colour=\"' + arguments[0] + '\"]')"
+    play(driver, ["key esc"])
+    driver.run(f"{swatch}.click()", "12")
+    driver.run(f"{swatch}.dispatchEvent(new MouseEvent('contextmenu', {{button: 2, cancelable: true}}))", "3")
+    wait_in_page(driver, "the palette's keys taken", lambda: driver.run(IDLE))
+    assert driver.run("return Module.tessary.attribute") == 0x3C, driver.run("return Module.tessary.attribute")
+    play(driver, ["text P"] + ["key ctrl-down"] * 3 + ["key ctrl-left"] * 5 + ["text k"]
+         + ["key ctrl-right"] * 5 + ["key ctrl-up"] * 3 + ["text K"])
+    # Back and forth on the palette: the same colour again.
+    driver.run(f"{swatch}.click()", "0")
+    driver.run(f"{swatch}.click()", "12")
+    wait_in_page(driver, "the palette's keys taken", lambda: driver.run(IDLE))
+    play(driver, ["text Q", "key alt-s", "text b", "text PALETTE", "key enter"])
+    saved = wait_in_page(driver, "the download of PALETTE.BIN", lambda: downloaded(downloads, "PALETTE.BIN"))
+    assert binary_line(saved, 0, 4) == "PkKQ", binary_line(saved, 0, 4)
+    assert [saved[1], saved[3], saved[5], saved[7]] == [0x3C, 0x07, 0x3C, 0x3C], list(saved[:8])
+    # The brush button: the tool menu's B, shown by the status bar's tool letter.
+    play(driver, ["key esc"])
+    before = driver.run("return Module.tessary.frames")
+    driver.run("document.querySelector('#tools button[data-tool=\"b\"]').click()")
+    wait_in_page(driver, "the tool chosen", lambda: driver.run(IDLE) and driver.run("return Module.tessary.frames") > before)
+
+
+# A pointer event on the screen at dots x, y of the screen image.
+POINTER_EVENT = """
+const [type, id, kind, x, y, buttons] = arguments;
+const canvas = document.getElementById('screen');
+const area = canvas.getBoundingClientRect();
+canvas.dispatchEvent(new PointerEvent(type, {pointerId: id, pointerType: kind, bubbles: true, cancelable: true,
+  clientX: area.left + (x + 0.5) * area.width / canvas.width, clientY: area.top + (y + 0.5) * area.height / canvas.height,
+  buttons}));
+"""
+
+
+def fingers_and_pen(driver, site, downloads):
+    """With the brush, a finger's stroke paints what the mouse's stroke
+    paints; two fingers tapped together undo it; a finger held still picks
+    the colour under it (synthetic pointer events)."""
+    def stroke(kind, pointer_id=7):
+        driver.run(POINTER_EVENT, "pointerdown", pointer_id, kind, 100, 200, 1)
+        for x in range(130, 310, 30):
+            driver.run(POINTER_EVENT, "pointermove", pointer_id, kind, x, 200, 1)
+        driver.run(POINTER_EVENT, "pointerup", pointer_id, kind, 300, 200, 0)
+        wait_in_page(driver, "the stroke taken", lambda: driver.run(IDLE))
+
+    def save(name):
+        play(driver, ["key alt-s", "text b", "text " + name, "key enter"])
+        saved = wait_in_page(driver, "the download of " + name, lambda: downloaded(downloads, name + ".BIN"))
+        play(driver, ["key esc"])
+        return saved
+
+    open_page(driver, site)
+    play(driver, ["key esc"])
+    blank = save("BLANK")
+    play(driver, ["key alt-n", "text b"])
+    driver.run("document.querySelector('#palette button[data-colour=\"12\"]').click()")
+    stroke("touch")
+    by_finger = save("FINGER")
+    assert by_finger != blank, "the finger painted nothing"
+
+    def two_finger_tap():
+        driver.run(POINTER_EVENT, "pointerdown", 8, "touch", 100, 100, 1)
+        driver.run(POINTER_EVENT, "pointerdown", 9, "touch", 200, 100, 1)
+        driver.run(POINTER_EVENT, "pointerup", 8, "touch", 100, 100, 0)
+        driver.run(POINTER_EVENT, "pointerup", 9, "touch", 200, 100, 0)
+        wait_in_page(driver, "the undo taken", lambda: driver.run(IDLE))
+
+    two_finger_tap()
+    assert save("UNDONE") == blank, "two fingers tapped did not undo the stroke"
+
+    stroke("mouse")
+    by_mouse = save("MOUSE")
+    assert by_mouse == by_finger, "the mouse's stroke paints other than the finger's: bytes " + str(
+        [i for i in range(min(len(by_mouse), len(by_finger))) if by_mouse[i] != by_finger[i]][:8])
+    two_finger_tap()
+    stroke("pen")
+    assert save("PEN") == by_finger, "the pen's stroke paints other than the finger's"
+
+    driver.run("document.querySelector('#palette button[data-colour=\"2\"]').click()")
+    wait_in_page(driver, "green chosen", lambda: driver.run("return Module.tessary.attribute & 15") == 2)
+    driver.run(POINTER_EVENT, "pointerdown", 10, "touch", 200, 200, 1)
+    wait_in_page(driver, "the long press picking red", lambda: driver.run("return Module.tessary.attribute & 15") == 12)
+    driver.run(POINTER_EVENT, "pointerup", 10, "touch", 200, 200, 0)
+    wait_in_page(driver, "the touch ended", lambda: driver.run(IDLE))
+    assert save("PICKED") == by_finger, "the long press painted"
+
+
+def serve(site):
+    """The site on a loopback port of its own; answers the server."""
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+# The site's files the service worker has kept.
+CACHED = """
+const done = arguments[0];
+caches.open('tessary-site').then(cache => cache.keys()).then(keys => done(keys.map(k => k.url.split('/').pop())));
+"""
+
+
+def offline(driver, site):
+    """A second visit starts with the network cut (its server gone): the
+    service worker kept the site's files; the page names its manifest."""
+    server = serve(site)
+    try:
+        url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+        open_page(driver, url)
+        wait_in_page(driver, "the site's files kept", lambda: {"index.html", "page.js", "tessary.js", "tessary.wasm"}
+                     <= set(driver.run_async(CACHED)) and driver.run("return !!navigator.serviceWorker.controller"))
+        assert driver.run("return document.querySelector('link[rel=manifest]').href").endswith("manifest.webmanifest")
+    finally:
+        server.shutdown()
+        server.server_close()
+    open_page(driver, url)
+    assert driver.run("return Module.tessary.firstFrameMs") is not None
 
 
 def main(argv):
@@ -552,13 +774,7 @@ def main(argv):
         print("SKIPPED: no Chromium or chromedriver (scripts/setup.sh installs them)")
         return 77
 
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    handler = functools.partial(Quiet, directory=site)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve(site)
     driver_port = free_port()
     driver_process = subprocess.Popen([chromedriver, f"--port={driver_port}", "--allowed-ips=127.0.0.1"],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -593,8 +809,13 @@ def main(argv):
             if tessary:
                 compare_with_native(driver, downloads, tessary, picture)
         two_tabs(driver, site_url)
+        picture_list(driver, site_url)
         work_kept(driver, site_url, downloads)
         letters_from_a_picked_font(driver, site_url, downloads)
+        scaled_screen(driver, site_url)
+        palette_and_tools(driver, site_url, downloads)
+        fingers_and_pen(driver, site_url, downloads)
+        offline(driver, site)
         if tessary:
             draw_together(driver, site_url, downloads, tessary)
 
