@@ -1,6 +1,8 @@
 // Loading 20 MB of "ESC[2J" (a clear screen, over and over) against loading
 // 20 MB of an ordinary picture: every reader step costs only the cells it
-// touches, so the clears must load no slower than drawn characters do.
+// touches, so the clears must load no slower than drawn characters do (a
+// clear of a canvas blank since the last one only sends the cursor home, and
+// the clears right after it are taken together).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <cstdio>

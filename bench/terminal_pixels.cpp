@@ -1,5 +1,5 @@
 // The pixel renderer of the terminal display (Sixel: Arg 0, kitty: Arg 1) on
-// an 80x25 terminal of 9x16-pixel cells, through the real main loop: the
+// an 80x25 terminal of 9x16-pixel cells (a whole screen also at scale 4), through the real main loop: the
 // bytes the terminal receives for a typed character (on a blank page, pixels
 // always), for a line of scrolling and for a whole new screen of MD-XMAS.IDF
 // (a picture with its own font, so pixels are needed), next to the time each
@@ -53,8 +53,11 @@ void PixelScrollOneLine(benchmark::State& state) {
     vgaAvailable = false;
 }
 
+// Arg 1 of 1: on a terminal of 300 x 100 cells of 10 x 16 pixels, where the
+// picture is drawn at 4 terminal pixels a VGA dot.
 void PixelWholeScreen(benchmark::State& state) {
     TerminalPipe out;
+    if (state.range(1) == 1) out.sized(300, 100, 10, 16);
     int lines = 0;
     platform::terminal::TerminalRenderer* renderer = showPicture(state, out, lines);
     if (!renderer) return;
@@ -74,4 +77,4 @@ void PixelWholeScreen(benchmark::State& state) {
 
 BENCHMARK(PixelTypedCharacter)->Arg(0)->Arg(1);
 BENCHMARK(PixelScrollOneLine)->Arg(0)->Arg(1);
-BENCHMARK(PixelWholeScreen)->Arg(0)->Arg(1);
+BENCHMARK(PixelWholeScreen)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});

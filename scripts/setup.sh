@@ -25,7 +25,7 @@ for argument in "$@"; do
 done
 [ ${#purposes[@]} -gt 0 ] || purposes=(run)
 
-run=(g++ cmake make pkg-config libsdl2-dev libtermkey-dev libspng-dev zlib1g-dev libboost-dev)
+run=(g++ cmake make pkg-config libsdl2-dev libtermkey-dev libspng-dev zlib1g-dev libdeflate-dev libboost-dev)
 test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsixel-dev python3-minimal)
 web=(g++ cmake make emscripten)
 web_test=("${web[@]}" python3-minimal chromium chromium-driver)

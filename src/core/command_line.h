@@ -16,6 +16,7 @@ struct CommandLineOptions {
     int undoMegabytes = 64;             // "UNDO:n", 1..4096: the change history's memory budget
     platform::HostChoice hostChoice = platform::HostChoice::Automatic;  // "WINDOW", "TERMINAL"
     platform::PixelChoice pixelChoice = platform::PixelChoice::Automatic;  // "PIXELS", "NOPIXELS"
+    platform::ColourChoice colourChoice = platform::ColourChoice::Automatic;  // "COLORS:16|256|24"
     std::string fileNames[kMaxPages + 1];  // 1..9, as typed, at most 255 characters
     std::string joinHost;               // "JOIN:HOST[:PORT]": draw in a session; empty for none
     unsigned short joinPort = 7437;

@@ -548,7 +548,7 @@ QuickEnd quickSequences(StreamReader& r) {
     QuickEnd end = QuickEnd::Ended;
     int endPosition;
     for (;;) {
-        const int nextEscape = escapes.next();
+        int nextEscape = escapes.next();
         const int start = position + 2;
         QuickSequence q;
         if (position >= quickEnd || buffer[position + 1] != '[' || !scanQuick(buffer + start, q)) {
@@ -558,7 +558,23 @@ QuickEnd quickSequences(StreamReader& r) {
         }
         const std::uint8_t* const text = buffer + start;
         position = start + q.length;
-        if (!quickColourOrMove(text, q, width, attribute, x)) {
+        if (q.command == 'J' && q.length == 1 && text[0] == '2' && r.dirty.lines.empty() &&
+            drawnFrom > std::min(x - 1, columns)) {
+            // A clear of a canvas blank since it was last cleared: the cursor
+            // goes home, and the clears right after it do no more.
+            x = y = 1;
+            line = doc.cells.line[1];
+            drawnFrom = 1;
+            int after = position + 1;
+            static constexpr char kClears[] = "\x1b[2J\x1b[2J\x1b[2J\x1b[2J";
+            while (after + 16 <= stop && std::memcmp(buffer + after, kClears, 16) == 0) after += 16;
+            while (after + 4 <= stop && std::memcmp(buffer + after, kClears, 4) == 0) after += 4;
+            if (after != position + 1) {
+                position = after - 1;
+                escapes.from(after - 4);
+                nextEscape = escapes.next();
+            }
+        } else if (!quickColourOrMove(text, q, width, attribute, x)) {
             store(r, position, x, y, attribute, drawnFrom);
             Parameters p;
             quickParameters(text, q, p);

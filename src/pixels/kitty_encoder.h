@@ -4,9 +4,11 @@
 
 #include "pixels/sixel_encoder.h"
 
-// Pictures in the kitty graphics protocol (kitty, WezTerm, Ghostty): 24-bit
-// pixels, deflate-compressed and base64-encoded, in APC strings of at most
-// 4096 bytes of data each, shown at the text cursor.
+// Pictures in the kitty graphics protocol (kitty, WezTerm, Ghostty): an
+// indexed PNG (f=100) of up to 256 colours, each line that repeats the one
+// above filtered to zeros (a picture at 4 terminal pixels a dot costs little
+// more than at 1), else 24-bit pixels deflated; base64-encoded, in APC
+// strings of at most 4096 bytes of data each, shown at the text cursor.
 namespace pixels {
 
 // Appends the picture as image id (1 or more), placed at the text cursor

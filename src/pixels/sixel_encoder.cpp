@@ -23,8 +23,13 @@ void putRun(std::string& out, char sixel, int count) {
 }
 
 // The pixels of the colours first..last (indices into colours) as one picture.
+// The first picture paints each band whole in the band's most common colour
+// first, one run, and then the other colours over it: the most common
+// colour's own pattern (mostly the background around the glyphs) is never
+// sent. Later pictures paint only their colours' pixels, over it.
 void encodePicture(const PixelRect& rect, const std::vector<int>& index, const std::vector<std::uint32_t>& colours,
                    int first, int last, std::string& out) {
+    const bool fill = first == 0;
     out += "\x1bP0;1;0q\"1;1;";
     putNumber(out, rect.width);
     out += ';';
@@ -42,17 +47,25 @@ void encodePicture(const PixelRect& rect, const std::vector<int>& index, const s
     }
     const auto width = static_cast<std::size_t>(rect.width);
     std::vector<std::uint8_t> bits(width);
-    std::vector<char> used(static_cast<std::size_t>(last - first));
+    std::vector<int> used(static_cast<std::size_t>(last - first));
     for (int top = 0; top < rect.height; top += 6) {
         const int bandHeight = std::min(6, rect.height - top);
-        // Which colours of the picture the band holds.
+        // How many pixels of each colour of the picture the band holds.
         std::fill(used.begin(), used.end(), 0);
         for (int y = 0; y < bandHeight; ++y)
             for (std::size_t x = 0; x < width; ++x) {
                 const int c = index[static_cast<std::size_t>(top + y) * width + x];
-                if (c >= first && c < last) used[static_cast<std::size_t>(c - first)] = 1;
+                if (c >= first && c < last) ++used[static_cast<std::size_t>(c - first)];
             }
         bool firstColour = true;
+        if (fill) {
+            const int most = first + static_cast<int>(std::max_element(used.begin(), used.end()) - used.begin());
+            used[static_cast<std::size_t>(most - first)] = 0;
+            firstColour = false;
+            out += '#';
+            putNumber(out, most - first);
+            putRun(out, static_cast<char>(63 + (1 << bandHeight) - 1), static_cast<int>(width));
+        }
         for (int c = first; c < last; ++c) {
             if (!used[static_cast<std::size_t>(c - first)]) continue;
             std::fill(bits.begin(), bits.end(), 0);

@@ -463,12 +463,13 @@ bool duplicate(std::string_view from, std::string_view to) {
     return false;
 }
 
-bool replace(std::string_view from, std::string_view to) {
+bool replace(std::string_view from, std::string_view to, bool synced) {
     std::string source = hostPath(from);
     std::string target = hostPath(to);
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(source.c_str(), st.st_mode & 07777);
-    if (!file_replace::renameInto(source, target)) {
+    if (!file_replace::renameInto(source, target,
+                                  synced ? file_replace::Durability::Now : file_replace::Durability::Later)) {
         int error = errno;
         fail(error, entryExists(source) ? target : source);
         return false;

@@ -53,7 +53,9 @@ bool rename(std::string_view from, std::string_view to);  // fails when "to" exi
 // Renames over an existing target in one step (the target keeps its permission
 // bits), then syncs the directory: how a completely written and committed
 // temporary file takes the place of the old one (platform/file_replace.h).
-bool replace(std::string_view from, std::string_view to);
+// synced false: no directory sync, for a batch that syncs its file systems
+// at its end (file_replace::Durability::Later).
+bool replace(std::string_view from, std::string_view to, bool synced = true);
 // "to" becomes a second name of "from" (a hard link, or a copy where links
 // cannot be made), replacing what "to" held in one step; "from" keeps its
 // name throughout. How a backup is made without the file ever going missing.

@@ -199,11 +199,38 @@ bool sync(int fd, const std::string& path) {
     }
 }
 
-bool renameInto(const std::string& temporary, const std::string& target) {
+bool renameInto(const std::string& temporary, const std::string& target, Durability durability) {
     const std::string landing = landingPath(target);
     if (!stepAllowed(Step::Rename, landing)) return false;
     if (::rename(temporary.c_str(), landing.c_str()) != 0) return false;
-    syncDirectoryOf(landing);
+    if (durability == Durability::Now) syncDirectoryOf(landing);
+    return true;
+}
+
+std::string landingDirectory(const std::string& target) { return directoryOf(landingPath(target)); }
+
+bool syncFileSystemsOf(const std::vector<std::string>& directories) {
+    std::vector<dev_t> synced;
+    for (const std::string& directory : directories) {
+        const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat info {};
+        bool ok = ::fstat(fd, &info) == 0;
+        if (ok && std::find(synced.begin(), synced.end(), info.st_dev) == synced.end()) {
+#ifdef __EMSCRIPTEN__
+            ok = stepAllowed(Step::SyncFileSystem, directory);  // the browser page's files live in memory
+#else
+            ok = stepAllowed(Step::SyncFileSystem, directory) && ::syncfs(fd) == 0;
+#endif
+            synced.push_back(info.st_dev);
+        }
+        const int error = errno;
+        ::close(fd);
+        if (!ok) {
+            errno = error;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // The one way this program writes a file: beside its target under a hidden
 // temporary name, then renamed over the target. The target is always either
 // the whole old file or the whole new one, after a crash or a power loss too,
-// because the data is synced before the rename and the directory after it.
+// because the data is synced before the rename and the directory after it
+// (a batch conversion syncs its file systems once, at its end: Durability).
 // Editor and block saves and conversion outputs (through platform::dos
 // handles), backups, the settings block and the crash dump all write this
 // way. Paths are host paths, taken exactly as given.
@@ -44,11 +46,27 @@ bool writeAll(int fd, std::span<const std::uint8_t> contents, const std::string&
 // The file's data and size on the disk (fsync). False, errno set, on failure.
 bool sync(int fd, const std::string& path = {});
 
+// When a write is made durable: Now, the file synced before the rename and
+// its directory after (every single write); Later, renamed unsynced, one of a
+// batch of writes that syncFileSystemsOf puts on the disk together at its end.
+// A process killed before then still leaves each name old or new, never
+// partial (the rename is one step); only a power loss before then may lose a
+// batch's new files.
+enum class Durability { Now, Later };
+
 // temporary takes the place of the file target names in one step, then the
-// directory entry is synced. False (errno set) when the rename failed; the
-// directory sync is best effort, as the new file is in place whether or not
-// it succeeds.
-bool renameInto(const std::string& temporary, const std::string& target);
+// directory entry is synced (Now). False (errno set) when the rename failed;
+// the directory sync is best effort, as the new file is in place whether or
+// not it succeeds.
+bool renameInto(const std::string& temporary, const std::string& target, Durability durability = Durability::Now);
+
+// The directory that a write to target lands in (its links followed).
+std::string landingDirectory(const std::string& target);
+
+// Every file system that holds one of the directories put on the disk
+// (syncfs), once each: the end of a batch of Later writes. False (errno
+// set) when one could not be synced.
+bool syncFileSystemsOf(const std::vector<std::string>& directories);
 
 // target becomes a second name of source (a hard link to the file source
 // names, links followed) in one step, replacing what target held; where links
@@ -83,10 +101,10 @@ bool writeDumpFile(const char* name, const void* contents, std::size_t size);
 // Fault injection for tests. The hook is called before each step of a write
 // (and before each read or write through a platform::dos handle) with the
 // path concerned (the temporary file for Write, Sync and Link, the target
-// for Create, Rename and SyncDirectory); 0 lets the step go on, an errno value makes it fail with
+// for Create, Rename and SyncDirectory, the directory for SyncFileSystem); 0 lets the step go on, an errno value makes it fail with
 // that error. A hook that ends the process shows what an interrupted write
 // leaves. nullptr: none (the default).
-enum class Step { Create, Write, Read, Sync, Link, Rename, SyncDirectory };
+enum class Step { Create, Write, Read, Sync, Link, Rename, SyncDirectory, SyncFileSystem };
 using FaultHook = int (*)(Step step, const char* path);
 void setFaultHook(FaultHook hook);
 // The hook's answer for a step (0 without a hook); errno is set to a nonzero

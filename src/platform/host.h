@@ -62,6 +62,10 @@ enum class HostChoice { Automatic, Window, Terminal, Headless };
 // protocol (when it has one): when the picture needs them (another font, the
 // graphics preview), always, or never.
 enum class PixelChoice { Automatic, Always, Never };
+// The colours a terminal display sends: as the terminal says it takes them
+// (COLORTERM, else its answer to XTGETTCAP RGB/Tc, else 256), or 24-bit, the
+// nearest of 256 or the nearest of the 16 ANSI colours (/COLORS:24|256|16).
+enum class ColourChoice { Automatic, Direct, Cube256, Ansi16 };
 // Window when a display is available and SDL (loaded only now) opens one,
 // terminal when standard input and output are a terminal, headless otherwise.
 // A chosen display that cannot start gives nullptr; a chosen window without a
@@ -69,6 +73,8 @@ enum class PixelChoice { Automatic, Always, Never };
 // mouse false (/NOMOUSE): a terminal is asked for no mouse reports.
 // pixels: see PixelChoice; the terminal is asked which protocol it draws
 // unless pixels are never wanted.
-std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse = true, PixelChoice pixels = PixelChoice::Automatic);
+// colours: see ColourChoice.
+std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse = true, PixelChoice pixels = PixelChoice::Automatic,
+                               ColourChoice colours = ColourChoice::Automatic);
 
 }  // namespace platform

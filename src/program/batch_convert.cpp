@@ -30,6 +30,7 @@
 #include "platform/heap.h"
 #include "platform/standard_data.h"
 #include "program/conversion_memory.h"
+#include "program/conversion_processors.h"
 #include "program/reset_all.h"
 #include "saving/png_writer.h"
 #include "saving/sauce_writer.h"
@@ -39,6 +40,8 @@
 #include "saving/xbin_writer.h"
 
 namespace {
+
+using platform::file_replace::Durability;
 
 namespace fs = std::filesystem;
 
@@ -331,9 +334,11 @@ void writePicture(SaveContext& save, const Request& request, const Picture& pict
 }
 
 // Writes under a temporary name beside the output, which takes the output's
-// place only when complete.
+// place only when complete. Durability::Later leaves the syncs to the end of
+// the batch (runConversion); a single file written for the session server is
+// synced at once.
 FileResult writeOutput(SaveContext& save, const Request& request, const Picture& picture, Document& doc,
-                       const std::string& output) {
+                       const std::string& output, Durability durability) {
     std::string temporary;
     save.handle = platform::dos::createTemporary(output, temporary);
     if (save.handle < 0) return failed("cannot create " + output + ": " + std::strerror(platform::dos::lastHostError()));
@@ -343,12 +348,12 @@ FileResult writeOutput(SaveContext& save, const Request& request, const Picture&
     } catch (const std::exception& e) {
         error = e.what();
     }
-    if (error.empty() && !save.writeFailed && !platform::dos::commit(save.handle))
+    if (error.empty() && !save.writeFailed && durability == Durability::Now && !platform::dos::commit(save.handle))
         error = "cannot write " + output + ": " + std::strerror(platform::dos::lastHostError());
     platform::dos::close(save.handle);
     save.handle = -1;
     if (error.empty() && save.writeFailed) error = "cannot write " + output + ": " + std::strerror(platform::dos::lastHostError());
-    if (error.empty() && !platform::dos::replace(temporary, output))
+    if (error.empty() && !platform::dos::replace(temporary, output, durability == Durability::Now))
         error = "cannot write " + output + ": " + std::strerror(platform::dos::lastHostError());
     if (!error.empty()) {
         platform::dos::remove(temporary);
@@ -383,7 +388,7 @@ FileResult convertFile(SaveContext& save, const Request& request, const std::str
         return failed(std::string("cannot be read: ") + e.what());
     }
     if (const std::string limit = outputLimit(request, picture, doc); !limit.empty()) return failed(limit);
-    return writeOutput(save, request, picture, doc, output);
+    return writeOutput(save, request, picture, doc, output, Durability::Later);
 }
 
 // ---------------------------------------------------------------------------
@@ -557,8 +562,7 @@ void runConversion(const std::vector<std::string>& parameters) {
             refusals[i] = "its output " + outputs[i] + " is also the output of " + request.files[outputOwner[where]];
     }
 
-    const long processors = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
-    const int workers = static_cast<int>(std::min<long>(processors, total));
+    const int workers = std::min(usableProcessors(), total);
     // Each worker may take half of the room the process has (the machine's
     // memory, or less where a limit on the process leaves less) shared among
     // them: pictures of any size that fits, and a clear failure, at once, for
@@ -576,12 +580,15 @@ void runConversion(const std::vector<std::string>& parameters) {
     }
 
     ProgressBar progress(total);
-    std::vector<bool> reported(static_cast<std::size_t>(total), false);
+    std::vector<bool> reported(static_cast<std::size_t>(total), false), written(static_cast<std::size_t>(total), false);
     int done = 0, converted = 0, kept = 0, failures = 0;
     auto record = [&](int index, Outcome outcome, const std::string& reason) {
         reported[index] = true;
         ++done;
-        if (outcome == Outcome::Converted) ++converted;
+        if (outcome == Outcome::Converted) {
+            ++converted;
+            written[index] = true;
+        }
         if (outcome == Outcome::Kept) ++kept;
         if (outcome == Outcome::Failed) {
             ++failures;
@@ -595,8 +602,19 @@ void runConversion(const std::vector<std::string>& parameters) {
         if (message.index >= 0 && message.index < total && !reported[message.index])
             record(message.index, message.result.outcome, message.result.reason);
     for (std::thread& thread : threads) thread.join();
+    // The outputs were renamed into place unsynced: one sync of each file
+    // system they are on makes the whole batch durable before it is done.
+    std::vector<std::string> directories;
+    for (int i = 0; i < total; ++i) {
+        if (!written[i]) continue;
+        std::string directory = platform::file_replace::landingDirectory(outputs[i]);
+        if (std::find(directories.begin(), directories.end(), directory) == directories.end())
+            directories.push_back(std::move(directory));
+    }
+    const bool durable = platform::file_replace::syncFileSystemsOf(directories);
+    if (!durable) progress.print(std::string("the converted files may not be on the disk: ") + std::strerror(errno));
     progress.finish(converted, kept, failures);
-    std::exit(failures ? kSomeFailed : kConvertedAll);
+    std::exit(failures || !durable ? kSomeFailed : kConvertedAll);
 }
 
 std::string readPictureFile(const std::string& path, Document& doc, PictureFileShape& shape) {
@@ -650,7 +668,7 @@ std::string writePictureFile(const std::string& path, int rows, bool brightBackg
     picture.brightBackgrounds = brightBackgrounds;
     const PaletteAndFont look = doc.look;  // a save stamps the interface glyphs into the font
     SaveContext save;
-    FileResult written = writeOutput(save, request, picture, doc, path);
+    FileResult written = writeOutput(save, request, picture, doc, path, Durability::Now);
     doc.look = look;
     return written.reason;
 }
@@ -668,7 +686,7 @@ std::string writeConvertedPicture(const std::string& extension, const std::strin
     picture.rows = rows;
     const PaletteAndFont look = doc.look;
     SaveContext save;
-    FileResult written = writeOutput(save, request, picture, doc, path);
+    FileResult written = writeOutput(save, request, picture, doc, path, Durability::Now);
     doc.look = look;
     return written.reason;
 }

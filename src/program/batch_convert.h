@@ -13,7 +13,10 @@
 // write the image). The output goes beside each file or into DIR; an input is
 // never overwritten and an existing output is kept unless /FORCE is given.
 // One line per failure on standard error; on a terminal, a progress bar.
-// Files are shared among one thread per processor, each with its own document.
+// Files are shared among one thread per processor the process may use
+// (conversion_processors.h), each with its own document. Each output takes
+// its name in one step when complete; the batch's outputs are synced to the
+// disk together at its end, before the run ends.
 
 // Exit codes of a conversion run.
 inline constexpr int kConvertedAll = 0;      // every file converted (or its output kept)

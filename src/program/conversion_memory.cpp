@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <string>
+#include "program/process_cgroups.h"
 
 namespace {
 
@@ -16,9 +17,8 @@ std::uint64_t resourceLimit(int resource) {
 // The first line of a cgroup file as a number of bytes: kNone for "max", for
 // a file that cannot be read or a line that is no number.
 std::uint64_t cgroupValue(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    if (!in || !std::getline(in, line) || line.empty() || line == "max") return MemoryLimits::kNone;
+    const std::string line = cgroupLine(path);
+    if (line.empty() || line == "max") return MemoryLimits::kNone;
     std::uint64_t value = 0;
     for (const char c : line) {
         if (c < '0' || c > '9') return MemoryLimits::kNone;
@@ -33,12 +33,13 @@ std::uint64_t roomUnder(std::uint64_t limit, std::uint64_t used) {
     return limit > used ? limit - used : 0;
 }
 
-// The cgroup at path under root and those above it: the one that leaves the
-// least room, when it leaves less than limits has, goes to limits. Its limit
-// and use are in the files named max and used; "max" (or no file) is none.
-void boundByCgroup(MemoryLimits& limits, const std::string& root, std::string path, const char* max, const char* used) {
-    for (;;) {
-        const std::string directory = root + (path == "/" ? "" : path) + "/";
+// The cgroups given (a process's and those above it): the one that leaves
+// the least room, when it leaves less than limits has, goes to limits. Its
+// limit and use are in the files named max and used; "max" (or no file) is
+// none.
+void boundByCgroups(MemoryLimits& limits, const std::vector<std::string>& directories, const char* max,
+                    const char* used) {
+    for (const std::string& directory : directories) {
         const std::uint64_t limit = cgroupValue(directory + max);
         const std::uint64_t current = cgroupValue(directory + used);
         const std::uint64_t use = current == MemoryLimits::kNone ? 0 : current;
@@ -46,9 +47,6 @@ void boundByCgroup(MemoryLimits& limits, const std::string& root, std::string pa
             limits.cgroup = limit;
             limits.cgroupUsed = use;
         }
-        if (path.empty() || path == "/") return;
-        const auto slash = path.rfind('/');
-        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
     }
 }
 
@@ -67,17 +65,10 @@ MemoryLimits readMemoryLimits(const std::string& cgroupRoot) {
         limits.addressSpaceUsed = size * static_cast<std::uint64_t>(pageSize);
         limits.dataUsed = data * static_cast<std::uint64_t>(pageSize);
     }
-    // The process's cgroups: "0::/PATH" in cgroup v2 (memory.max), "N:memory:/PATH"
-    // in cgroup v1 (memory.limit_in_bytes under the memory hierarchy).
-    std::ifstream cgroups("/proc/self/cgroup");
-    std::string line;
-    while (std::getline(cgroups, line)) {
-        if (line.starts_with("0::"))
-            boundByCgroup(limits, cgroupRoot, line.substr(3), "memory.max", "memory.current");
-        else if (const auto at = line.find(":memory:"); at != std::string::npos)
-            boundByCgroup(limits, cgroupRoot + "/memory", line.substr(at + 8), "memory.limit_in_bytes",
-                          "memory.usage_in_bytes");
-    }
+    // cgroup v2: memory.max; v1: memory.limit_in_bytes under the memory hierarchy.
+    const ProcessCgroups cgroups = processCgroups(cgroupRoot, "memory");
+    boundByCgroups(limits, cgroups.v2, "memory.max", "memory.current");
+    boundByCgroups(limits, cgroups.v1, "memory.limit_in_bytes", "memory.usage_in_bytes");
     return limits;
 }
 

@@ -148,6 +148,7 @@ void printSyntaxHelp() {
              " /TERMINAL . Show the editor in this terminal",
              " /PIXELS ... Exact pixels in the terminal, always",
              " /NOPIXELS . Exact pixels in the terminal, never",
+             " /COLORS:16|256|24 Colours the terminal takes (as it says)",
              " /JOIN:HOST[:PORT] Draw in the session a server holds (port 7437)",
              " /NAME:handle ..... Your name in the session",
              " /PICTURE:N|NAME .. Which of the session's pictures (by number or file name)",
@@ -244,6 +245,9 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             else if (name == "TERMINAL") commandLine.hostChoice = platform::HostChoice::Terminal;
             else if (name == "PIXELS") commandLine.pixelChoice = platform::PixelChoice::Always;
             else if (name == "NOPIXELS") commandLine.pixelChoice = platform::PixelChoice::Never;
+            else if (name == "COLORS:16") commandLine.colourChoice = platform::ColourChoice::Ansi16;
+            else if (name == "COLORS:256") commandLine.colourChoice = platform::ColourChoice::Cube256;
+            else if (name == "COLORS:24") commandLine.colourChoice = platform::ColourChoice::Direct;
             else if (const int megabytes = undoOption(name); megabytes > 0) commandLine.undoMegabytes = megabytes;
             else if (name.starts_with("JOIN:") && joinOption(parameter.substr(6))) {
             }
@@ -266,7 +270,8 @@ void startHost() {
     std::unique_ptr<platform::Host> host;
     std::string reason;
     try {
-        host = platform::makeHost(commandLine.hostChoice, commandLine.mouseAllowed, commandLine.pixelChoice);
+        host = platform::makeHost(commandLine.hostChoice, commandLine.mouseAllowed, commandLine.pixelChoice,
+                                  commandLine.colourChoice);
     } catch (const std::exception& error) {
         reason = error.what();
     }

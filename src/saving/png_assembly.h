@@ -1,13 +1,16 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "saving/png_writer.h"
+#include "core/canvas.h"
+#include "saving/png_lines.h"
+#include "saving/save_context.h"
 
-// A PNG written without a PNG library, for a build that has none (the
-// browser page): the scan lines go whole to a deflate of the caller's, which
-// answers them as a zlib stream (empty when it failed); the chunks around it
-// are made here. The picture is writePng's, dot for dot; only the compressed
-// bytes may differ.
+// A PNG assembled here around a deflate of the caller's: the scan lines go
+// whole to it, unfiltered, and it answers them as a zlib stream (empty when
+// it failed); the chunks around it are made here. The native writer passes
+// libdeflate's (png_writer.cpp), the browser page, which has no compression
+// library, the browser's own. The picture is writePngStreamed's, dot for
+// dot; only the compressed bytes may differ.
 using ZlibDeflate = std::vector<std::uint8_t> (*)(const std::vector<std::uint8_t>& raw);
 
 void writePngThrough(SaveContext& save, ZlibDeflate deflate, int columns, int rows, const PngLook& look,

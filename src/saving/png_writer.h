@@ -16,3 +16,7 @@
 // unless another is given) to the save's open file: columns x 9 (or 8) dots by rows x the font's height.
 // A short write sets writeFailed, as every writer does.
 void writePng(SaveContext& save, int columns, int rows, const PngLook& look, const Document& doc = editorPage);
+
+// As writePng, streamed through zlib a scan line at a time: how a picture too
+// large to compress whole is written (writePng chooses).
+void writePngStreamed(SaveContext& save, int columns, int rows, const PngLook& look, const Document& doc = editorPage);

@@ -245,4 +245,6 @@ void say(const std::string& text) { web_say(text.c_str()); }
 }  // namespace web
 
 // The page is the only display of the browser build.
-std::unique_ptr<platform::Host> platform::makeHost(HostChoice, bool, PixelChoice) { return web::makeWebHost(); }
+std::unique_ptr<platform::Host> platform::makeHost(HostChoice, bool, PixelChoice, ColourChoice) {
+    return web::makeWebHost();
+}

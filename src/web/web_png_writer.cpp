@@ -3,10 +3,11 @@
 #include "saving/png_assembly.h"
 #include "saving/png_writer.h"
 
-// The browser page has no PNG library (libspng and zlib are not there for
-// emscripten): the browser's own deflate (CompressionStream, zlib format, as
-// a PNG holds it) compresses the picture, awaited through ASYNCIFY. Its bytes
-// differ from libspng's; the picture is the same dot for dot.
+// The browser page has no compression library (libdeflate, libspng and zlib
+// are not there for emscripten): the browser's own deflate (CompressionStream,
+// zlib format, as a PNG holds it) compresses the picture, awaited through
+// ASYNCIFY. Its bytes differ from the native writer's; the picture is the
+// same dot for dot.
 
 // Compresses size bytes at raw; keeps the zlib stream in
 // Module.tessary.deflated and answers its length (-1 when it failed).

@@ -92,6 +92,17 @@ const std::vector<ReaderCase> kCases = {
      {{2, 1, 'B', 7}, {3, 1, ' ', 7}, {6, 1, ' ', 7}}, 3, 1},
     {"ClearScreenAfterRuns", esc("2J") + esc("31m") + "AB" + esc("32m") + "CD" + esc("2J") + "E",
      {{1, 1, 'E', 2}, {2, 1, ' ', 7}, {4, 1, ' ', 7}}, 2, 1},
+    // Clears in a row, after colour art long enough for the quick loop: the
+    // first blanks what was drawn, on this line and the one before; once the
+    // canvas is blank the others only send the cursor home, until something
+    // is drawn again, which the next clear blanks.
+    {"ClearsInARowAfterDrawing",
+     esc("31m") + "ABCDEFGHIJKLMNOPQRST\r\n" + esc("32m") + "UV" + esc("2J") + esc("2J") + esc("2J") + esc("33m") + "W" +
+         esc("2J") + esc("2J") + esc("2J") + esc("2J") + esc("2J") + esc("5C") + "Z",
+     {{1, 1, ' ', 7}, {2, 1, ' ', 7}, {1, 2, ' ', 7}, {6, 1, 'Z', 6}}, 7, 1},
+    {"ClearsInARowThenRunsOnTheLine",
+     esc("31m") + "ABCDEFGHIJKLMNOPQRST" + esc("2J") + esc("2J") + esc("2J") + esc("2J") + esc("2J") + "XY" + esc("34m") + "Z",
+     {{1, 1, 'X', 4}, {2, 1, 'Y', 4}, {3, 1, 'Z', 1}, {4, 1, ' ', 7}, {20, 1, ' ', 7}}, 4, 1},
 };
 
 class AnsiReaderCases : public ArtFixture, public ::testing::WithParamInterface<ReaderCase> {};
@@ -366,6 +377,27 @@ TEST_F(AnsiReader, SequencesAcrossBlockBoundaries) {
         const int end = offset + 2 + 200;
         EXPECT_EQ(load.stream.x, end % 80 + 1);
         EXPECT_EQ(load.stream.y, end / 80 + 1);
+    }
+}
+
+// A flood of clears across the points where the reader reads its next block,
+// at each alignment: what was drawn before goes, what follows is drawn at home.
+TEST_F(AnsiReader, ClearsInARowAcrossBlockBoundaries) {
+    useCanvas(80, 1000);
+    std::string clears;
+    for (int i = 0; i < 10000; ++i) clears += esc("2J");
+    for (int offset : {0, 1, 2, 3, 16}) {
+        SCOPED_TRACE(offset);
+        const std::string file = std::string(200 + offset, '.') + clears + esc("1;31m") + "Q" + "\r\nR";
+        LoadContext load;
+        ASSERT_TRUE(loadFile(load, writeFile("clears.ans", file)));
+        EXPECT_EQ(canvasCell(1, 1), (Cell{'Q', 12}));
+        EXPECT_EQ(canvasCell(2, 1), blankCell);
+        EXPECT_EQ(canvasCell(1, 2), (Cell{'R', 12}));
+        EXPECT_EQ(canvasCell(2, 2), blankCell);
+        EXPECT_EQ(canvasCell(1, 3), blankCell);
+        EXPECT_EQ(load.stream.x, 2);
+        EXPECT_EQ(load.stream.y, 2);
     }
 }
 

@@ -75,15 +75,27 @@ TEST(SixelEncoder, ColoursBeyondTheRegistersGoInFurtherPictures) {
             ASSERT_TRUE(near(terminal.at(x, y), picture[static_cast<std::size_t>(y * width + x)])) << x << "," << y;
 }
 
-// Exact 24-bit pixels, in chunks of at most 4096 bytes for a large picture.
+// Exact 24-bit pixels, in chunks of at most 4096 bytes for a large picture:
+// an indexed PNG of up to 256 colours (4 bits a pixel up to 16, lines
+// repeated as at a larger scale), 24-bit pixels for more, and for a small
+// picture whichever is smaller.
 TEST(KittyEncoder, PixelsComeBackExactly) {
-    struct Case { int width, height, colours; };
-    for (const Case c : {Case{1, 1, 1}, Case{9, 16, 3}, Case{300, 200, 251}}) {
+    struct Case { int width, height, colours; bool noise; int format; };  // format: f=, 0 either
+    for (const Case c : {Case{1, 1, 1, false, 0}, Case{9, 16, 3, false, 0}, Case{37, 48, 16, false, 0},
+                         Case{201, 120, 16, false, 100}, Case{160, 120, 200, false, 100}, Case{300, 200, 251, true, 24}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         std::vector<std::uint32_t> picture = pattern(c.width, c.height, c.colours);
-        for (std::size_t i = 0; i < picture.size(); i += 7) picture[i] ^= static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+        if (c.noise)
+            for (std::size_t i = 0; i < picture.size(); i += 7)
+                picture[i] ^= static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+        for (int y = 1; y < c.height; y += 3)  // a line the same as the one above
+            std::copy_n(&picture[static_cast<std::size_t>((y - 1) * c.width)], c.width,
+                        &picture[static_cast<std::size_t>(y * c.width)]);
         std::string out = "\x1b[2;3H";
         pixels::encodeKitty({picture.data(), c.width, c.height, static_cast<std::size_t>(c.width)}, 7, out);
+        if (c.format != 0) {
+            EXPECT_NE(out.find("f=" + std::to_string(c.format) + ","), std::string::npos);
+        }
         test_pixels::TerminalPicture terminal(40, 20, 10, 20);
         terminal.feed(out);
         EXPECT_EQ(terminal.kittyChunkErrors, 0);

@@ -2,7 +2,8 @@
 // What a graphics terminal shows, for the tests: a grid of cells of a given
 // pixel size that takes cursor positioning, screen clears, Sixel pictures
 // (decoded here, pixels not drawn left as they were) and kitty pictures
-// (base64, deflate, 24-bit RGB) at the cursor, as pixels.
+// (base64; an indexed PNG, or 24-bit RGB deflated) at the cursor, as pixels.
+#include <spng.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -236,15 +237,34 @@ private:
         if (kittyMore_) return;
         const std::string packed = fromBase64(kittyData_);
         Picture p;
-        p.width = static_cast<int>(key(kittyKeys_, "s"));
-        p.height = static_cast<int>(key(kittyKeys_, "v"));
-        std::vector<unsigned char> rgb(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
-        uLongf size = static_cast<uLongf>(rgb.size());
-        if (uncompress(rgb.data(), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                       static_cast<uLong>(packed.size())) != Z_OK ||
-            size != rgb.size()) {
-            ++kittyChunkErrors;
-            return;
+        std::vector<unsigned char> rgb;
+        if (key(kittyKeys_, "f") == 100) {
+            spng_ctx* ctx = spng_ctx_new(0);
+            spng_set_png_buffer(ctx, packed.data(), packed.size());
+            spng_ihdr ihdr{};
+            std::size_t size = 0;
+            bool decoded = spng_get_ihdr(ctx, &ihdr) == 0 && spng_decoded_image_size(ctx, SPNG_FMT_RGB8, &size) == 0;
+            rgb.resize(size);
+            decoded = decoded && spng_decode_image(ctx, rgb.data(), size, SPNG_FMT_RGB8, 0) == 0;
+            spng_ctx_free(ctx);
+            if (!decoded) {
+                ++kittyChunkErrors;
+                return;
+            }
+            p.width = static_cast<int>(ihdr.width);
+            p.height = static_cast<int>(ihdr.height);
+        } else {
+            p.width = static_cast<int>(key(kittyKeys_, "s"));
+            p.height = static_cast<int>(key(kittyKeys_, "v"));
+            rgb.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
+            uLongf size = static_cast<uLongf>(rgb.size());
+            if (key(kittyKeys_, "f") != 24 ||
+                uncompress(rgb.data(), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                           static_cast<uLong>(packed.size())) != Z_OK ||
+                size != rgb.size()) {
+                ++kittyChunkErrors;
+                return;
+            }
         }
         for (std::size_t i = 0; i < rgb.size(); i += 3)
             p.pixels.push_back(std::uint32_t(rgb[i]) << 16 | std::uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);

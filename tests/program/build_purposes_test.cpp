@@ -78,7 +78,7 @@ TEST(BuildPurposesTest, EachPurposeInstallsWhatItUsesAndNoMore) {
         return listed.output;
     };
     const std::string run = list("run");
-    for (const char* package : {"g++", "cmake", "libsdl2-dev", "libtermkey-dev", "libspng-dev", "libboost-dev"})
+    for (const char* package : {"g++", "cmake", "libsdl2-dev", "libtermkey-dev", "libspng-dev", "libdeflate-dev", "libboost-dev"})
         EXPECT_TRUE(lists(run, package)) << package;
     for (const auto& package : testLibraries) EXPECT_FALSE(lists(run, package)) << package;
     for (const auto& package : browserTools) EXPECT_FALSE(lists(run, package)) << package;

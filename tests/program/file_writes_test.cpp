@@ -30,7 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::file_replace::Step;
 
-constexpr const char* kStepNames[] = {"Create", "Write", "Read", "Sync", "Link", "Rename", "SyncDirectory"};
+constexpr const char* kStepNames[] = {"Create", "Write", "Read", "Sync", "Link", "Rename", "SyncDirectory",
+                                       "SyncFileSystem"};
 
 // The hook's state: a trace file (forked writers add to it too) and the one
 // step to fail, for paths that belong to one file name.
@@ -177,7 +178,9 @@ protected:
                  const test_files::ConfigHome home(dir / "config");
                  return changedSettingsFailed();
              }},
-            {"conversion output", "pic.bin", "old output", whole, faults,
+            // One of a batch: synced with the others at the batch's end (below).
+            {"conversion output", "pic.bin", "old output", {Step::Create, Step::Write, Step::Rename},
+             {Step::Create, Step::Write, Step::Rename},
              [this] {
                  writeFile("pic.ans", "\x1b[1;33mHello");
                  return inChild([] { runConversion({"/CONVERT:BIN", "/FORCE", "pic.ans"}); }) != 0;
@@ -228,6 +231,30 @@ TEST_F(FileWrites, AFaultInAnyStepLeavesThePreviousFileAndNoTemporary) {
             fs::permissions(program, fs::perms::owner_write, fs::perm_options::add);
         }
     }
+}
+
+// A batch renames each output into place unsynced, then syncs the file
+// system of its output directories once, before it ends; when that sync
+// fails, the run says so and ends as a run with failures.
+TEST_F(FileWrites, ABatchIsSyncedOnceAtItsEnd) {
+    fs::create_directories(dir / "one");
+    fs::create_directories(dir / "two");
+    for (const char* name : {"one/a.ans", "one/b.ans", "two/c.ans"}) writeFile(name, "\x1b[1;33mHello");
+    EXPECT_EQ(inChild([] { runConversion({"/CONVERT:BIN", "one/a.ans", "one/b.ans", "two/c.ans"}); }), 0);
+    std::string trace = readFile(dir / "trace");
+    EXPECT_EQ(trace.find("Sync "), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("SyncDirectory "), std::string::npos) << trace;
+    const std::size_t synced = trace.find("SyncFileSystem ");
+    ASSERT_NE(synced, std::string::npos) << trace;
+    EXPECT_EQ(trace.find("SyncFileSystem ", synced + 1), std::string::npos) << "one file system, one sync: " << trace;
+    EXPECT_GT(synced, trace.rfind("Rename ")) << trace;
+    for (const char* name : {"one/a.bin", "one/b.bin", "two/c.bin"}) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(temporaries().empty());
+
+    std::strcpy(failingName, "one");
+    failingStep = Step::SyncFileSystem;
+    EXPECT_EQ(inChild([] { runConversion({"/CONVERT:BIN", "/FORCE", "one/a.ans"}); }), 2);
+    failingName[0] = '\0';
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ const char* const kHelp =
     " /TERMINAL . Show the editor in this terminal\n"
     " /PIXELS ... Exact pixels in the terminal, always\n"
     " /NOPIXELS . Exact pixels in the terminal, never\n"
+    " /COLORS:16|256|24 Colours the terminal takes (as it says)\n"
     " /JOIN:HOST[:PORT] Draw in the session a server holds (port 7437)\n"
     " /NAME:handle ..... Your name in the session\n"
     " /PICTURE:N|NAME .. Which of the session's pictures (by number or file name)\n"

@@ -173,7 +173,8 @@ std::vector<std::uint8_t> zlibDeflate(const std::vector<std::uint8_t>& raw) {
 
 std::vector<std::uint8_t> failingDeflate(const std::vector<std::uint8_t>&) { return {}; }
 
-// The PNG made around another deflate (the browser page's) holds libspng's picture.
+// The PNG made around any deflate (libdeflate's, the browser page's) holds
+// the picture that streaming through libspng makes, as large pictures are.
 TEST_F(PictureWriters, PngThroughAnotherDeflateIsTheSamePicture) {
     struct Case { const char* what; int width, columns, rows; bool ice, eightDots, xbinFont; ZlibDeflate deflate; };
     const Case cases[] = {
@@ -194,13 +195,16 @@ TEST_F(PictureWriters, PngThroughAnotherDeflateIsTheSamePicture) {
             for (int i = 0; i < 512 * 10; ++i) stored.bits.push_back(static_cast<std::uint8_t>(i * 37));
         }
         const PngLook look{c.eightDots, c.ice};
-        const Rgb expected = decodePng(writeWith([&](SaveContext& save) { writePng(save, c.columns, c.rows, look); }));
+        const Rgb expected =
+            decodePng(writeWith([&](SaveContext& save) { writePngStreamed(save, c.columns, c.rows, look); }));
         const Rgb made = decodePng(writeWith([&](SaveContext& save) {
             writePngThrough(save, c.deflate, c.columns, c.rows, look, editorPage);
         }));
         ASSERT_EQ(made.width, expected.width);
         ASSERT_EQ(made.height, expected.height);
         EXPECT_TRUE(made.bytes == expected.bytes);
+        const Rgb written = decodePng(writeWith([&](SaveContext& save) { writePng(save, c.columns, c.rows, look); }));
+        EXPECT_TRUE(written.bytes == expected.bytes) << "libdeflate's";
     }
 }
 

@@ -36,13 +36,13 @@ constexpr int kPixelsAnswerWaitMs = 3000;
 // The terminal display, with the pixel renderer unless pixels are never
 // wanted: it asks the terminal which graphics it draws and shows pixels once
 // the terminal says.
-std::unique_ptr<Host> terminalHost(bool mouse, PixelChoice pixels) {
+std::unique_ptr<Host> terminalHost(bool mouse, PixelChoice pixels, ColourChoice colours) {
     std::unique_ptr<terminal::TerminalRenderer> renderer;
     if (pixels == PixelChoice::Always)
         renderer = terminal::makePixelRenderer({}, terminal::PixelUse::Always, kPixelsAnswerWaitMs);
     else if (pixels == PixelChoice::Automatic)
         renderer = terminal::makePixelRenderer({}, terminal::PixelUse::WhenNeeded, kAnswerWaitMs);
-    return makeTerminalHost(STDIN_FILENO, STDOUT_FILENO, mouse, std::move(renderer));
+    return makeTerminalHost(STDIN_FILENO, STDOUT_FILENO, mouse, std::move(renderer), colours);
 }
 
 // Without a screen the keys and mouse come from a script on standard input
@@ -66,13 +66,13 @@ std::unique_ptr<Host> openWindow(bool asked) {
 
 }  // namespace
 
-std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse, PixelChoice pixels) {
+std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse, PixelChoice pixels, ColourChoice colours) {
     switch (choice) {
     case HostChoice::Window:
         return openWindow(true);
     case HostChoice::Terminal:
         if (!onTerminal()) return nullptr;
-        return terminalHost(mouse, pixels);
+        return terminalHost(mouse, pixels, colours);
     case HostChoice::Headless:
         return headlessFromStandardInput();
     case HostChoice::Automatic:
@@ -80,7 +80,7 @@ std::unique_ptr<Host> makeHost(HostChoice choice, bool mouse, PixelChoice pixels
     }
     if (displayAvailable())
         if (std::unique_ptr<Host> window = openWindow(false)) return window;
-    if (onTerminal()) return terminalHost(mouse, pixels);
+    if (onTerminal()) return terminalHost(mouse, pixels, colours);
     return headlessFromStandardInput();
 }
 

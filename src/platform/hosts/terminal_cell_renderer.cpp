@@ -81,6 +81,7 @@ bool CellRenderer::fits(bool graphics, const TerminalSize& size) const {
 CursorPlace CellRenderer::draw(const ScreenState& screen, const TerminalSize& size, std::string& bytes) {
     StringSink out{bytes};
     termColumns_ = size.columns;
+    pen_.depth = size.colours;
     GraphicsLayout layout;
     Placement p;
     int height;

@@ -173,8 +173,17 @@ void restoreAtExit();
 // here, with the cursor's visibility and shape.
 class TerminalHost : public Host {
 public:
-    TerminalHost(int inFd, int outFd, bool mouseReports, std::unique_ptr<TerminalRenderer> renderer)
-        : inFd_(inFd), outFd_(outFd), mouseReports_(mouseReports), renderer_(std::move(renderer)) {
+    TerminalHost(int inFd, int outFd, bool mouseReports, std::unique_ptr<TerminalRenderer> renderer,
+                 ColourChoice colours)
+        : inFd_(inFd), outFd_(outFd), mouseReports_(mouseReports), askColours_(colours == ColourChoice::Automatic),
+          renderer_(std::move(renderer)) {
+        // The colours: as chosen, else as COLORTERM says, else 256 until the
+        // terminal answers that it takes 24-bit colour (enterTerminal asks).
+        size_.colours = colours == ColourChoice::Direct    ? ColourDepth::Direct
+                        : colours == ColourChoice::Cube256 ? ColourDepth::Cube256
+                        : colours == ColourChoice::Ansi16  ? ColourDepth::Ansi16
+                                                           : depthFromColorterm(std::getenv("COLORTERM"));
+        askColours_ = askColours_ && size_.colours != ColourDepth::Direct;
         cp437::utf8(0);  // build the tables now, not in a signal handler
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) fds[0] = fds[1] = -1;
@@ -255,6 +264,7 @@ private:
 
     int inFd_, outFd_;
     bool mouseReports_;
+    bool askColours_;  // whether the terminal is asked if it takes 24-bit colour
     std::unique_ptr<TerminalRenderer> renderer_;
     int wakeRead_ = -1, wakeWrite_ = -1;
     termios original_{};
@@ -343,6 +353,7 @@ void TerminalHost::enterTerminal() {
         writeAll(outFd_, kPixelMouseQuestion, sizeof kPixelMouseQuestion - 1);
     }
     writeAll(outFd_, kCellSizeQuestion, sizeof kCellSizeQuestion - 1);
+    if (askColours_) writeAll(outFd_, kDirectColourQuestion, sizeof kDirectColourQuestion - 1);
     pixelModeKnown_ = pixelMouse_ = false;
     inTerminal_ = true;
     repaint_ = true;
@@ -371,7 +382,16 @@ void TerminalHost::takeAnswers() {
     if (answers.empty()) return;
     const bool awaiting = renderer_->awaitingAnswers();
     std::string questions;
-    for (const std::string& answer : answers) renderer_->answer(answer, questions);
+    for (const std::string& answer : answers) {
+        if (askColours_ && saysDirectColour(answer)) {
+            // 24-bit colour: everything drawn again in it.
+            askColours_ = false;
+            size_.colours = ColourDepth::Direct;
+            repaint_ = true;
+            continue;
+        }
+        renderer_->answer(answer, questions);
+    }
     if (inTerminal_) writeAll(outFd_, questions.data(), questions.size());
     if (awaiting && !renderer_->awaitingAnswers()) note_ = renderer_->note();
 }
@@ -450,10 +470,16 @@ void TerminalHost::usePixelMouse() {
 void TerminalHost::handleSignals() {
     if (gResized) {
         gResized = 0;
+        const TerminalSize before = size_;
         readSize();
-        // The font may have changed size with the window: ask again.
-        writeAll(outFd_, kCellSizeQuestion, sizeof kCellSizeQuestion - 1);
-        repaint_ = true;
+        // A signal that changes no size (a window moved, a tab shown again)
+        // changes nothing on the screen: nothing is sent again.
+        if (size_.known != before.known || size_.columns != before.columns || size_.rows != before.rows ||
+            size_.cellWidth != before.cellWidth || size_.cellHeight != before.cellHeight) {
+            // The font may have changed size with the window: ask again.
+            writeAll(outFd_, kCellSizeQuestion, sizeof kCellSizeQuestion - 1);
+            repaint_ = true;
+        }
     }
     if (gContinued) {
         // Back from a stop: the shell may have reset the terminal modes.
@@ -796,6 +822,7 @@ void TerminalHost::printScreen() {
     // the shell's prompt comes next, where DOS would have put it.
     for (int y = 0; y <= lastRow; ++y) {
         Pen pen;
+        pen.depth = size_.colours;
         int end = video::kColumns;
         while (end > 0 && blankForPrintOut(colours.shown(cells[y * video::kColumns + end - 1]), black)) --end;
         if (y == lastRow && end == 0) break;
@@ -820,9 +847,9 @@ void TerminalHost::shutdown() {
 }  // namespace
 
 std::unique_ptr<Host> makeTerminalHost(int inFd, int outFd, bool mouseReports,
-                                       std::unique_ptr<terminal::TerminalRenderer> renderer) {
+                                       std::unique_ptr<terminal::TerminalRenderer> renderer, ColourChoice colours) {
     if (!renderer) renderer = terminal::makeCellRenderer();
-    return std::make_unique<TerminalHost>(inFd, outFd, mouseReports, std::move(renderer));
+    return std::make_unique<TerminalHost>(inFd, outFd, mouseReports, std::move(renderer), colours);
 }
 
 }  // namespace platform

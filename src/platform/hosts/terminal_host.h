@@ -37,7 +37,9 @@ namespace platform {
 
 // mouseReports false: the terminal is asked for no mouse reports at all.
 // renderer nullptr: the cell renderer (terminal_cell_renderer.h).
+// colours: how colours are sent (host.h); Automatic asks the terminal.
 std::unique_ptr<Host> makeTerminalHost(int inFd = 0, int outFd = 1, bool mouseReports = true,
-                                       std::unique_ptr<terminal::TerminalRenderer> renderer = nullptr);
+                                       std::unique_ptr<terminal::TerminalRenderer> renderer = nullptr,
+                                       ColourChoice colours = ColourChoice::Direct);
 
 }  // namespace platform

@@ -666,6 +666,8 @@ void InputDecoder::process(bool force) {
         case Kind::String:
             skip_ = u.final == 8 ? Skip::String8 : Skip::String;
             if (u.final == '_' && rest[2] == 'G') string_ = "\x1b_";
+            // An XTGETTCAP answer (DCS 1 + r ... ST) is kept whole too.
+            if (u.final == 'P' && rest.size() >= 5 && rest.substr(2, 3) == "1+r") string_ = "\x1bP";
             break;
         case Kind::Answer: addAnswer(std::move(u.bytes)); break;
         case Kind::ModeReport:

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/cell.h"
+#include "platform/hosts/terminal_colour_depth.h"
 
 // What the terminal display draws with: the terminal session (modes,
 // signals, input, size, bytes out; terminal_host.cpp) hands each frame to a
@@ -21,6 +22,7 @@ struct TerminalSize {
     // as on an 80x25 terminal, at its top left.
     bool known = false;
     int cellWidth = 0, cellHeight = 0;  // pixels of one cell; 0: not reported
+    ColourDepth colours = ColourDepth::Direct;  // how colours are sent to it
 };
 
 // The emulated screen at the moment of a frame. Pointers are into the

@@ -7,9 +7,11 @@
 
 #include "platform/cell.h"
 #include "platform/cp437.h"
+#include "platform/hosts/terminal_colour_depth.h"
 
 // Text cells as a terminal shows them: code page 437 glyphs in UTF-8 with
-// 24-bit SGR colours, written into a sink (a growing string for frames, or a
+// SGR colours of the terminal's depth (24-bit, else the nearest of 256 or
+// of 16), written into a sink (a growing string for frames, or a
 // fixed buffer where nothing may allocate, as in a signal handler).
 namespace platform::terminal {
 
@@ -53,14 +55,27 @@ struct Shown {
 
 constexpr std::uint32_t kUnknownColour = 0xFFFFFFFF;
 
-// The terminal's current drawing colours, so only changes are sent.
+// The terminal's current drawing colours, so only changes are sent, and
+// how colours are sent to it.
 struct Pen {
     std::uint32_t fg = kUnknownColour, bg = kUnknownColour;
     int blink = -1;
+    ColourDepth depth = ColourDepth::Direct;
 };
 
-template <class Sink> void putColour(Sink& out, const char* prefix, std::uint32_t rgb) {
-    putText(out, prefix);
+// A foreground (or background) colour's SGR parameters at the depth.
+template <class Sink> void putColour(Sink& out, ColourDepth depth, bool foreground, std::uint32_t rgb) {
+    if (depth == ColourDepth::Ansi16) {
+        const int ansi = nearestAnsiColour(rgb);
+        putNumber(out, static_cast<unsigned>((foreground ? 30 : 40) + (ansi < 8 ? ansi : 60 + ansi - 8)));
+        return;
+    }
+    if (depth == ColourDepth::Cube256) {
+        putText(out, foreground ? "38;5;" : "48;5;");
+        putNumber(out, static_cast<unsigned>(nearestCubeColour(rgb)));
+        return;
+    }
+    putText(out, foreground ? "38;2;" : "48;2;");
     putNumber(out, (rgb >> 16) & 0xFF);
     out.put(";", 1);
     putNumber(out, (rgb >> 8) & 0xFF);
@@ -81,12 +96,12 @@ template <class Sink> void putPen(Sink& out, Pen& pen, const Shown& cell) {
     }
     if (pen.fg != cell.fg) {
         sep();
-        putColour(out, "38;2;", cell.fg);
+        putColour(out, pen.depth, true, cell.fg);
         pen.fg = cell.fg;
     }
     if (pen.bg != cell.bg) {
         sep();
-        putColour(out, "48;2;", cell.bg);
+        putColour(out, pen.depth, false, cell.bg);
         pen.bg = cell.bg;
     }
     if (any) out.put("m", 1);
@@ -98,8 +113,15 @@ template <class Sink> void putPen(Sink& out, Pen& pen, const Shown& cell) {
 inline constexpr char kMarginPen[] = "\x1b[0;38;2;170;170;170;48;2;0;0;0m";
 
 template <class Sink> void putMarginPen(Sink& out, Pen& pen) {
-    putText(out, kMarginPen);
-    pen = Pen{0xAAAAAA, 0x000000, 0};
+    const ColourDepth depth = pen.depth;
+    if (depth == ColourDepth::Direct) {
+        putText(out, kMarginPen);
+        pen = Pen{0xAAAAAA, 0x000000, 0, depth};
+        return;
+    }
+    putText(out, "\x1b[0m");
+    pen = Pen{kUnknownColour, kUnknownColour, 0, depth};
+    putPen(out, pen, Shown{0xAAAAAA, 0x000000, 0, false});
 }
 
 template <class Sink> void putCell(Sink& out, Pen& pen, const Shown& cell) {

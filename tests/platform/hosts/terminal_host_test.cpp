@@ -134,6 +134,76 @@ void put(int column, int row, std::uint8_t ch, std::uint8_t attr) { video::cellA
 
 }  // namespace
 
+// The colours at each depth, as libvterm takes them: 24-bit, the nearest of
+// the 256-colour cube, the nearest of the 16 (VGA brown is ANSI 3, not red;
+// a bright background is one of the bright eight).
+TEST_F(TerminalHostTest, ColoursGoAtTheDepthChosen) {
+    struct Case { const char* name; ColourChoice choice; bool indexed; int fg, bg; };
+    const Case cases[] = {
+        {"24-bit", ColourChoice::Direct, false, 0xAA5500, 0x5555FF},
+        {"256", ColourChoice::Cube256, true, 16 + 36 * 3 + 6 * 1, 16 + 36 * 1 + 6 * 1 + 5},
+        {"16", ColourChoice::Ansi16, true, 3, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        video::setBlink(false);  // bright backgrounds
+        put(0, 0, 'A', 0x96);  // brown on light blue
+        host_ = makeTerminalHost(slave_, outWrite_, true, nullptr, c.choice);
+        frame();
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{0, 0}, &cell);
+        ASSERT_EQ(VTERM_COLOR_IS_INDEXED(&cell.fg), c.indexed);
+        if (c.indexed) {
+            EXPECT_EQ(cell.fg.indexed.idx, c.fg);
+            EXPECT_EQ(cell.bg.indexed.idx, c.bg);
+        } else {
+            EXPECT_EQ(this->cell(0, 0).fg, static_cast<std::uint32_t>(c.fg));
+            EXPECT_EQ(this->cell(0, 0).bg, static_cast<std::uint32_t>(c.bg));
+        }
+        host_.reset();
+        drain();
+    }
+}
+
+// Without a choice: 24-bit where COLORTERM says so; else the terminal is
+// asked (XTGETTCAP RGB, Tc) and gets 256 colours until it answers that it
+// takes 24-bit ones, when everything is drawn again.
+TEST_F(TerminalHostTest, TheTerminalSaysWhetherItTakes24BitColour) {
+    struct KeptColorterm {
+        const char* before = std::getenv("COLORTERM");
+        const std::string kept = before ? before : "";
+        ~KeptColorterm() {
+            if (before) ::setenv("COLORTERM", kept.c_str(), 1);
+            else ::unsetenv("COLORTERM");
+        }
+    } keptColorterm;
+    put(0, 0, 'A', 0x06);
+    ::setenv("COLORTERM", "truecolor", 1);
+    host_ = makeTerminalHost(slave_, outWrite_, true, nullptr, ColourChoice::Automatic);
+    std::string bytes = drain();
+    EXPECT_EQ(bytes.find("\x1bP+q"), std::string::npos) << "COLORTERM told";
+    frame();
+    EXPECT_EQ(cell(0, 0).fg, 0xAA5500u);
+    host_.reset();
+    drain();
+
+    ::unsetenv("COLORTERM");
+    host_ = makeTerminalHost(slave_, outWrite_, true, nullptr, ColourChoice::Automatic);
+    bytes = drain();
+    EXPECT_NE(bytes.find("\x1bP+q524742\x1b\\"), std::string::npos);
+    EXPECT_NE(bytes.find("\x1bP+q5463\x1b\\"), std::string::npos);
+    frame();
+    VTermScreenCell shown{};
+    vterm_screen_get_cell(screen_, VTermPos{0, 0}, &shown);
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&shown.fg));
+    EXPECT_EQ(shown.fg.indexed.idx, 130);
+    type("\x1bP0+r\x1b\\\x1bP1+r5463\x1b\\");  // no RGB; Tc
+    frame();
+    vterm_screen_get_cell(screen_, VTermPos{0, 0}, &shown);
+    EXPECT_TRUE(VTERM_COLOR_IS_RGB(&shown.fg));
+    EXPECT_EQ(cell(0, 0).fg, 0xAA5500u);
+}
+
 TEST_F(TerminalHostTest, FrameShowsGlyphsAndColoursWithNoRawControlBytes) {
     put(0, 0, 'A', 0x1F);
     put(1, 0, 0x1B, 0x07);
@@ -918,6 +988,9 @@ TEST_F(TerminalHostTest, FramesAreDrawnByTheRendererGiven) {
     frame();
     EXPECT_TRUE(r.drewAll);
     EXPECT_EQ(r.size.columns, 100);
+    resizeTerminal(100, 30);  // a size signal that changes no size
+    EXPECT_EQ(frame().find("\x1b[16t"), std::string::npos) << "no question asked again";
+    EXPECT_FALSE(r.drewAll);
 }
 
 // A renderer that cannot show the screen in the terminal gets no frames: the
