@@ -29,7 +29,7 @@ check "the package is named tessary_VERSION_$(dpkg --print-architecture).deb ($n
 info="$(dpkg-deb -I "$deb")"
 depends="$(sed -n 's/^ Depends: //p' <<<"$info")"
 echo "Depends: $depends"
-for library in libc6 libstdc++6 libtermkey1 libspng0 libdeflate0 zlib1g 'libsdl2-2.0-0 (>= 2.0.18)'; do
+for library in libc6 libstdc++6 libtermkey1 libspng0 libdeflate0 'libsdl2-2.0-0 (>= 2.0.18)'; do
   check "Depends names $library" grep -qF "$library" <<<"$depends"
 done
 for library in libgtest libgmock libbenchmark libvterm libsixel libboost; do

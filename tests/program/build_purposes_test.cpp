@@ -43,7 +43,7 @@ bool lists(const std::string& list, const std::string& package) {
 Shell configureWithRunLibrariesOnly(const fs::path& dir, const std::string& options) {
     const fs::path pc = dir / "pkgconfig";
     fs::create_directories(pc);
-    for (const char* module : {"sdl2", "termkey", "spng", "zlib"}) {
+    for (const char* module : {"sdl2", "termkey", "spng", "zlib", "libdeflate"}) {
         const Shell where = shell(std::string("pkg-config --variable=pcfiledir ") + module);
         std::string directory = where.output;
         while (!directory.empty() && directory.back() == '\n') directory.pop_back();
