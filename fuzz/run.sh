@@ -8,6 +8,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 build="$here/build/fuzz"
+"$here/scripts/setup.sh" fuzz
 CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON \
       -DTESSARY_BENCHMARKS=OFF >/dev/null
 targets=$(cd "$here/fuzz" && ls *.cpp | sed 's/\.cpp$//')

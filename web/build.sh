@@ -4,7 +4,7 @@
 #   (cd build/web/site && python3 -m http.server 8000)   then open http://localhost:8000/
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/setup.sh"
+"$here/scripts/setup.sh" web
 build="$here/build/web"
 site="${1:-$build/site}"
 # Debian's emscripten runs its optimiser on Debian's Node, which finds its

@@ -6,10 +6,10 @@
 # Exit code 0 passed, 77 skipped (no emscripten, Chromium or chromedriver).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/setup.sh" || true
+"$here/scripts/setup.sh" web-test || true
 for tool in emcmake chromium chromedriver; do
   if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: the browser page test: no $tool (scripts/setup.sh installs emscripten, chromium, chromium-driver)"
+    echo "SKIPPED: the browser page test: no $tool (scripts/setup.sh web-test installs emscripten, chromium, chromium-driver)"
     exit 77
   fi
 done
