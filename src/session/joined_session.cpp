@@ -46,7 +46,7 @@ enum class Link {
 
 struct Joined {
     std::unique_ptr<SessionClient> client = std::make_unique<SessionClient>();
-    std::string host, handle, password;
+    std::string host, handle, password, operatorPassword;
     unsigned short port = 0;
     // The server's picture, as far as it has arrived: at a loss, the base
     // the server's and this editor's changes since are told apart by.
@@ -274,10 +274,11 @@ std::future<std::unique_ptr<SessionClient>> connectAgain() {
     say("|15Session lost:|07 trying again (try " + std::to_string(joined->retries + 1) + " of " +
         std::to_string(kRetries) + ")...");
     return std::async(kRetryLaunch, [host = joined->host, port = joined->port, handle = joined->handle,
-                                            password = joined->password, picture = joined->picture]() -> std::unique_ptr<SessionClient> {
+                                            password = joined->password, operatorPassword = joined->operatorPassword,
+                                            picture = joined->picture]() -> std::unique_ptr<SessionClient> {
         auto client = std::make_unique<SessionClient>();
         client->setArrivalSignal(platform::wakeHost);
-        if (!client->connect(host, port, handle, password).empty()) return nullptr;
+        if (!client->connect(host, port, handle, password, operatorPassword).empty()) return nullptr;
         client->send(Open{picture});
         return client;
     });
@@ -462,9 +463,16 @@ void take(Message message) {
         if (refused->stamp.picture == joined->picture) takeRefusal(*refused);
         return;
     }
+    if (const auto* past = std::get_if<PastChat>(&message)) {
+        chatRecalled(past->handle, past->text, past->time);
+        return;
+    }
     if (const auto* chat = std::get_if<Chat>(&message)) {
+        // Author 0: the server's own line (an answer to a command, a notice).
         const auto found = joined->artists.find(chat->stamp.author);
-        const std::string& handle = found != joined->artists.end() ? found->second : joined->client->welcome().handle;
+        const std::string handle = chat->stamp.author == 0            ? std::string("server")
+                                   : found != joined->artists.end() ? found->second
+                                                                    : joined->client->welcome().handle;
         chatArrived(handle, chat->text, std::chrono::steady_clock::now());
         return;
     }
@@ -560,14 +568,16 @@ std::string sessionHandle(const std::string& asked) {
 }
 
 std::string joinSession(const std::string& host, unsigned short port, const std::string& handle,
-                        const std::string& password, const std::string& picture) {
+                        const std::string& password, const std::string& picture,
+                        const std::string& operatorPassword) {
     joined = std::make_unique<Joined>();
     joined->host = host;
     joined->port = port;
     joined->handle = sessionHandle(handle);
     joined->password = password;
+    joined->operatorPassword = operatorPassword;
     joined->agreed->noteChanges();
-    if (std::string why = joined->client->connect(host, port, joined->handle, password); !why.empty()) {
+    if (std::string why = joined->client->connect(host, port, joined->handle, password, operatorPassword); !why.empty()) {
         joined.reset();
         return why;
     }

@@ -29,7 +29,8 @@ struct Document;
 // sessionPicturesToChoose then holds them until openSessionPicture. Empty
 // on success, else why not (the session left).
 std::string joinSession(const std::string& host, unsigned short port, const std::string& handle,
-                        const std::string& password = {}, const std::string& picture = {});
+                        const std::string& password = {}, const std::string& picture = {},
+                        const std::string& operatorPassword = {});
 // The server's pictures while the one to open is still to be chosen, else null.
 const session::PictureList* sessionPicturesToChoose();
 // Closes the connection and forgets the session, its network thread ended

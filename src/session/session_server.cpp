@@ -18,6 +18,8 @@
 #include <random>
 #include <set>
 #include "platform/file_replace.h"
+#include "session/chat_log.h"
+#include "session/host_commands.h"
 #include "session/messages.h"
 #include "session/session_picture.h"
 
@@ -141,6 +143,7 @@ public:
     const std::optional<Refusal> refusal;
     std::string handle;
     bool greeted = false;
+    bool host = false;  // gave the operator password
     int picture = -1;
 
 private:
@@ -285,7 +288,7 @@ private:
     // address waits (longer with each in a row) before its next try is
     // taken, and after passwordTries in a row it is paused. True when the
     // artist may join; otherwise the connection is being refused.
-    bool passwordTaken(Connection& from, const std::string& given) {
+    bool passwordTaken(Connection& from, const Hello& hello) {
         const auto now = Clock::now();
         const auto found = guesses_.find(from.address);
         if (found != guesses_.end()) {
@@ -300,10 +303,17 @@ private:
                 return false;
             }
         }
-        if (sameSecret(given, options_.password)) {
+        // An operator password given must be right too (a server without
+        // one takes none).
+        const bool operatorRight =
+            hello.operatorPassword.empty() ||
+            (!options_.operatorPassword.empty() && sameSecret(hello.operatorPassword, options_.operatorPassword));
+        const bool sessionRight = sameSecret(hello.password, options_.password);
+        if (sessionRight && operatorRight) {
             if (found != guesses_.end()) guesses_.erase(found);
             return true;
         }
+        const std::string wrong = sessionRight ? "operator" : "session";
         if (found == guesses_.end() && guesses_.size() >= kMaxGuessers) {
             std::erase_if(guesses_, [now](const auto& entry) {
                 return entry.second.next <= now && entry.second.pausedUntil <= now;
@@ -315,13 +325,13 @@ private:
         const double delay = std::min(options_.passwordDelaySeconds * std::pow(2.0, std::min(guesses.wrong - 1, 16)),
                                       std::max(kLongestPasswordDelay, options_.passwordDelaySeconds));
         guesses.next = now + seconds(delay);
-        passwordLines_.say("wrong session password from " + from.address + " (" + std::to_string(guesses.wrong) +
+        passwordLines_.say("wrong " + wrong + " password from " + from.address + " (" + std::to_string(guesses.wrong) +
                            " in a row)");
         if (guesses.wrong >= options_.passwordTries) {
             guesses.pausedUntil = now + seconds(options_.passwordPauseSeconds);
             guesses.wrong = 0;
         }
-        from.failAfter(seconds(delay), ErrorCode::Password, "wrong session password");
+        from.failAfter(seconds(delay), ErrorCode::Password, "wrong " + wrong + " password");
         return false;
     }
 
@@ -367,7 +377,13 @@ private:
                                                          " of the session protocol, the client " +
                                                          std::to_string(hello->version)),
                        false;
-            if (!passwordTaken(from, hello->password)) return false;
+            if (!passwordTaken(from, *hello)) return false;
+            const bool host = !hello->operatorPassword.empty();
+            if (!host && commands_.banned(from.address)) {
+                refusalLines_.say("refused " + hello->handle + " from " + from.address + ": the address is banned");
+                return from.fail(ErrorCode::PutOut, "your address is banned from this session"), false;
+            }
+            from.host = host;
             from.handle = freeHandle(hello->handle, from);
             from.greeted = true;
             from.greetedNow();
@@ -379,9 +395,14 @@ private:
             welcome.push_back(std::move(list));
             for (auto& [id, other] : connections_)
                 if (other->greeted && id != from.id) welcome.push_back(Join{id, other->handle});
+            if (from.host) welcome.push_back(serverLine("you are a host of this session (/who /kick /ban /unban /bans /readonly)"));
+            // What was said before, with when.
+            welcome.insert(welcome.end(), pastChat_.begin(), pastChat_.end());
+            if (commands_.readOnly()) welcome.push_back(serverLine("the session is read-only: only hosts draw"));
             from.queueAll(welcome);
             broadcast(encode(Join{from.id, from.handle}), -1);
-            say(from.handle + " joined (" + (from.handle != hello->handle ? "asked for " + hello->handle + "; " : "") +
+            say(from.handle + " joined " + (from.host ? "as a host " : "") + "(" +
+                (from.handle != hello->handle ? "asked for " + hello->handle + "; " : "") +
                 std::to_string(greetedCount()) + " in the session)");
             return true;
         }
@@ -401,10 +422,15 @@ private:
         }
         Stamp* stamp = stampOf(message);
         if (!stamp) return from.fail(ErrorCode::Order, "a message only the server sends"), false;
-        if (std::holds_alternative<Chat>(message)) {
+        if (auto* chat = std::get_if<Chat>(&message); chat && HostCommands::isCommand(chat->text)) {
+            command(from, chat->text);
+            return true;
+        }
+        if (const auto* chat = std::get_if<Chat>(&message)) {
             stamp->author = from.id;
             stamp->sequence = 0;
             broadcast(encode(message), -1);
+            remember(from, chat->text);
             return true;
         }
         if (from.picture < 0 || stamp->picture != from.picture)
@@ -416,13 +442,46 @@ private:
             broadcast(encode(message), from.picture);
             return true;
         }
-        if (std::string why = picture.refusal(message); !why.empty()) {
+        std::string why = picture.refusal(message);
+        if (why.empty() && commands_.readOnly() && !from.host) why = "the session is read-only: only hosts draw";
+        if (!why.empty()) {
             // Said to its sender alone, who puts back what the picture has.
             from.queue(encode(Refused{*stamp, why.substr(0, kMaxRefusalBytes)}));
             return true;
         }
         if (picture.apply(message, from.id)) broadcast(encode(message), from.picture);
         return true;
+    }
+
+    // A chat line for those who join later, and in the chat log of the
+    // picture its artist is on (the first before one is opened).
+    void remember(const Connection& from, const std::string& text) {
+        const PastChat line{static_cast<std::uint32_t>(std::time(nullptr)), from.handle, text};
+        pastChat_.push_back(line);
+        while (pastChat_.size() > kPastChatLines) pastChat_.pop_front();
+        if (pictures_.empty()) return;
+        const std::string& path = pictures_[static_cast<std::size_t>(std::max(from.picture, 0))]->path();
+        if (!appendChatLog(path, line)) chatLogLines_.say("cannot write the chat log " + chatLogPath(path));
+    }
+
+    // A line of the server's own: a Chat with author 0.
+    static Chat serverLine(const std::string& text) { return Chat{Stamp{}, text.substr(0, kMaxChatBytes)}; }
+
+    // A chat line that is a command: answered to its sender, noticed to
+    // everyone, said in the log, an artist put out.
+    void command(Connection& from, const std::string& line) {
+        std::vector<SessionMember> members;
+        for (const auto& [id, connection] : connections_)
+            if (connection->greeted) members.push_back({id, connection->handle, connection->address, connection->host});
+        const HostCommands::Outcome outcome =
+            commands_.run(line, {from.id, from.handle, from.address, from.host}, members);
+        for (const std::string& reply : outcome.replies) from.queue(encode(serverLine(reply)));
+        if (!outcome.notice.empty()) broadcast(encode(serverLine(outcome.notice)), -1);
+        if (!outcome.logLine.empty()) say(outcome.logLine);
+        if (outcome.putOut) {
+            const auto found = connections_.find(*outcome.putOut);
+            if (found != connections_.end()) found->second->fail(ErrorCode::PutOut, outcome.putOutWhy);
+        }
     }
 
     void saveAll(bool backUp) {
@@ -478,6 +537,7 @@ private:
         backupTimer_.async_wait([this](beast::error_code error) {
             if (error) return;
             saveAll(true);
+            for (const auto& picture : pictures_) rotateChatLog(picture->path(), options_.keepBackups);
             scheduleBackup();
         });
     }
@@ -501,6 +561,9 @@ private:
     std::uint16_t nextId_ = 1;
     std::map<std::string, Guesses> guesses_;  // by address
     RateLimitedLines refusalLines_, passwordLines_;
+    HostCommands commands_;
+    std::deque<PastChat> pastChat_;  // the last kPastChatLines, oldest first
+    RateLimitedLines chatLogLines_{options_.logSeconds};
 };
 
 Connection::Connection(Server& server, tcp::socket socket, std::uint16_t id, std::string address, bool loopback,
