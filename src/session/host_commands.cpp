@@ -38,6 +38,17 @@ std::vector<std::string> packedLines(const std::string& head, const std::vector<
     return lines;
 }
 
+std::string pictureNameProblem(const std::string& name) {
+    if (name.empty()) return "/add takes a file name";
+    if (name.size() > 100) return "/add takes a file name of at most 100 characters";
+    if (name.find_first_of("/\\") != std::string::npos || name == "..")
+        return "/add takes a file in the server's folder, without a folder in its name";
+    if (name.starts_with('.')) return "/add takes no hidden file";
+    for (const char c : name)
+        if (c < ' ' || c > '~') return "/add takes a file name of printable ASCII";
+    return {};
+}
+
 HostCommands::Outcome HostCommands::who(const SessionMember& sender, const std::vector<SessionMember>& members) const {
     std::vector<std::string> words;
     for (const SessionMember& member : members) {
@@ -65,8 +76,10 @@ HostCommands::Outcome HostCommands::run(const std::string& line, const SessionMe
         return outcome;
     };
     if (name == "/who") return who(sender, members);
-    const bool known = name == "/kick" || name == "/ban" || name == "/unban" || name == "/bans" || name == "/readonly";
-    if (!known) return reply("no such command: " + name.substr(0, 40) + " (/who, and a host's /kick /ban /unban /bans /readonly)");
+    const bool known = name == "/kick" || name == "/ban" || name == "/unban" || name == "/bans" ||
+                       name == "/readonly" || name == "/add";
+    if (!known)
+        return reply("no such command: " + name.substr(0, 40) + " (/who; a host's /kick /ban /unban /bans /readonly /add)");
     if (!sender.host) return reply("only a host can " + name + " (hosts know the operator password)");
 
     if (name == "/kick" || name == "/ban") {
@@ -94,6 +107,11 @@ HostCommands::Outcome HostCommands::run(const std::string& line, const SessionMe
         outcome.logLine = sender.handle + " unbanned " + found->first + " (" + found->second + ")";
         outcome.replies.push_back("unbanned " + found->first + " (" + found->second + ")");
         bans_.erase(found);
+        return outcome;
+    }
+    if (name == "/add") {
+        if (std::string why = pictureNameProblem(argument); !why.empty()) return reply(why);
+        outcome.pictureToAdd = argument;
         return outcome;
     }
     if (name == "/bans") {

@@ -15,6 +15,8 @@
 //   /unban ADDRESS|HANDLE      lets the address in again
 //   /bans                      the banned addresses
 //   /readonly on|off           while on, only hosts' changes are taken
+//   /add NAME                  serves one more picture: the file NAME in the
+//                              server's folder, a blank one when none is there
 // The commands but /who are a host's; anyone else is told so.
 namespace session {
 
@@ -36,6 +38,7 @@ public:
         std::string logLine;
         std::optional<std::uint16_t> putOut;
         std::string putOutWhy;
+        std::string pictureToAdd;  // the server checks and answers it
     };
 
     // True for a chat line that is a command (starts with '/').
@@ -52,6 +55,11 @@ private:
     std::map<std::string, std::string> bans_;  // address -> the handle banned with it
     bool readOnly_ = false;
 };
+
+// Why NAME may not be added as a picture (empty: it may): a file name in
+// the server's own folder only, printable ASCII, no folder in it ('/',
+// '\\', "..") and no hidden file.
+std::string pictureNameProblem(const std::string& name);
 
 // Words joined with ", " into lines of at most width bytes (a word longer
 // than that on a line of its own), the first line starting with head.

@@ -173,8 +173,8 @@ private:
 
 class Server {
 public:
-    Server(const ServerOptions& options, std::vector<std::unique_ptr<SessionPicture>> pictures)
-        : options_(options), pictures_(std::move(pictures)), acceptor_(io_), signals_(io_, SIGINT, SIGTERM),
+    Server(const ServerOptions& options, std::vector<std::unique_ptr<SessionPicture>> pictures, std::uint32_t run)
+        : options_(options), pictures_(std::move(pictures)), run_(run), acceptor_(io_), signals_(io_, SIGINT, SIGTERM),
           saveTimer_(io_), backupTimer_(io_), refusalLines_(options.logSeconds), passwordLines_(options.logSeconds) {}
 
     bool listen() {
@@ -387,12 +387,7 @@ private:
             from.handle = freeHandle(hello->handle, from);
             from.greeted = true;
             from.greetedNow();
-            std::vector<Message> welcome = {Welcome{kProtocolVersion, from.id, from.handle}};
-            PictureList list;
-            for (const auto& picture : pictures_)
-                list.pictures.push_back({fs::path(picture->path()).filename().string().substr(0, kMaxPictureNameBytes),
-                                         picture->width(), picture->lines()});
-            welcome.push_back(std::move(list));
+            std::vector<Message> welcome = {Welcome{kProtocolVersion, from.id, from.handle}, pictureList()};
             for (auto& [id, other] : connections_)
                 if (other->greeted && id != from.id) welcome.push_back(Join{id, other->handle});
             if (from.host) welcome.push_back(serverLine("you are a host of this session (/who /kick /ban /unban /bans /readonly)"));
@@ -453,6 +448,36 @@ private:
         return true;
     }
 
+    PictureList pictureList() const {
+        PictureList list;
+        for (const auto& picture : pictures_)
+            list.pictures.push_back({fs::path(picture->path()).filename().string().substr(0, kMaxPictureNameBytes),
+                                     picture->width(), picture->lines()});
+        return list;
+    }
+
+    // One more picture: the file name in the folder of the first one (a
+    // blank picture when there is none), never a file elsewhere (a link
+    // out of the folder included). Empty when served, else why not.
+    std::string addPicture(const std::string& name) {
+        if (pictures_.size() >= kMaxPictures) return "the session serves 64 pictures already";
+        const fs::path folder = fs::path(pictures_.front()->path()).parent_path();
+        const fs::path path = folder / name;
+        std::error_code error;
+        const fs::path real = fs::weakly_canonical(path, error);
+        if (error || real.parent_path() != fs::weakly_canonical(folder.empty() ? "." : folder, error) || error)
+            return name + " lies outside the server's folder";
+        for (const auto& picture : pictures_)
+            if (fs::weakly_canonical(picture->path(), error) == real) return name + " is served already";
+        auto picture = std::make_unique<SessionPicture>(path.string());
+        if (std::string failed = picture->load(options_.blankWidth, options_.blankLines, run_); !failed.empty())
+            return name + ": " + failed;
+        say("serving " + path.string() + " (" + std::to_string(picture->width()) + " columns, " +
+            std::to_string(picture->lines()) + " lines)");
+        pictures_.push_back(std::move(picture));
+        return {};
+    }
+
     // A chat line for those who join later, and in the chat log of the
     // picture its artist is on (the first before one is opened).
     void remember(const Connection& from, const std::string& text) {
@@ -478,6 +503,15 @@ private:
         for (const std::string& reply : outcome.replies) from.queue(encode(serverLine(reply)));
         if (!outcome.notice.empty()) broadcast(encode(serverLine(outcome.notice)), -1);
         if (!outcome.logLine.empty()) say(outcome.logLine);
+        if (!outcome.pictureToAdd.empty()) {
+            if (std::string why = addPicture(outcome.pictureToAdd); !why.empty()) {
+                from.queue(encode(serverLine(why)));
+            } else {
+                say(from.handle + " added " + outcome.pictureToAdd);
+                broadcast(encode(pictureList()), -1);
+                broadcast(encode(serverLine(from.handle + " added the picture " + outcome.pictureToAdd)), -1);
+            }
+        }
         if (outcome.putOut) {
             const auto found = connections_.find(*outcome.putOut);
             if (found != connections_.end()) found->second->fail(ErrorCode::PutOut, outcome.putOutWhy);
@@ -552,6 +586,7 @@ private:
 
     const ServerOptions& options_;
     std::vector<std::unique_ptr<SessionPicture>> pictures_;
+    const std::uint32_t run_;  // this start's, for the pictures added
     asio::io_context io_;
     tcp::acceptor acceptor_;
     asio::signal_set signals_;
@@ -803,7 +838,7 @@ int serve(const ServerOptions& options) {
             std::to_string(picture->lines()) + " lines)");
         pictures.push_back(std::move(picture));
     }
-    Server server(options, std::move(pictures));
+    Server server(options, std::move(pictures), run);
     if (!server.listen()) return 1;
     server.run();
     return 0;

@@ -154,8 +154,65 @@ TEST(SessionHosts, AHostKicksBansAndMakesTheSessionReadOnlyTheOthersCannot) {
     for (const std::string& line : server.lines()) EXPECT_EQ(line.find("host secret"), std::string::npos) << line;
 }
 
+// A host serves one more picture: a file of the server's folder or a new one,
+// never a path out of it; everyone gets the new list and may open it.
+TEST(SessionHosts, AHostAddsPicturesOfTheServersFolderOnly) {
+    TemporaryDirectory dir;
+    const fs::path folder = dir.path / "served";
+    fs::create_directories(folder / "sub");
+    writeXbin(folder / "first.xb", 80, 25);
+    writeXbin(folder / "old.xb", 100, 30, [](int) { return Cell{'o', 0x4F}; });
+    writeXbin(dir.path / "outside.xb", 80, 25);
+    fs::create_symlink(dir.path / "outside.xb", folder / "link.xb");
+    std::ofstream(dir.path / "operator") << "host secret\n";
+    ServerProcess server({"/OPERATOR:" + (dir.path / "operator").string(), (folder / "first.xb").string()});
+    ASSERT_NE(server.port(), 0);
+    SessionClient ann, bob;
+    ASSERT_EQ(ann.connect("127.0.0.1", server.port(), "ann", "", "host secret"), "");
+    ASSERT_EQ(bob.connect("127.0.0.1", server.port(), "bob"), "");
+
+    bob.send(Chat{{}, "/add old.xb"});
+    EXPECT_NE(nextServerLine(bob).find("only a host can"), std::string::npos);
+    const struct {
+        std::string name, answer;
+    } refused[] = {
+        {"", "/add takes a file name"},
+        {"../outside.xb", "without a folder"},
+        {(dir.path / "outside.xb").string(), "without a folder"},
+        {"sub/x.xb", "without a folder"},
+        {"..", "without a folder"},
+        {".hidden.xb", "no hidden file"},
+        {"link.xb", "outside the server's folder"},
+        {"first.xb", "served already"},
+        {"picture.png", "picture.png: "},
+    };
+    for (const auto& c : refused) {
+        ann.send(Chat{{}, "/add " + c.name});
+        EXPECT_NE(serverLineWith(ann, c.answer), "") << c.name;
+    }
+    for (const char* name : {"old.xb", "new.xb"}) ann.send(Chat{{}, std::string("/add ") + name});
+    std::optional<PictureList> list;
+    for (int lists = 0; lists < 2; ++lists) list = next<PictureList>(bob);
+    ASSERT_TRUE(list) << bob.closeReason();
+    EXPECT_EQ(list->pictures, (std::vector<PictureEntry>{{"first.xb", 80, 25}, {"old.xb", 100, 30}, {"new.xb", 80, 25}}));
+
+    Artist cid(dir.path / "cid.xb");
+    cid.join(server.port(), "cid", "", 1);
+    for (bool whole = false; !whole;) {  // the picture's parts, its SAUCE last
+        std::optional<Message> part = cid.client.receive();
+        ASSERT_TRUE(part) << cid.client.closeReason();
+        whole = std::holds_alternative<Sauce>(*part);
+        if (isChange(*part)) cid.take(std::move(*part));
+    }
+    EXPECT_EQ(cid.copy.document().cells.line[1][0], (Cell{'o', 0x4F}));
+    server.stop(SIGTERM);
+    EXPECT_EQ(linesStartingWith(server, "ann added old.xb"), 1);
+    EXPECT_EQ(linesStartingWith(server, "ann added new.xb"), 1);
+}
+
 // Lines of words as the replies pack them: within the width, ", " between.
 TEST(SessionHosts, RepliesPackWordsIntoLinesThatFit) {
+    EXPECT_EQ(pictureNameProblem("art 1.ans"), "");
     EXPECT_EQ(packedLines("3 in: ", {"ann", "bob", "cid"}, 72), std::vector<std::string>{"3 in: ann, bob, cid"});
     EXPECT_EQ(packedLines("in: ", {"aaaa", "bbbb", "cccc"}, 10),
               (std::vector<std::string>{"in: aaaa,", "bbbb, cccc"}));
