@@ -120,6 +120,7 @@ constexpr CodeRow kCodeTable[] = {
     {0x1000, 0x1000, [](int) { showAttributeInfo(); }},                 // Alt+Q
     {0x3100, 0x3100, [](int) { chooseTool(); }},                        // Alt+N: drawing tools
     {0x2900, 0x2900, [](int) { if (sessionChat) sessionChat(); }},      // Alt+`: chat in a session
+    {0x2800, 0x2800, [](int) { if (sessionPicturesKey) sessionPicturesKey(); }},  // Alt+': a session's pictures
     {0x8300, 0x8300, [](int) { askPictureSize(); }},                    // Alt+equals: the picture's size
     // F11, F12 and Alt+full stop are consumed; every other extended key is too.
 };
@@ -157,6 +158,7 @@ void runCodeCommand(std::uint16_t code) {
 }  // namespace
 
 void (*sessionChat)() = nullptr;
+void (*sessionPicturesKey)() = nullptr;
 
 void dispatchCommand() {
     if (const char* label = changeLabel(mainKey)) nameChange(label);

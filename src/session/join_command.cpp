@@ -58,6 +58,7 @@ std::string joinFromCommandLine() {
     platform::setOutsideWork({markSessionArrivals, sessionArrivalsPending});
     leaveSession = leaveJoinedSession;
     sessionChat = chatInSession;
+    sessionPicturesKey = picturesInSession;
     showSessionOnScreen();
     return {};
 }

@@ -81,6 +81,8 @@ struct Joined {
     bool freshStarted = false;
     // The server's pictures while the one to open is still to be chosen.
     std::optional<PictureList> toChoose;
+    // The server's pictures as it last listed them (a host may add some).
+    PictureList pictures;
 };
 std::unique_ptr<Joined> joined;
 
@@ -437,6 +439,10 @@ void take(Message message) {
         }
         return;
     }
+    if (const auto* list = std::get_if<PictureList>(&message)) {
+        joined->pictures = *list;
+        return;
+    }
     if (const auto* join = std::get_if<Join>(&message)) {
         if (join->client == joined->client->welcome().client) return;  // the server's word of this editor
         joined->artists[join->client] = join->handle;
@@ -589,6 +595,7 @@ std::string joinSession(const std::string& host, unsigned short port, const std:
         if (takeJoin(*message)) continue;
         const auto* list = std::get_if<PictureList>(&*message);
         if (!list) continue;
+        joined->pictures = *list;
         if (picture.empty() && list->pictures.size() > 1) {
             joined->toChoose = *list;
             return {};
@@ -620,6 +627,42 @@ std::string openSessionPicture(std::uint16_t index) {
         if (!takeJoin(*message) && takePicturePart(*joined->agreed, started, *message)) return {};
     }
     return refused();
+}
+
+const PictureList& sessionPictures() { return joined->pictures; }
+std::uint16_t sessionPictureIndex() { return joined ? joined->picture : 0; }
+
+std::string switchSessionPicture(std::uint16_t index) {
+    if (!usable()) return "the session is lost for now";
+    if (index >= joined->pictures.pictures.size()) return "no such picture";
+    settleJoinedSession();  // what was drawn reaches the server first
+    if (!usable()) return "the session is lost for now";
+    // Page 1 starts blank, without the steps of the picture before; the
+    // others' cursors go until their next move on this picture.
+    const std::vector<Cell> blank(static_cast<std::size_t>(canvasWidth) * static_cast<std::size_t>(canvasLines),
+                                  blankCell);
+    applyCells(kSessionPage, CellRect{1, 1, canvasWidth, canvasLines}, blank, kRemote);
+    forgetHistory();
+    for (const auto& [client, handle] : joined->artists) artistLeft(client);
+    joined->agreed = std::make_unique<SessionPicture>("");
+    joined->agreed->noteChanges();
+    joined->askedSize = {};
+    joined->restoring.reset();
+    joined->client->send(Open{index});
+    bool started = false;
+    while (std::optional<Message> message = joined->client->receive()) {
+        if (takeJoin(*message)) continue;
+        if (const auto* leave = std::get_if<Leave>(&*message)) {
+            joined->artists.erase(leave->client);
+        } else if (const auto* list = std::get_if<PictureList>(&*message)) {
+            joined->pictures = *list;
+        } else if (takePicturePart(*joined->agreed, started, *message)) {
+            showJoinedPicture();
+            return {};
+        }
+    }
+    lost(joined->client->closeReason());
+    return "the session was lost";
 }
 
 std::string pastCanvasNotice(const Document& picture) {

@@ -40,6 +40,15 @@ void dropJoinedSession();
 // success, else why not (the session left).
 std::string openSessionPicture(std::uint16_t index);
 
+// The server's pictures as it last listed them, and the one open (while
+// joined).
+const session::PictureList& sessionPictures();
+std::uint16_t sessionPictureIndex();
+// Leaves the open picture for the index-th: what was drawn reaches the
+// server first, then page 1 takes the other picture whole (its undo
+// history starts afresh). Empty on success, else why not.
+std::string switchSessionPicture(std::uint16_t index);
+
 // The picture onto page 1, in place of the title screen (startupSession).
 // A part of it the canvas cannot hold is told after the greeting
 // (pastCanvasNotice).

@@ -342,10 +342,9 @@ TEST_F(PackedImage, HelpPagesShowTheCommandLists) {
     EXPECT_EQ(rowText(11, 1, 80),
               padded("  ALT+K ....... Function Key Editor       LEFT ........ 1st Colour (Foreground)", 80));
     EXPECT_EQ(rowText(21, 1, 80), padded("  ALT+X ....... Exit To DOS               CTRL+L ...... Block Letters", 80));
-    EXPECT_EQ(rowText(22, 1, 80), padded("  ALT+` ....... Chat (Drawing Together)", 80));
+    EXPECT_EQ(rowText(22, 1, 80), padded("  ALT+` ....... Chat (Drawing Together)   ALT+' ....... Session Pictures", 80));
     EXPECT_EQ(rowText(25, 56, 23), ".. page 2/2 % pgdn/pgup");
     for (int r : {7, 13}) expectFree(r, 1, 40);
-    expectFree(22, 41, 80);
     expectFree(23, 1, 80);  // the row a short terminal leaves out
     for (Colour c : {Colour{4, 43, 15}, {4, 49, 8}, {4, 57, 7}, {3, 42, 7}})
         EXPECT_EQ(screenCell(c.row, c.column).attr, c.attr) << c.row << "," << c.column;
