@@ -429,8 +429,23 @@ void mergeWithServer() {
     say(line);
 }
 
+// A host put this editor out of the session (kicked or banned): no
+// retries, the picture stays.
+void putOut(const std::string& why) {
+    joined->link = Link::GaveUp;
+    joined->fresh.reset();
+    joined->client->close();
+    for (const auto& [number, handle] : joined->artists) artistLeft(number);
+    joined->artists.clear();
+    joined->echoedTag = joined->lastTag;
+    joined->cursorsBack = joined->cursorsSent;
+    say("|15Out of the session:|07 " + why + " (the picture stays; Alt+S saves it)");
+}
+
 // One message from the server, in its order.
 void take(Message message) {
+    if (const auto* error = std::get_if<Error>(&message); error && error->code == ErrorCode::PutOut)
+        return putOut(error->text);
     if (joined->link == Link::Rejoining) {
         if (takePicturePart(*joined->fresh, joined->freshStarted, message)) mergeWithServer();
         if (const auto* join = std::get_if<Join>(&message); join && join->client != joined->client->welcome().client) {
@@ -500,8 +515,10 @@ void takeArrived() {
 bool usable() { return joined && joined->link == Link::Joined; }
 
 void checkConnection() {
-    if (joined && (joined->link == Link::Joined || joined->link == Link::Rejoining) && !joined->client->connected())
-        lost(joined->client->closeReason());
+    const auto linked = [] { return joined->link == Link::Joined || joined->link == Link::Rejoining; };
+    if (!joined || !linked() || joined->client->connected()) return;
+    takeArrived();  // what came before the end first: a host's putting out among it
+    if (linked()) lost(joined->client->closeReason());
 }
 
 // Lost: starts a retry when it is time and takes one that ended. now: one

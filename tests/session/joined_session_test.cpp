@@ -334,6 +334,36 @@ TEST(JoinedSession, ALostSessionShowsAtOnceWithoutAKey) {
     EXPECT_EQ(ann.exitCode(), 5);
 }
 
+// An editor a host puts out stops there: it says so and does not try again
+// (a kicked artist's editor would otherwise be back a second later).
+TEST(JoinedSession, AnEditorPutOutByAHostStaysOut) {
+    TemporaryDirectory dir;
+    std::ofstream(dir.path / "operator") << "host secret\n";
+    ServerProcess server({"/OPERATOR:" + (dir.path / "operator").string(), (dir.path / "joint.xb").string()});
+    ASSERT_NE(server.port(), 0);
+    EditorProcess bob(server.port(), "bob", {"text B\n", "idle\n"});
+    ASSERT_TRUE(bob.done());
+    SessionClient ann;
+    ASSERT_EQ(ann.connect("127.0.0.1", server.port(), "ann", "", "host secret"), "");
+    ann.send(Chat{{}, "/kick bob"});
+    for (bool left = false; !left;) {
+        const std::optional<Message> message = ann.receive();
+        ASSERT_TRUE(message) << ann.closeReason();
+        left = std::holds_alternative<Leave>(*message);
+    }
+    bob.goOn();
+    ASSERT_TRUE(bob.done());
+    const EditorView seen = bob.viewNow();
+    ASSERT_FALSE(seen.screen.empty());
+    EXPECT_NE(seen.rowWith("Out of the session: put out of the session by ann"), 0);
+    EXPECT_EQ(seen.rowWith("trying again"), 0);
+    EXPECT_EQ(bob.exitCode(), 5);
+    server.stop(SIGTERM);
+    EXPECT_EQ(std::count_if(server.lines().begin(), server.lines().end(),
+                            [](const std::string& line) { return line.starts_with("bob joined"); }),
+              1);
+}
+
 // A scripted editor's idle lasts until all the server had ordered by then
 // has come in and is on its page, as a display's does while its artist
 // looks: a heap of another artist's changes included. Its handle taken, the
