@@ -83,6 +83,9 @@ struct Joined {
     std::optional<PictureList> toChoose;
     // The server's pictures as it last listed them (a host may add some).
     PictureList pictures;
+    // Chat lines that came before the picture was whole (the last ones said
+    // before this editor joined among them): shown once it is.
+    std::vector<Message> chatBeforePicture;
 };
 std::unique_ptr<Joined> joined;
 
@@ -429,6 +432,23 @@ void mergeWithServer() {
     say(line);
 }
 
+// A chat line, said now or before this editor joined: kept and shown.
+bool takeChat(const Message& message) {
+    if (const auto* past = std::get_if<PastChat>(&message)) {
+        chatRecalled(past->handle, past->text, past->time);
+        return true;
+    }
+    const auto* chat = std::get_if<Chat>(&message);
+    if (!chat) return false;
+    // Author 0: the server's own line (an answer to a command, a notice).
+    const auto found = joined->artists.find(chat->stamp.author);
+    const std::string handle = chat->stamp.author == 0            ? std::string("server")
+                               : found != joined->artists.end() ? found->second
+                                                                : joined->client->welcome().handle;
+    chatArrived(handle, chat->text, std::chrono::steady_clock::now());
+    return true;
+}
+
 // A host put this editor out of the session (kicked or banned): no
 // retries, the picture stays.
 void putOut(const std::string& why) {
@@ -484,19 +504,7 @@ void take(Message message) {
         if (refused->stamp.picture == joined->picture) takeRefusal(*refused);
         return;
     }
-    if (const auto* past = std::get_if<PastChat>(&message)) {
-        chatRecalled(past->handle, past->text, past->time);
-        return;
-    }
-    if (const auto* chat = std::get_if<Chat>(&message)) {
-        // Author 0: the server's own line (an answer to a command, a notice).
-        const auto found = joined->artists.find(chat->stamp.author);
-        const std::string handle = chat->stamp.author == 0            ? std::string("server")
-                                   : found != joined->artists.end() ? found->second
-                                                                    : joined->client->welcome().handle;
-        chatArrived(handle, chat->text, std::chrono::steady_clock::now());
-        return;
-    }
+    if (takeChat(message)) return;
     if (!isChange(message)) return;
     const Stamp stamp = *stampOf(message);
     if (stamp.picture != joined->picture) return;
@@ -564,8 +572,13 @@ bool receiveUntil(Done done, Clock::time_point deadline) {
     return true;
 }
 
-// Before the picture is whole: another artist already in the session.
+// Before the picture is whole: another artist already in the session, or a
+// chat line (the server's last ones among them).
 bool takeJoin(const Message& message) {
+    if (std::holds_alternative<Chat>(message) || std::holds_alternative<PastChat>(message)) {
+        joined->chatBeforePicture.push_back(message);  // shown with the picture
+        return true;
+    }
     const auto* join = std::get_if<Join>(&message);
     if (!join) return false;
     if (join->client != joined->client->welcome().client) joined->artists[join->client] = join->handle;
@@ -721,6 +734,8 @@ void showJoinedPicture() {
     takeShadow();
     takeSessionSauce(sauceFields(joined->agreed->sauce()));
     for (const auto& [client, handle] : joined->artists) artistJoined(client, handle);
+    for (const Message& line : joined->chatBeforePicture) takeChat(line);
+    joined->chatBeforePicture.clear();
     std::string who;
     for (const auto& [client, handle] : joined->artists) who += (who.empty() ? "" : ", ") + handle;
     const std::string& handle = joined->client->welcome().handle;

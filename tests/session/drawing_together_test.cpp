@@ -206,6 +206,25 @@ TEST_F(DrawingTogether, ThePicturesKeySwitchesBetweenTheServedPictures) {
     EXPECT_EQ(ann.exitCode(), 0);
 }
 
+// An editor that joins late finds the chat so far above the chat line,
+// each line with its time.
+TEST_F(DrawingTogether, ALateJoiningEditorFindsTheChatSoFar) {
+    Artist ann(dir.path / "ann.xb");
+    ann.join(server->port(), "ann", "open sesame", 1);
+    ann.client.send(Chat{{}, "hello from before"});
+    ASSERT_TRUE(receiveFrom<Chat>(ann, ann.client.welcome().client));
+    EditorProcess bob(server->port(), "bob", {"key alt-backquote\n", "key esc\n"},
+                      {"/PASSWORD:" + (dir.path / "password.txt").string(), "/PICTURE:2"});
+    ASSERT_TRUE(bob.done());
+    const EditorView seen = bob.viewNow();
+    const int row = seen.rowWith("ann: hello from before");
+    ASSERT_NE(row, 0);
+    EXPECT_EQ(seen.row(row).find(':'), seen.row(row).find_first_not_of(' ') + 2) << seen.row(row);  // "HH:MM ann: ..."
+    bob.goOn();
+    ASSERT_TRUE(bob.done());
+    EXPECT_EQ(bob.exitCode(), 0);
+}
+
 TEST_F(DrawingTogether, JoiningIsRefusedWithTheWrongPasswordOrAPictureNotThere) {
     const std::string port = std::to_string(server->port());
     struct Case {
