@@ -264,6 +264,34 @@ void takeRefusal(const Refused& refused) {
     applyPalette(kSessionPage, std::span<const std::uint8_t, 192>(agreed.palette), kRemote);
     applyFont(kSessionPage, std::span<const std::uint8_t, 4096>(agreed.font), kRemote);
     joined->shadowLook = agreed;
+    // Cells sent but not (yet) taken go back to the server's: those of a
+    // change still on its way come again with it when it is taken. What was
+    // drawn since the last send stays, to go out at the next step.
+    const Document& picture = joined->agreed->document();
+    const int width = std::min(canvasWidth, picture.width), lines = std::min(canvasLines, picture.lines);
+    std::vector<Cell> row(static_cast<std::size_t>(std::max(width, 0)));
+    for (int line = 1; line <= lines; ++line) {
+        const Cell* server = picture.cells.line[line];
+        readCells(kSessionPage, CellRect{1, line, width, 1}, row);
+        bool changed = false;
+        for (int column = 1; column <= width; ++column) {
+            Cell& sent = shadowCell(column, line);
+            const std::size_t c = static_cast<std::size_t>(column - 1);
+            if (sent == server[c]) continue;
+            if (row[c] == sent) {
+                row[c] = server[c];
+                changed = true;
+            }
+            sent = server[c];
+        }
+        if (changed) applyCells(kSessionPage, CellRect{1, line, width, 1}, row, kRemote);
+    }
+    // A size asked for and not taken: the server's again.
+    const PictureSize page = pictureSizeOf(kSessionPage), agreedSize = agreedOnCanvas();
+    if (page.width > agreedSize.width || page.height > agreedSize.height) {
+        applyPictureSize(kSessionPage, agreedSize, kRemote);
+        joined->askedSize = {};
+    }
     say("|15Not taken:|07 " + refused.text + "|08; |07it stays as it was");
 }
 

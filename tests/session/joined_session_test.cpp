@@ -184,6 +184,35 @@ TEST(JoinedSession, WhatTheServerDoesNotTakeIsTold) {
     }
 }
 
+// In a read-only session an artist's drawing is refused: the editor says so
+// and its page goes back to the server's picture (typing, and drawing past
+// the picture's edge), while the host's drawing comes through.
+TEST(JoinedSession, ARefusedDrawingGoesBackToTheServersPicture) {
+    TemporaryDirectory dir;
+    std::ofstream(dir.path / "operator") << "host secret\n";
+    ServerProcess server({"/OPERATOR:" + (dir.path / "operator").string(), (dir.path / "joint.xb").string()});
+    ASSERT_NE(server.port(), 0);
+    Artist ann(dir.path / "ann.xb");
+    ASSERT_EQ(ann.client.connect("127.0.0.1", server.port(), "ann", "", "host secret"), "");
+    ann.client.send(Open{0});
+    ann.client.send(Chat{{}, "/readonly on"});
+    ann.client.send(cellsOf(0, 2, "host"));
+    for (std::optional<Message> message; !message || !std::holds_alternative<Cells>(*message) ||
+                                         std::get<Cells>(*message).stamp.sequence == 0;) {
+        message = ann.client.receive();
+        ASSERT_TRUE(message) << ann.client.closeReason();
+    }
+    EditorProcess bob(server.port(), "bob", "text xyz\nkey 0x8300\ntext 80x40\nkey enter\nidle\nidle\n");
+    ASSERT_TRUE(bob.done());
+    const EditorView seen = bob.viewNow();
+    ASSERT_FALSE(seen.page.empty());
+    EXPECT_EQ(textOf(seen.page, 1), "");
+    EXPECT_EQ(textOf(seen.page, 3), "host");
+    EXPECT_NE(seen.rowWith("Not taken: the session is read-only: only hosts draw"), 0);
+    EXPECT_NE(seen.rowWith("80x25"), 0);
+    EXPECT_EQ(bob.exitCode(), 0);
+}
+
 // Phase by phase, each editor plays its next script, then both catch up to
 // where the server stands: both pages are the server's, whose first and
 // third lines read as expected.
