@@ -487,7 +487,7 @@ void putOut(const std::string& why) {
     joined->artists.clear();
     joined->echoedTag = joined->lastTag;
     joined->cursorsBack = joined->cursorsSent;
-    say("|15Out of the session:|07 " + why + " (the picture stays; Alt+S saves it)");
+    say("|15Out of the session:|07 " + why + " (Alt+S saves your copy)");
 }
 
 // One message from the server, in its order.
