@@ -21,6 +21,12 @@ const SessionMember* memberByHandle(const std::vector<SessionMember>& members, c
 
 }  // namespace
 
+std::string cutText(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+    return text.substr(0, bytes);
+}
+
 std::vector<std::string> packedLines(const std::string& head, const std::vector<std::string>& words, std::size_t width) {
     std::vector<std::string> lines{head};
     bool first = true;
@@ -79,13 +85,13 @@ HostCommands::Outcome HostCommands::run(const std::string& line, const SessionMe
     const bool known = name == "/kick" || name == "/ban" || name == "/unban" || name == "/bans" ||
                        name == "/readonly" || name == "/add";
     if (!known)
-        return reply("no such command: " + name.substr(0, 40) + " (/who; a host's /kick /ban /unban /bans /readonly /add)");
+        return reply("no such command: " + cutText(name, 40) + " (/who; a host's /kick /ban /unban /bans /readonly /add)");
     if (!sender.host) return reply("only a host can " + name + " (hosts know the operator password)");
 
     if (name == "/kick" || name == "/ban") {
         if (argument.empty()) return reply(name + " takes a handle");
         const SessionMember* target = memberByHandle(members, argument);
-        if (!target) return reply("nobody called " + argument.substr(0, 40) + " is in");
+        if (!target) return reply("nobody called " + cutText(argument, 40) + " is in");
         if (target->client == sender.client) return reply("you cannot " + name.substr(1) + " yourself");
         if (target->host) return reply(target->handle + " is a host");
         const bool ban = name == "/ban";
@@ -103,7 +109,7 @@ HostCommands::Outcome HostCommands::run(const std::string& line, const SessionMe
         if (found == bans_.end())
             found = std::find_if(bans_.begin(), bans_.end(),
                                  [&](const auto& entry) { return lowerCase(entry.second) == lowerCase(argument); });
-        if (found == bans_.end()) return reply(argument.substr(0, 60) + " is not banned");
+        if (found == bans_.end()) return reply(cutText(argument, 60) + " is not banned");
         outcome.logLine = sender.handle + " unbanned " + found->first + " (" + found->second + ")";
         outcome.replies.push_back("unbanned " + found->first + " (" + found->second + ")");
         bans_.erase(found);

@@ -61,6 +61,10 @@ private:
 // '\\', "..") and no hidden file.
 std::string pictureNameProblem(const std::string& name);
 
+// At most bytes of text, cut where a UTF-8 character begins (a chat line
+// the server says must stay whole UTF-8).
+std::string cutText(const std::string& text, std::size_t bytes);
+
 // Words joined with ", " into lines of at most width bytes (a word longer
 // than that on a line of its own), the first line starting with head.
 std::vector<std::string> packedLines(const std::string& head, const std::vector<std::string>& words, std::size_t width);

@@ -490,7 +490,7 @@ private:
     }
 
     // A line of the server's own: a Chat with author 0.
-    static Chat serverLine(const std::string& text) { return Chat{Stamp{}, text.substr(0, kMaxChatBytes)}; }
+    static Chat serverLine(const std::string& text) { return Chat{Stamp{}, cutText(text, kMaxChatBytes)}; }
 
     // A chat line that is a command: answered to its sender, noticed to
     // everyone, said in the log, an artist put out.

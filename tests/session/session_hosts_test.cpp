@@ -103,6 +103,11 @@ TEST(SessionHosts, AHostKicksBansAndMakesTheSessionReadOnlyTheOthersCannot) {
     EXPECT_NE(annSees.find("bob (127.0.0.1)"), std::string::npos) << annSees;
     ann.client.send(Chat{{}, "/frobnicate"});
     EXPECT_NE(nextServerLine(ann.client).find("no such command"), std::string::npos);
+    // Echoed words cut to fit stay whole UTF-8 (the server would not send them otherwise).
+    ann.client.send(Chat{{}, "/" + std::string(38, 'x') + "\xC3\xA9"});
+    EXPECT_NE(nextServerLine(ann.client).find("no such command: /xxx"), std::string::npos);
+    ann.client.send(Chat{{}, "/unban " + std::string(59, 'a') + "\xC3\xA9"});
+    EXPECT_EQ(nextServerLine(ann.client), std::string(59, 'a') + " is not banned");
     ann.client.send(Chat{{}, "/kick ann"});
     EXPECT_NE(nextServerLine(ann.client).find("yourself"), std::string::npos);
 
@@ -213,6 +218,9 @@ TEST(SessionHosts, AHostAddsPicturesOfTheServersFolderOnly) {
 // Lines of words as the replies pack them: within the width, ", " between.
 TEST(SessionHosts, RepliesPackWordsIntoLinesThatFit) {
     EXPECT_EQ(pictureNameProblem("art 1.ans"), "");
+    EXPECT_EQ(cutText("ab\xC3\xA9", 3), "ab");
+    EXPECT_EQ(cutText("ab\xE2\x96\x88", 4), "ab");
+    EXPECT_EQ(cutText("ab\xC3\xA9", 4), "ab\xC3\xA9");
     EXPECT_EQ(packedLines("3 in: ", {"ann", "bob", "cid"}, 72), std::vector<std::string>{"3 in: ann, bob, cid"});
     EXPECT_EQ(packedLines("in: ", {"aaaa", "bbbb", "cccc"}, 10),
               (std::vector<std::string>{"in: aaaa,", "bbbb, cccc"}));
