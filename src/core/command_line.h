@@ -23,6 +23,7 @@ struct CommandLineOptions {
     std::string joinHandle;             // "NAME:handle"; empty takes the user's login name
     std::string joinPicture;            // "PICTURE:NUMBER|NAME": which of the session's pictures
     std::string joinPasswordFile;       // "PASSWORD:FILE": the session password's file
+    std::string joinOperatorFile;       // "OPERATOR:FILE": a host's operator password's file
 };
 extern CommandLineOptions commandLine;
 

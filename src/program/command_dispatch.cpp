@@ -123,12 +123,13 @@ constexpr CodeRow kCodeTable[] = {
     {0x1000, 0x1000, [](int) { showAttributeInfo(); }},                 // Alt+Q
     {0x3100, 0x3100, [](int) { chooseTool(); }},                        // Alt+N: drawing tools
     {0x2900, 0x2900, [](int) { if (sessionChat) sessionChat(); }},      // Alt+`: chat in a session
+    {0x3400, 0x3400, [](int) { if (sessionPicturesKey) sessionPicturesKey(); }},  // Alt+full stop: a session's pictures
     {0x8300, 0x8300, [](int) { askPictureSize(); }},                    // Alt+equals: the picture's size
     {0x8100, 0x8100, [](int) { chooseGridAndGuides(); }},               // Alt+0: grid and guides
     {0x1B00, 0x1B00, [](int) { zoomIn(); }},                            // Alt+]: zoom in
     {0x1A00, 0x1A00, [](int) { zoomOut(); }},                           // Alt+[: zoom out, the whole picture
     {0x2800, 0x2800, [](int) { chooseReference(); }},                   // Alt+': the reference picture
-    // F11, F12 and Alt+full stop are consumed; every other extended key is too.
+    // F11 and F12 are consumed; every other extended key is too.
 };
 
 // The character table, by character 0 to 31. Characters without a command
@@ -164,6 +165,7 @@ void runCodeCommand(std::uint16_t code) {
 }  // namespace
 
 void (*sessionChat)() = nullptr;
+void (*sessionPicturesKey)() = nullptr;
 
 void dispatchCommand() {
     if (const char* label = changeLabel(mainKey)) nameChange(label);

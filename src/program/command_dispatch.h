@@ -13,6 +13,7 @@ void dispatchCommand();
 // quit prompt's "S".
 void installEditingHandlers();
 
-// The chat key (Alt+`) in a drawing session; unset without one, when the key
-// does nothing.
+// The chat key (Alt+`) and the pictures key (Alt+full stop) in a drawing session;
+// unset without one, when the keys do nothing.
 extern void (*sessionChat)();
+extern void (*sessionPicturesKey)();

@@ -153,6 +153,7 @@ void printSyntaxHelp() {
              " /NAME:handle ..... Your name in the session",
              " /PICTURE:N|NAME .. Which of the session's pictures (by number or file name)",
              " /PASSWORD:FILE ... The session password: the first line of FILE",
+             " /OPERATOR:FILE ... Join as a host: the operator password, FILE's first line",
          })
         writeLine(line);
     writeLine("");
@@ -254,6 +255,7 @@ void parseCommandLine(const std::vector<std::string>& parameters) {
             else if (name.starts_with("NAME:") && name.size() > 5) commandLine.joinHandle = parameter.substr(6);
             else if (name.starts_with("PICTURE:") && name.size() > 8) commandLine.joinPicture = parameter.substr(9);
             else if (name.starts_with("PASSWORD:") && name.size() > 9) commandLine.joinPasswordFile = parameter.substr(10);
+            else if (name.starts_with("OPERATOR:") && name.size() > 9) commandLine.joinOperatorFile = parameter.substr(10);
             else if (slashPath(parameter)) takeName(parameter);
             else if (name == "CFG") exitProgram(0, settingsPlaceLine());  // the block is there already
             else {

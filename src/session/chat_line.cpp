@@ -1,5 +1,6 @@
 #include "session/chat_line.h"
 #include <algorithm>
+#include <ctime>
 #include <deque>
 #include "console/canvas_view.h"
 #include "console/line_input.h"
@@ -33,6 +34,18 @@ void chatArrived(const std::string& handle, const std::string& text, std::chrono
     while (kept.size() > kChatKept) kept.pop_front();
     latestShown = true;
     latestUntil = now + kChatShownFor;
+    requestOverlayRedraw();
+}
+
+void chatRecalled(const std::string& handle, const std::string& text, std::uint32_t when) {
+    const std::time_t time = when;
+    std::tm local{};
+    localtime_r(&time, &local);
+    char clock[8];
+    std::strftime(clock, sizeof clock, "%H:%M ", &local);
+    kept.push_back(
+        ChatEntry{clock + platform::cp437::fromUtf8(handle, kStandIn), platform::cp437::fromUtf8(text, kStandIn)});
+    while (kept.size() > kChatKept) kept.pop_front();
     requestOverlayRedraw();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ inline constexpr std::size_t kChatKept = 6;
 
 // A line from handle (UTF-8, as the session carries it) arrived at now.
 void chatArrived(const std::string& handle, const std::string& text, std::chrono::steady_clock::time_point now);
+// A line said before this editor joined (when: seconds since 1970): kept
+// with its time ("12:05 handle: text"), not shown on the canvas.
+void chatRecalled(const std::string& handle, const std::string& text, std::uint32_t when);
 // The kept lines, oldest first, as shown: "handle: text" in code page 437.
 std::vector<std::string> chatLines();
 // The latest line over the window's bottom row while it is shown.

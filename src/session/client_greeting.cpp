@@ -2,8 +2,9 @@
 
 namespace session {
 
-std::string SessionClient::greet(const std::string& handle, const std::string& password) {
-    send(Hello{kProtocolVersion, handle, password});
+std::string SessionClient::greet(const std::string& handle, const std::string& password,
+                                 const std::string& operatorPassword) {
+    send(Hello{kProtocolVersion, handle, password, operatorPassword});
     for (;;) {
         std::optional<Message> message = receive();
         if (!message) {

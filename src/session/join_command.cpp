@@ -39,8 +39,11 @@ std::string joinFromCommandLine() {
     std::string password;
     if (!commandLine.joinPasswordFile.empty())
         if (std::string why = readPasswordFile(commandLine.joinPasswordFile, password); !why.empty()) return why;
+    std::string operatorPassword;
+    if (!commandLine.joinOperatorFile.empty())
+        if (std::string why = readPasswordFile(commandLine.joinOperatorFile, operatorPassword); !why.empty()) return why;
     if (std::string why = joinSession(commandLine.joinHost, commandLine.joinPort, commandLine.joinHandle, password,
-                                      commandLine.joinPicture);
+                                      commandLine.joinPicture, operatorPassword);
         !why.empty())
         return why;
     // The canvas as wide as the picture (as far as the editor goes; as the
@@ -55,6 +58,7 @@ std::string joinFromCommandLine() {
     platform::setOutsideWork({markSessionArrivals, sessionArrivalsPending});
     leaveSession = leaveJoinedSession;
     sessionChat = chatInSession;
+    sessionPicturesKey = picturesInSession;
     showSessionOnScreen();
     return {};
 }

@@ -47,7 +47,7 @@ enum class Link {
 
 struct Joined {
     std::unique_ptr<SessionClient> client = std::make_unique<SessionClient>();
-    std::string host, handle, password;
+    std::string host, handle, password, operatorPassword;
     unsigned short port = 0;
     // The server's picture, as far as it has arrived: at a loss, the base
     // the server's and this editor's changes since are told apart by.
@@ -82,6 +82,11 @@ struct Joined {
     bool freshStarted = false;
     // The server's pictures while the one to open is still to be chosen.
     std::optional<PictureList> toChoose;
+    // The server's pictures as it last listed them (a host may add some).
+    PictureList pictures;
+    // Chat lines that came before the picture was whole (the last ones said
+    // before this editor joined among them): shown once it is.
+    std::vector<Message> chatBeforePicture;
 };
 std::unique_ptr<Joined> joined;
 
@@ -260,6 +265,34 @@ void takeRefusal(const Refused& refused) {
     applyPalette(kSessionPage, std::span<const std::uint8_t, 192>(agreed.palette), kRemote);
     applyFont(kSessionPage, std::span<const std::uint8_t, 4096>(agreed.font), kRemote);
     joined->shadowLook = agreed;
+    // Cells sent but not (yet) taken go back to the server's: those of a
+    // change still on its way come again with it when it is taken. What was
+    // drawn since the last send stays, to go out at the next step.
+    const Document& picture = joined->agreed->document();
+    const int width = std::min(canvasWidth, picture.width), lines = std::min(canvasLines, picture.lines);
+    std::vector<Cell> row(static_cast<std::size_t>(std::max(width, 0)));
+    for (int line = 1; line <= lines; ++line) {
+        const Cell* server = picture.cells.line[line];
+        readCells(kSessionPage, CellRect{1, line, width, 1}, row);
+        bool changed = false;
+        for (int column = 1; column <= width; ++column) {
+            Cell& sent = shadowCell(column, line);
+            const std::size_t c = static_cast<std::size_t>(column - 1);
+            if (sent == server[c]) continue;
+            if (row[c] == sent) {
+                row[c] = server[c];
+                changed = true;
+            }
+            sent = server[c];
+        }
+        if (changed) applyCells(kSessionPage, CellRect{1, line, width, 1}, row, kRemote);
+    }
+    // A size asked for and not taken: the server's again.
+    const PictureSize page = pictureSizeOf(kSessionPage), agreedSize = agreedOnCanvas();
+    if (page.width > agreedSize.width || page.height > agreedSize.height) {
+        applyPictureSize(kSessionPage, agreedSize, kRemote);
+        joined->askedSize = {};
+    }
     say("|15Not taken:|07 " + refused.text + "|08; |07it stays as it was");
 }
 
@@ -275,10 +308,11 @@ std::future<std::unique_ptr<SessionClient>> connectAgain() {
     say("|15Session lost:|07 trying again (try " + std::to_string(joined->retries + 1) + " of " +
         std::to_string(kRetries) + ")...");
     return std::async(kRetryLaunch, [host = joined->host, port = joined->port, handle = joined->handle,
-                                            password = joined->password, picture = joined->picture]() -> std::unique_ptr<SessionClient> {
+                                            password = joined->password, operatorPassword = joined->operatorPassword,
+                                            picture = joined->picture]() -> std::unique_ptr<SessionClient> {
         auto client = std::make_unique<SessionClient>();
         client->setArrivalSignal(platform::wakeHost);
-        if (!client->connect(host, port, handle, password).empty()) return nullptr;
+        if (!client->connect(host, port, handle, password, operatorPassword).empty()) return nullptr;
         client->send(Open{picture});
         return client;
     });
@@ -427,14 +461,50 @@ void mergeWithServer() {
     say(line);
 }
 
+// A chat line, said now or before this editor joined: kept and shown.
+bool takeChat(const Message& message) {
+    if (const auto* past = std::get_if<PastChat>(&message)) {
+        chatRecalled(past->handle, past->text, past->time);
+        return true;
+    }
+    const auto* chat = std::get_if<Chat>(&message);
+    if (!chat) return false;
+    // Author 0: the server's own line (an answer to a command, a notice).
+    const auto found = joined->artists.find(chat->stamp.author);
+    const std::string handle = chat->stamp.author == 0            ? std::string("server")
+                               : found != joined->artists.end() ? found->second
+                                                                : joined->client->welcome().handle;
+    chatArrived(handle, chat->text, std::chrono::steady_clock::now());
+    return true;
+}
+
+// A host put this editor out of the session (kicked or banned): no
+// retries, the picture stays.
+void putOut(const std::string& why) {
+    joined->link = Link::GaveUp;
+    joined->fresh.reset();
+    joined->client->close();
+    for (const auto& [number, handle] : joined->artists) artistLeft(number);
+    joined->artists.clear();
+    joined->echoedTag = joined->lastTag;
+    joined->cursorsBack = joined->cursorsSent;
+    say("|15Out of the session:|07 " + why + " (Alt+S saves your copy)");
+}
+
 // One message from the server, in its order.
 void take(Message message) {
+    if (const auto* error = std::get_if<Error>(&message); error && error->code == ErrorCode::PutOut)
+        return putOut(error->text);
     if (joined->link == Link::Rejoining) {
         if (takePicturePart(*joined->fresh, joined->freshStarted, message)) mergeWithServer();
         if (const auto* join = std::get_if<Join>(&message); join && join->client != joined->client->welcome().client) {
             joined->artists[join->client] = join->handle;
             artistJoined(join->client, join->handle);
         }
+        return;
+    }
+    if (const auto* list = std::get_if<PictureList>(&message)) {
+        joined->pictures = *list;
         return;
     }
     if (const auto* join = std::get_if<Join>(&message)) {
@@ -463,12 +533,7 @@ void take(Message message) {
         if (refused->stamp.picture == joined->picture) takeRefusal(*refused);
         return;
     }
-    if (const auto* chat = std::get_if<Chat>(&message)) {
-        const auto found = joined->artists.find(chat->stamp.author);
-        const std::string& handle = found != joined->artists.end() ? found->second : joined->client->welcome().handle;
-        chatArrived(handle, chat->text, std::chrono::steady_clock::now());
-        return;
-    }
+    if (takeChat(message)) return;
     if (!isChange(message)) return;
     const Stamp stamp = *stampOf(message);
     if (stamp.picture != joined->picture) return;
@@ -487,8 +552,10 @@ void takeArrived() {
 bool usable() { return joined && joined->link == Link::Joined; }
 
 void checkConnection() {
-    if (joined && (joined->link == Link::Joined || joined->link == Link::Rejoining) && !joined->client->connected())
-        lost(joined->client->closeReason());
+    const auto linked = [] { return joined->link == Link::Joined || joined->link == Link::Rejoining; };
+    if (!joined || !linked() || joined->client->connected()) return;
+    takeArrived();  // what came before the end first: a host's putting out among it
+    if (linked()) lost(joined->client->closeReason());
 }
 
 // Lost: starts a retry when it is time and takes one that ended. now: one
@@ -534,8 +601,13 @@ bool receiveUntil(Done done, Clock::time_point deadline) {
     return true;
 }
 
-// Before the picture is whole: another artist already in the session.
+// Before the picture is whole: another artist already in the session, or a
+// chat line (the server's last ones among them).
 bool takeJoin(const Message& message) {
+    if (std::holds_alternative<Chat>(message) || std::holds_alternative<PastChat>(message)) {
+        joined->chatBeforePicture.push_back(message);  // shown with the picture
+        return true;
+    }
     const auto* join = std::get_if<Join>(&message);
     if (!join) return false;
     if (join->client != joined->client->welcome().client) joined->artists[join->client] = join->handle;
@@ -561,14 +633,16 @@ std::string sessionHandle(const std::string& asked) {
 }
 
 std::string joinSession(const std::string& host, unsigned short port, const std::string& handle,
-                        const std::string& password, const std::string& picture) {
+                        const std::string& password, const std::string& picture,
+                        const std::string& operatorPassword) {
     joined = std::make_unique<Joined>();
     joined->host = host;
     joined->port = port;
     joined->handle = sessionHandle(handle);
     joined->password = password;
+    joined->operatorPassword = operatorPassword;
     joined->agreed->noteChanges();
-    if (std::string why = joined->client->connect(host, port, joined->handle, password); !why.empty()) {
+    if (std::string why = joined->client->connect(host, port, joined->handle, password, operatorPassword); !why.empty()) {
         joined.reset();
         return why;
     }
@@ -580,6 +654,7 @@ std::string joinSession(const std::string& host, unsigned short port, const std:
         if (takeJoin(*message)) continue;
         const auto* list = std::get_if<PictureList>(&*message);
         if (!list) continue;
+        joined->pictures = *list;
         if (picture.empty() && list->pictures.size() > 1) {
             joined->toChoose = *list;
             return {};
@@ -611,6 +686,42 @@ std::string openSessionPicture(std::uint16_t index) {
         if (!takeJoin(*message) && takePicturePart(*joined->agreed, started, *message)) return {};
     }
     return refused();
+}
+
+const PictureList& sessionPictures() { return joined->pictures; }
+std::uint16_t sessionPictureIndex() { return joined ? joined->picture : 0; }
+
+std::string switchSessionPicture(std::uint16_t index) {
+    if (!usable()) return "the session is lost for now";
+    if (index >= joined->pictures.pictures.size()) return "no such picture";
+    settleJoinedSession();  // what was drawn reaches the server first
+    if (!usable()) return "the session is lost for now";
+    // Page 1 starts blank, without the steps of the picture before; the
+    // others' cursors go until their next move on this picture.
+    const std::vector<Cell> blank(static_cast<std::size_t>(canvasWidth) * static_cast<std::size_t>(canvasLines),
+                                  blankCell);
+    applyCells(kSessionPage, CellRect{1, 1, canvasWidth, canvasLines}, blank, kRemote);
+    forgetHistory();
+    for (const auto& [client, handle] : joined->artists) artistLeft(client);
+    joined->agreed = std::make_unique<SessionPicture>("");
+    joined->agreed->noteChanges();
+    joined->askedSize = {};
+    joined->restoring.reset();
+    joined->client->send(Open{index});
+    bool started = false;
+    while (std::optional<Message> message = joined->client->receive()) {
+        if (takeJoin(*message)) continue;
+        if (const auto* leave = std::get_if<Leave>(&*message)) {
+            joined->artists.erase(leave->client);
+        } else if (const auto* list = std::get_if<PictureList>(&*message)) {
+            joined->pictures = *list;
+        } else if (takePicturePart(*joined->agreed, started, *message)) {
+            showJoinedPicture();
+            return {};
+        }
+    }
+    lost(joined->client->closeReason());
+    return "the session was lost";
 }
 
 std::string pastCanvasNotice(const Document& picture) {
@@ -652,6 +763,8 @@ void showJoinedPicture() {
     takeShadow();
     takeSessionSauce(sauceFields(joined->agreed->sauce()));
     for (const auto& [client, handle] : joined->artists) artistJoined(client, handle);
+    for (const Message& line : joined->chatBeforePicture) takeChat(line);
+    joined->chatBeforePicture.clear();
     std::string who;
     for (const auto& [client, handle] : joined->artists) who += (who.empty() ? "" : ", ") + handle;
     const std::string& handle = joined->client->welcome().handle;

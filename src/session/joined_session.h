@@ -29,7 +29,8 @@ struct Document;
 // sessionPicturesToChoose then holds them until openSessionPicture. Empty
 // on success, else why not (the session left).
 std::string joinSession(const std::string& host, unsigned short port, const std::string& handle,
-                        const std::string& password = {}, const std::string& picture = {});
+                        const std::string& password = {}, const std::string& picture = {},
+                        const std::string& operatorPassword = {});
 // The server's pictures while the one to open is still to be chosen, else null.
 const session::PictureList* sessionPicturesToChoose();
 // Closes the connection and forgets the session, its network thread ended
@@ -38,6 +39,15 @@ void dropJoinedSession();
 // Opens the index-th (0-based) of them and takes its contents. Empty on
 // success, else why not (the session left).
 std::string openSessionPicture(std::uint16_t index);
+
+// The server's pictures as it last listed them, and the one open (while
+// joined).
+const session::PictureList& sessionPictures();
+std::uint16_t sessionPictureIndex();
+// Leaves the open picture for the index-th: what was drawn reaches the
+// server first, then page 1 takes the other picture whole (its undo
+// history starts afresh). Empty on success, else why not.
+std::string switchSessionPicture(std::uint16_t index);
 
 // The picture onto page 1, in place of the title screen (startupSession).
 // A part of it the canvas cannot hold is told after the greeting

@@ -146,7 +146,8 @@ bool validChatText(const std::string& text) {
 struct Check {
     std::string operator()(const Hello& m) const {
         if (!validHandle(m.handle)) return "a handle is 1 to 24 printable ASCII characters";
-        if (m.password.size() > kMaxPasswordBytes) return "password too long";
+        if (m.password.size() > kMaxPasswordBytes || m.operatorPassword.size() > kMaxPasswordBytes)
+            return "password too long";
         return {};
     }
     std::string operator()(const Welcome& m) const {
@@ -191,6 +192,10 @@ struct Check {
     std::string operator()(const Chat& m) const {
         return validChatText(m.text) ? std::string() : "chat text is at most 400 bytes of UTF-8 without control characters";
     }
+    std::string operator()(const PastChat& m) const {
+        if (!validHandle(m.handle)) return "a handle is 1 to 24 printable ASCII characters";
+        return validChatText(m.text) ? std::string() : "chat text is at most 400 bytes of UTF-8 without control characters";
+    }
     std::string operator()(const Join& m) const {
         return validHandle(m.handle) ? std::string() : "a handle is 1 to 24 printable ASCII characters";
     }
@@ -210,6 +215,7 @@ struct Encode {
         w.u16(m.version);
         w.text8(m.handle);
         w.text16(m.password);
+        w.text16(m.operatorPassword);
     }
     void operator()(const Welcome& m) const {
         w.u8(static_cast<std::uint8_t>(Type::Welcome));
@@ -295,6 +301,12 @@ struct Encode {
         w.stamp(m.stamp);
         w.text16(m.text);
     }
+    void operator()(const PastChat& m) const {
+        w.u8(static_cast<std::uint8_t>(Type::PastChat));
+        w.u32(m.time);
+        w.text8(m.handle);
+        w.text16(m.text);
+    }
     void operator()(const Join& m) const {
         w.u8(static_cast<std::uint8_t>(Type::Join));
         w.u16(m.client);
@@ -324,6 +336,7 @@ bool decodeBody(Type type, Reader& r, Message& message) {
             m.version = r.u16();
             m.handle = r.text(r.u8());
             m.password = r.text(r.u16());
+            m.operatorPassword = r.text(r.u16());
             message = std::move(m);
             return true;
         }
@@ -452,6 +465,19 @@ bool decodeBody(Type type, Reader& r, Message& message) {
         case Type::Chat: {
             Chat m;
             m.stamp = r.stamp();
+            const std::uint16_t size = r.u16();
+            if (size > kMaxChatBytes) {
+                r.take(r.left() + 1);
+                return true;
+            }
+            m.text = r.text(size);
+            message = std::move(m);
+            return true;
+        }
+        case Type::PastChat: {
+            PastChat m;
+            m.time = r.u32();
+            m.handle = r.text(r.u8());
             const std::uint16_t size = r.u16();
             if (size > kMaxChatBytes) {
                 r.take(r.left() + 1);

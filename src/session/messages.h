@@ -17,8 +17,11 @@ namespace session {
 
 // Version 2: a picture's identity and version (PictureStart's run and what
 // it holds of older runs, Restored). Version 3: the picture's own size
-// (Resize) and changes the server refuses (Refused).
-inline constexpr std::uint16_t kProtocolVersion = 3;
+// (Resize) and changes the server refuses (Refused). Version 4: the host's
+// operator password in Hello, host commands on the chat line answered by the
+// server's own Chat lines (author 0), Error 11 (put out by a host), the
+// chat's last lines for an artist who joins (PastChat).
+inline constexpr std::uint16_t kProtocolVersion = 4;
 
 inline constexpr std::size_t kMaxFrameBytes = 1u << 20;      // one WebSocket frame
 inline constexpr std::size_t kMaxMessagesPerFrame = 4096;
@@ -52,6 +55,7 @@ enum class Type : std::uint8_t {
     Cursor = 0x14,
     Chat = 0x15,
     Resize = 0x16,
+    PastChat = 0x17,
     Join = 0x20,
     Leave = 0x21,
     Error = 0x30,
@@ -59,11 +63,13 @@ enum class Type : std::uint8_t {
 };
 
 // Client to server, first: the protocol version, the artist's handle
-// (printable ASCII) and the session password (empty without one).
+// (printable ASCII), the session password (empty without one) and the
+// operator password of a host (empty for an artist who is none).
 struct Hello {
     std::uint16_t version = kProtocolVersion;
     std::string handle;
     std::string password;
+    std::string operatorPassword;
     bool operator==(const Hello&) const = default;
 };
 // Server to client, answering Hello: the version, the client's number in the
@@ -182,11 +188,23 @@ struct Cursor {
     std::uint32_t line = 0;
     bool operator==(const Cursor&) const = default;
 };
-// A chat line, UTF-8 without control characters; not a change.
+// A chat line, UTF-8 without control characters; not a change. One that
+// starts with '/' is a command to the server, never passed on; the server's
+// own lines (answers, notices) come with author 0.
 struct Chat {
     Stamp stamp;
     std::string text;
     bool operator==(const Chat&) const = default;
+};
+// Server to an artist who joins, after Welcome: a chat line said before,
+// oldest first (at most kPastChatLines), with when (seconds since 1970,
+// UTC) and who said it (the handle then).
+inline constexpr std::size_t kPastChatLines = 50;
+struct PastChat {
+    std::uint32_t time = 0;
+    std::string handle;
+    std::string text;
+    bool operator==(const PastChat&) const = default;
 };
 struct Join {
     std::uint16_t client = 0;
@@ -209,6 +227,7 @@ enum class ErrorCode : std::uint16_t {
     Full = 8,       // every place of the session is taken
     Crowded = 9,    // too many connections from the client's address
     TooSlow = 10,   // no Hello within the time allowed
+    PutOut = 11,    // kicked or banned by a host
 };
 struct Error {
     ErrorCode code = ErrorCode::Malformed;
@@ -226,7 +245,7 @@ struct Refused {
 };
 
 using Message = std::variant<Hello, Welcome, PictureList, Open, PictureStart, Restored, Cells, Font, Palette, Sauce,
-                             Resize, Cursor, Chat, Join, Leave, Error, Refused>;
+                             Resize, Cursor, Chat, PastChat, Join, Leave, Error, Refused>;
 
 // Appends the message's binary form to out. A message outside the limits
 // (a handle too long, cells not width x height, ...) throws

@@ -31,7 +31,7 @@ bool isOption(const std::string& parameter) {
     if (parameter[0] == '-') return true;
     if (parameter[0] != '/') return false;
     const std::string head = upperCase(parameter.substr(1, parameter.find(':')));
-    if (head == "PASSWORD:" || head == "LISTEN:" || head == "ORIGIN:") return true;
+    if (head == "PASSWORD:" || head == "OPERATOR:" || head == "LISTEN:" || head == "ORIGIN:") return true;
     return !slashPath(parameter);
 }
 
@@ -63,11 +63,12 @@ bool isServeCommandLine(const std::vector<std::string>& parameters) {
 
 const std::vector<std::string>& serveSyntaxLines() {
     static const std::vector<std::string> lines = {
-        "Syntax TESSARY.EXE /SERVE[:PORT] [/LISTEN:ADDRESS /PASSWORD:FILE] [/SAVE:MIN] [/BACKUP:MIN]",
-        "                   [/KEEP:N] [/ORIGIN:URL]... FILE...",
+        "Syntax TESSARY.EXE /SERVE[:PORT] [/LISTEN:ADDRESS /PASSWORD:FILE] [/OPERATOR:FILE] [/SAVE:MIN]",
+        "                   [/BACKUP:MIN] [/KEEP:N] [/ORIGIN:URL]... FILE...",
         " /SERVE:PORT ....... Serve the files to artists drawing together (port 7437)",
         " /LISTEN:ADDRESS ... Listen there, not on 127.0.0.1 (needs /PASSWORD)",
         " /PASSWORD:FILE .... The session password: the first line of FILE",
+        " /OPERATOR:FILE .... The hosts' password (kick, ban, read-only): FILE's first line",
         " /SAVE:MIN ......... Save every MIN minutes (5; 0 after every change)",
         " /BACKUP:MIN ....... Back up every MIN minutes (60; 0 after every save)",
         " /KEEP:N ........... Keep the last N backups of each picture (24)",
@@ -79,7 +80,7 @@ const std::vector<std::string>& serveSyntaxLines() {
 void runServeCommand(const std::vector<std::string>& parameters) {
     platform::dos::takeNamesAsGiven(true);
     session::ServerOptions options;
-    std::string passwordFile;
+    std::string passwordFile, operatorFile;
     for (const std::string& parameter : parameters) {
         if (!isOption(parameter)) {
             options.files.push_back(parameter);
@@ -98,6 +99,8 @@ void runServeCommand(const std::vector<std::string>& parameters) {
             options.address = value;
         } else if (name.starts_with("PASSWORD:") && !value.empty()) {
             passwordFile = value;
+        } else if (name.starts_with("OPERATOR:") && !value.empty()) {
+            operatorFile = value;
         } else if (name.starts_with("ORIGIN:")) {
             std::string origin = value;
             while (origin.ends_with('/')) origin.pop_back();
@@ -119,6 +122,9 @@ void runServeCommand(const std::vector<std::string>& parameters) {
     if (options.files.empty()) badCommandLine("no picture to serve");
     if (options.files.size() > session::kMaxPictures) badCommandLine("at most 64 pictures in one session");
     if (!passwordFile.empty()) options.password = readPassword(passwordFile);
+    if (!operatorFile.empty()) options.operatorPassword = readPassword(operatorFile);
+    if (!options.operatorPassword.empty() && options.operatorPassword == options.password)
+        badCommandLine("the operator password must differ from the session password");
     startWithoutDisplay();
     // A server whose output nobody reads any more (its `| tee` stopped with
     // it by Ctrl+C) serves on and saves at its end rather than dying.

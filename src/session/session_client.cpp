@@ -164,7 +164,7 @@ SessionClient::SessionClient() : transport_(std::make_unique<Transport>()) {}
 SessionClient::~SessionClient() = default;
 
 std::string SessionClient::connect(const std::string& host, unsigned short port, const std::string& handle,
-                                   const std::string& password) {
+                                   const std::string& password, const std::string& operatorPassword) {
     Transport& t = *transport_;
     beast::error_code error;
     tcp::resolver resolver(t.io);
@@ -177,7 +177,7 @@ std::string SessionClient::connect(const std::string& host, unsigned short port,
     }
     if (error) return "cannot reach " + host + ":" + std::to_string(port) + ": " + error.message();
     t.start();
-    return greet(handle, password);
+    return greet(handle, password, operatorPassword);
 }
 
 void SessionClient::setArrivalSignal(std::function<void()> signal) {

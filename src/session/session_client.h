@@ -27,8 +27,9 @@ public:
     // Connects, sends Hello and waits for Welcome (the picture list and the
     // others' Join messages come after it, through receive). Empty on
     // success, else why not (the server's Error text when it refused).
+    // A host gives the operator password too.
     std::string connect(const std::string& host, unsigned short port, const std::string& handle,
-                        const std::string& password = {});
+                        const std::string& password = {}, const std::string& operatorPassword = {});
     const Welcome& welcome() const { return welcome_; }
 
     // Called on the network thread after messages arrived or the connection
@@ -58,7 +59,7 @@ public:
 private:
     // Once connected: sends Hello and waits for Welcome (the same whichever
     // transport carries it, session/client_greeting.cpp).
-    std::string greet(const std::string& handle, const std::string& password);
+    std::string greet(const std::string& handle, const std::string& password, const std::string& operatorPassword);
 
     struct Transport;
     std::unique_ptr<Transport> transport_;

@@ -5,3 +5,6 @@
 void showSessionOnScreen();
 // The chat key: asks for a line and sends it.
 void chatInSession();
+// The pictures key: the server's pictures to choose from; the one chosen
+// opens on page 1.
+void picturesInSession();

@@ -18,6 +18,8 @@
 #include <random>
 #include <set>
 #include "platform/file_replace.h"
+#include "session/chat_log.h"
+#include "session/host_commands.h"
 #include "session/messages.h"
 #include "session/session_picture.h"
 
@@ -141,6 +143,7 @@ public:
     const std::optional<Refusal> refusal;
     std::string handle;
     bool greeted = false;
+    bool host = false;  // gave the operator password
     int picture = -1;
 
 private:
@@ -170,8 +173,8 @@ private:
 
 class Server {
 public:
-    Server(const ServerOptions& options, std::vector<std::unique_ptr<SessionPicture>> pictures)
-        : options_(options), pictures_(std::move(pictures)), acceptor_(io_), signals_(io_, SIGINT, SIGTERM),
+    Server(const ServerOptions& options, std::vector<std::unique_ptr<SessionPicture>> pictures, std::uint32_t run)
+        : options_(options), pictures_(std::move(pictures)), run_(run), acceptor_(io_), signals_(io_, SIGINT, SIGTERM),
           saveTimer_(io_), backupTimer_(io_), refusalLines_(options.logSeconds), passwordLines_(options.logSeconds) {}
 
     bool listen() {
@@ -285,7 +288,7 @@ private:
     // address waits (longer with each in a row) before its next try is
     // taken, and after passwordTries in a row it is paused. True when the
     // artist may join; otherwise the connection is being refused.
-    bool passwordTaken(Connection& from, const std::string& given) {
+    bool passwordTaken(Connection& from, const Hello& hello) {
         const auto now = Clock::now();
         const auto found = guesses_.find(from.address);
         if (found != guesses_.end()) {
@@ -300,10 +303,17 @@ private:
                 return false;
             }
         }
-        if (sameSecret(given, options_.password)) {
+        // An operator password given must be right too (a server without
+        // one takes none).
+        const bool operatorRight =
+            hello.operatorPassword.empty() ||
+            (!options_.operatorPassword.empty() && sameSecret(hello.operatorPassword, options_.operatorPassword));
+        const bool sessionRight = sameSecret(hello.password, options_.password);
+        if (sessionRight && operatorRight) {
             if (found != guesses_.end()) guesses_.erase(found);
             return true;
         }
+        const std::string wrong = sessionRight ? "operator" : "session";
         if (found == guesses_.end() && guesses_.size() >= kMaxGuessers) {
             std::erase_if(guesses_, [now](const auto& entry) {
                 return entry.second.next <= now && entry.second.pausedUntil <= now;
@@ -315,13 +325,13 @@ private:
         const double delay = std::min(options_.passwordDelaySeconds * std::pow(2.0, std::min(guesses.wrong - 1, 16)),
                                       std::max(kLongestPasswordDelay, options_.passwordDelaySeconds));
         guesses.next = now + seconds(delay);
-        passwordLines_.say("wrong session password from " + from.address + " (" + std::to_string(guesses.wrong) +
+        passwordLines_.say("wrong " + wrong + " password from " + from.address + " (" + std::to_string(guesses.wrong) +
                            " in a row)");
         if (guesses.wrong >= options_.passwordTries) {
             guesses.pausedUntil = now + seconds(options_.passwordPauseSeconds);
             guesses.wrong = 0;
         }
-        from.failAfter(seconds(delay), ErrorCode::Password, "wrong session password");
+        from.failAfter(seconds(delay), ErrorCode::Password, "wrong " + wrong + " password");
         return false;
     }
 
@@ -367,21 +377,27 @@ private:
                                                          " of the session protocol, the client " +
                                                          std::to_string(hello->version)),
                        false;
-            if (!passwordTaken(from, hello->password)) return false;
+            if (!passwordTaken(from, *hello)) return false;
+            const bool host = !hello->operatorPassword.empty();
+            if (!host && commands_.banned(from.address)) {
+                refusalLines_.say("refused " + hello->handle + " from " + from.address + ": the address is banned");
+                return from.fail(ErrorCode::PutOut, "your address is banned from this session"), false;
+            }
+            from.host = host;
             from.handle = freeHandle(hello->handle, from);
             from.greeted = true;
             from.greetedNow();
-            std::vector<Message> welcome = {Welcome{kProtocolVersion, from.id, from.handle}};
-            PictureList list;
-            for (const auto& picture : pictures_)
-                list.pictures.push_back({fs::path(picture->path()).filename().string().substr(0, kMaxPictureNameBytes),
-                                         picture->width(), picture->lines()});
-            welcome.push_back(std::move(list));
+            std::vector<Message> welcome = {Welcome{kProtocolVersion, from.id, from.handle}, pictureList()};
             for (auto& [id, other] : connections_)
                 if (other->greeted && id != from.id) welcome.push_back(Join{id, other->handle});
+            if (from.host) welcome.push_back(serverLine("you are a host of this session (/who /kick /ban /unban /bans /readonly)"));
+            // What was said before, with when.
+            welcome.insert(welcome.end(), pastChat_.begin(), pastChat_.end());
+            if (commands_.readOnly()) welcome.push_back(serverLine("the session is read-only: only hosts draw"));
             from.queueAll(welcome);
             broadcast(encode(Join{from.id, from.handle}), -1);
-            say(from.handle + " joined (" + (from.handle != hello->handle ? "asked for " + hello->handle + "; " : "") +
+            say(from.handle + " joined " + (from.host ? "as a host " : "") + "(" +
+                (from.handle != hello->handle ? "asked for " + hello->handle + "; " : "") +
                 std::to_string(greetedCount()) + " in the session)");
             return true;
         }
@@ -401,10 +417,15 @@ private:
         }
         Stamp* stamp = stampOf(message);
         if (!stamp) return from.fail(ErrorCode::Order, "a message only the server sends"), false;
-        if (std::holds_alternative<Chat>(message)) {
+        if (auto* chat = std::get_if<Chat>(&message); chat && HostCommands::isCommand(chat->text)) {
+            command(from, chat->text);
+            return true;
+        }
+        if (const auto* chat = std::get_if<Chat>(&message)) {
             stamp->author = from.id;
             stamp->sequence = 0;
             broadcast(encode(message), -1);
+            remember(from, chat->text);
             return true;
         }
         if (from.picture < 0 || stamp->picture != from.picture)
@@ -416,13 +437,85 @@ private:
             broadcast(encode(message), from.picture);
             return true;
         }
-        if (std::string why = picture.refusal(message); !why.empty()) {
+        std::string why = picture.refusal(message);
+        if (why.empty() && commands_.readOnly() && !from.host) why = "the session is read-only: only hosts draw";
+        if (!why.empty()) {
             // Said to its sender alone, who puts back what the picture has.
             from.queue(encode(Refused{*stamp, why.substr(0, kMaxRefusalBytes)}));
             return true;
         }
         if (picture.apply(message, from.id)) broadcast(encode(message), from.picture);
         return true;
+    }
+
+    PictureList pictureList() const {
+        PictureList list;
+        for (const auto& picture : pictures_)
+            list.pictures.push_back({fs::path(picture->path()).filename().string().substr(0, kMaxPictureNameBytes),
+                                     picture->width(), picture->lines()});
+        return list;
+    }
+
+    // One more picture: the file name in the folder of the first one (a
+    // blank picture when there is none), never a file elsewhere (a link
+    // out of the folder included). Empty when served, else why not.
+    std::string addPicture(const std::string& name) {
+        if (pictures_.size() >= kMaxPictures) return "the session serves 64 pictures already";
+        const fs::path folder = fs::path(pictures_.front()->path()).parent_path();
+        const fs::path path = folder / name;
+        std::error_code error;
+        const fs::path real = fs::weakly_canonical(path, error);
+        if (error || real.parent_path() != fs::weakly_canonical(folder.empty() ? "." : folder, error) || error)
+            return name + " lies outside the server's folder";
+        for (const auto& picture : pictures_)
+            if (fs::weakly_canonical(picture->path(), error) == real) return name + " is served already";
+        auto picture = std::make_unique<SessionPicture>(path.string());
+        if (std::string failed = picture->load(options_.blankWidth, options_.blankLines, run_); !failed.empty())
+            return name + ": " + failed;
+        say("serving " + path.string() + " (" + std::to_string(picture->width()) + " columns, " +
+            std::to_string(picture->lines()) + " lines)");
+        pictures_.push_back(std::move(picture));
+        return {};
+    }
+
+    // A chat line for those who join later, and in the chat log of the
+    // picture its artist is on (the first before one is opened).
+    void remember(const Connection& from, const std::string& text) {
+        const PastChat line{static_cast<std::uint32_t>(std::time(nullptr)), from.handle, text};
+        pastChat_.push_back(line);
+        while (pastChat_.size() > kPastChatLines) pastChat_.pop_front();
+        if (pictures_.empty()) return;
+        const std::string& path = pictures_[static_cast<std::size_t>(std::max(from.picture, 0))]->path();
+        if (!appendChatLog(path, line)) chatLogLines_.say("cannot write the chat log " + chatLogPath(path));
+    }
+
+    // A line of the server's own: a Chat with author 0.
+    static Chat serverLine(const std::string& text) { return Chat{Stamp{}, cutText(text, kMaxChatBytes)}; }
+
+    // A chat line that is a command: answered to its sender, noticed to
+    // everyone, said in the log, an artist put out.
+    void command(Connection& from, const std::string& line) {
+        std::vector<SessionMember> members;
+        for (const auto& [id, connection] : connections_)
+            if (connection->greeted) members.push_back({id, connection->handle, connection->address, connection->host});
+        const HostCommands::Outcome outcome =
+            commands_.run(line, {from.id, from.handle, from.address, from.host}, members);
+        for (const std::string& reply : outcome.replies) from.queue(encode(serverLine(reply)));
+        if (!outcome.notice.empty()) broadcast(encode(serverLine(outcome.notice)), -1);
+        if (!outcome.logLine.empty()) say(outcome.logLine);
+        if (!outcome.pictureToAdd.empty()) {
+            if (std::string why = addPicture(outcome.pictureToAdd); !why.empty()) {
+                from.queue(encode(serverLine(why)));
+            } else {
+                say(from.handle + " added " + outcome.pictureToAdd);
+                broadcast(encode(pictureList()), -1);
+                broadcast(encode(serverLine(from.handle + " added the picture " + outcome.pictureToAdd)), -1);
+            }
+        }
+        if (outcome.putOut) {
+            const auto found = connections_.find(*outcome.putOut);
+            if (found != connections_.end()) found->second->fail(ErrorCode::PutOut, outcome.putOutWhy);
+        }
     }
 
     void saveAll(bool backUp) {
@@ -478,6 +571,7 @@ private:
         backupTimer_.async_wait([this](beast::error_code error) {
             if (error) return;
             saveAll(true);
+            for (const auto& picture : pictures_) rotateChatLog(picture->path(), options_.keepBackups);
             scheduleBackup();
         });
     }
@@ -492,6 +586,7 @@ private:
 
     const ServerOptions& options_;
     std::vector<std::unique_ptr<SessionPicture>> pictures_;
+    const std::uint32_t run_;  // this start's, for the pictures added
     asio::io_context io_;
     tcp::acceptor acceptor_;
     asio::signal_set signals_;
@@ -501,6 +596,9 @@ private:
     std::uint16_t nextId_ = 1;
     std::map<std::string, Guesses> guesses_;  // by address
     RateLimitedLines refusalLines_, passwordLines_;
+    HostCommands commands_;
+    std::deque<PastChat> pastChat_;  // the last kPastChatLines, oldest first
+    RateLimitedLines chatLogLines_{options_.logSeconds};
 };
 
 Connection::Connection(Server& server, tcp::socket socket, std::uint16_t id, std::string address, bool loopback,
@@ -740,7 +838,7 @@ int serve(const ServerOptions& options) {
             std::to_string(picture->lines()) + " lines)");
         pictures.push_back(std::move(picture));
     }
-    Server server(options, std::move(pictures));
+    Server server(options, std::move(pictures), run);
     if (!server.listen()) return 1;
     server.run();
     return 0;

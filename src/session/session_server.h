@@ -17,6 +17,7 @@ struct ServerOptions {
     double backupMinutes = 60;           // 0: after every save
     int keepBackups = 24;
     std::string password;                // empty: none
+    std::string operatorPassword;        // a host's (empty: no hosts)
     // Web pages whose browser may connect ("https://example.org"), besides
     // those on the loopback address; a client that sends no Origin (no
     // browser) is never asked.

@@ -122,7 +122,7 @@ SessionClient::SessionClient() : transport_(std::make_unique<Transport>()) {}
 SessionClient::~SessionClient() = default;
 
 std::string SessionClient::connect(const std::string& host, unsigned short port, const std::string& handle,
-                                   const std::string& password) {
+                                   const std::string& password, const std::string& operatorPassword) {
     Transport& t = *transport_;
     const std::string where = host + ":" + std::to_string(port);
     const std::string url =
@@ -144,7 +144,7 @@ std::string SessionClient::connect(const std::string& host, unsigned short port,
         t.closeReason.clear();
         return "cannot reach " + where;
     }
-    return greet(handle, password);
+    return greet(handle, password, operatorPassword);
 }
 
 void SessionClient::setArrivalSignal(std::function<void()> signal) { transport_->arrivalSignal = std::move(signal); }

@@ -345,6 +345,7 @@ TEST_F(PackedImage, HelpPagesShowTheCommandLists) {
     EXPECT_EQ(rowText(9, 1, 80), padded("  ALT+O ....... Configuration             ALT+0 ....... Grid And Guides", 80));
     EXPECT_EQ(rowText(15, 1, 80), padded("  ALT+S ....... Save Screen               ALT+' ....... Reference Picture", 80));
     EXPECT_EQ(rowText(22, 1, 80), padded("  ALT+` ....... Chat (Drawing Together)   CTRL+L ...... Block Letters", 80));
+    EXPECT_EQ(rowText(19, 1, 80), padded("  ALT+G ....... Global Commands           ALT+. ....... Session Pictures", 80));
     EXPECT_EQ(rowText(25, 56, 23), ".. page 2/2 % pgdn/pgup");
     for (int r : {7, 13}) expectFree(r, 1, 40);
     expectFree(23, 1, 80);  // the row a short terminal leaves out

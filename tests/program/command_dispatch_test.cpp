@@ -306,9 +306,9 @@ TEST_F(DispatchTest, KeysReachThePromptsAndScreenCommands) {
 }
 
 TEST_F(DispatchTest, KeysWithoutACommandAreConsumedAndChangeNothing) {
-    // F11, F12, Alt+full stop, Alt+semicolon, Shift+F1; Ctrl+A, D, E,
+    // F11, F12, Alt+semicolon, Shift+F1; Ctrl+A, D, E,
     // O, T, X, Y; Ctrl+I (not Tab), Ctrl+J (character 10), Ctrl+Z.
-    const std::uint16_t codes[] = {0x8500, 0x8600, 0x3400, 0x2700, 0x5400,
+    const std::uint16_t codes[] = {0x8500, 0x8600, 0x2700, 0x5400,
                                    0x1E01, 0x2004, 0x1205, 0x180F, 0x1414,
                                    0x2D18, 0x1519, 0x1709, 0x240A, 0x2C1A};
     start(80, 100);

@@ -184,6 +184,47 @@ TEST_F(DrawingTogether, ThePictureIsChosenFromTheListWhenNoneIsAsked) {
     EXPECT_EQ(ann.exitCode(), 0);
 }
 
+// The pictures key (Alt+full stop): the editor leaves the picture it drew on for
+// another of the server's, without leaving the session; what it drew before
+// stays on the first, what it draws after goes to the second.
+TEST_F(DrawingTogether, ThePicturesKeySwitchesBetweenTheServedPictures) {
+    const std::string password = "/PASSWORD:" + (dir.path / "password.txt").string();
+    EditorProcess ann(server->port(), "ann", "text A\nkey alt-period\nkey down\nkey enter\ntext B\n",
+                      {password, "/PICTURE:other.xb"});
+    ASSERT_TRUE(ann.done());
+    Artist first(dir.path / "first.xb"), second(dir.path / "second.xb");
+    first.join(server->port(), "first", "open sesame", 0);
+    takeSnapshot(first);
+    second.join(server->port(), "second", "open sesame", 1);
+    takeSnapshot(second);
+    const Cell* other = first.copy.document().cells.line[1];
+    const Cell* jointLine = second.copy.document().cells.line[1];
+    EXPECT_EQ(std::string({static_cast<char>(other[0].ch), static_cast<char>(other[1].ch)}), "A ");
+    EXPECT_EQ(std::string({static_cast<char>(jointLine[0].ch), static_cast<char>(jointLine[1].ch)}), " B");
+    // The editor's page is the second picture's, nothing of the first on it.
+    EXPECT_EQ(ann.viewAt(second.copy.sequence()).page, pageOf(second.copy.document()));
+    EXPECT_EQ(ann.exitCode(), 0);
+}
+
+// An editor that joins late finds the chat so far above the chat line,
+// each line with its time.
+TEST_F(DrawingTogether, ALateJoiningEditorFindsTheChatSoFar) {
+    Artist ann(dir.path / "ann.xb");
+    ann.join(server->port(), "ann", "open sesame", 1);
+    ann.client.send(Chat{{}, "hello from before"});
+    ASSERT_TRUE(receiveFrom<Chat>(ann, ann.client.welcome().client));
+    EditorProcess bob(server->port(), "bob", {"key alt-backquote\n", "key esc\n"},
+                      {"/PASSWORD:" + (dir.path / "password.txt").string(), "/PICTURE:2"});
+    ASSERT_TRUE(bob.done());
+    const EditorView seen = bob.viewNow();
+    const int row = seen.rowWith("ann: hello from before");
+    ASSERT_NE(row, 0);
+    EXPECT_EQ(seen.row(row).find(':'), seen.row(row).find_first_not_of(' ') + 2) << seen.row(row);  // "HH:MM ann: ..."
+    bob.goOn();
+    ASSERT_TRUE(bob.done());
+    EXPECT_EQ(bob.exitCode(), 0);
+}
+
 TEST_F(DrawingTogether, JoiningIsRefusedWithTheWrongPasswordOrAPictureNotThere) {
     const std::string port = std::to_string(server->port());
     struct Case {

@@ -168,6 +168,35 @@ TEST(JoinedSession, WhatTheServerDoesNotTakeIsTold) {
     }
 }
 
+// In a read-only session an artist's drawing is refused: the editor says so
+// and its page goes back to the server's picture (typing, and drawing past
+// the picture's edge), while the host's drawing comes through.
+TEST(JoinedSession, ARefusedDrawingGoesBackToTheServersPicture) {
+    TemporaryDirectory dir;
+    std::ofstream(dir.path / "operator") << "host secret\n";
+    ServerProcess server({"/OPERATOR:" + (dir.path / "operator").string(), (dir.path / "joint.xb").string()});
+    ASSERT_NE(server.port(), 0);
+    Artist ann(dir.path / "ann.xb");
+    ASSERT_EQ(ann.client.connect("127.0.0.1", server.port(), "ann", "", "host secret"), "");
+    ann.client.send(Open{0});
+    ann.client.send(Chat{{}, "/readonly on"});
+    ann.client.send(cellsOf(0, 2, "host"));
+    for (std::optional<Message> message; !message || !std::holds_alternative<Cells>(*message) ||
+                                         std::get<Cells>(*message).stamp.sequence == 0;) {
+        message = ann.client.receive();
+        ASSERT_TRUE(message) << ann.client.closeReason();
+    }
+    EditorProcess bob(server.port(), "bob", "text xyz\nkey 0x8300\ntext 80x40\nkey enter\nidle\nidle\n");
+    ASSERT_TRUE(bob.done());
+    const EditorView seen = bob.viewNow();
+    ASSERT_FALSE(seen.page.empty());
+    EXPECT_EQ(textOf(seen.page, 1), "");
+    EXPECT_EQ(textOf(seen.page, 3), "host");
+    EXPECT_NE(seen.rowWith("Not taken: the session is read-only: only hosts draw"), 0);
+    EXPECT_NE(seen.rowWith("80x25"), 0);
+    EXPECT_EQ(bob.exitCode(), 0);
+}
+
 // Phase by phase, each editor plays its next script, then both catch up to
 // where the server stands: both pages are the server's, whose first and
 // third lines read as expected.
@@ -316,6 +345,36 @@ TEST(JoinedSession, ALostSessionShowsAtOnceWithoutAKey) {
     EXPECT_EQ(seen.rowWith(" session lost"), 25);
     EXPECT_EQ(seen.rowWith(" in: you"), 0);
     EXPECT_EQ(ann.exitCode(), 5);
+}
+
+// An editor a host puts out stops there: it says so and does not try again
+// (a kicked artist's editor would otherwise be back a second later).
+TEST(JoinedSession, AnEditorPutOutByAHostStaysOut) {
+    TemporaryDirectory dir;
+    std::ofstream(dir.path / "operator") << "host secret\n";
+    ServerProcess server({"/OPERATOR:" + (dir.path / "operator").string(), (dir.path / "joint.xb").string()});
+    ASSERT_NE(server.port(), 0);
+    EditorProcess bob(server.port(), "bob", {"text B\n", "idle\n"});
+    ASSERT_TRUE(bob.done());
+    SessionClient ann;
+    ASSERT_EQ(ann.connect("127.0.0.1", server.port(), "ann", "", "host secret"), "");
+    ann.send(Chat{{}, "/kick bob"});
+    for (bool left = false; !left;) {
+        const std::optional<Message> message = ann.receive();
+        ASSERT_TRUE(message) << ann.closeReason();
+        left = std::holds_alternative<Leave>(*message);
+    }
+    bob.goOn();
+    ASSERT_TRUE(bob.done());
+    const EditorView seen = bob.viewNow();
+    ASSERT_FALSE(seen.screen.empty());
+    EXPECT_NE(seen.rowWith("Out of the session: put out of the session by ann"), 0);
+    EXPECT_EQ(seen.rowWith("trying again"), 0);
+    EXPECT_EQ(bob.exitCode(), 5);
+    server.stop(SIGTERM);
+    EXPECT_EQ(std::count_if(server.lines().begin(), server.lines().end(),
+                            [](const std::string& line) { return line.starts_with("bob joined"); }),
+              1);
 }
 
 // A scripted editor's idle lasts until all the server had ordered by then

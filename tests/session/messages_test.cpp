@@ -29,8 +29,9 @@ std::vector<Message> everyKind() {
     Sauce sauce;
     sauce.title[0] = 'T';
     sauce.group[19] = 'G';
-    return {Hello{kProtocolVersion, "zeta", "secret"},
+    return {Hello{kProtocolVersion, "zeta", "secret", "host secret"},
             Welcome{kProtocolVersion, 17, "zeta"},
+            PastChat{1765700000, "ann", "hello, caf\xc3\xa9"},
             PictureList{{{"a.ans", 80, 25}, {"b.xb", 160, 1500}}},
             Open{1},
             PictureStart{1, 80, 1500, 42, 0xCAFE0001, {{0xBEEF0002, 7}, {3, 0}}},
@@ -75,10 +76,11 @@ TEST(SessionMessages, EncoderRefusesMessagesPastTheLimits) {
     tooMany.height = 256;
     tooMany.cells.resize(257 * 256);
     const std::vector<Message> refused = {
-        Hello{kProtocolVersion, "", ""},
-        Hello{kProtocolVersion, std::string(kMaxHandleBytes + 1, 'a'), ""},
-        Hello{kProtocolVersion, "tab\there", ""},
-        Hello{kProtocolVersion, "ok", std::string(kMaxPasswordBytes + 1, 'p')},
+        Hello{kProtocolVersion, "", "", ""},
+        Hello{kProtocolVersion, std::string(kMaxHandleBytes + 1, 'a'), "", ""},
+        Hello{kProtocolVersion, "tab\there", "", ""},
+        Hello{kProtocolVersion, "ok", std::string(kMaxPasswordBytes + 1, 'p'), ""},
+        Hello{kProtocolVersion, "ok", "", std::string(kMaxPasswordBytes + 1, 'p')},
         rectangle(0, 5),
         tooMany,
         Cells{{}, 0, 0, 2, 2, std::vector<Cell>(3)},
@@ -89,6 +91,8 @@ TEST(SessionMessages, EncoderRefusesMessagesPastTheLimits) {
         Chat{{}, std::string(kMaxChatBytes + 1, 'c')},
         Chat{{}, "bell\a"},
         Chat{{}, "\xC0\xAF"},  // overlong '/'
+        PastChat{0, "", "hi"},
+        PastChat{0, "ann", "bell\a"},
         PictureStart{0, 80, 25, 0, 1, std::vector<Version>(kMaxHeldVersions + 1)},
         Resize{{}, 0, 25},
         Resize{{}, 80, 0},

@@ -121,7 +121,7 @@ TEST(SessionServer, AMalformedOrOutOfOrderMessageClosesOnlyItsConnection) {
         {"garbage", "\x7F garbage", true},
         {"a rectangle larger than its frame", promisesTooMuch, true},
         {"a change before opening a picture", encode(cellsAt(0, 0, 1, 1, 'x', 7)), false},
-        {"a second Hello", encode(Hello{kProtocolVersion, "again", ""}), true},
+        {"a second Hello", encode(Hello{kProtocolVersion, "again", "", ""}), true},
         {"a picture that does not exist", encode(Open{9}), false},
     };
     std::uint32_t sequence = 0;
@@ -275,7 +275,7 @@ TEST(SessionServer, AClientThatStopsReadingIsDroppedAndTheOthersGetEverything) {
     stalled.next_layer().connect({asio::ip::make_address("127.0.0.1"), server.port()});
     stalled.handshake("127.0.0.1", "/");
     stalled.binary(true);
-    stalled.write(asio::buffer(encode(Hello{kProtocolVersion, "stalled", ""})));
+    stalled.write(asio::buffer(encode(Hello{kProtocolVersion, "stalled", "", ""})));
     boost::beast::flat_buffer welcomed;
     stalled.read(welcomed);
     std::vector<Message> greeting;
@@ -413,7 +413,7 @@ struct RawClient {
     // refuses), nothing when the connection ends first.
     std::optional<Message> greet(const std::string& handle, const std::string& password = {}) {
         upgrade();
-        ws.write(boost::asio::buffer(encode(Hello{kProtocolVersion, handle, password})));
+        ws.write(boost::asio::buffer(encode(Hello{kProtocolVersion, handle, password, ""})));
         boost::beast::flat_buffer buffer;
         boost::beast::error_code error;
         ws.read(buffer, error);
@@ -534,7 +534,7 @@ TEST(SessionServer, WrongPasswordsSlowDownAndThenPauseTheirAddress) {
         ServerProcess server(ServerProcess::WithOptions{}, options);
         RawClient guesser(server.port());
         guesser.upgrade();
-        guesser.ws.write(boost::asio::buffer(encode(Hello{kProtocolVersion, "guesser", "sesame?"})));
+        guesser.ws.write(boost::asio::buffer(encode(Hello{kProtocolVersion, "guesser", "sesame?", ""})));
         ASSERT_TRUE(server.waitForLine("wrong session password from 127.0.0.1 (1 in a row)"));
         SessionClient artist;
         EXPECT_EQ(artist.connect("127.0.0.1", server.port(), "artist", "open sesame"),
