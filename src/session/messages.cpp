@@ -78,6 +78,16 @@ public:
         const auto part = span(count);
         return std::string(part.begin(), part.end());
     }
+    // A text with its length in a u16 before it, at most limit bytes: a
+    // longer one fails the read before anything is taken.
+    std::string text16(std::size_t limit) {
+        const std::uint16_t size = u16();
+        if (size > limit) {
+            take(left() + 1);
+            return {};
+        }
+        return text(size);
+    }
     Stamp stamp() {
         Stamp stamp;
         stamp.picture = u16();
@@ -465,12 +475,7 @@ bool decodeBody(Type type, Reader& r, Message& message) {
         case Type::Chat: {
             Chat m;
             m.stamp = r.stamp();
-            const std::uint16_t size = r.u16();
-            if (size > kMaxChatBytes) {
-                r.take(r.left() + 1);
-                return true;
-            }
-            m.text = r.text(size);
+            m.text = r.text16(kMaxChatBytes);
             message = std::move(m);
             return true;
         }
@@ -478,12 +483,7 @@ bool decodeBody(Type type, Reader& r, Message& message) {
             PastChat m;
             m.time = r.u32();
             m.handle = r.text(r.u8());
-            const std::uint16_t size = r.u16();
-            if (size > kMaxChatBytes) {
-                r.take(r.left() + 1);
-                return true;
-            }
-            m.text = r.text(size);
+            m.text = r.text16(kMaxChatBytes);
             message = std::move(m);
             return true;
         }

@@ -1,7 +1,5 @@
 #include "view/png_picture.h"
 #include <spng.h>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -52,14 +50,4 @@ bool decodePng(const std::uint8_t* data, std::size_t size, PngPicture& out, std:
         out.pixels[i] = over(p[0]) << 16 | over(p[1]) << 8 | over(p[2]);
     }
     return true;
-}
-
-bool readPngFile(const std::string& path, PngPicture& out, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "Cannot open " + path;
-        return false;
-    }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decodePng(bytes.data(), bytes.size(), out, why);
 }

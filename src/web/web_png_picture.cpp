@@ -1,8 +1,5 @@
 #include <emscripten.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "view/png_picture.h"
 
 // The browser page has no PNG library: the browser's own image decoder reads
@@ -50,14 +47,4 @@ bool decodePng(const std::uint8_t* data, std::size_t size, PngPicture& out, std:
         out.pixels[i] = static_cast<std::uint32_t>(rgba[4 * i]) << 16 | static_cast<std::uint32_t>(rgba[4 * i + 1]) << 8 |
                         rgba[4 * i + 2];
     return true;
-}
-
-bool readPngFile(const std::string& path, PngPicture& out, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "Cannot open " + path;
-        return false;
-    }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decodePng(bytes.data(), bytes.size(), out, why);
 }
