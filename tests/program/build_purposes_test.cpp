@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "program/program_files.h"
 #include "temporary_directory.h"
 
 // What each purpose needs: the program builds with the run-time libraries
@@ -16,22 +17,10 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(TESSARY_DATA_DIR).parent_path();
 
-struct Shell {
-    int exitCode = -1;
-    std::string output;
-};
+using Shell = test_files::RunResult;
 
-Shell shell(const std::string& command) {
-    Shell result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+// The command's output, its standard error with it.
+Shell shell(const std::string& command) { return test_files::runShell(command + " 2>&1"); }
 
 bool lists(const std::string& list, const std::string& package) {
     return ("\n" + list).find("\n" + package + "\n") != std::string::npos;

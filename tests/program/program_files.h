@@ -79,6 +79,20 @@ struct RunResult {
     std::string output;  // the stream collected
 };
 
+// A shell command's standard output (as far as the command leaves it there)
+// and its exit code.
+inline RunResult runShell(const std::string& command) {
+    RunResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
 // Which stream of the program run collects; the other goes to /dev/null.
 enum class Collect { StandardOutput, StandardError };
 
@@ -89,15 +103,7 @@ inline RunResult run(const fs::path& program, const std::string& arguments, cons
     const std::string streams = collect == Collect::StandardOutput ? " </dev/null 2>/dev/null" : " 2>&1 >/dev/null </dev/null";
     const std::string command =
         "cd '" + dir.string() + "' && " + setup + " '" + program.string() + "' " + arguments + streams;
-    RunResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return runShell(command);
 }
 
 }  // namespace test_files
