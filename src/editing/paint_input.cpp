@@ -24,11 +24,15 @@ constexpr std::uint8_t kSecondPenKey = 5;    // Ctrl+E
 constexpr std::uint8_t kPickKey = 15;        // Ctrl+O
 constexpr int kWaitSliceMs = 100;
 
-// The keyboard pen: which half of the cursor's cell it is on, and the stroke
-// or shape it is drawing while it is down.
-int penHalf = 0;
-int penSide = 0;   // the same across, on left and right halves
-std::optional<PaintAction> penAction;
+// The keyboard pen: which half of the cursor's cell it is on (up and down;
+// across, on left and right halves), and the stroke or shape it is drawing
+// while it is down.
+struct KeyboardPen {
+    int half = 0;
+    int side = 0;
+    std::optional<PaintAction> action;
+};
+KeyboardPen pen;
 bool (*moveCursor)() = nullptr;   // the editor's cursor movement, run under the pen
 
 // The tools on the menu's second row, each with its key: a letter of its
@@ -94,8 +98,8 @@ void askBrushCharacter() {
 PenPoint penPoint() {
     const int x = viewport.scrollX + viewport.cursorX - 1;
     const int line = viewport.scrollY + viewport.cursorY - 1;
-    if (paintsSideHalves()) return PenPoint{2 * x + penSide, 2 * line, false};
-    return PenPoint{x, 2 * line + (paintsPixels() ? penHalf : 0), false};
+    if (paintsSideHalves()) return PenPoint{2 * x + pen.side, 2 * line, false};
+    return PenPoint{x, 2 * line + (paintsPixels() ? pen.half : 0), false};
 }
 
 bool isShape(PaintTool tool) {
@@ -132,7 +136,7 @@ bool halfStep() {
     const bool back = scan == (sides ? keys::ScanLeft : keys::ScanUp);
     const bool on = scan == (sides ? keys::ScanRight : keys::ScanDown);
     if (!back && !on) return false;
-    int& half = sides ? penSide : penHalf;
+    int& half = sides ? pen.side : pen.half;
     if ((back && half == 1) || (on && half == 0)) {
         half = back ? 0 : 1;
         return true;
@@ -157,8 +161,8 @@ void pickAt(PenPoint point, bool second) {
 // The pen key: down (a brush starts, a shape takes its first corner, a fill
 // or pick happens at once) or, while a stroke or shape is going, up.
 void penKey(bool second) {
-    if (penAction) {
-        penAction.reset();   // the stroke ends; the shape stays as shown
+    if (pen.action) {
+        pen.action.reset();   // the stroke ends; the shape stays as shown
         return;
     }
     if (paintSettings.tool == PaintTool::Picker) {
@@ -166,7 +170,7 @@ void penKey(bool second) {
         return;
     }
     PaintAction action(penPoint(), second);
-    if (drawsStrokes(paintSettings.tool)) penAction.emplace(std::move(action));
+    if (drawsStrokes(paintSettings.tool)) pen.action.emplace(std::move(action));
 }
 
 // The pointer's cell as the pen: the cursor follows the pointer (as the main
@@ -174,8 +178,8 @@ void penKey(bool second) {
 PenPoint pointerPen() {
     if (mouseX() - 100 != viewport.cursorX || mouseY() - 100 != viewport.cursorY) loopSteps.mouseEvent();
     const int half = platform::mouse::pointerHalf(), side = platform::mouse::pointerSide();
-    if (half >= 0) penHalf = half;
-    if (side >= 0) penSide = side;
+    if (half >= 0) pen.half = half;
+    if (side >= 0) pen.side = side;
     const int x = viewport.scrollX + viewport.cursorX - 1;
     const int line = viewport.scrollY + viewport.cursorY - 1;
     if (paintsSideHalves()) return PenPoint{2 * x + (side > 0 ? 1 : 0), 2 * line, side < 0};
@@ -189,7 +193,7 @@ std::uint16_t buttonState() {
 }  // namespace
 
 void chooseTool() {
-    penAction.reset();
+    pen.action.reset();
     constexpr std::size_t tools = std::size(kToolMenu);
     const auto drawRows = [] {
         writePrompt(optionsText(), 1, firstPromptRow(), false);
@@ -248,26 +252,26 @@ bool paintKey() {
         pickAt(penPoint(), false);
         return true;
     }
-    if (penAction && mainKey.keyChar == keys::Escape) {
-        penAction->cancel();
-        penAction.reset();
+    if (pen.action && mainKey.keyChar == keys::Escape) {
+        pen.action->cancel();
+        pen.action.reset();
         return true;
     }
     // Any key but the cursor keys lifts the pen (the shape stays as shown):
     // what it does next (a page switch, typing) is no part of the stroke.
     const bool moved = mainKey.keyChar < 32 && !enteredAsCharacter(mainKey) &&
-                       (halfStep() || (penAction && moveCursor && moveCursor()));
+                       (halfStep() || (pen.action && moveCursor && moveCursor()));
     if (!moved) {
-        penAction.reset();
+        pen.action.reset();
         return false;
     }
-    if (penAction) penAction->moveTo(penPoint());
+    if (pen.action) pen.action->moveTo(penPoint());
     return true;
 }
 
 bool paintStrokeKey() {
     if (!drawsStrokes(paintSettings.tool)) return false;
-    if (penAction) return isPenKey(mainKey) || mainKey.keyChar == keys::Escape || isCursorKey(mainKey);
+    if (pen.action) return isPenKey(mainKey) || mainKey.keyChar == keys::Escape || isCursorKey(mainKey);
     if (!isPenKey(mainKey)) return false;
     finishChange();   // a new stroke is a new step
     return true;
@@ -281,8 +285,8 @@ bool paintMouse() {
     if (paintSettings.tool == PaintTool::Keyboard || blockState != Editing) return false;
     std::uint16_t buttons = buttonState();
     if (buttons == 0) return false;
-    if (penAction) {
-        penAction.reset();
+    if (pen.action) {
+        pen.action.reset();
         finishChange();
     }
     const bool ctrl = (platform::keyboard::shiftFlags() & platform::keyboard::kCtrl) != 0;
@@ -336,7 +340,5 @@ void installPaintHandlers() {
 }
 
 void resetPaintInput() {
-    penHalf = 0;
-    penSide = 0;
-    penAction.reset();
+    pen = KeyboardPen{};
 }

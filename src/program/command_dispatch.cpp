@@ -122,8 +122,8 @@ constexpr CodeRow kCodeTable[] = {
     {0x2E00, 0x2E00, [](int) { clearScreens(); }},                      // Alt+C
     {0x1000, 0x1000, [](int) { showAttributeInfo(); }},                 // Alt+Q
     {0x3100, 0x3100, [](int) { chooseTool(); }},                        // Alt+N: drawing tools
-    {0x2900, 0x2900, [](int) { if (sessionChat) sessionChat(); }},      // Alt+`: chat in a session
-    {0x3400, 0x3400, [](int) { if (sessionPicturesKey) sessionPicturesKey(); }},  // Alt+full stop: a session's pictures
+    {0x2900, 0x2900, [](int) { if (sessionKeys.chat) sessionKeys.chat(); }},  // Alt+`: chat in a session
+    {0x3400, 0x3400, [](int) { if (sessionKeys.pictures) sessionKeys.pictures(); }},  // Alt+full stop: a session's pictures
     {0x8300, 0x8300, [](int) { askPictureSize(); }},                    // Alt+equals: the picture's size
     {0x8100, 0x8100, [](int) { chooseGridAndGuides(); }},               // Alt+0: grid and guides
     {0x1B00, 0x1B00, [](int) { zoomIn(); }},                            // Alt+]: zoom in
@@ -164,8 +164,7 @@ void runCodeCommand(std::uint16_t code) {
 
 }  // namespace
 
-void (*sessionChat)() = nullptr;
-void (*sessionPicturesKey)() = nullptr;
+SessionKeys sessionKeys;
 
 void dispatchCommand() {
     if (const char* label = changeLabel(mainKey)) nameChange(label);

@@ -15,5 +15,8 @@ void installEditingHandlers();
 
 // The chat key (Alt+`) and the pictures key (Alt+full stop) in a drawing session;
 // unset without one, when the keys do nothing.
-extern void (*sessionChat)();
-extern void (*sessionPicturesKey)();
+struct SessionKeys {
+    void (*chat)() = nullptr;
+    void (*pictures)() = nullptr;
+};
+extern SessionKeys sessionKeys;

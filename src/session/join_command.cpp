@@ -57,8 +57,7 @@ std::string joinFromCommandLine() {
     sessionStep = stepJoinedSession;
     platform::setOutsideWork({markSessionArrivals, sessionArrivalsPending});
     leaveSession = leaveJoinedSession;
-    sessionChat = chatInSession;
-    sessionPicturesKey = picturesInSession;
+    sessionKeys = {chatInSession, picturesInSession};
     showSessionOnScreen();
     return {};
 }
