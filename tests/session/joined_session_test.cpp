@@ -130,9 +130,7 @@ TEST(JoinedSession, DrawingPastThePicturesEdgeGrowsItForEveryone) {
     }
     EXPECT_EQ(textOf(pageOf(observer.copy.document()), 30), "below the edge");
     const EditorView view = ann.viewAt(observer.copy.sequence());
-    std::string screen;
-    for (const Cell& cell : view.screen) screen += static_cast<char>(cell.ch);
-    EXPECT_NE(screen.find("80x30"), std::string::npos) << "the status bar says the picture's size: " << screen;
+    EXPECT_NE(view.rowWith("80x30"), 0) << "the status bar says the picture's size: " << view.row(25);
     EXPECT_EQ(ann.exitCode(), 0);
 
     ASSERT_TRUE(WIFEXITED(server.stop(SIGTERM)));
@@ -161,9 +159,7 @@ TEST(JoinedSession, WhatTheServerDoesNotTakeIsTold) {
         EditorProcess ann(server.port(), "ann", c.script);
         ASSERT_TRUE(ann.done());
         const EditorView view = ann.viewNow();
-        std::string screen;
-        for (const Cell& cell : view.screen) screen += static_cast<char>(cell.ch);
-        EXPECT_NE(screen.find(c.told), std::string::npos) << screen;
+        EXPECT_NE(view.rowWith(c.told), 0) << view.row(24);
         EXPECT_EQ(ann.exitCode(), 0);
     }
 }
