@@ -128,9 +128,17 @@ void say(std::string line) {
 }
 
 // The server's picture size as far as the canvas holds it.
-PictureSize agreedOnCanvas() {
-    return {std::min<int>(canvasWidth, joined->agreed->width()),
-            std::min<int>(canvasLines, static_cast<int>(std::min<std::uint32_t>(joined->agreed->lines(), INT32_MAX)))};
+PictureSize onCanvas(std::uint16_t width, std::uint32_t lines) {
+    return {std::min<int>(canvasWidth, width),
+            static_cast<int>(std::min<std::uint32_t>(lines, static_cast<std::uint32_t>(canvasLines)))};
+}
+PictureSize agreedOnCanvas() { return onCanvas(joined->agreed->width(), joined->agreed->lines()); }
+
+// Page 1's picture grown to take in the server's size (as far as the canvas
+// holds it); larger already, it stays so.
+void growPageTo(std::uint16_t width, std::uint32_t lines) {
+    const PictureSize page = pictureSizeOf(kSessionPage), server = onCanvas(width, lines);
+    applyPictureSize(kSessionPage, {std::max(page.width, server.width), std::max(page.height, server.height)}, kRemote);
 }
 
 // The changed cells of each line, from the first to the last changed one,
@@ -248,11 +256,7 @@ void applyRemote(const Message& message) {
     } else if (const auto* sauce = std::get_if<Sauce>(&message)) {
         takeSessionSauce(*sauce);
     } else if (const auto* resize = std::get_if<Resize>(&message)) {
-        const PictureSize page = pictureSizeOf(kSessionPage);
-        applyPictureSize(kSessionPage,
-                         {std::max(page.width, std::min<int>(resize->width, canvasWidth)),
-                          std::max(page.height, static_cast<int>(std::min<std::uint32_t>(resize->lines, static_cast<std::uint32_t>(canvasLines))))},
-                         kRemote);
+        growPageTo(resize->width, resize->lines);
     }
 }
 
@@ -439,12 +443,7 @@ void mergeWithServer() {
     joined->shadowLook = now.look;
     // The server's picture size, and more where this editor drew past it
     // meanwhile (asked for at the next step).
-    const PictureSize pageSize = pictureSizeOf(kSessionPage);
-    applyPictureSize(kSessionPage,
-                     {std::max<int>(pageSize.width, std::min<int>(canvasWidth, joined->fresh->width())),
-                      std::max<int>(pageSize.height, static_cast<int>(std::min<std::uint32_t>(
-                                                     joined->fresh->lines(), static_cast<std::uint32_t>(canvasLines))))},
-                     kRemote);
+    growPageTo(joined->fresh->width(), joined->fresh->lines());
     const bool restarted = joined->fresh->run() != agreed.run();
     if (heldUpTo) joined->restoring = agreed.version();
     joined->agreed = std::move(joined->fresh);  // agreed and before go with it
